@@ -1,0 +1,69 @@
+#pragma once
+
+// The view of one Entity as the rules see it. The board scene implements it
+// (its main node is a puppet or a sprite, with the team colour, health bar,
+// target marker, aura overlays, equipment display, charge layer and link
+// beams) and makes one per entity through SceneServices::createEntityLink.
+// Every operation here does nothing, so a partial view (or a test's
+// recording fake) overrides only what it shows.
+
+#include "rules/CocosLink.h"
+#include "rules/GridSlot.h"
+
+#include <cstdint>
+
+namespace cocos2d {
+class CCNode;
+class CCTargetedTouchDelegate;
+} // namespace cocos2d
+
+class ActionResultInfo;
+class Entity;
+class ProtoEntity;
+
+class CocosEntityLink : public CocosLink {
+public:
+    explicit CocosEntityLink(Entity* owner);
+
+    // The main node (puppet or sprite); null when the view has none.
+    virtual cocos2d::CCNode* getMainNode() const;
+    // The delegate the entity hands its touches to; null when none.
+    virtual cocos2d::CCTargetedTouchDelegate* getTouchDelegate();
+    // The puppet's own hit test of a GL point; false here.
+    virtual bool hitTestPuppet(const cocos2d::CCPoint& point) const;
+
+    // Equipment: an item put on or taken off (upgrade animation, layer, aura).
+    virtual void applyEquipment(const ProtoEntity* item);
+    virtual void removeEquipment(const ProtoEntity* item);
+    // An equipped item's sprite on the unit, and hiding all of them.
+    virtual void attachEquipmentSprite(int32_t itemId, bool fadeIn);
+    virtual void hideEquipmentSprites();
+
+    // The premium-square aura after an action (where the entity was, where it
+    // ends), and the aura of the square under the entity.
+    virtual void applyPremiumTileAura(const ActionResultInfo* result, float delay);
+    virtual void updatePremiumTileAura(bool show, const GridSlot& square);
+    // Shows an entity state (knocked-out aura and idle, death pose, ...).
+    virtual void applyState(int32_t state);
+
+    // Aura overlays 0..19.
+    virtual void showAura(int32_t aura, bool animate, float delay, bool flag);
+    virtual void hideAura(int32_t aura, bool animate, float delay);
+    virtual void playAuraAbility(int32_t aura, float delay);
+    virtual void setAuraSelected(bool selected);
+
+    virtual void setCharge(int32_t charge);
+    virtual void setCrystalDebuffLevel(int32_t level, bool animate, float delay);
+    // Marker kind 0..4 under the unit; cHideTargetMarker hides it.
+    static constexpr int32_t cHideTargetMarker = -1;
+    virtual void setTargetMarker(int32_t kind);
+    // The ongoing-link beams to a target.
+    virtual void showLink(Entity* target, bool animated);
+    virtual void hideLink(Entity* target, bool animated);
+    // Health bar to health / max health, scaled by the max health.
+    virtual void updateHealthBar(float delay);
+
+    // The tooltip indicator beside the unit.
+    virtual void showTooltipIndicator();
+    virtual void hideTooltipIndicator();
+};

@@ -1,0 +1,78 @@
+#pragma once
+
+// What the rules call in the scene of a running game. The board scene's
+// GameScene (an engine layer) implements it and sets gGameScene to itself
+// while a game is shown; gGameScene is null otherwise, and the rules then
+// skip every call, as they do with no scene at all.
+
+#include "platform/engine/CCGeometry.h"
+
+#include <cstdint>
+#include <string>
+
+namespace cocos2d {
+class CCNode;
+class CCSpriteFrame;
+} // namespace cocos2d
+
+class Game;
+class PuzzleScript;
+class TooltipProtocol;
+
+class GameSceneInterface {
+public:
+    virtual ~GameSceneInterface();
+
+    // The scene layer; views and effects add their nodes to it with a z-order.
+    virtual cocos2d::CCNode* getSceneNode() = 0;
+    // The game shown, and binding the scene to a game (null: none).
+    virtual Game* getGame() const = 0;
+    virtual void setGame(Game* game) = 0;
+    // The running puzzle script; null when none.
+    virtual PuzzleScript* getPuzzleScript() const = 0;
+
+    // Transient effect nodes: registering one (the scene retains it), and
+    // removing and releasing all of them or only those whose actions ended.
+    virtual void addEffectNode(cocos2d::CCNode* node) = 0;
+    virtual void clearEffectNodes() = 0;
+    virtual void removeFinishedEffects() = 0;
+    // The target-marker frames of reach and heal.
+    virtual cocos2d::CCSpriteFrame* getReachMarkerFrame() const = 0;
+    virtual cocos2d::CCSpriteFrame* getHealMarkerFrame() const = 0;
+
+    // Banners and turn controls.
+    virtual void refreshPlayerBanners() = 0;
+    virtual void hideTurnControls() = 0;
+    virtual void onTurnStarted() = 0;
+    virtual void onTileChestTapped() = 0;
+    virtual void playAPRegenEffect(float delay) = 0;
+    // A player's health label and bar (fraction 0..1).
+    virtual void setPlayerHealth(int32_t player, float fraction, bool animate, float delay) = 0;
+    // Rewrites one of the two labels of a player's banner; a negative value
+    // means recompute it from the game.
+    virtual void setPlayerHealthText(int32_t player, int32_t label, int32_t value) = 0;
+    virtual void showHealthNumbers() = 0;
+    virtual void hideHealthNumbers() = 0;
+    // The crystal-debuff level shown on a player's victory units.
+    virtual void setCrystalDebuffLevels(int32_t player, int32_t level, bool animated,
+                                        float delay) = 0;
+
+    // Notices, banners and floating numbers.
+    virtual void showTurnNotice(const std::string& text) = 0;
+    virtual void showBigAttackBanner(const std::string& text, const cocos2d::CCPoint& position,
+                                     float duration) = 0;
+    virtual void showDamageFlyout(int32_t amount, const cocos2d::CCPoint& position,
+                                  float delay) = 0;
+    virtual void showHealingFlyout(int32_t amount, const cocos2d::CCPoint& position,
+                                   float delay) = 0;
+    virtual void showScoreFlyout(int32_t points, const cocos2d::CCPoint& position, float scale,
+                                 float delay) = 0;
+    // Slows the scheduler for a while; ignored while a slow motion runs.
+    virtual void startSlowMotion(float delay, float timeFactor, float duration) = 0;
+
+    // Follows the pointer while a tile is dragged.
+    virtual void updateDrag(float x, float y, TooltipProtocol* nearestTarget, bool buttonDown) = 0;
+};
+
+// The scene of the game being shown; null outside a game.
+extern GameSceneInterface* gGameScene;
