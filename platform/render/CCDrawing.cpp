@@ -3,7 +3,10 @@
 #include "platform/render/CCTexture2D.h"
 
 #include <GLES/gl.h>
+#include <GLES/glext.h>
 
+#include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace cocos2d {
@@ -11,17 +14,335 @@ namespace cocos2d {
 namespace {
 
 constexpr ccBlendFunc kDefaultBlend{};
+constexpr ccBlendFunc kAdditiveBlend{GL_ONE, GL_ONE};
 
-void bindTexture(CCTexture2D* texture) {
-    glBindTexture(GL_TEXTURE_2D, texture ? texture->getName() : 0);
+// How fragments get their colour.
+enum class Mode {
+    Plain, // texture x vertex colour (GL_MODULATE)
+    Tint,  // the combiner below: plain quads and tint quads alike
+    Fill,  // vertex colour alone, no texture
+};
+
+// The tint combiner. Unit 0 samples a 2 x 1 selector texture (white, then
+// black) with its own coordinates: 1 for the quads of a sprite, 0 for the
+// quads of a tint. Unit 1 samples the quad's texture and keeps its colour
+// where the selector is 1 and its alpha, in every channel, where it is 0.
+// Unit 2 multiplies by the vertex colour. A sprite's quad thus gets texture
+// x colour, exactly as GL_MODULATE gives it, and a tint quad, whose colour is
+// the premultiplied tint with alpha 0, gets tint x texture alpha with alpha
+// 0: under (ONE, ONE_MINUS_SRC_ALPHA) that adds to what lies under it,
+// exactly as an additive pass would.
+constexpr ccTex2F kSelectSprite{0.25f, 0.5f};
+constexpr ccTex2F kSelectTint{0.75f, 0.5f};
+
+struct Matrix {
+    GLfloat m[16];
+};
+
+// The product a x b of column-major 4 x 4 matrices, summed in the order GL
+// implementations use, so the frame coordinates match what GL computed when
+// it held the node's transform itself.
+Matrix multiply(const Matrix& a, const Matrix& b) {
+    Matrix p;
+    for (int i = 0; i < 4; ++i) {
+        const GLfloat ai0 = a.m[i], ai1 = a.m[4 + i], ai2 = a.m[8 + i], ai3 = a.m[12 + i];
+        for (int j = 0; j < 4; ++j)
+            p.m[j * 4 + i] = ai0 * b.m[j * 4] + ai1 * b.m[j * 4 + 1] + ai2 * b.m[j * 4 + 2] +
+                             ai3 * b.m[j * 4 + 3];
+    }
+    return p;
 }
 
-void pointArraysAt(const ccV3F_C4B_T2F* vertices) {
-    const auto* base = reinterpret_cast<const char*>(vertices);
-    constexpr GLsizei stride = sizeof(ccV3F_C4B_T2F);
-    glVertexPointer(3, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, vertices));
-    glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(ccV3F_C4B_T2F, colors));
-    glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, texCoords));
+Matrix identity() {
+    return Matrix{{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1}};
+}
+
+class QuadBatcher {
+public:
+    void beginFrame(float width, float height) {
+        mPending = Key{};
+        mVertices.clear();
+        mSelectors.clear();
+        mGLMode = Mode::Plain;
+        mGLBlend = kDefaultBlend;
+        mGLTexture = ~0u;
+        mStats = {};
+        // The projection of the view's pixels (origin bottom-left) as
+        // glOrthof(0, width, 0, height, -1024, 1024) builds it; GL itself
+        // keeps identity matrices.
+        const GLfloat nearZ = -1024, farZ = 1024;
+        Matrix ortho{};
+        ortho.m[0] = 2.0f / (width - 0);
+        ortho.m[5] = 2.0f / (height - 0);
+        ortho.m[10] = -2.0f / (farZ - nearZ);
+        ortho.m[12] = -(width + 0) / (width - 0);
+        ortho.m[13] = -(height + 0) / (height - 0);
+        ortho.m[14] = -(farZ + nearZ) / (farZ - nearZ);
+        ortho.m[15] = 1;
+        mProjection = ortho;
+        mStack.assign(1, identity());
+        mClip = ortho;
+        glMatrixMode(GL_PROJECTION);
+        glLoadIdentity();
+        glMatrixMode(GL_MODELVIEW);
+        glLoadIdentity();
+    }
+
+    void pushTransform(const CCAffineTransform& t, float scale) {
+        const Matrix node{
+            {t.a, t.b, 0, 0, t.c, t.d, 0, 0, 0, 0, 1, 0, t.tx * scale, t.ty * scale, 0, 1}};
+        mStack.push_back(multiply(mStack.back(), node));
+        mClip = multiply(mProjection, mStack.back());
+    }
+
+    void popTransform() {
+        if (mStack.size() > 1)
+            mStack.pop_back();
+        mClip = multiply(mProjection, mStack.back());
+    }
+
+    void flush() {
+        if (mVertices.empty())
+            return;
+        applyState(mPending);
+        const auto* base = reinterpret_cast<const char*>(mVertices.data());
+        constexpr GLsizei stride = sizeof(ccV3F_C4B_T2F);
+        glVertexPointer(3, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, vertices));
+        glColorPointer(4, GL_UNSIGNED_BYTE, stride, base + offsetof(ccV3F_C4B_T2F, colors));
+        glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, texCoords));
+        if (mPending.mode == Mode::Tint) {
+            glClientActiveTexture(GL_TEXTURE0);
+            glTexCoordPointer(2, GL_FLOAT, 0, mSelectors.data());
+            glClientActiveTexture(GL_TEXTURE1);
+            glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(ccV3F_C4B_T2F, texCoords));
+            glClientActiveTexture(GL_TEXTURE0);
+        }
+        const size_t quads = mVertices.size() / 4;
+        if (quads == 1) {
+            glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        } else {
+            growIndices(quads);
+            glDrawElements(GL_TRIANGLES, GLsizei(quads * 6), GL_UNSIGNED_INT, mIndices.data());
+        }
+        ++mStats.drawCalls;
+        mVertices.clear();
+        mSelectors.clear();
+    }
+
+    void add(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad* quads, size_t count,
+             const ccBlendFunc& blend, Mode mode, const ccTex2F& selector) {
+        Key key{texture ? texture->getName() : 0u, blend, mode};
+        if (!(key == mPending)) {
+            // A plain run goes on under the tint combiner with the same
+            // pixels, so a tint joins the run instead of breaking it.
+            const bool joins = key.texture == mPending.texture && key.blend == mPending.blend &&
+                               key.mode != Mode::Fill && mPending.mode != Mode::Fill;
+            if (joins && key.mode == Mode::Tint)
+                mPending.mode = Mode::Tint;
+            else if (!joins)
+                flush();
+            if (!joins || mVertices.empty())
+                mPending = key;
+        }
+        for (size_t i = 0; i < count; ++i)
+            for (const ccV3F_C4B_T2F* v :
+                 {&quads[i].tl, &quads[i].bl, &quads[i].tr, &quads[i].br}) {
+                mVertices.push_back(ccV3F_C4B_T2F{toClip(v->vertices), v->colors, v->texCoords});
+                mSelectors.push_back(selector);
+            }
+        if (mVertices.size() >= kMaxVertices)
+            flush();
+    }
+
+    // A rectangle filled with one colour, drawn at once (fills are few).
+    void fill(const ccVertex3F (&corners)[4], const ccColor4F& color, const ccBlendFunc& blend) {
+        flush();
+        setMode(Mode::Fill);
+        ++mStats.modeSwitches;
+        ccVertex3F clip[4];
+        for (int i = 0; i < 4; ++i)
+            clip[i] = toClip(corners[i]);
+        glColor4f(color.r, color.g, color.b, color.a);
+        glBlendFunc(blend.src, blend.dst);
+        glVertexPointer(3, GL_FLOAT, 0, clip);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        ++mStats.drawCalls;
+        glColor4f(1, 1, 1, 1);
+        glBlendFunc(kDefaultBlend.src, kDefaultBlend.dst);
+        mGLBlend = kDefaultBlend;
+    }
+
+    // Back to the renderer's default state, which the next frame assumes.
+    void endFrame() {
+        flush();
+        if (mGLMode != Mode::Plain)
+            setMode(Mode::Plain);
+        glBlendFunc(kDefaultBlend.src, kDefaultBlend.dst);
+        mGLBlend = kDefaultBlend;
+    }
+
+    const ccDrawStats& stats() const { return mStats; }
+    void forgetObjects() { mSelector = 0; }
+
+private:
+    static constexpr size_t kMaxVertices = 1u << 20;
+
+    struct Key {
+        GLuint texture = 0;
+        ccBlendFunc blend;
+        Mode mode = Mode::Plain;
+        bool operator==(const Key&) const = default;
+    };
+
+    // The vertex in clip coordinates, computed as GL's fixed-function
+    // vertex stage does (x M0, then y M1 added in one rounding, then the
+    // translation), so that identity matrices in GL reproduce it exactly.
+    ccVertex3F toClip(const ccVertex3F& v) const {
+        const GLfloat* m = mClip.m;
+        const auto row = [&](int r) {
+            const float xy = std::fma(v.y, m[4 + r], v.x * m[r]);
+            return std::fma(v.z, m[8 + r], xy) + m[12 + r];
+        };
+        return ccVertex3F{row(0), row(1), row(2)};
+    }
+
+    void growIndices(size_t quads) {
+        for (size_t i = mIndices.size() / 6; i < quads; ++i) {
+            const auto first = GLuint(i * 4);
+            for (GLuint corner : {0u, 1u, 2u, 2u, 1u, 3u})
+                mIndices.push_back(first + corner);
+        }
+    }
+
+    void applyState(const Key& key) {
+        if (key.mode != mGLMode) {
+            setMode(key.mode);
+            ++mStats.modeSwitches;
+        }
+        if (key.texture != mGLTexture || key.mode == Mode::Tint) {
+            if (key.mode == Mode::Tint) {
+                glActiveTexture(GL_TEXTURE1);
+                glBindTexture(GL_TEXTURE_2D, key.texture);
+                glActiveTexture(GL_TEXTURE0);
+            } else if (key.mode == Mode::Plain) {
+                glBindTexture(GL_TEXTURE_2D, key.texture);
+            }
+            mGLTexture = key.texture;
+        }
+        if (!(key.blend == mGLBlend)) {
+            glBlendFunc(key.blend.src, key.blend.dst);
+            mGLBlend = key.blend;
+        }
+    }
+
+    void setMode(Mode mode) {
+        // Leave the current mode.
+        if (mGLMode == Mode::Tint) {
+            for (GLenum unit : {GL_TEXTURE2, GL_TEXTURE1}) {
+                glActiveTexture(unit);
+                glDisable(GL_TEXTURE_2D);
+                glClientActiveTexture(unit);
+                glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            }
+            glActiveTexture(GL_TEXTURE0);
+            glClientActiveTexture(GL_TEXTURE0);
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+        } else if (mGLMode == Mode::Fill) {
+            glEnable(GL_TEXTURE_2D);
+            glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+            glEnableClientState(GL_COLOR_ARRAY);
+        }
+        mGLTexture = ~0u;
+        mGLMode = mode;
+        if (mode == Mode::Fill) {
+            glDisable(GL_TEXTURE_2D);
+            glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+            glDisableClientState(GL_COLOR_ARRAY);
+        } else if (mode == Mode::Tint) {
+            setUpTintCombiner();
+        }
+    }
+
+    void setUpTintCombiner() {
+        const GLuint selector = selectorTexture();
+        const auto combine = [](GLenum rgb, GLenum alpha) {
+            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, rgb);
+            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, alpha);
+        };
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, selector);
+        combine(GL_REPLACE, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+
+        glActiveTexture(GL_TEXTURE1);
+        glEnable(GL_TEXTURE_2D);
+        combine(GL_INTERPOLATE, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_RGB, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glClientActiveTexture(GL_TEXTURE1);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+
+        glActiveTexture(GL_TEXTURE2);
+        glEnable(GL_TEXTURE_2D);
+        glBindTexture(GL_TEXTURE_2D, selector);
+        combine(GL_MODULATE, GL_MODULATE);
+        for (GLenum source : {GL_SRC0_RGB, GL_SRC0_ALPHA})
+            glTexEnvi(GL_TEXTURE_ENV, source, GL_PRIMARY_COLOR);
+        for (GLenum source : {GL_SRC1_RGB, GL_SRC1_ALPHA})
+            glTexEnvi(GL_TEXTURE_ENV, source, GL_PREVIOUS);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+        glClientActiveTexture(GL_TEXTURE2);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glClientActiveTexture(GL_TEXTURE0);
+        glActiveTexture(GL_TEXTURE0);
+    }
+
+    // The 2 x 1 selector, made in the current context on first use.
+    GLuint selectorTexture() {
+        if (mSelector != 0)
+            return mSelector;
+        const GLubyte texels[8] = {255, 255, 255, 255, 0, 0, 0, 0};
+        glGenTextures(1, &mSelector);
+        glBindTexture(GL_TEXTURE_2D, mSelector);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return mSelector;
+    }
+
+    Key mPending;
+    std::vector<ccV3F_C4B_T2F> mVertices;
+    std::vector<ccTex2F> mSelectors;
+    std::vector<GLuint> mIndices;
+    Matrix mProjection{};
+    std::vector<Matrix> mStack;
+    Matrix mClip{};
+    Mode mGLMode = Mode::Plain;
+    ccBlendFunc mGLBlend;
+    GLuint mGLTexture = ~0u;
+    GLuint mSelector = 0;
+    ccDrawStats mStats;
+};
+
+QuadBatcher& batcher() {
+    static QuadBatcher instance;
+    return instance;
 }
 
 } // namespace
@@ -31,58 +352,64 @@ ccColor4B ccPremultiplied(const ccColor3B& color, uint8_t opacity) {
     return ccc4(scale(color.r), scale(color.g), scale(color.b), opacity);
 }
 
+void ccBeginDrawFrame(float width, float height) {
+    batcher().beginFrame(width, height);
+}
+
+void ccEndDrawFrame() {
+    batcher().endFrame();
+}
+
+ccDrawStats ccGetDrawStats() {
+    return batcher().stats();
+}
+
+void ccPushNodeTransform(const CCAffineTransform& nodeToParent, float contentScale) {
+    batcher().pushTransform(nodeToParent, contentScale);
+}
+
+void ccPopNodeTransform() {
+    batcher().popTransform();
+}
+
+void ccFlushQuads() {
+    batcher().flush();
+}
+
+void ccForgetDrawingObjects() {
+    batcher().forgetObjects();
+}
+
 void ccDrawQuads(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad* quads, size_t count,
                  const ccBlendFunc& blend) {
     if (count == 0)
         return;
-    bindTexture(texture);
-    const bool ownBlend = !(blend == kDefaultBlend);
-    if (ownBlend)
-        glBlendFunc(blend.src, blend.dst);
-    if (count == 1) {
-        pointArraysAt(&quads->tl);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    } else {
-        // Two triangles per quad, sharing the quads' vertices.
-        std::vector<GLushort> indices;
-        indices.reserve(count * 6);
-        for (size_t i = 0; i < count; ++i) {
-            const auto first = GLushort(i * 4);
-            for (int corner : {0, 1, 2, 2, 1, 3})
-                indices.push_back(GLushort(first + corner));
-        }
-        pointArraysAt(&quads->tl);
-        glDrawElements(GL_TRIANGLES, GLsizei(indices.size()), GL_UNSIGNED_SHORT, indices.data());
-    }
-    if (ownBlend)
-        glBlendFunc(kDefaultBlend.src, kDefaultBlend.dst);
+    batcher().add(texture, quads, count, blend, Mode::Plain, kSelectSprite);
 }
 
-void ccDrawTintPass(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad& quad, const ccColor3B& tint,
-                    uint8_t opacity) {
-    if (tint == ccBLACK || opacity == 0)
+void ccDrawTintedQuad(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad& quad,
+                      const ccBlendFunc& blend, const ccColor3B& tint, uint8_t opacity) {
+    QuadBatcher& b = batcher();
+    if (tint == ccBLACK || opacity == 0) {
+        b.add(texture, &quad, 1, blend, Mode::Plain, kSelectSprite);
         return;
+    }
     ccV3F_C4B_T2F_Quad tinted = quad;
     ccColor4B color = ccPremultiplied(tint, opacity);
     color.a = 0;
     for (ccV3F_C4B_T2F* v : {&tinted.tl, &tinted.bl, &tinted.tr, &tinted.br})
         v->colors = color;
-    bindTexture(texture);
-    // rgb = tint x texture alpha, alpha = 0: added, it leaves the alpha alone.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glBlendFunc(GL_ONE, GL_ONE);
-    pointArraysAt(&tinted.tl);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    glBlendFunc(kDefaultBlend.src, kDefaultBlend.dst);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // The tint adds: under the default blend its alpha of 0 makes it so;
+    // under another blend it goes in a run of its own, added.
+    const ccBlendFunc tintBlend = blend == kDefaultBlend ? blend : kAdditiveBlend;
+    b.add(texture, &quad, 1, blend, Mode::Tint, kSelectSprite);
+    b.add(texture, &tinted, 1, tintBlend, Mode::Tint, kSelectTint);
+}
+
+void ccFillQuad(float x0, float y0, float x1, float y1, const ccColor4F& color,
+                const ccBlendFunc& blend) {
+    const ccVertex3F corners[4] = {{x0, y1, 0}, {x0, y0, 0}, {x1, y1, 0}, {x1, y0, 0}};
+    batcher().fill(corners, color, blend);
 }
 
 } // namespace cocos2d
