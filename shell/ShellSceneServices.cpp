@@ -1,0 +1,7 @@
+#include "shell/ShellSceneServices.h"
+
+#include "shell/Leaderboards.h"
+
+void ShellSceneServices::updateCivLeaderboards() {
+    ::updateCivLeaderboards(mService);
+}
