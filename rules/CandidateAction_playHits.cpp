@@ -442,7 +442,7 @@ void CandidateAction::playCastPower(Entity& power) {
                                power.getTeamColor());
     }
     if (proto != nullptr && !proto->mDeploySound.empty())
-        playSoundEffectPanned(proto->mDeploySound, targetPoint, nullptr, false);
+        playSoundEffectPanned(proto->mDeploySound.str(), targetPoint, nullptr, false);
     playScoreFlyouts(this, 0.0f);
     showFinalDebuffs(0.7f);
     // No view reports a train's step: it ends with the last reaction.

@@ -264,7 +264,7 @@ void CandidateAction::playDeploy(Entity& source) {
             node->setPosition(const_cast<EntityGrid*>(grid)->pointForCoords(mTargetSlot, true));
     const ProtoEntity* proto = source.getProto();
     if (proto != nullptr && !proto->mDeploySound.empty())
-        source.playEffectSound(proto->mDeploySound);
+        source.playEffectSound(proto->mDeploySound.str());
     playDeploySmoke(this, &source);
     playScoreFlyouts(this, 0.5f);
     bool stomped = false;
@@ -360,7 +360,7 @@ void CandidateAction::stompSoundStep(cocos2d::CCNode* /*node*/) {
 void CandidateAction::playEquip(Entity& item) {
     const ProtoEntity* itemProto = item.getProto();
     if (itemProto != nullptr && !itemProto->mDeploySound.empty())
-        item.playEffectSound(itemProto->mDeploySound);
+        item.playEffectSound(itemProto->mDeploySound.str());
     Entity* target = mGame->getEntity(mTargetEntity);
     CocosEntityLink* targetView = target != nullptr ? target->getEntityLink() : nullptr;
     if (targetView != nullptr) {

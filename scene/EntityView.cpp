@@ -207,8 +207,8 @@ bool EntityView::buildPuppet(Entity& entity, ProtoEntity& proto, bool secondTeam
 }
 
 void EntityView::buildSprite(const ProtoEntity& proto, bool secondTeam) {
-    const std::string& image = secondTeam && !proto.mArt2.empty() ? proto.mArt2 : proto.mArt;
-    CCSprite* sprite = image.empty() ? bareSprite() : CCSprite::spriteWithFile(image);
+    const ProtoText image = secondTeam && !proto.mArt2.empty() ? proto.mArt2 : proto.mArt;
+    CCSprite* sprite = image.empty() ? bareSprite() : CCSprite::spriteWithFile(image.str());
     mNode = sprite;
     const ProtoPoint anchor = proto.mAnchorPoint;
     if (secondTeam) {

@@ -98,13 +98,13 @@ bool EntityView::ccTouchBegan(CCTouch*, CCEvent*) {
         held->mDragging = true;
         if (state == cStateDeployedToGameBoard) {
             if (proto != nullptr && !proto->mSelectSound.empty())
-                held->playEffectSound(proto->mSelectSound);
+                held->playEffectSound(proto->mSelectSound.str());
             if (game->isLocalTurn()) {
                 game->startPonderSound();
                 held->mPonderLoopPlaying = 1;
             }
         } else if (proto != nullptr && !proto->mPickUpSound.empty()) {
-            held->playEffectSound(proto->mPickUpSound);
+            held->playEffectSound(proto->mPickUpSound.str());
         }
     }
     if (PuzzleScript* script = puzzleScript())

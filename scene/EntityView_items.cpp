@@ -183,8 +183,8 @@ void EntityView::showLink(Entity* target, bool animate) {
     }
     if (proto->mLinkArt.empty() || (!proto->mOngoingAttack && !proto->mOngoingHeal))
         return;
-    mLinkBeam = makeBeam(proto->mLinkArt, 0.75f, *owner);
-    mLinkBeam2 = makeBeam(proto->mLinkArt2, 0.5f, *owner);
+    mLinkBeam = makeBeam(proto->mLinkArt.str(), 0.75f, *owner);
+    mLinkBeam2 = makeBeam(proto->mLinkArt2.str(), 0.5f, *owner);
     mLinkTarget = targetId;
     if (gGameScene != nullptr && gGameScene->getSceneNode() != nullptr) {
         gGameScene->getSceneNode()->addChild(mLinkBeam, 100);

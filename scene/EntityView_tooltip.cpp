@@ -178,9 +178,9 @@ void EntityView::buildTooltip(CCNode* bg) {
     addTooltipLabel(bg, proto->mDisplayName.c_str(), nullptr, CCSize(142, 26), cCentre, 26.0f,
                     12.0f, tooltipTitleShadow(), CCPoint(textX, H - 18.0f))
         ->setColor(ccc3(255, 255, 220));
-    const std::string& className =
-        proto->mClassDisplayName.empty() ? proto->mClassName : proto->mClassDisplayName;
-    addTooltipLabel(bg, "Class", className.c_str(), CCSize(142, 18), cCentre, 14.0f, 8.0f,
+    const char* className = proto->mClassDisplayName.empty() ? proto->mClassName.c_str()
+                                                             : proto->mClassDisplayName.c_str();
+    addTooltipLabel(bg, "Class", className, CCSize(142, 18), cCentre, 14.0f, 8.0f,
                     tooltipTextShadow(), CCPoint(textX, H - 37.0f))
         ->setColor(ccc3(220, 220, 220));
     CCSprite* separator = addTooltipSprite(bg, "HelpTooltip_Separator.png", CCPoint(0.5f, 0.5f),

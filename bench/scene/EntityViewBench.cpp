@@ -86,7 +86,7 @@ void BM_FloorMakeTheMainNodesDirectly(benchmark::State& state) {
             if (entity->getPuppetHandle() >= 0)
                 node = PuppetInstance::create(entity->getPuppetHandle(), entity->getTeamColor());
             else
-                node = CCSprite::spriteWithFile(entity->getProto()->mArt);
+                node = CCSprite::spriteWithFile(entity->getProto()->mArt.str());
             node->setPosition(bench.mPoints[i]);
             bench.mScene->addChild(node);
             node->removeFromParentAndCleanup(true);

@@ -82,6 +82,7 @@ void Database::clear() {
     instance().mProtos.clear();
     instance().mStore.reset(0);
     instance().mRemap.clear();
+    instance().mTexts.clear();
 }
 
 ProtoEntity* Database::getProto(int32_t id) {
@@ -105,6 +106,10 @@ int32_t Database::getProtoIdByName(std::string_view name) {
 
 int32_t Database::protoCount() {
     return static_cast<int32_t>(instance().mProtos.size());
+}
+
+ProtoText Database::keepText(std::string_view text) {
+    return instance().mTexts.keep(text);
 }
 
 void Database::setRemap(int32_t savedId, int32_t position) {

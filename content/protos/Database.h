@@ -9,6 +9,7 @@
 
 #include "content/XMLHelper.h"
 #include "content/protos/ProtoStore.h"
+#include "content/protos/TextArena.h"
 #include "rules/core/NameIndex.h"
 
 #include <cstdint>
@@ -37,6 +38,8 @@ public:
     // The list position of the proto of exactly that name, or -1.
     static int32_t getProtoIndexByName(std::string_view name);
     static int32_t protoCount();
+    // A copy of text that lasts as long as the loaded protos, for their texts.
+    static ProtoText keepText(std::string_view text);
 
     // Makes a saved id name the proto at position (the fix-up of a loaded game).
     static void setRemap(int32_t savedId, int32_t position);
@@ -60,4 +63,6 @@ private:
     std::vector<NameIndex<int32_t>::Entry> mNames;
     NameIndex<int32_t> mPositionByName;
     std::map<int32_t, int32_t> mRemap;
+    // The protos' texts.
+    TextArena mTexts;
 };

@@ -6,7 +6,8 @@
 // views and puzzle scripts read the fields directly.
 //
 // Child elements are matched by exact name; an unknown child is ignored, a key
-// met twice overwrites (lists append). Texts are the child's own text.
+// met twice overwrites (lists append). Texts are the child's own text, kept
+// by the database (ProtoText).
 
 #include "content/XMLHelper.h"
 #include "content/protos/AllyAbilityInfo.h"
@@ -17,6 +18,7 @@
 #include "content/protos/ProjectileInfo.h"
 #include "content/protos/ProtoAttackInfo.h"
 #include "content/protos/ProtoPoint.h"
+#include "content/protos/ProtoText.h"
 
 #include <cstdint>
 #include <memory>
@@ -44,7 +46,7 @@ int32_t entityTypeFromName(std::string_view name);
 // An effect played in place of the standard one for an impact type.
 struct EffectOverride {
     int32_t mImpactType = -1;
-    std::string mEffectName;
+    ProtoText mEffectName;
     float mTimeOffset = 0.0f;
     int32_t mOffsetZ = 1;
     bool mRotate = true;
@@ -74,15 +76,15 @@ public:
     int32_t mId = -1;
     int32_t mType = -1;
     std::string mName;
-    std::string mClassName;
+    ProtoText mClassName;
     std::string mDisplayName;
     std::string mClassDisplayName;
-    std::string mArt;
-    std::string mArt2;
-    std::string mPortrait;
-    std::string mLargePortrait;
-    std::string mDeployEffect;
-    std::string mPuppetName;
+    ProtoText mArt;
+    ProtoText mArt2;
+    ProtoText mPortrait;
+    ProtoText mLargePortrait;
+    ProtoText mDeployEffect;
+    ProtoText mPuppetName;
     std::unique_ptr<AtlasInfo> mAtlas;
     int32_t mPuppetHandle = -1;
     int32_t mHealAttachProto = -1;
@@ -153,8 +155,8 @@ public:
     bool mStopOnAttack = true;
     bool mStopOnDamage = true;
     bool mDontStopOnLinkTarget = false;
-    std::string mLinkArt;
-    std::string mLinkArt2;
+    ProtoText mLinkArt;
+    ProtoText mLinkArt2;
     float mOngoingMultiplier = 1.0f;
     int32_t mAutoAttachProto = -1;
     bool mAutoAttachAtEndOfMyTurn = false;
@@ -179,11 +181,11 @@ public:
     int32_t mUnequipAnim = -1;
     int32_t mBlendAnimFromEquip = 0;
     std::vector<EffectOverride> mEffectOverrides;
-    std::vector<std::string> mUpgradePuppetNames;
+    std::vector<ProtoText> mUpgradePuppetNames;
     std::vector<int32_t> mUpgradePuppetHandles;
-    std::string mDeploySound;
-    std::string mSelectSound;
-    std::string mPickUpSound;
+    ProtoText mDeploySound;
+    ProtoText mSelectSound;
+    ProtoText mPickUpSound;
 
 private:
     void loadType(const XmlNode* child);

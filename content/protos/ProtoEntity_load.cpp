@@ -215,7 +215,7 @@ bool ProtoEntity::load(const XmlNode* element) {
             loadType(child);
             break;
         case Child::DeployEffect:
-            mDeployEffect = xmlValueView(child);
+            mDeployEffect = Database::keepText(xmlValueView(child));
             if (xmlFindAttribute(child, "alternateAnimVersusCrystal"))
                 mAlternateAnimVersusCrystal = true;
             break;
@@ -303,7 +303,7 @@ void ProtoEntity::loadPuppet(const XmlNode* child) {
     if (preload)
         mPuppetHandle = PuppetRegistry::loadPuppet(xmlText(child));
     else
-        mPuppetName = xmlValueView(child);
+        mPuppetName = Database::keepText(xmlValueView(child));
     loadUpgrades(child, preload);
 }
 
@@ -311,7 +311,7 @@ void ProtoEntity::loadUpgrades(const XmlNode* puppet, bool preload) {
     for (const XmlNode* upgrade = puppet->first_node("Upgrade"); upgrade;
          upgrade = upgrade->next_sibling("Upgrade")) {
         if (!preload) {
-            mUpgradePuppetNames.emplace_back(xmlValueView(upgrade));
+            mUpgradePuppetNames.push_back(Database::keepText(xmlValueView(upgrade)));
             mUpgradePuppetHandles.push_back(-1);
             continue;
         }
@@ -329,7 +329,7 @@ void ProtoEntity::loadEffectOverride(const XmlNode* child) {
     xmlFindAttributes(child, cNames, found);
     EffectOverride& record = mEffectOverrides.emplace_back();
     record.mImpactType = impactTypeFromName(xmlValueView(found[0]));
-    record.mEffectName = xmlValueView(child);
+    record.mEffectName = Database::keepText(xmlValueView(child));
     if (found[1])
         xmlValueFloat(found[1], record.mTimeOffset);
     if (found[2])

@@ -20,6 +20,11 @@ void readFieldValue(const XmlBase* node, FieldKind kind, std::string& out) {
         out.assign(xmlValueView(node));
 }
 
+void readFieldValue(const XmlBase* node, FieldKind kind, ProtoText& out) {
+    if (kind == FieldKind::Text)
+        out = Database::keepText(xmlValueView(node));
+}
+
 void readFieldValue(const XmlBase* node, FieldKind kind, int32_t& out) {
     switch (kind) {
     case FieldKind::Int:

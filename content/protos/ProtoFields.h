@@ -11,6 +11,7 @@
 
 #include "content/NumberText.h"
 #include "content/XMLHelper.h"
+#include "content/protos/ProtoText.h"
 #include "rules/core/NameIndex.h"
 
 #include <cstdint>
@@ -32,8 +33,8 @@ enum class FieldKind {
 };
 
 template <class Record> struct FieldKey {
-    using Member =
-        std::variant<std::string Record::*, int32_t Record::*, float Record::*, bool Record::*>;
+    using Member = std::variant<std::string Record::*, ProtoText Record::*, int32_t Record::*,
+                                float Record::*, bool Record::*>;
     std::string_view name;
     FieldKind kind;
     Member member;
@@ -46,6 +47,8 @@ std::string_view xmlValueView(const XmlBase* node);
 
 // Reads node's value as kind into an int, float, string or bool target.
 void readFieldValue(const XmlBase* node, FieldKind kind, std::string& out);
+// A text kept by the database, for the protos it loads.
+void readFieldValue(const XmlBase* node, FieldKind kind, ProtoText& out);
 void readFieldValue(const XmlBase* node, FieldKind kind, int32_t& out);
 void readFieldValue(const XmlBase* node, FieldKind kind, float& out);
 void readFieldValue(const XmlBase* node, FieldKind kind, bool& out);

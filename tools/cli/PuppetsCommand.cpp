@@ -163,14 +163,14 @@ int runPuppets(const CliArguments&) {
     // The names in order of first mention.
     std::vector<std::string> names;
     std::set<std::string> seen;
-    const auto add = [&](const std::string& name) {
-        if (!name.empty() && seen.insert(name).second)
-            names.push_back(name);
+    const auto add = [&](std::string_view name) {
+        if (!name.empty() && seen.emplace(name).second)
+            names.emplace_back(name);
     };
     for (int32_t id = 0; id < Database::protoCount(); ++id) {
         const ProtoEntity* proto = Database::getProto(id);
         add(proto->mPuppetName);
-        for (const std::string& upgrade : proto->mUpgradePuppetNames)
+        for (const ProtoText& upgrade : proto->mUpgradePuppetNames)
             add(upgrade);
         if (proto->mProjectileInfo)
             add(proto->mProjectileInfo->mPuppet);

@@ -17,7 +17,7 @@ cocos2d::CCNode* makeMainNode(const Entity* entity) {
     if (proto != nullptr && entity->getPuppetHandle() >= 0)
         return PuppetInstance::create(entity->getPuppetHandle(), entity->getTeamColor());
     if (proto != nullptr && !proto->mArt.empty())
-        if (cocos2d::CCSprite* sprite = cocos2d::CCSprite::spriteWithFile(proto->mArt))
+        if (cocos2d::CCSprite* sprite = cocos2d::CCSprite::spriteWithFile(proto->mArt.str()))
             return sprite;
     return cocos2d::CCNode::node();
 }

@@ -29,9 +29,14 @@ namespace {
 // page fault: at 20,000 protos (about 100 MB of nodes) those faults, not the
 // parse, made up nearly all of the time, and how much depended on what ran
 // before. Kept in the heap, every benchmark here measures its own work.
+// Without fast bins, the last database's small blocks are merged as they
+// are freed, outside the timing, as a program starting up has none to
+// merge: with them, the next load's first large allocation merged them all
+// inside the timing.
 [[maybe_unused]] const bool heapKept = [] {
     mallopt(M_TRIM_THRESHOLD, 1 << 30);
     mallopt(M_MMAP_THRESHOLD, 32 << 20); // glibc's largest
+    mallopt(M_MXFAST, 0);
     return true;
 }();
 
