@@ -42,7 +42,7 @@ bool Database::loadRoot(const XmlNode* root) {
             names.push_back(xmlValueView(name));
         }
     }
-    database.indexNames(names);
+    database.mPositionByName.assign(names);
 
     // Pass 2: each proto made and read in full in turn. After a proto that
     // refuses its element the rest are made with their names only.
@@ -60,25 +60,8 @@ bool Database::loadRoot(const XmlNode* root) {
     return loaded;
 }
 
-void Database::indexNames(std::span<const std::string_view> names) {
-    size_t nameBytes = 0;
-    for (const std::string_view name : names)
-        nameBytes += name.size();
-    mNameBytes.reserve(nameBytes); // the views below need the block to stay put
-    mNames.reserve(names.size());
-    for (const std::string_view name : names) {
-        const size_t start = mNameBytes.size();
-        mNameBytes += name;
-        mNames.push_back(
-            {std::string_view(mNameBytes).substr(start), static_cast<int32_t>(mNames.size())});
-    }
-    mPositionByName.assign(mNames);
-}
-
 void Database::clear() {
     instance().mPositionByName.clear();
-    instance().mNames.clear();
-    instance().mNameBytes.clear();
     instance().mProtos.clear();
     instance().mStore.reset(0);
     instance().mRemap.clear();
@@ -95,8 +78,7 @@ ProtoEntity* Database::getProto(int32_t id) {
 }
 
 int32_t Database::getProtoIndexByName(std::string_view name) {
-    const auto* found = instance().mPositionByName.find(name);
-    return found ? found->value : -1;
+    return instance().mPositionByName.find(name);
 }
 
 int32_t Database::getProtoIdByName(std::string_view name) {

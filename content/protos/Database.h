@@ -8,9 +8,9 @@
 // Main thread only.
 
 #include "content/XMLHelper.h"
+#include "content/protos/ProtoNameIndex.h"
 #include "content/protos/ProtoStore.h"
 #include "content/protos/TextArena.h"
-#include "rules/core/NameIndex.h"
 
 #include <cstdint>
 #include <map>
@@ -50,18 +50,12 @@ public:
 
 private:
     static Database& instance();
-    // Builds the name index over the names of the protos, by position.
-    void indexNames(std::span<const std::string_view> names);
-
     // The protos in one block; mProtos lists those made, by id.
     ProtoStore mStore;
     std::vector<ProtoEntity*> mProtos;
     // Name to position of the first proto of that name, so that references
-    // by name do not scan the list. The index reads its names from one block
-    // of copies, close together rather than spread over the protos.
-    std::string mNameBytes;
-    std::vector<NameIndex<int32_t>::Entry> mNames;
-    NameIndex<int32_t> mPositionByName;
+    // by name do not scan the list.
+    ProtoNameIndex mPositionByName;
     std::map<int32_t, int32_t> mRemap;
     // The protos' texts.
     TextArena mTexts;
