@@ -6,10 +6,12 @@
 // never change afterwards, so each text is copied once into a large shared
 // block rather than into a heap string of its own.
 
+#include <algorithm>
 #include <cstddef>
 #include <iosfwd>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class ProtoText {
 public:
@@ -34,6 +36,12 @@ public:
     friend bool operator==(const ProtoText& a, const ProtoText& b) { return a.view() == b.view(); }
     friend bool operator==(const ProtoText& a, std::string_view b) { return a.view() == b; }
     friend bool operator==(const ProtoText& a, const char* b) { return a.view() == b; }
+    // A list of texts against a list of strings, element by element.
+    friend bool operator==(const std::vector<ProtoText>& texts,
+                           const std::vector<std::string>& strings) {
+        return std::equal(texts.begin(), texts.end(), strings.begin(), strings.end(),
+                          [](const ProtoText& a, const std::string& b) { return a.view() == b; });
+    }
     friend std::ostream& operator<<(std::ostream& out, const ProtoText& text);
 
 private:

@@ -246,9 +246,9 @@ TEST_F(ProtoPuppetTest, UpgradesLoadOnFirstUse) {
     ASSERT_NE(proto, nullptr);
     EXPECT_EQ(proto->mPuppetHandle, -1);
     EXPECT_EQ(proto->mPuppetName, "Units/Knight");
-    EXPECT_EQ(
-        proto->mUpgradePuppetNames,
-        (std::vector<ProtoText>{"Units/KnightMissing", "Units/KnightGold", "Units/KnightSilver"}));
+    EXPECT_EQ(proto->mUpgradePuppetNames,
+              (std::vector<std::string>{"Units/KnightMissing", "Units/KnightGold",
+                                        "Units/KnightSilver"}));
     EXPECT_EQ(proto->mUpgradePuppetHandles, (std::vector<int32_t>{-1, -1, -1}));
     EXPECT_EQ(PuppetRegistry::puppetCount(), 0);
 
