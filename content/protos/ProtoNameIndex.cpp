@@ -1,12 +1,6 @@
 #include "content/protos/ProtoNameIndex.h"
 
-#include "rules/core/NameIndex.h"
-
 #include <limits>
-
-uint64_t ProtoNameIndex::hashOf(std::string_view name) {
-    return NameIndex<int32_t>::hashOf(name);
-}
 
 void ProtoNameIndex::assign(std::span<const std::string_view> names) {
     clear();
@@ -31,8 +25,7 @@ void ProtoNameIndex::assign(std::span<const std::string_view> names) {
             const Slot& slot = mSlots[i];
             if (slot.tag == 0)
                 break;
-            if (slot.tag == tag && slot.size == name.size() &&
-                std::string_view(mBytes.data() + slot.offset, slot.size) == name)
+            if (slot.tag == tag && Names::sameName({mBytes.data() + slot.offset, slot.size}, name))
                 break;
         }
         if (mSlots[i].tag != 0)

@@ -8,6 +8,8 @@
 // enough to be found in the cache. Names compare exactly; the first position
 // of a name wins.
 
+#include "rules/core/NameIndex.h"
+
 #include <cstdint>
 #include <span>
 #include <string>
@@ -32,8 +34,7 @@ public:
             const Slot& slot = mSlots[i];
             if (slot.tag == 0)
                 return -1;
-            if (slot.tag == tag && slot.size == name.size() &&
-                std::string_view(mBytes.data() + slot.offset, slot.size) == name)
+            if (slot.tag == tag && Names::sameName({mBytes.data() + slot.offset, slot.size}, name))
                 return slot.position;
         }
     }
@@ -47,7 +48,8 @@ private:
         uint32_t size = 0;
     };
 
-    static uint64_t hashOf(std::string_view name);
+    using Names = NameIndex<int32_t>;
+    static uint64_t hashOf(std::string_view name) { return Names::hashOf(name); }
     // The hash's high half, never 0; the low bits pick the slot.
     static uint32_t tagOf(uint64_t hash) { return static_cast<uint32_t>(hash >> 32) | 1; }
 

@@ -77,6 +77,30 @@ public:
         return (hash ^ (hash >> 32)) | 1;
     }
 
+    // name == other, compared inline in words: the names are short and
+    // almost always equal here, where a call to memcmp costs more than the
+    // comparison. Ignoring case, each word is lowered first.
+    static bool sameName(std::string_view name, std::string_view other) {
+        const size_t size = name.size();
+        if (size != other.size())
+            return false;
+        const char* a = name.data();
+        const char* b = other.data();
+        if (size >= 8) {
+            for (size_t i = 0; i + 8 < size; i += 8)
+                if (word8(a + i) != word8(b + i))
+                    return false;
+            return word8(a + size - 8) == word8(b + size - 8);
+        }
+        if (size >= 4)
+            return word4(a) == word4(b) && word4(a + size - 4) == word4(b + size - 4);
+        for (size_t i = 0; i < size; ++i)
+            if (lowered(static_cast<unsigned char>(a[i])) !=
+                lowered(static_cast<unsigned char>(b[i])))
+                return false;
+        return true;
+    }
+
 private:
     // The case bit of every byte, when case is ignored.
     static constexpr uint64_t cFold = Case == NameCase::Ignored ? 0x2020202020202020ull : 0;
@@ -101,30 +125,6 @@ private:
         uint64_t word = 0;
         std::memcpy(&word, p, 8);
         return word | cFold;
-    }
-
-    // name == other, compared inline in words: the names are short and
-    // almost always equal here, where a call to memcmp costs more than the
-    // comparison. Ignoring case, each word is lowered first.
-    static bool sameName(std::string_view name, std::string_view other) {
-        const size_t size = name.size();
-        if (size != other.size())
-            return false;
-        const char* a = name.data();
-        const char* b = other.data();
-        if (size >= 8) {
-            for (size_t i = 0; i + 8 < size; i += 8)
-                if (word8(a + i) != word8(b + i))
-                    return false;
-            return word8(a + size - 8) == word8(b + size - 8);
-        }
-        if (size >= 4)
-            return word4(a) == word4(b) && word4(a + size - 4) == word4(b + size - 4);
-        for (size_t i = 0; i < size; ++i)
-            if (lowered(static_cast<unsigned char>(a[i])) !=
-                lowered(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
     }
 
     // Eight bytes as compared: ignoring case, each of 'A' to 'Z' gets its
