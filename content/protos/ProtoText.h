@@ -39,8 +39,7 @@ public:
     // A list of texts against a list of strings, element by element.
     friend bool operator==(const std::vector<ProtoText>& texts,
                            const std::vector<std::string>& strings) {
-        return std::equal(texts.begin(), texts.end(), strings.begin(), strings.end(),
-                          [](const ProtoText& a, const std::string& b) { return a.view() == b; });
+        return std::equal(texts.begin(), texts.end(), strings.begin(), strings.end());
     }
     friend std::ostream& operator<<(std::ostream& out, const ProtoText& text);
 
