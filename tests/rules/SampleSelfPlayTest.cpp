@@ -56,7 +56,8 @@ TEST_F(SampleSelfPlayTest, BothCivsPlayEveryKindOfDrop) {
     const Totals totals = play(1, 12);
     ASSERT_EQ(totals.mByCiv.size(), 2u);
     for (const auto& [civ, counts] : totals.mByCiv)
-        for (int32_t type : {cActionDeploy, cActionMove, cActionAttack, cActionHeal})
+        for (int32_t type : {cActionDeploy, cActionMove, cActionAttack, cActionHeal, cActionEquip,
+                             cActionCastPower, cActionAllyAbility})
             EXPECT_GT(counts[static_cast<size_t>(type)], 0)
                 << "civ " << civ << " never played " << cActionTypeNames[type];
 }
