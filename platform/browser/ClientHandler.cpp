@@ -39,7 +39,33 @@ bool escapesFolder(const std::string& path) {
     return false;
 }
 
+// Files the page is given from outside html/, by their names under "app/".
+struct GivenFile {
+    const char* path;
+    const char* file;
+};
+constexpr GivenFile cGivenFiles[] = {
+    {"app/jquery.min.js", "/usr/share/javascript/jquery/jquery.min.js"},
+    {"app/BlambotFXProHeavyLowerCapsBB.ttf", "BlambotFXProHeavyLowerCapsBB.ttf"},
+    {"app/BlambotFXProLightBB.ttf", "BlambotFXProLightBB.ttf"},
+    {"app/NanumGothic.ttf", "NanumGothic.ttf"},
+    {"app/NanumGothicBold.ttf", "NanumGothicBold.ttf"},
+};
+
+const char* mimeTypeOf(const std::string& url) {
+    if (endsWith(url, ".js"))
+        return "application/javascript";
+    // A page with a doctype takes a style sheet only of its own type.
+    if (endsWith(url, ".css"))
+        return "text/css";
+    return "text/html";
+}
+
 } // namespace
+
+std::string interfacePageAddress(const std::string& page) {
+    return std::string(kSchemePrefix) + kPagePath + page;
+}
 
 SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
     SchemeRequest request;
@@ -58,8 +84,18 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
         return request;
     }
 
-    request.file = startsWith(path, "data/") ? path : "html/" + path;
-    request.mimeType = endsWith(url, ".js") ? "application/javascript" : "text/html";
+    request.mimeType = mimeTypeOf(url);
+    for (const GivenFile& given : cGivenFiles)
+        if (path == given.path) {
+            request.file = given.file;
+            return request;
+        }
+    if (startsWith(path, "data/"))
+        request.file = path;
+    else if (startsWith(path, kPagePath))
+        request.file = "html/" + path.substr(std::char_traits<char>::length(kPagePath));
+    else
+        request.file = "html/" + path;
     if (escapesFolder(path))
         request.status = 404;
     return request;
@@ -81,6 +117,10 @@ bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     }
     body = std::move(content).str();
     return true;
+}
+
+bool ClientHandler::acceptsOrigin(const std::string& origin) {
+    return origin.empty() || startsWith(origin, kSchemePrefix);
 }
 
 PopupPlacement ClientHandler::OnBeforePopup(int left, int top, int right, int bottom) {
