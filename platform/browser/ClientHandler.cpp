@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -37,6 +38,20 @@ bool escapesFolder(const std::string& path) {
         if (segment == "..")
             return true;
     return false;
+}
+
+// Whether the file's real path lies inside the folder's, every link of
+// either resolved.
+bool liesInside(const std::string& file, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(file, error);
+    if (error)
+        return false;
+    const std::filesystem::path root = std::filesystem::canonical(folder, error);
+    if (error)
+        return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end() && mismatch.second != real.end();
 }
 
 // Files the page is given from outside html/, by their names under "app/".
@@ -90,6 +105,7 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
             request.file = given.file;
             return request;
         }
+    request.folder = startsWith(path, "data/") ? "data" : "html";
     if (startsWith(path, "data/"))
         request.file = path;
     else if (startsWith(path, kPagePath))
@@ -104,7 +120,8 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
 bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     body.clear();
     std::error_code error;
-    if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error)) {
+    if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error) ||
+        (!request.folder.empty() && !liesInside(request.file, request.folder))) {
         request.status = 404;
         return false;
     }

@@ -14,8 +14,8 @@
 // and anything else under "html/". The page is also given a few files from
 // outside html/ by their names under "app/": the system's jQuery and our
 // fonts of the program's folder. Paths that could leave those folders (a
-// ".." segment, a leading "/", a backslash) and files that do not exist get
-// 404. The reserved path "app/bridge/<fn>?<arguments>" reads no file: it is
+// ".." segment, a leading "/", a backslash), files whose real path (links
+// resolved) lies outside their folder and files that do not exist get 404. The reserved path "app/bridge/<fn>?<arguments>" reads no file: it is
 // the native call road (BridgeDispatcher.h).
 
 #include <string>
@@ -35,6 +35,8 @@ struct SchemeRequest {
     std::string function;  // bridge: the function's name, decoded
     std::string arguments; // bridge: the arguments' JSON text, decoded
     std::string file;      // file: path relative to the current folder
+    std::string folder;    // file: the folder it must lie in, links resolved
+                           // ("html" or "data"); empty for a file given by name
     std::string mimeType;  // "application/javascript", "text/css" or "text/html"
     int status = 200;      // 200, or 404 for a refused path
 };
@@ -54,7 +56,8 @@ public:
     static SchemeRequest OnBeforeResourceLoad(const std::string& url);
 
     // Reads the file of a resolved request; false (and the status set to
-    // 404) when it is missing, a folder or unreadable.
+    // 404) when it is missing, a folder, unreadable, or, its links
+    // resolved, outside its folder.
     static bool readSchemeFile(SchemeRequest& request, std::string& body);
 
     // Whether a request with that Origin header may read the scheme's files:

@@ -121,6 +121,36 @@ TEST_F(ClientHandlerTest, BridgePathReadsNoFileAndAnswersThroughTheDispatcher) {
     EXPECT_EQ(seen, "");
 }
 
+TEST_F(ClientHandlerTest, ALinkOutOfItsFolderIsNotFollowed) {
+    namespace fs = std::filesystem;
+    fs::create_symlink(mFolder / "secret/store", "html/evil.txt");
+    fs::create_symlink("../secret/store", "data/evil.png");
+    fs::create_symlink("/etc/hostname", "data/system.png");
+    fs::create_symlink(mFolder / "secret", "html/secrets");
+    fs::create_symlink("../data/a.png", "html/other-folder.png");
+    fs::create_symlink("UI/a.png", "html/inside.png");
+    fs::create_symlink(mFolder / "html/UI", "html/Art");
+    const SchemeCase cases[] = {
+        {"tarnwick://evil.txt", true, "html/evil.txt", "text/html", 404},
+        {"tarnwick://app/evil.txt", true, "html/evil.txt", "text/html", 404},
+        {"tarnwick://data/evil.png", true, "data/evil.png", "text/html", 404},
+        {"tarnwick://data/system.png", true, "data/system.png", "text/html", 404},
+        {"tarnwick://secrets/store", true, "html/secrets/store", "text/html", 404},
+        {"tarnwick://other-folder.png", true, "html/other-folder.png", "text/html", 404},
+        {"tarnwick://inside.png", true, "html/inside.png", "text/html", 200},
+        {"tarnwick://Art/a.png", true, "html/Art/a.png", "text/html", 200},
+    };
+    for (const SchemeCase& c : cases) {
+        SCOPED_TRACE(c.url);
+        SchemeRequest request = ClientHandler::OnBeforeResourceLoad(c.url);
+        EXPECT_EQ(request.file, c.file);
+        std::string body;
+        EXPECT_EQ(ClientHandler::readSchemeFile(request, body), c.status == 200);
+        EXPECT_EQ(request.status, c.status);
+        EXPECT_EQ(body, c.status == 200 ? "html/UI/a.png" : "");
+    }
+}
+
 TEST_F(ClientHandlerTest, ThePageIsAddressedOnTheSchemeAndOnlyOurOriginsReadIt) {
     EXPECT_EQ(interfacePageAddress("GameLayoutLarge.html"), "tarnwick://app/GameLayoutLarge.html");
     EXPECT_EQ(ClientHandler::OnBeforeResourceLoad(interfacePageAddress("Page.html")).file,
