@@ -531,7 +531,8 @@ const Symbol& symbolFor(const std::string& stem) {
         {"CrystalBroken", "CrystalBroken"},                   {"Armor", "Armor"},
         {"Helm", "Helm"},         {"Scroll", "Scroll"},       {"Beer", "Mug"},
         {"Cleaver", "Cleaver"},   {"Typhoon", "Storm"},       {"Potion", "Flask"},       {"Inspiration", "Burst"},
-        {"KnightSlash", "Sword"},
+        {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
+        {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
     };
     std::string name = stem;
     for (const char* suffix : {"_LargePortrait", "_Portrait", "_Away"})
@@ -908,7 +909,11 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
             break;
         }
         canvas.fill(ring, team, 220);
-        font.draw(canvas, initial, c, c, size * 0.4f, team);
+        // A buff's icon shows on its unit, mirrored with it: a symbol.
+        if (&symbolFor(stem) != &symbols().at("Diamond"))
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.22f, team);
+        else
+            font.draw(canvas, initial, c, c, size * 0.4f, team);
         break;
     }
     case Kind::ColorLayer: {

@@ -121,6 +121,18 @@ TEST_F(BoardScreenshotTest, TheScreenshotShowsTheBoundGame) {
         }
 }
 
+TEST_F(BoardScreenshotTest, AGameUnderWayIsShownAfterItsTurns) {
+    const fs::path file = mDir / "turns.png";
+    ASSERT_EQ(run(root() + " --seed 1 --turns 30 --screenshot '" + file.string() + "' --frames 30"),
+              0)
+        << output();
+    EXPECT_TRUE(fs::exists(file));
+    // Not the new game's picture.
+    const fs::path start = mDir / "start.png";
+    ASSERT_EQ(run(root() + " --seed 1 --screenshot '" + start.string() + "' --frames 30"), 0);
+    EXPECT_NE(fs::file_size(file), fs::file_size(start));
+}
+
 TEST_F(BoardScreenshotTest, BadArgumentsEndWithAMessage) {
     struct Case {
         std::string arguments;
@@ -130,6 +142,7 @@ TEST_F(BoardScreenshotTest, BadArgumentsEndWithAMessage) {
     const Case cases[] = {
         {root() + " --civs humans nobody --screenshot x.png", 1, "unknown civ \"nobody\""},
         {root() + " --frames many", 2, "usage: tarnwick-board"},
+        {root() + " --turns many", 2, "usage: tarnwick-board"},
         {" --root '" + mDir.string() + "' --screenshot x.png", 1, "failed to init"},
     };
     for (const Case& c : cases) {
