@@ -19,8 +19,8 @@
 
 using namespace cocos2d;
 
-BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs)
-    : mSeed(seed), mCivs(civs) {}
+BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns)
+    : mSeed(seed), mCivs(civs), mTurns(turns) {}
 
 BoardApplication::~BoardApplication() {
     // The scenes and their views go while the window and the services they
@@ -58,9 +58,27 @@ bool BoardApplication::applicationDidFinishLaunching() {
     // A new game, saved and opened as an opener does, player 0 to move.
     Game* fresh = new Game();
     const bool setUp = SelfPlay::setUpNewGame(*fresh, mSeed, mCivs);
-    const std::vector<uint8_t> blob = setUp ? fresh->saveToBuffer() : std::vector<uint8_t>();
+    std::vector<uint8_t> blob = setUp ? fresh->saveToBuffer() : std::vector<uint8_t>();
     fresh->release();
-    Game* game = blob.empty() ? nullptr : openLocalGame(blob, 0);
+    // The turns played before, the player to move after them opening it.
+    int32_t mover = 0;
+    SelfPlayOptions options;
+    options.mSeed = mSeed;
+    options.mCivs = mCivs;
+    SelfPlay player(options);
+    for (int32_t turnCount = 1; turnCount <= mTurns && !blob.empty();) {
+        SelfPlayTurn turn;
+        SelfPlayResult result;
+        std::vector<uint8_t> next = player.playTurn(blob, mover, turnCount, turn, result);
+        if (next.empty())
+            break;
+        blob = std::move(next);
+        mover = (turn.mNextTurn - 1) % 2;
+        turnCount = turn.mNextTurn;
+        if (turn.mGameOver || result.mReason != 0)
+            break;
+    }
+    Game* game = blob.empty() ? nullptr : openLocalGame(blob, mover);
     if (game == nullptr) {
         std::fprintf(stderr, "the game could not be set up\n");
         return false;

@@ -27,7 +27,10 @@ public:
     static constexpr int cWidth = 1024;
     static constexpr int cHeight = 768;
 
-    BoardApplication(int32_t seed, std::array<int32_t, 2> civs);
+    // turns: self-played turns (random legal drops, as tarnwick-cli
+    // selfplay plays them) before the game is shown, so that the board
+    // shows a game under way.
+    BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns = 0);
     // Ends the engine: the director with its scenes, then the window.
     ~BoardApplication() override;
 
@@ -57,6 +60,7 @@ private:
 
     int32_t mSeed;
     std::array<int32_t, 2> mCivs;
+    int32_t mTurns;
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
     Game* mGame = nullptr; // one reference

@@ -2,10 +2,11 @@
 // standing in for the shell. Run from the folder holding "data" and
 // "vellix" (or with --root pointing at it).
 //
-// Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2]
+// Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N]
 //                       [--screenshot FILE [--frames N]]
 // The mouse drags tiles, N passes the turn, F1 starts the tooltip mode and
-// Esc is Back. With --screenshot the board renders offscreen (no display
+// Esc is Back. With --turns N the game is shown after N turns of random
+// legal drops (as tarnwick-cli selfplay plays them). With --screenshot the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG
 // and exits.
 
@@ -31,7 +32,7 @@ using namespace cocos2d;
 
 int usage() {
     std::fprintf(stderr, "usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] "
-                         "[--screenshot FILE [--frames N]]\n");
+                         "[--turns N] [--screenshot FILE [--frames N]]\n");
     return 2;
 }
 
@@ -60,6 +61,7 @@ int runScreenshot(BoardApplication& app, int32_t frames, const std::string& file
 int main(int argc, char** argv) {
     int32_t seed = 1;
     int32_t frames = 60;
+    int32_t turns = 0;
     std::string screenshot;
     std::string civNames[2];
     for (int i = 1; i < argc; ++i) {
@@ -69,6 +71,8 @@ int main(int argc, char** argv) {
         else if (arg == "--seed" && i + 1 < argc && numberArgument(argv[i + 1], seed))
             ++i;
         else if (arg == "--frames" && i + 1 < argc && numberArgument(argv[i + 1], frames))
+            ++i;
+        else if (arg == "--turns" && i + 1 < argc && numberArgument(argv[i + 1], turns))
             ++i;
         else if (arg == "--screenshot" && i + 1 < argc)
             screenshot = argv[++i];
@@ -98,7 +102,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        BoardApplication app(seed, civs);
+        BoardApplication app(seed, civs, turns);
         if (!app.runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight))
             status = 1;
         else if (!screenshot.empty())
