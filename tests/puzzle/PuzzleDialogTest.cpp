@@ -14,6 +14,7 @@
 #include "rules/GameBoard.h"
 
 #include "platform/engine/CCTouchDispatcher.h"
+#include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 
 using namespace cocos2d;
@@ -97,6 +98,31 @@ TEST_F(PuzzleDialogTest, ABubbleShowsAndHidesOnce) {
     EXPECT_EQ(built.dialog("A")->bubble()->getOpacity(), 0);
     EXPECT_FLOAT_EQ(built.dialog("A")->bubble()->getScale(), 0.9f);
     EXPECT_TRUE(built.showDialog("A"));
+}
+
+TEST_F(PuzzleDialogTest, AHiddenBubbleShowsNeitherItsTextNorItsIcon) {
+    PuzzleDialogManager& layer = playScript(R"(<onStart>
+        <showDialog name="Shown" showTapIcon="true">Shown</showDialog>
+        </onStart><onSubmit>
+        <showDialog name="Later" showTapIcon="true">Later</showDialog></onSubmit>)");
+    run(0.2f);
+    const auto opacities = [&layer](const char* name) {
+        const PuzzleDialog* dialog = layer.dialog(name);
+        EXPECT_NE(dialog->label(), nullptr);
+        EXPECT_NE(dialog->tapIcon(), nullptr);
+        return std::vector<int>{dialog->bubble()->getOpacity(), dialog->label()->getOpacity(),
+                                dialog->tapIcon()->getOpacity()};
+    };
+    // A bubble not yet shown is wholly transparent; a shown one wholly opaque.
+    EXPECT_EQ(opacities("Later"), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{255, 255, 255}));
+    // A closed bubble leaves nothing behind, and comes back whole.
+    EXPECT_TRUE(layer.hideDialog("Shown"));
+    run(0.2f);
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(layer.showDialog("Shown"));
+    run(0.2f);
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{255, 255, 255}));
 }
 
 TEST_F(PuzzleDialogTest, OneTapClosesTheTapToCloseBubblesInShownOrder) {
