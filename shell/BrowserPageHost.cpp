@@ -77,7 +77,7 @@ void BrowserPageHost::doWork() {
             if (gAppRunning)
                 quitApplication();
         });
-        mPage->loadInterfacePage(mFolder, kInterfacePage);
+        mPage->loadInterfacePage(kInterfacePage);
     } else if (mPage != nullptr) {
         mPage->pump();
     }
