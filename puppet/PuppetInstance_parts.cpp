@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 #include <string>
 
 using namespace cocos2d;
@@ -59,8 +60,12 @@ PuppetInstance* PuppetInstance::createNested(int32_t index) const {
         chain.append(PuppetRegistry::puppetName(mPuppetIndex))
             .append(" -> ")
             .append(PuppetRegistry::puppetName(index));
-        std::printf("WARNING: %s, not built: %s\n",
-                    cycle ? "puppet nested in itself" : "puppets nested too deeply", chain.c_str());
+        // Once per chain: parts are built again at every change of category.
+        static std::set<std::string> told;
+        if (told.insert(chain).second)
+            std::printf("WARNING: %s, not built: %s\n",
+                        cycle ? "puppet nested in itself" : "puppets nested too deeply",
+                        chain.c_str());
         return nullptr;
     }
     std::vector<int32_t> nestedIn = mNestedIn;
