@@ -55,7 +55,13 @@ PuppetInstance::~PuppetInstance() {
 }
 
 PuppetInstance* PuppetInstance::create(int32_t puppetIndex, const ccColor3B& playerColour) {
+    return build(puppetIndex, playerColour, {});
+}
+
+PuppetInstance* PuppetInstance::build(int32_t puppetIndex, const ccColor3B& playerColour,
+                                      std::vector<int32_t> nestedIn) {
     auto* instance = new PuppetInstance();
+    instance->mNestedIn = std::move(nestedIn);
     instance->mPlayerColour = playerColour;
     instance->setPuppet(puppetIndex);
     instance->scheduleUpdateWithPriority(1);
@@ -220,8 +226,8 @@ void PuppetInstance::poseParts() {
         const uint8_t opacity = unitToByte(mOpacity * k.mAlpha * cByteToUnit);
         if (part->mSprite)
             part->mSprite->setOpacity(opacity);
-        if (part->mNestedPuppet && opacity == 0)
-            part->mNestedPuppet->setOpacity(0);
+        if (part->mNestedPuppet)
+            showNested(*part->mNestedPuppet, opacity);
     }
 }
 
@@ -369,6 +375,13 @@ void PuppetInstance::setFlipX(bool flip) {
 void PuppetInstance::applyOpacity(PuppetPartInstance& part) const {
     if (part.mSprite)
         part.mSprite->setOpacity(mOpacity);
-    if (part.mNestedPuppet && mOpacity == 0)
-        part.mNestedPuppet->setOpacity(0);
+    if (part.mNestedPuppet)
+        showNested(*part.mNestedPuppet, mOpacity);
+}
+
+void PuppetInstance::showNested(PuppetInstance& nested, uint8_t opacity) {
+    // Hidden at 0, whole above it: a nested puppet is never partly faded.
+    const uint8_t shown = opacity == 0 ? 0 : 255;
+    if (nested.getOpacity() != shown)
+        nested.setOpacity(shown);
 }

@@ -14,36 +14,17 @@
 // Drops are chosen with a generator seeded from the seed, so one seed plays
 // one game. The optional invariant checks run after every action.
 
+#include "rules/GameInvariants.h"
 #include "rules/core/EntityState.h"
 #include "rules/core/RNG.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 class Game;
-
-// The checks of a game's consistency that self-play runs after every
-// action: ids in at most one slot of all grids (equipment included), each
-// entity in a slot naming that grid and slot, entities in no slot Dead or
-// stateless, health a multiple of 5 and not below 0 (above the maximum only
-// after an item left the unit), action points not negative, and the blob
-// loaded into a fresh game (no current player) saving to the same bytes.
-// It remembers the units' items from one check to the next, so one checker
-// follows one game, and checks are to follow every action.
-class GameInvariants {
-public:
-    // The problems found, one line each; empty when the game is sound.
-    std::vector<std::string> check(const Game& game);
-
-private:
-    std::map<int32_t, std::vector<int32_t>> mItems;
-    std::set<int32_t> mMayExceedMaxHealth;
-};
 
 struct SelfPlayOptions {
     int32_t mSeed = 1;

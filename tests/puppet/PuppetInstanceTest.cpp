@@ -300,6 +300,23 @@ TEST_F(PuppetInstanceTest, NestedPuppetsShowOrHideButNeverFade) {
     EXPECT_EQ(nested->getOpacity(), 255);
     node->setOpacity(0);
     EXPECT_EQ(nested->getOpacity(), 0);
+    node->setOpacity(128);
+    EXPECT_EQ(nested->getOpacity(), 255) << "shown again when the parent fades in";
+
+    // Key-framed alpha: hidden at 0, whole again above it.
+    writeData("Anims/Fade.PuppetAnim", R"(<a><node name="Body"><frame time="0" alpha="0"/>
+        <frame time="1" alpha="0"/><frame time="2" alpha="100"/><frame time="3" alpha="100"/>
+        </node></a>)");
+    writeData("Units/Fading.Puppet", R"(<Puppet><Part type="Torso" bone="Body"
+        defaultAttachment="Art/Holder"/><Anim type="Idle" name="Anims/Fade"/></Puppet>)");
+    PuppetInstance* fading = instance(PuppetRegistry::loadPuppet("Units/Fading"));
+    PuppetInstance* inside = fading->getParts()[0]->mNestedPuppet;
+    ASSERT_NE(inside, nullptr);
+    fading->playAnimation(cIdle, 0, false, 0.0f);
+    fading->update(0.5f);
+    EXPECT_EQ(inside->getOpacity(), 0);
+    fading->update(2.0f);
+    EXPECT_EQ(inside->getOpacity(), 255);
 }
 
 TEST_F(PuppetInstanceTest, NewestOverrideWinsAndClearingRestoresTheOlder) {
