@@ -248,9 +248,12 @@ public:
     // state (the model stays final); true when a replay started. Without
     // recorded actions the opponent's taunts play. False while one runs.
     virtual bool startReplay();
-    // Puts every view in its end state at once and rewinds every recorded
-    // action's views, last first; true.
+    // Puts every view in its end state at once (the model's state: the
+    // recorded actions' visuals are finished, not rewound); true.
     virtual bool finishVisualsNow();
+    // Turns the views of every recorded action back to its initial records,
+    // last first, for a replay to play them again.
+    void rewindViews();
     // Ends a running replay at once.
     virtual void skipReplay();
     // Closes a running replay: the state as opened is reloaded, flyouts,

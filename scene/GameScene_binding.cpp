@@ -140,6 +140,8 @@ void GameScene::setGame(Game* game) {
     // A finished game whose local player has left play opens with its
     // end effect built.
     const GameRecord* record = game->getGameRecord();
+    if (!game->isLocalGame())
+        game->rewindViews();
     const PlayerRecord* self = record != nullptr ? record->getPlayer(local) : nullptr;
     if (game->mGameOver && self != nullptr && self->mStatus == cGameInactive)
         playEndOfGameEffect(game->isCurrentPlayerWinner());
