@@ -126,13 +126,18 @@ public:
     void ccTouchMoved(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    // Puts back the entity a touch or a tap holds, if any (a rack tile flies
+    // to its square); the scene calls it before a submit, an undo, Back and
+    // when it lets the game go.
+    void releaseHold();
     // A pointer move: the scene follows it with the nearest tooltip target.
     // Touches and moves are taken in the running scene's coordinates.
     void ccRawMove(float x, float y, bool buttonDown) override;
     // The registered tooltip target within 40 units of the scene point whose
     // indicator is nearest (kind 1 ranks below every other kind; the later
-    // one on a tie); null when none.
-    TooltipProtocol* findNearestTooltipTarget(const cocos2d::CCPoint& point) const;
+    // one on a tie), skip left out; null when none.
+    TooltipProtocol* findNearestTooltipTarget(const cocos2d::CCPoint& point,
+                                              const TooltipProtocol* skip = nullptr) const;
     using CocosLinkageDelegate::linkAt;
     using CocosLinkageDelegate::unlink;
 

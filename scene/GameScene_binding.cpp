@@ -75,6 +75,7 @@ void GameScene::setGame(Game* game) {
     // unbinds a scene that still names it, which would release it again.
     if (Game* old = mGame) {
         mGame = nullptr;
+        old->releaseHold();
         // A game replaced by another stops taking the touches its bind
         // registered (its views stay until it goes).
         if (old != game)
