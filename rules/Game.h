@@ -298,6 +298,10 @@ public:
     void fadeOutPonderSound();
     // Pushes a snapshot of the game as it is now on the undo stack.
     void pushUndoSnapshot();
+    // After a submit the service took: the submitted state becomes the undo
+    // stack's only snapshot, so that a replay plays the submitted actions
+    // and ends in the submitted state, and nothing goes back further.
+    void keepSubmittedTurn();
 
     // Turn end and end of game (Game_turn.cpp).
     // Ends the current player's turn once: knocked-out units count down,
@@ -407,6 +411,9 @@ public:
     // Set while undo reloads a snapshot taken during the turn, which holds
     // the turn-start score already: the load awards none.
     bool mSkipTurnStartScore = false;
+    // The service holds the finished turn (keepSubmittedTurn): reloads of
+    // the undo stack keep it finished.
+    bool mTurnSubmitted = false;
 };
 
 // The game being shown; null when none. Not owned.

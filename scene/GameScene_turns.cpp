@@ -150,6 +150,9 @@ void GameScene::onSubmitTurnDone(int result) {
     Game* game = mGame;
     if (game == nullptr)
         return;
+    game->keepSubmittedTurn();
+    // No undo is left, and a game the submit ended has no action points.
+    refreshActionPoints();
     refreshTurnButtons();
     hideScoreTally();
     const int32_t current = game->mCurrentPlayer;
