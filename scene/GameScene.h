@@ -264,7 +264,10 @@ public:
     // pulses; untouched while a tutorial hides Submit.
     void refreshTurnButtons();
     // The action-points button, its arrow and gems, then the turn buttons.
-    void refreshActionPoints();
+    void refreshActionPoints() override;
+    // The action-points button's tooltip, as the partial-undo setting reads
+    // now.
+    void refreshActionPointsTooltip();
     // Zeroes the local player's new-chat count in the game's record.
     void markChatRead();
     void hideScoreTally();
