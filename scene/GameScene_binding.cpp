@@ -29,6 +29,7 @@
 
 #include <boost/thread/recursive_mutex.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -74,8 +75,8 @@ void GameScene::setGame(Game* game) {
     // The old game is forgotten before it is released: its destructor
     // unbinds a scene that still names it, which would release it again.
     if (Game* old = mGame) {
-        mGame = nullptr;
         old->releaseHold();
+        mGame = nullptr;
         // A game replaced by another stops taking the touches its bind
         // registered (its views stay until it goes).
         if (old != game)
@@ -136,13 +137,15 @@ void GameScene::setGame(Game* game) {
     if (mScoreTallyBackground != nullptr)
         mScoreTallyBackground->setPosition(
             CCPoint(local == 0 ? 128.0f : 353.0f, mScoreTallyBackground->getPosition().y));
+    // The views stand at the model's state; an online game rewinds them at
+    // once for the replay that follows when the scene appears.
     game->finishVisualsNow();
+    if (!game->isLocalGame())
+        game->rewindViews();
     mJustBound = true;
     // A finished game whose local player has left play opens with its
     // end effect built.
     const GameRecord* record = game->getGameRecord();
-    if (!game->isLocalGame())
-        game->rewindViews();
     const PlayerRecord* self = record != nullptr ? record->getPlayer(local) : nullptr;
     if (game->mGameOver && self != nullptr && self->mStatus == cGameInactive)
         playEndOfGameEffect(game->isCurrentPlayerWinner());
@@ -224,7 +227,9 @@ void GameScene::buildPlayerBanner() {
             cocos2d::CCLabelTTF::labelWithString("100%", getHeaderFontName(), 22.0f, &healthShadow);
         text->retain();
         text->setColor(cocos2d::ccc3(240, 240, 240));
-        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, h - 8) : CCPoint(w / 2 + 28, h - 8));
+        // Centred 8 below the top, lower when that would cut the text off.
+        const float y = h - std::max(8.0f, text->getContentSize().height / 2);
+        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, y) : CCPoint(w / 2 + 28, y));
         text->setAnchorPoint(s == 0 ? CCPoint(1, 0.5f) : CCPoint(0, 0.5f));
         text->setOpacity(0);
         addChild(text, 8);
