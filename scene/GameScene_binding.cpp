@@ -29,7 +29,6 @@
 
 #include <boost/thread/recursive_mutex.hpp>
 
-#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
@@ -227,9 +226,12 @@ void GameScene::buildPlayerBanner() {
             cocos2d::CCLabelTTF::labelWithString("100%", getHeaderFontName(), 22.0f, &healthShadow);
         text->retain();
         text->setColor(cocos2d::ccc3(240, 240, 240));
-        // Centred 8 below the top, lower when that would cut the text off.
-        const float y = h - std::max(8.0f, text->getContentSize().height / 2);
-        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, y) : CCPoint(w / 2 + 28, y));
+        // Centred 8 below the top, scaled down when taller than that room:
+        // above the names and not cut off by the scene's edge.
+        const float height = text->getContentSize().height;
+        if (height > 16.0f)
+            text->setScale(16.0f / height);
+        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, h - 8) : CCPoint(w / 2 + 28, h - 8));
         text->setAnchorPoint(s == 0 ? CCPoint(1, 0.5f) : CCPoint(0, 0.5f));
         text->setOpacity(0);
         addChild(text, 8);
