@@ -334,6 +334,8 @@ private:
                           const cocos2d::CCPoint& position, float delay);
     void onSlowMotionStart(cocos2d::ccTime dt);
     void onSlowMotionEnd(cocos2d::ccTime dt);
+    // Twice a second while the scene runs: the effects that have ended go.
+    void onEffectsCheck(cocos2d::ccTime dt);
     void cancelSlowMotion();
     // Whether the record's player at the current index has left play
     // (status inactive): the game ended.
