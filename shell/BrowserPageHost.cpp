@@ -58,7 +58,7 @@ void BrowserPageHost::doWork() {
             if (gAppRunning)
                 quitApplication();
         });
-        mPage->loadInterfacePage(mFolder, kInterfacePage);
+        mPage->loadInterfacePage(kInterfacePage);
     } else if (mPage != nullptr) {
         mPage->pump();
     }
