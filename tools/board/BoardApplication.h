@@ -4,7 +4,7 @@
 // makes the 1024 x 768 view, applicationDidFinishLaunching attaches it and
 // puts the scene's settings in place before any sprite. It then shows a
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
-// mode, N passes the turn to the other player.
+// mode, N or the GO button passes the turn to the other player.
 
 #include "scene/GameSceneServices.h"
 
@@ -64,6 +64,8 @@ private:
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
     Game* mGame = nullptr; // one reference
+    class GoTarget;
+    GoTarget* mGoTarget; // one reference
     // Frames to draw before the scene shown last gets viewDidAppear (scene
     // changes apply a frame later); 0 when none is waiting.
     int mAppearIn = 0;

@@ -150,3 +150,10 @@ TEST_F(BoardScreenshotTest, BadArgumentsEndWithAMessage) {
         EXPECT_NE(output().find(c.message), std::string::npos) << c.arguments << "\n" << output();
     }
 }
+
+TEST_F(BoardScreenshotTest, HelpListsTheKeys) {
+    ASSERT_EQ(run("--help"), 0) << output();
+    const std::string text = output();
+    for (const char* key : {"usage: tarnwick-board", "GO, N", "F1", "Esc", "--screenshot"})
+        EXPECT_NE(text.find(key), std::string::npos) << key << "\n" << text;
+}
