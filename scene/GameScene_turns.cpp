@@ -268,6 +268,11 @@ void GameScene::onActionPointsTapped(bool wholeTurn) {
 }
 
 void GameScene::onBackButton() {
+    onBackButton({});
+}
+
+void GameScene::onBackButton(std::function<void()> then) {
+    mAfterBack = nullptr;
     Game* game = mGame;
     if (game != nullptr && (game->mFlags & cGameHasActions) != 0 && !game->mGameOver) {
         bool ownTurn = game->isLocalGame();
@@ -278,12 +283,15 @@ void GameScene::onBackButton() {
                       record->isLocalPlayersTurn(gamesList().getNickname());
         }
         if (ownTurn) {
+            mAfterBack = std::move(then);
             ask("Back (Resets Actions)", "sound/Game_Abandon_Turn.mp3",
                 menu_selector(GameScene::onBackConfirmed));
             return;
         }
     }
     backToGames();
+    if (then)
+        then();
 }
 
 void GameScene::onResignButton() {
