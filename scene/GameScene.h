@@ -143,7 +143,8 @@ public:
     void onActionPointsHeld();
     void onActionPointsTapped(bool wholeTurn);
     // Back from the page: asks first ("Back (Resets Actions)") only while
-    // one's own running turn has actions, else leaves at once. then, when
+    // one's own running turn has actions not yet submitted, else leaves at
+    // once. then, when
     // given, runs once the scene was left: at once, or when the question is
     // answered OK (never when it is cancelled).
     void onBackButton();

@@ -274,7 +274,9 @@ void GameScene::onBackButton() {
 void GameScene::onBackButton(std::function<void()> then) {
     mAfterBack = nullptr;
     Game* game = mGame;
-    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 && !game->mGameOver) {
+    // A submitted turn has no actions left to reset.
+    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 &&
+        (game->mFlags & cGameTurnFinished) == 0 && !game->mGameOver) {
         bool ownTurn = game->isLocalGame();
         if (!ownTurn) {
             const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());

@@ -415,6 +415,8 @@ TEST_F(GameSceneSubmitTest, BackAsksOnlyWithActionsInOnesOwnRunningTurn) {
     };
     for (const Case& c : {Case{"own turn with actions", cGameHasActions, "alice", false, true},
                           Case{"no actions", 0, "alice", false, false},
+                          Case{"turn submitted", cGameHasActions | cGameTurnFinished, "alice",
+                               false, false},
                           Case{"their turn", cGameHasActions, "bob", false, false},
                           Case{"game over", cGameHasActions, "alice", true, false},
                           Case{"local game", cGameHasActions | cGameLocal, "bob", false, true}}) {
