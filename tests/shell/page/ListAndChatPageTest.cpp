@@ -440,6 +440,16 @@ TEST_F(SessionPageTest, ALoginAsksForTheListAndALogoutLeavesNothingOfTheUserForT
     EXPECT_EQ(read("$('#LoginScreen').is(':visible') + ' ' + $('#ChatArea').is(':visible')"),
               "true false");
 
+    // The medium layout's short menu panel holds the whole form while the
+    // chat panel below it is away.
+    runInPage("positionElement('navmenu-outer', 6, 58, 302, 299); "
+              "positionElement('ChatArea', 7, 364, 300, 288);");
+    EXPECT_EQ(read("$('#LoginScreen button').last()[0].getBoundingClientRect().bottom <= "
+                   "$('#navmenu-outer')[0].getBoundingClientRect().bottom"),
+              "true");
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); "
+              "positionElement('ChatArea', 395, 795, 1025, 183);");
+
     // The form's login asks for the list at once and enables it.
     runInPage("$('#account').val('demo'); $('#password').val('demo'); doLogin();");
     settle();
