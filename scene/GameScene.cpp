@@ -235,6 +235,10 @@ void GameScene::backToGames() {
 
 void GameScene::onBackConfirmed(CCObject*) {
     backToGames();
+    std::function<void()> then = std::move(mAfterBack);
+    mAfterBack = nullptr;
+    if (then)
+        then();
 }
 
 void GameScene::quit(CCObject*) {

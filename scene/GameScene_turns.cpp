@@ -276,10 +276,17 @@ void GameScene::onActionPointsTapped(bool wholeTurn) {
 }
 
 void GameScene::onBackButton() {
+    onBackButton({});
+}
+
+void GameScene::onBackButton(std::function<void()> then) {
+    mAfterBack = nullptr;
     Game* game = mGame;
     if (game != nullptr)
         game->releaseHold();
-    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 && !game->mGameOver) {
+    // A submitted turn has no actions left to reset.
+    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 &&
+        (game->mFlags & cGameTurnFinished) == 0 && !game->mGameOver) {
         bool ownTurn = game->isLocalGame();
         if (!ownTurn) {
             const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
@@ -288,12 +295,15 @@ void GameScene::onBackButton() {
                       record->isLocalPlayersTurn(gamesList().getNickname());
         }
         if (ownTurn) {
+            mAfterBack = std::move(then);
             ask("Back (Resets Actions)", "sound/Game_Abandon_Turn.mp3",
                 menu_selector(GameScene::onBackConfirmed));
             return;
         }
     }
     backToGames();
+    if (then)
+        then();
 }
 
 void GameScene::onResignButton() {

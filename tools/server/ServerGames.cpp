@@ -229,8 +229,10 @@ void ServerGames::addChat(int64_t id, const ServerChat& chat) {
 
 std::vector<ServerChat> ServerGames::chats(int64_t id) {
     std::vector<ServerChat> lines;
+    // Newest first: the client walks the lines from the last to the first
+    // and appends each under the one before.
     SqlStatement query = mDatabase.prepare(
-        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id");
+        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC");
     query.bind(1, id);
     while (query.step())
         lines.push_back({query.columnText(0), query.columnText(1), query.columnInt64(2)});

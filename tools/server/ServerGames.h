@@ -90,7 +90,7 @@ public:
     std::vector<int64_t> waitingFor(std::string_view nickname);
 
     void addChat(int64_t id, const ServerChat& chat);
-    // The game's chat lines in the order they were added.
+    // The game's chat lines, newest first.
     std::vector<ServerChat> chats(int64_t id);
     // Keeps a submitted turn record (its archive bytes) under the game's
     // turn count.

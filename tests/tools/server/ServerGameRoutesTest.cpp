@@ -439,11 +439,12 @@ TEST_F(ServerGameRoutesTest, AChatLineRaisesTheOtherPlayersCountUntilItReads) {
     const std::unique_ptr<GameRecord> chats =
         as("bob").post("Chat/getGameChats", {{"gameID", cNewGame}}).game("Bob");
     ASSERT_NE(chats, nullptr);
+    // Newest first.
     ASSERT_EQ(chats->mChats.size(), 2u);
-    EXPECT_EQ(chats->mChats[0]->mFrom, "Alice");
-    EXPECT_EQ(chats->mChats[0]->mText, "hello");
-    EXPECT_EQ(chats->mChats[1]->mText, "good luck");
-    EXPECT_GT(chats->mChats[1]->mSentTime, 0);
+    EXPECT_EQ(chats->mChats[1]->mFrom, "Alice");
+    EXPECT_EQ(chats->mChats[1]->mText, "hello");
+    EXPECT_EQ(chats->mChats[0]->mText, "good luck");
+    EXPECT_GT(chats->mChats[0]->mSentTime, 0);
     EXPECT_EQ(chats->getLocalPlayer()->mNewChatCount, 0);
     bobs = gameFor("bob", "Bob");
     ASSERT_NE(bobs, nullptr);
