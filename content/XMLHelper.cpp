@@ -2,6 +2,7 @@
 
 #include "content/DataPath.h"
 #include "content/XmlNesting.h"
+#include "content/XmlSource.h"
 
 #include <libdeflate.h>
 
@@ -18,8 +19,35 @@
 
 namespace {
 
-void printParseError(const char* what, const char* where) {
-    std::printf("parse error: %s at %s", what, where);
+constexpr size_t cExcerptBytes = 32;
+
+thread_local const XmlSource* tCurrentSource = nullptr;
+
+// The one report of an XML read that failed to parse (XmlSource.h): where
+// (line and column, from 1), what, and for a data file a short excerpt.
+void printParseError(const char* text, const char* what, const char* where) {
+    const XmlSource* current = XmlSource::current();
+    const std::string source = current ? current->name() : "XML text";
+    const bool quoteExcerpt = current && current->quotesExcerpt();
+    // The parser ends names in place with NULs: the count runs past them (a
+    // line end that ended a name is the one it cannot see).
+    size_t line = 1;
+    const char* lineStart = text;
+    for (const char* at = text; at < where; ++at)
+        if (*at == '\n') {
+            ++line;
+            lineStart = at + 1;
+        }
+    const size_t column = size_t(where - lineStart) + 1;
+    std::string excerpt;
+    if (quoteExcerpt) {
+        for (const char* at = where; *at != '\0' && *at != '\n' && *at != '\r' &&
+                                     excerpt.size() < cExcerptBytes;
+             ++at)
+            excerpt += (static_cast<unsigned char>(*at) < 0x20 || *at == 0x7f) ? '?' : *at;
+    }
+    std::printf("%s:%zu:%zu: parse error: %s%s%s%s\n", source.c_str(), line, column, what,
+                quoteExcerpt ? " near \"" : "", excerpt.c_str(), quoteExcerpt ? "\"" : "");
 }
 
 } // namespace
@@ -32,6 +60,19 @@ XMLHelper::~XMLHelper() {
 
 void XMLHelper::clear() {
     mDocument.clear();
+}
+
+XmlSource::XmlSource(std::string name, bool quoteExcerpt)
+    : mName(std::move(name)), mQuoteExcerpt(quoteExcerpt), mOuter(tCurrentSource) {
+    tCurrentSource = this;
+}
+
+XmlSource::~XmlSource() {
+    tCurrentSource = mOuter;
+}
+
+const XmlSource* XmlSource::current() {
+    return tCurrentSource;
 }
 
 void XMLHelper::setText(std::string_view bytes) {
@@ -64,14 +105,14 @@ bool XMLHelper::parse(XmlNode*& outRoot, bool nestingChecked) {
     char* text = mText ? mText : textBuffer(0);
     if (!nestingChecked) {
         if (const char* deep = tooDeepXmlElement(text, cMaxXmlNesting)) {
-            printParseError("element nesting too deep", deep);
+            printParseError(text, "element nesting too deep", deep);
             return false;
         }
     }
     try {
         mDocument.parse<rapidxml::parse_no_data_nodes>(text);
     } catch (const rapidxml::parse_error& error) {
-        printParseError(error.what(), error.where<char>());
+        printParseError(text, error.what(), error.where<char>());
         mDocument.clear();
         return false;
     }
@@ -91,10 +132,14 @@ bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
     // than the reading. A folder opens on Linux but has no bytes to read;
     // a pipe opens without waiting for a writer and is refused as well.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
+    if (fd < 0) {
+        std::printf("%s: %s\n", path.c_str(),
+                    errno == ENOENT ? "no such data file" : std::strerror(errno));
         return false;
+    }
     struct stat status {};
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        std::printf("%s: not a data file\n", path.c_str());
         ::close(fd);
         return false;
     }
@@ -131,11 +176,10 @@ bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
     const int readError = errno;
     ::close(fd);
     if (!complete) {
-        if (ended)
-            std::printf("fsdfsd");
-        else if (failed)
-            std::printf("err: %d", readError);
-        std::printf("failed to read %.*s\n", static_cast<int>(name.size()), name.data());
+        std::printf("%s: failed to read: %s\n", path.c_str(),
+                    ended    ? "the file ended early"
+                    : failed ? std::strerror(readError)
+                             : "out of memory");
         return false;
     }
 
@@ -143,5 +187,6 @@ bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
         return false;
     // The table's CRC-32 is of a file the build walked (tools/data-crc-table),
     // and a damaged file fails the sum: a match needs no second walk.
+    const XmlSource source(path, true);
     return holder.parse(outRoot, checkCrc);
 }

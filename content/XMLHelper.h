@@ -40,8 +40,9 @@ public:
     // Replaces the text by a copy of bytes (a NUL is kept after them).
     void setText(std::string_view bytes);
     // Parses the held text in place. On success outRoot is the document's
-    // first node (null for an empty file); on a parse error the line
-    // "parse error: <what> at <text>" goes to standard output, false.
+    // first node (null for an empty file); on a parse error one line names
+    // the text, the line and column and what went wrong on standard output
+    // (content/XmlSource.h), false.
     // Text nested deeper than cMaxXmlNesting is a parse error, found by a
     // walk before the parser's; nestingChecked skips that walk for text
     // known to nest within the limit.
@@ -68,7 +69,9 @@ private:
 // Loads data file name.extension (under "data/") into holder and points
 // outRoot at its first node. With checkCrc, a file whose zlib CRC-32 differs
 // from expectedCrc is refused, and one that matches is taken as the file the
-// build checked, nesting included. False on any failure, outRoot untouched.
+// build checked, nesting included. False on any failure, outRoot untouched;
+// a file that cannot be opened or read and a parse error print one line
+// naming the file (a CRC mismatch is the caller's to report).
 bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
                  std::string_view extension = "xml", uint32_t expectedCrc = 0,
                  bool checkCrc = false);

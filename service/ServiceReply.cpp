@@ -2,6 +2,8 @@
 
 #include "service/ServerRequest.h"
 
+#include "content/XmlSource.h"
+
 #include <charconv>
 
 namespace {
@@ -20,6 +22,16 @@ template <class Number> bool attributeWhole(const XmlNode& root, const char* nam
     const XmlAttribute* found = xmlFindAttribute(&root, name);
     return found != nullptr &&
            parseWhole(std::string_view(found->value(), found->value_size()), out);
+}
+
+// The endpoint a reply answers, as its parse reports name it: the request's
+// path, without the address's host and query (a query may carry a key).
+std::string endpointOf(const std::string& url) {
+    const size_t scheme = url.find("://");
+    const size_t start = url.find('/', scheme == std::string::npos ? 0 : scheme + 3);
+    if (start == std::string::npos)
+        return "/";
+    return url.substr(start, url.find_first_of("?#", start) - start);
 }
 
 } // namespace
@@ -44,6 +56,8 @@ ServiceReply::ServiceReply(ServerRequest& request, bool delivered) : mDelivered(
     if (!mDelivered)
         return;
     mHolder.takeText(request.response());
+    // A reply is never quoted: it may carry the account's keys.
+    const XmlSource source("reply of " + endpointOf(request.url()), false);
     XmlNode* first = nullptr;
     if (!mHolder.parse(first))
         return;

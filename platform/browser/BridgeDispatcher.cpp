@@ -33,6 +33,31 @@ bool sameSecret(const std::string& given, const std::string& secret) {
     return difference == 0;
 }
 
+void refuseOversized(const std::string& function) {
+    std::fprintf(stderr, "bridge: refused a call of %s: its arguments are beyond the bounds\n",
+                 function.c_str());
+}
+
+// The arguments of a call within the bounds, or a discarded value.
+nlohmann::json parseArguments(const std::string& text, bool& withinBounds) {
+    withinBounds = text.size() <= kBridgeMaxArgumentsText;
+    if (!withinBounds)
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    nlohmann::json arguments = nlohmann::json::parse(
+        text,
+        [&withinBounds](int depth, nlohmann::json::parse_event_t event, nlohmann::json& value) {
+            if (depth > kBridgeMaxNesting ||
+                (event == nlohmann::json::parse_event_t::value && value.is_string() &&
+                 value.get_ref<const std::string&>().size() > kBridgeMaxTextArgument))
+                withinBounds = false;
+            return true;
+        },
+        false);
+    if (arguments.is_array() && arguments.size() > kBridgeMaxArguments)
+        withinBounds = false;
+    return arguments;
+}
+
 } // namespace
 
 void setBridgeDispatcher(BridgeDispatcher newDispatcher) {
@@ -62,6 +87,13 @@ std::string answerPageBridgeCall(const BridgeCall& call) {
         std::fprintf(stderr, "bridge: refused a call that did not come from the interface page\n");
         return "{}";
     }
+    if (call.oversized) {
+        if (isFunctionName(call.function))
+            refuseOversized(call.function);
+        else
+            std::fprintf(stderr, "bridge: refused a call whose function name is not a name\n");
+        return "{}";
+    }
     return answerBridgeCall(call.function, call.arguments);
 }
 
@@ -70,7 +102,12 @@ std::string answerBridgeCall(const std::string& function, const std::string& arg
         std::fprintf(stderr, "bridge: refused a call whose function name is not a name\n");
         return "{}";
     }
-    const nlohmann::json arguments = nlohmann::json::parse(argumentsJson, nullptr, false);
+    bool withinBounds = true;
+    const nlohmann::json arguments = parseArguments(argumentsJson, withinBounds);
+    if (!withinBounds) {
+        refuseOversized(function);
+        return "{}";
+    }
     if (!arguments.is_array()) {
         std::fprintf(stderr, "bridge: the arguments of %s are not a JSON array\n",
                      function.c_str());

@@ -11,7 +11,9 @@
 // put into that frame alone, and it carries a secret drawn once per run in
 // a request header of every call. A call without the secret, or from
 // another origin, is refused on the native side: it does nothing, answers
-// {} and logs one line.
+// {} and logs one line. So is a call whose name or arguments exceed the
+// road's bounds, before any other work is done on it: a text of a megabyte
+// is refused as fast as a short one.
 
 #include <nlohmann/json.hpp>
 
@@ -28,8 +30,15 @@ using BridgeDispatcher = std::function<std::optional<nlohmann::json>(
 // The request header that carries the run's secret.
 inline constexpr const char* kBridgeSecretHeader = "X-Tarnwick-Bridge";
 
-// The longest function name the road takes (the page's longest is 26).
-inline constexpr size_t kBridgeMaxFunctionName = 64;
+// The road's bounds, far above what any page call needs (the longest name
+// is 26 bytes; the longest texts are a password, a chat line cut to 141
+// bytes and a popup's message cut to 256 characters).
+inline constexpr size_t kBridgeMaxFunctionName = 64;         // bytes
+inline constexpr size_t kBridgeMaxArgumentsText = 64 * 1024;  // the JSON text, bytes
+inline constexpr size_t kBridgeMaxArgumentsQuery = 3 * kBridgeMaxArgumentsText; // encoded
+inline constexpr size_t kBridgeMaxArguments = 16;             // values
+inline constexpr size_t kBridgeMaxTextArgument = 16 * 1024;   // one text value, bytes
+inline constexpr int kBridgeMaxNesting = 4;                   // arrays and objects in a value
 
 // A call as it arrived from a page.
 struct BridgeCall {
@@ -37,6 +46,7 @@ struct BridgeCall {
     std::string arguments; // decoded JSON text
     std::string secret;    // the secret header's value; empty: none
     std::string origin;    // the request's Origin header; empty: none
+    bool oversized = false; // the encoded arguments were beyond the bound: left undecoded
 };
 
 // Installs the dispatcher (an empty one answers every call with none).
@@ -50,15 +60,16 @@ inline constexpr const char* kBridgeOrigin = "tarnwick://app";
 const std::string& bridgeSecret();
 
 // The reply body of a call of the page: refused (none and one log line)
-// unless it carries the run's secret and no foreign origin; else
-// answerBridgeCall.
+// unless it carries the run's secret and no foreign origin and its
+// arguments were not oversized; else answerBridgeCall.
 std::string answerPageBridgeCall(const BridgeCall& call);
 
 // The reply body of a call whose arguments arrived as JSON text, made by
 // the native side itself (or by a page call that passed its checks). A name
-// that is not a plain identifier within the bound and text that is not a
-// JSON array are answered with none and one log line, and the dispatcher is
-// not asked.
+// that is not a plain identifier within the bound, arguments beyond the
+// bounds (checked on the text's size before it is parsed) and text that is
+// not a JSON array are answered with none and one log line, and the
+// dispatcher is not asked.
 std::string answerBridgeCall(const std::string& function, const std::string& argumentsJson);
 
 // The script run at the start of the interface page's top frame, with the

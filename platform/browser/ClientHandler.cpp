@@ -1,5 +1,8 @@
 #include "platform/browser/ClientHandler.h"
 
+#include "platform/browser/BridgeDispatcher.h"
+#include "platform/engine/ContainedPath.h"
+
 #include <glib.h>
 
 #include <algorithm>
@@ -26,32 +29,6 @@ std::string unescape(const std::string& text) {
     std::string result(decoded);
     g_free(decoded);
     return result;
-}
-
-// A path that could name something outside the served folders.
-bool escapesFolder(const std::string& path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string::npos)
-        return true;
-    std::stringstream segments(path);
-    std::string segment;
-    while (std::getline(segments, segment, '/'))
-        if (segment == "..")
-            return true;
-    return false;
-}
-
-// Whether the file's real path lies inside the folder's, every link of
-// either resolved.
-bool liesInside(const std::string& file, const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(file, error);
-    if (error)
-        return false;
-    const std::filesystem::path root = std::filesystem::canonical(folder, error);
-    if (error)
-        return false;
-    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    return mismatch.first == root.end() && mismatch.second != real.end();
 }
 
 // Files the page is given from outside html/, by their names under "app/".
@@ -93,8 +70,14 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
         const std::string call = path.substr(std::char_traits<char>::length(kBridgePath));
         const size_t query = call.find('?');
         request.bridge = true;
-        request.function = unescape(call.substr(0, query));
-        request.arguments = query == std::string::npos ? "[]" : unescape(call.substr(query + 1));
+        request.function = unescape(call.substr(0, std::min(query, kBridgeMaxArgumentsQuery)));
+        // Not even decoded when beyond the bound: the call is refused.
+        request.oversized =
+            query != std::string::npos && call.size() - query - 1 > kBridgeMaxArgumentsQuery;
+        if (query == std::string::npos)
+            request.arguments = "[]";
+        else if (!request.oversized)
+            request.arguments = unescape(call.substr(query + 1));
         request.mimeType = "application/json";
         return request;
     }
@@ -112,7 +95,7 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
         request.file = "html/" + path.substr(std::char_traits<char>::length(kPagePath));
     else
         request.file = "html/" + path;
-    if (escapesFolder(path))
+    if (!isPlainRelativePath(path))
         request.status = 404;
     return request;
 }
@@ -121,7 +104,7 @@ bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     body.clear();
     std::error_code error;
     if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error) ||
-        (!request.folder.empty() && !liesInside(request.file, request.folder))) {
+        (!request.folder.empty() && !liesInsideFolder(request.file, request.folder))) {
         request.status = 404;
         return false;
     }

@@ -34,6 +34,7 @@ struct SchemeRequest {
     bool bridge = false;   // a native call: function and arguments are set
     std::string function;  // bridge: the function's name, decoded
     std::string arguments; // bridge: the arguments' JSON text, decoded
+    bool oversized = false; // bridge: arguments beyond the road's bound, left undecoded
     std::string file;      // file: path relative to the current folder
     std::string folder;    // file: the folder it must lie in, links resolved
                            // ("html" or "data"); empty for a file given by name

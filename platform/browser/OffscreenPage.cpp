@@ -38,7 +38,7 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     if (resolved.bridge) {
         body = answerPageBridgeCall(BridgeCall{std::move(resolved.function),
                                                std::move(resolved.arguments), std::move(secret),
-                                               std::move(origin)});
+                                               std::move(origin), resolved.oversized});
     } else if (!ClientHandler::acceptsOrigin(origin)) {
         std::fprintf(stderr, "scheme: refused a request from another origin\n");
         resolved.status = 404;

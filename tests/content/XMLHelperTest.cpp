@@ -144,7 +144,9 @@ TEST_F(XmlFileTest, AFileMatchingItsSumIsNotWalkedAgain) {
     setBaseFolder(folder);
     const auto crc = static_cast<uint32_t>(
         crc32(0, reinterpret_cast<const Bytef*>(text.data()), static_cast<uInt>(text.size())));
-    EXPECT_EQ(load("deep", false).rfind("parse error: element nesting too deep", 0), 0u);
+    EXPECT_EQ(load("deep", false), "data/deep.xml:1:" + std::to_string(3 * cMaxXmlNesting + 1) +
+                                       ": parse error: element nesting too deep near "
+                                       "\"<a></a></a></a></a></a></a></a><\"\n");
     EXPECT_EQ(load("deep", true, crc, true), "");
     std::filesystem::remove_all(folder);
 }
@@ -157,9 +159,22 @@ TEST_F(XmlFileTest, EmptyOrBlankFileGivesNoRoot) {
     }
 }
 
-TEST_F(XmlFileTest, ParseErrorPrintsItsLine) {
-    EXPECT_EQ(load("broken", false), "parse error: expected ' or \" at 1/>");
+TEST_F(XmlFileTest, ParseErrorNamesTheFileLineAndColumnWithAShortExcerpt) {
+    EXPECT_EQ(load("broken", false),
+              "data/broken.xml:1:12: parse error: expected ' or \" near \"1/>\"\n");
     EXPECT_EQ(mRoot, nullptr);
+
+    // A long document broken on its third line: one line of report, the
+    // excerpt cut short and its control bytes shown as '?'.
+    const auto folder = std::filesystem::temp_directory_path() /
+                        ("tarnwick-xml-long-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder / "data");
+    std::ofstream(folder / "data" / "long.xml", std::ios::binary)
+        << "<r>\n  <a/>\n  <b x=\x01>" << std::string(1 << 20, 'y') << "</b></r>";
+    setBaseFolder(folder);
+    EXPECT_EQ(load("long", false), "data/long.xml:3:8: parse error: expected ' or \" near \"?>" +
+                                       std::string(30, 'y') + "\"\n");
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(XmlFileTest, UnreadableFileLeavesTheRootUntouched) {
@@ -169,9 +184,13 @@ TEST_F(XmlFileTest, UnreadableFileLeavesTheRootUntouched) {
     std::filesystem::create_directories(folder / "data" / "folder.xml");
     setBaseFolder(folder);
     XmlNode* const marker = reinterpret_cast<XmlNode*>(this);
-    for (const char* name : {"missing", "folder"}) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"missing", "data/missing.xml: no such data file\n"},
+        {"folder", "data/folder.xml: not a data file\n"},
+    };
+    for (const auto& [name, printed] : cases) {
         mRoot = marker;
-        EXPECT_EQ(load(name, false), "") << name;
+        EXPECT_EQ(load(name, false), printed) << name;
         EXPECT_EQ(mRoot, marker) << name;
     }
     std::filesystem::remove_all(folder);
@@ -180,7 +199,8 @@ TEST_F(XmlFileTest, UnreadableFileLeavesTheRootUntouched) {
 TEST_F(XmlTextTest, NestingBeyondTheLimitIsAParseError) {
     EXPECT_TRUE(parse(nested(cMaxXmlNesting)));
     EXPECT_FALSE(parse(nested(cMaxXmlNesting + 1)));
-    EXPECT_EQ(mPrinted.rfind("parse error: element nesting too deep at <a>", 0), 0u);
+    EXPECT_EQ(mPrinted, "XML text:1:" + std::to_string(3 * cMaxXmlNesting + 1) +
+                            ": parse error: element nesting too deep\n");
     // Deep enough to overflow the stack of a recursive parser.
     EXPECT_FALSE(parse(nested(200000)));
 
@@ -222,7 +242,9 @@ TEST_F(XmlTextTest, NestingIsCountedWhateverTheNamesBytes) {
         };
         EXPECT_TRUE(parse(document(cMaxXmlNesting))) << open << mPrinted;
         EXPECT_FALSE(parse(document(cMaxXmlNesting + 1))) << open;
-        EXPECT_EQ(mPrinted.rfind("parse error: element nesting too deep at <", 0), 0u) << open;
+        EXPECT_EQ(mPrinted.rfind("XML text:1:", 0), 0u) << open;
+        EXPECT_NE(mPrinted.find(": parse error: element nesting too deep\n"), std::string::npos)
+            << open;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "service/ServiceReply.h"
 
 #include "content/TimeTexts.h"
+#include "content/XmlSource.h"
 
 #include <fstream>
 #include <iterator>
@@ -151,6 +152,7 @@ void applyServerSeed(ServerDatabase& database, const std::filesystem::path& file
 
     XMLHelper holder;
     holder.setText(bytes.str());
+    const XmlSource source(file.string(), true);
     XmlNode* root = nullptr;
     if (!holder.parse(root) || (root = holder.document().first_node()) == nullptr ||
         !xmlNameEquals(root, "ServerSeed"))

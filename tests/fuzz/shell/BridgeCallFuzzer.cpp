@@ -1,7 +1,11 @@
 // Feeds arbitrary native calls to the page's bridge: the first line is the
-// function's name, the rest its arguments as JSON text. The client's server
-// is a closed local port, so the requests fail at once; statements go to the
-// recording page host. prepLaunch (the game data's load) is left out.
+// function's name, the rest its arguments as JSON text. A name line that
+// starts with "@" makes the call one that did not come from our top frame:
+// the next byte picks what it carries (no secret, a wrong one, the secret
+// from another origin, or arguments beyond the bound), the rest is the name.
+// The client's server is a closed local port, so the requests fail at once;
+// statements go to the recording page host. prepLaunch (the game data's
+// load) is left out.
 
 #include "shell/CocosV8Handler.h"
 #include "shell/PageHost.h"
@@ -36,11 +40,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static Bridge bridge;
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const size_t end = bytes.find('\n');
-    const std::string function(bytes.substr(0, end));
+    std::string function(bytes.substr(0, end));
     const std::string arguments(end == std::string_view::npos ? std::string_view()
                                                               : bytes.substr(end + 1));
-    if (function == "prepLaunch")
+    BridgeCall call{function, arguments, bridgeSecret(), "", false};
+    if (function.size() >= 2 && function[0] == '@') {
+        call.function = function.substr(2);
+        switch (function[1] % 4) {
+        case 0:
+            call.secret.clear();
+            break;
+        case 1:
+            call.secret.back() ^= 1;
+            break;
+        case 2:
+            call.origin = "http://127.0.0.1:8080";
+            break;
+        default:
+            call.oversized = true;
+            break;
+        }
+    }
+    if (call.function == "prepLaunch")
         return 0;
-    answerBridgeCall(function, arguments);
+    answerPageBridgeCall(call);
     return 0;
 }

@@ -39,6 +39,14 @@ protected:
         std::filesystem::remove_all(mFolder);
         setBridgeDispatcher({});
     }
+    // Every call the dispatcher is asked adds one to calls and yields 1.
+    static void countCalls(int& calls) {
+        setBridgeDispatcher([&calls](const std::string&,
+                                     const nlohmann::json&) -> std::optional<nlohmann::json> {
+            ++calls;
+            return nlohmann::json(1);
+        });
+    }
     void write(const std::string& name, const std::string& text) {
         std::filesystem::create_directories((mFolder / name).parent_path());
         std::ofstream(mFolder / name, std::ios::binary) << text;
@@ -163,11 +171,7 @@ TEST_F(ClientHandlerTest, ThePageIsAddressedOnTheSchemeAndOnlyOurOriginsReadIt) 
 
 TEST_F(ClientHandlerTest, APageCallWithoutTheRunsSecretOrFromAnotherOriginIsRefused) {
     int calls = 0;
-    setBridgeDispatcher([&](const std::string&,
-                            const nlohmann::json&) -> std::optional<nlohmann::json> {
-        ++calls;
-        return nlohmann::json(7);
-    });
+    countCalls(calls);
     const std::string secret = bridgeSecret();
     ASSERT_EQ(secret.size(), 32u);
     EXPECT_NE(bridgeUserScript().find(secret), std::string::npos);
@@ -201,9 +205,68 @@ TEST_F(ClientHandlerTest, APageCallWithoutTheRunsSecretOrFromAnotherOriginIsRefu
     }
     EXPECT_EQ(calls, 0);
 
-    EXPECT_EQ(answerPageBridgeCall({"anything", "[]", secret, ""}), R"({"value":7})");
-    EXPECT_EQ(answerPageBridgeCall({"anything", "[]", secret, "tarnwick://app"}), R"({"value":7})");
+    EXPECT_EQ(answerPageBridgeCall({"anything", "[]", secret, ""}), R"({"value":1})");
+    EXPECT_EQ(answerPageBridgeCall({"anything", "[]", secret, "tarnwick://app"}), R"({"value":1})");
     EXPECT_EQ(calls, 2);
+}
+
+TEST_F(ClientHandlerTest, ACallBeyondTheRoadsBoundsIsRefusedBeforeItIsRead) {
+    int calls = 0;
+    countCalls(calls);
+    const auto text = [](size_t bytes) { return nlohmann::json(std::string(bytes, 'x')); };
+    const auto nested = [](int depth) {
+        nlohmann::json value = 1;
+        for (int i = 0; i < depth; ++i)
+            value = nlohmann::json::array({value});
+        return value;
+    };
+    const struct {
+        const char* name;
+        nlohmann::json arguments;
+        bool accepted;
+    } cases[] = {
+        {"the longest text", {text(kBridgeMaxTextArgument)}, true},
+        {"a longer text", {text(kBridgeMaxTextArgument + 1)}, false},
+        {"a megabyte", {text(1 << 20)}, false},
+        {"the most arguments", nlohmann::json(std::vector<int>(kBridgeMaxArguments, 1)), true},
+        {"one more", nlohmann::json(std::vector<int>(kBridgeMaxArguments + 1, 1)), false},
+        {"the deepest value", {nested(kBridgeMaxNesting - 1)}, true},
+        {"a deeper one", {nested(kBridgeMaxNesting)}, false},
+        {"deep inside an object", {{{"a", nested(kBridgeMaxNesting)}}}, false},
+        {"a long text as a key", {{{std::string(kBridgeMaxTextArgument + 1, 'k'), 1}}}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        calls = 0;
+        ::testing::internal::CaptureStderr();
+        const std::string reply = answerBridgeCall("displayError", c.arguments.dump());
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(calls, c.accepted ? 1 : 0);
+        EXPECT_EQ(reply, c.accepted ? R"({"value":1})" : "{}");
+        EXPECT_EQ(log, c.accepted ? ""
+                                  : "bridge: refused a call of displayError: its arguments are "
+                                    "beyond the bounds\n");
+    }
+
+    // Through the scheme: a megabyte is not even decoded.
+    calls = 0;
+    const std::string encoded(1 << 20, 'x');
+    SchemeRequest request = ClientHandler::OnBeforeResourceLoad(
+        "tarnwick://app/bridge/displayError?%5B%22" + encoded + "%22%5D");
+    EXPECT_TRUE(request.bridge);
+    EXPECT_TRUE(request.oversized);
+    EXPECT_EQ(request.arguments, "");
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(answerPageBridgeCall({request.function, request.arguments, bridgeSecret(), "",
+                                    request.oversized}),
+              "{}");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(),
+              "bridge: refused a call of displayError: its arguments are beyond the bounds\n");
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(ClientHandler::OnBeforeResourceLoad(
+                     "tarnwick://app/bridge/displayError?" +
+                     std::string(kBridgeMaxArgumentsQuery, 'x'))
+                     .oversized);
 }
 
 TEST(PopupPlacementTest, CentresA1024By768WindowTruncatingTowardZero) {

@@ -155,6 +155,15 @@ protected:
         sSiteThread = std::thread([] { sSite->listen_after_bind(); });
     }
 
+    // Every native call adds one to calls and yields 1.
+    static void countCalls(int& calls) {
+        setBridgeDispatcher([&calls](const std::string&,
+                                     const nlohmann::json&) -> std::optional<nlohmann::json> {
+            ++calls;
+            return nlohmann::json(1);
+        });
+    }
+
     // Puts a frame of that address into the page and waits for its load.
     static void addFrame(const std::string& address) {
         evaluate("(function () { var f = document.createElement('iframe'); f.id = 'probe';"
@@ -378,11 +387,7 @@ TEST_F(OffscreenPageTest, AForeignPageInAFrameReachesNeitherTheNativeSideNorOurF
 TEST_F(OffscreenPageTest, OnlyTheTopFrameOfOurPageHoldsTheCallRoad) {
     waitForLoad();
     int calls = 0;
-    setBridgeDispatcher([&calls](const std::string&,
-                                 const nlohmann::json&) -> std::optional<nlohmann::json> {
-        ++calls;
-        return nlohmann::json(1);
-    });
+    countCalls(calls);
     EXPECT_EQ(evaluate("String(cef.uiapp.anything())"), "1");
     EXPECT_EQ(calls, 1);
 
@@ -439,6 +444,23 @@ TEST_F(OffscreenPageTest, AFocusElementIdRunsNoScriptInTheMainFrame) {
     ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.focused)") == "1"; }));
     EXPECT_EQ(evaluate("window.selected"), "#" + id);
     EXPECT_EQ(evaluate("typeof window.ran"), "undefined");
+}
+
+TEST_F(OffscreenPageTest, AMegabyteArgumentIsRefusedAndThePageGoesOn) {
+    waitForLoad();
+    int calls = 0;
+    countCalls(calls);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(evaluate("typeof cef.uiapp.displayError('x'.repeat(1 << 20))"), "undefined");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, 0);
+    EXPECT_NE(log.find("bridge: refused a call of displayError: its arguments are beyond the "
+                       "bounds\n"),
+              std::string::npos)
+        << log;
+    EXPECT_EQ(evaluate("String(cef.uiapp.displayError('short'))"), "1");
+    EXPECT_EQ(calls, 1);
+    setBridgeDispatcher({});
 }
 
 TEST_F(OffscreenPageTest, TheInterfacePageGetsItsScriptsStylesAndRoadFromTheScheme) {
