@@ -1,4 +1,5 @@
 #include "BrowserDemoPage.h"
+#include "DemoInput.h"
 
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
@@ -29,36 +30,10 @@ const char* const cFormQuestion =
     "  var r = $(id)[0].getBoundingClientRect();"
     "  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; }))";
 
-uint32_t windowId() {
-    return gMainWindow != nullptr ? SDL_GetWindowID(gMainWindow) : 0;
-}
-
-void pushFocus() {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = windowId();
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&event);
-}
-
-void pushClick(int x, int y) {
-    SDL_Event event{};
-    event.button.windowID = windowId();
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        event.type = type;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-}
-
 // Ctrl+A: the field's text selected, so that typing replaces it.
 void pushSelectAll() {
     SDL_Event event{};
-    event.key.windowID = windowId();
+    event.key.windowID = mainWindowId();
     event.key.keysym.sym = SDLK_a;
     event.key.keysym.scancode = SDL_SCANCODE_A;
     event.key.keysym.mod = KMOD_LCTRL;
@@ -79,7 +54,7 @@ void pushText(const std::string& text) {
             --size;
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
-        event.text.windowID = windowId();
+        event.text.windowID = mainWindowId();
         std::memcpy(event.text.text, text.data() + at, size);
         SDL_PushEvent(&event);
         at += size;
