@@ -1,6 +1,7 @@
 #include "platform/browser/ClientOSRHandler.h"
 
 #include "platform/browser/PageSink.h"
+#include "platform/browser/PageText.h"
 
 #include <SDL2/SDL.h>
 
@@ -49,7 +50,7 @@ int ClientOSRHandler::getIdleTier() {
 
 void ClientOSRHandler::focusPageElement() {
     if (mGameViewShown && mPage)
-        mPage->runScript("$('#" + mFocusElement + "').focus();");
+        mPage->runScript("$('#" + escapedForPage(mFocusElement) + "').focus();");
 }
 
 void ClientOSRHandler::rearmInputToken() {

@@ -1,6 +1,5 @@
 #include "DemoScript.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/MainLoop.h"
 
 #include "platform/engine/CCApplication.h"
@@ -10,7 +9,6 @@
 #include <SDL.h>
 
 #include <algorithm>
-#include <memory>
 #include <cstdio>
 
 void DemoScript::add(std::string name, Step step, uint32_t waitMs) {
@@ -85,35 +83,5 @@ DemoScript::Step screenshotStep(const std::filesystem::path& file) {
         std::printf("wrote %s\n", file.c_str());
         std::fflush(stdout);
         return DemoScript::State::Done;
-    };
-}
-
-DemoScript::Step pageStep(BrowserPageHost& page, std::string statement, std::string check) {
-    struct Progress {
-        bool ran = false;
-        bool asking = false;
-        bool held = false;
-        int paints = 0;
-    };
-    const auto progress = std::make_shared<Progress>();
-    return [&page, statement, check, progress] {
-        if (!progress->ran) {
-            progress->ran = true;
-            page.runStatement(statement);
-        }
-        if (progress->held)
-            return page.paintCount() >= progress->paints + 2 ? DemoScript::State::Done
-                                                             : DemoScript::State::Waiting;
-        if (!progress->asking) {
-            progress->asking = true;
-            page.evaluate("String(" + check + ")", [&page, progress](const std::string& answer) {
-                progress->asking = false;
-                if (answer == "true") {
-                    progress->held = true;
-                    progress->paints = page.paintCount();
-                }
-            });
-        }
-        return DemoScript::State::Waiting;
     };
 }

@@ -12,8 +12,6 @@
 #include <string>
 #include <vector>
 
-class BrowserPageHost;
-
 class DemoScript {
 public:
     enum class State { Waiting, Done, Failed };
@@ -48,7 +46,3 @@ private:
 bool saveWindow(const std::string& path);
 // A step writing the window to the file (failing when it cannot).
 DemoScript::Step screenshotStep(const std::filesystem::path& file);
-// A step that runs a statement in the page once, then asks the check until
-// it answers "true"; done once the page painted twice more, so that a
-// screenshot holds what the statement did.
-DemoScript::Step pageStep(BrowserPageHost& page, std::string statement, std::string check);

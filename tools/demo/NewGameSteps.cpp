@@ -1,5 +1,7 @@
 #include "NewGameSteps.h"
 
+#include "PageSteps.h"
+
 #include "shell/BrowserPageHost.h"
 #include "shell/ShellState.h"
 

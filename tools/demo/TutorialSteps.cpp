@@ -1,5 +1,6 @@
 #include "TutorialSteps.h"
 #include "DemoInput.h"
+#include "PageSteps.h"
 
 #include "shell/BrowserPageHost.h"
 #include "shell/GameDataLoad.h"
