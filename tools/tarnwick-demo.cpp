@@ -9,13 +9,16 @@
 // instead (the README's main job without a display) and sees the games
 // list, and with --new-games then accepts Ann's invitation, chats in its
 // game, creates and matchmakes games against the bot through the page,
-// logs out and in as Ann, and back in as demo.
+// logs out and in as Ann, and back in as demo; --tutorial DIR plays the
+// first tutorial from the page's Tutorials menu (needs a display), a
+// screenshot at each of its dialog steps.
 #include "demo/BrowserDemoPage.h"
 #include "demo/DemoGameRoad.h"
 #include "demo/DemoScript.h"
 #include "demo/LoginSteps.h"
 #include "demo/NewGameSteps.h"
 #include "demo/OnlineSteps.h"
+#include "demo/TutorialSteps.h"
 
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
@@ -63,7 +66,7 @@ constexpr uint32_t cRoadTimeoutMs = 300000;
 int usage() {
     std::fprintf(stderr, "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
                          "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
-                         "[--progress TEXT] [--shots DIR [--new-games]]\n");
+                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR]\n");
     return 2;
 }
 
@@ -175,6 +178,26 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
     return code != 0 ? code : script.status();
 }
 
+// --tutorial DIR: the first tutorial played from the real page's Tutorials
+// menu (TutorialSteps), a screenshot at each dialog step. 0 only when it
+// was won.
+int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots) {
+    std::error_code ignored;
+    std::filesystem::create_directories(shots, ignored);
+    if (!OffscreenPage::initToolkit()) {
+        std::fprintf(stderr, "tarnwick-demo: --tutorial needs a display\n");
+        return 1;
+    }
+    installBridgeSeams();
+    BrowserPageHost page(shellRootFolder(options).string());
+    options.page = &page;
+    DemoScript script;
+    addTutorialSteps(script, page, shots);
+    setBeforeSwapHandler([&script] { script.frame(); });
+    const int code = runShell(options);
+    return code != 0 ? code : script.status();
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -185,6 +208,7 @@ int main(int argc, char** argv) {
     std::string popup;
     std::string progress;
     std::filesystem::path shots;
+    std::filesystem::path tutorial;
     bool newGames = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -206,6 +230,8 @@ int main(int argc, char** argv) {
             shots = argv[++i];
         else if (arg == "--new-games")
             newGames = true;
+        else if (arg == "--tutorial" && hasValue)
+            tutorial = argv[++i];
         else if (arg == "--desktop" && hasValue && readDesktop(argv[i + 1], desktop)) {
             setDesktopModeOverride(desktop);
             ++i;
@@ -214,6 +240,8 @@ int main(int argc, char** argv) {
     }
     if (!shots.empty())
         return runShotsDemo(options, shots, newGames);
+    if (!tutorial.empty())
+        return runTutorialDemo(options, tutorial);
     // With no display a screenshot renders offscreen; with one the window
     // goes to it, whose size picks the layout (SDL_VIDEODRIVER, when set,
     // still holds).

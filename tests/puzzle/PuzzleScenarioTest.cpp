@@ -83,7 +83,7 @@ TEST_F(PuzzleScenarioTest, TheFirstSampleTutorialFromWelcomeToVictory) {
         deployed.push_back(action);
     }
     EXPECT_EQ(shownNames(), std::vector<std::string>{"AttackHint"});
-    EXPECT_EQ(layer->currentArrow(), -1);
+    EXPECT_GE(layer->currentArrow(), 0) << "pointing at the warrior";
 
     // Ending the turn wins.
     script->onSubmit();

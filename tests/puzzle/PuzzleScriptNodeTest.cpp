@@ -154,7 +154,8 @@ TEST_F(SampleCatalogueTest, EveryScriptNodeParses) {
             ASSERT_NE(puzzle->mScript, nullptr) << puzzle->mName;
             EXPECT_GE(puzzle->mScript->size(), 4u) << puzzle->mName;
             // Every dialog's text is a key of the strings table; each script
-            // shows dialogs and arrows and ends in victory and in defeat.
+            // shows dialogs and arrows and ends in victory, a challenge's also
+            // in defeat (the playthroughs are the shell's sample puzzle tests).
             std::set<int32_t> types;
             std::vector<const PuzzleScriptNode*> pending(puzzle->mScript->begin(),
                                                          puzzle->mScript->end());
@@ -173,9 +174,11 @@ TEST_F(SampleCatalogueTest, EveryScriptNodeParses) {
                     EXPECT_NE(localizedString(key), key) << puzzle->mName;
                 }
             }
-            for (int32_t type :
-                 {cResultShowDialog, cResultShowArrow, cResultVictory, cResultDefeat})
+            for (int32_t type : {cResultShowDialog, cResultShowArrow, cResultVictory})
                 EXPECT_TRUE(types.contains(type)) << puzzle->mName << " " << type;
+            EXPECT_EQ(types.contains(cResultDefeat),
+                      category == settings.mChallengesCategoryIndex)
+                << puzzle->mName;
         }
     }
 }

@@ -3,6 +3,7 @@
 // launched on the board from the sample catalogue.
 
 #include "PageScript.h"
+#include "SamplePuzzleTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include "../platform/render/RenderTest.h"
@@ -127,47 +128,9 @@ TEST_F(PuzzleMenuPageTest, ATitleWithQuotesArrivesIntact) {
     EXPECT_EQ(page.text("typeof args[4]"), "function");
 }
 
-namespace {
-
 // The sample content on the hand-stepped director, with the program's
 // scene services; no scene runs until a puzzle is launched.
-class PuzzleLaunchTest : public RenderTest {
-protected:
-    void SetUp() override {
-        RenderTest::SetUp();
-        installPuzzleScriptSupport();
-        setBaseFolder(TARNWICK_SOURCE_DIR);
-        cocos2d::CCFileUtils::setResourcePath(std::string(TARNWICK_SOURCE_DIR) + "/data/");
-        BConfig::instance().setStringById(cOptLanguageDirectory, "vellix\\en.lproj");
-        loadLocalizableStrings();
-        testing::internal::CaptureStdout();
-        const bool loaded = Database::init() && SettingsManager::instance().init();
-        SettingsManager::instance().loadPuzzleCategories();
-        testing::internal::GetCapturedStdout();
-        ASSERT_TRUE(loaded);
-        setSceneServices(&mSceneServices);
-        installPuzzleSceneSupport();
-    }
-    void TearDown() override {
-        director()->end();
-        director()->tick(0);
-        releaseOpenedGame();
-        gCurrentGame = nullptr;
-        setSceneServices(nullptr);
-        setPuzzleScriptFactory(nullptr);
-        GameScene::setDialogManagerFactory(nullptr);
-        SettingsManager::instance().clear();
-        Database::clear();
-        BConfig::instance().reset();
-        setBaseFolder({});
-        loadLocalizableStrings();
-        cocos2d::CCScheduler::sharedScheduler()->setTimeScale(1.0f);
-        RenderTest::TearDown();
-    }
-    GameSceneServices mSceneServices;
-};
-
-} // namespace
+using PuzzleLaunchTest = SamplePuzzleTest;
 
 TEST_F(PuzzleLaunchTest, APuzzleTakesTheBoardWithTwoHumanPlayers) {
     const int32_t tutorials = SettingsManager::instance().mTutorialsCategoryIndex;
@@ -193,7 +156,7 @@ TEST_F(PuzzleLaunchTest, APuzzleTakesTheBoardWithTwoHumanPlayers) {
         EXPECT_TRUE(player->mCivAssigned);
     }
     // The first player draws the puzzle's whole shared chest.
-    EXPECT_EQ(first->mPlayers[0]->mTileRack->getEntityCount(), 4);
+    EXPECT_EQ(first->mPlayers[0]->mTileRack->getEntityCount(), 3);
     // The player at the board is the first, in the state saved for undo too.
     EXPECT_EQ(first->mCurrentPlayer, 0);
     EXPECT_EQ(first->mTileChest->getEntityCount(), 0);

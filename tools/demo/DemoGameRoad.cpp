@@ -1,4 +1,5 @@
 #include "DemoGameRoad.h"
+#include "DemoInput.h"
 
 #include "shell/MainLoop.h"
 #include "shell/ShellState.h"
@@ -47,16 +48,6 @@ int64_t botGameWaiting(int32_t& turnCount) {
         found = record->mGameID;
     }
     return found;
-}
-
-// A window pixel of a point in the scene node's parent space.
-void windowPixel(const CCNode* parent, const CCPoint& point, int& x, int& y) {
-    CCDirector* director = CCDirector::sharedDirector();
-    const CCPoint ui = director->convertToUI(parent->convertToWorldSpace(point));
-    const float scale = director->getContentScaleFactor();
-    CCEGLView* view = CCEGLView::sharedOpenGLView();
-    x = int(ui.x * scale) + (view != nullptr ? view->getTranslateX() : 0);
-    y = int(ui.y * scale) + (view != nullptr ? view->getTranslateY() : 0);
 }
 
 void mouse(uint32_t type, int x, int y) {

@@ -2,6 +2,10 @@
 
 #include "shell/ShellState.h"
 
+#include "platform/engine/CCDirector.h"
+#include "platform/engine/CCNode.h"
+#include "platform/render/CCEGLView.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -61,4 +65,32 @@ void pushText(const std::string& text) {
         SDL_PushEvent(&event);
         at += size;
     }
+}
+
+void pushMouse(uint32_t type, int x, int y) {
+    SDL_Event event{};
+    event.type = type;
+    if (type == SDL_MOUSEMOTION) {
+        event.motion.windowID = windowId();
+        event.motion.state = SDL_BUTTON_LMASK;
+        event.motion.x = x;
+        event.motion.y = y;
+    } else {
+        event.button.windowID = windowId();
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.clicks = 1;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        event.button.x = x;
+        event.button.y = y;
+    }
+    SDL_PushEvent(&event);
+}
+
+void windowPixel(const cocos2d::CCNode* space, const cocos2d::CCPoint& point, int& x, int& y) {
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    const cocos2d::CCPoint ui = director->convertToUI(space->convertToWorldSpace(point));
+    const float scale = director->getContentScaleFactor();
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    x = int(ui.x * scale) + (view != nullptr ? view->getTranslateX() : 0);
+    y = int(ui.y * scale) + (view != nullptr ? view->getTranslateY() : 0);
 }

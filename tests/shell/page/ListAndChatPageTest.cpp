@@ -367,6 +367,9 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
                     "Math.round(r.top + r.height / 2)]; })($('" +
                     selector + "')[0].getBoundingClientRect()))");
     };
+    // The page here is smaller than the large layout it is styled for: the
+    // button is brought inside it.
+    runInPage("$('#GameBackButton').css({ left: '20px', right: 'auto' });");
     const std::string board = centre("#GameBoard");
     const std::string back = centre("#GameBackButton");
     click(board);
