@@ -268,7 +268,10 @@ public:
     // pulses; untouched while a tutorial hides Submit.
     void refreshTurnButtons();
     // The action-points button, its arrow and gems, then the turn buttons.
-    void refreshActionPoints();
+    void refreshActionPoints() override;
+    // The action-points button's tooltip, as the partial-undo setting reads
+    // now.
+    void refreshActionPointsTooltip();
     // Zeroes the local player's new-chat count in the game's record.
     void markChatRead();
     void hideScoreTally();
@@ -335,6 +338,8 @@ private:
                           const cocos2d::CCPoint& position, float delay);
     void onSlowMotionStart(cocos2d::ccTime dt);
     void onSlowMotionEnd(cocos2d::ccTime dt);
+    // Twice a second while the scene runs: the effects that have ended go.
+    void onEffectsCheck(cocos2d::ccTime dt);
     void cancelSlowMotion();
     // Whether the record's player at the current index has left play
     // (status inactive): the game ended.

@@ -1,10 +1,10 @@
 #pragma once
 
 // The off-screen page: a WebKitGTK web view in a GtkOffscreenWindow of the
-// page's size, with a transparent background, file pages allowed to reach
-// other files and the "tarnwick://" scheme, console messages and load
-// errors kept quiet, and the call road's script at the start of every
-// document. The page is drawn by snapshots: the next one is asked for
+// page's size, with a transparent background, the interface page served by
+// the "tarnwick://" scheme (file pages reach no other file), console
+// messages and load errors kept quiet, and the call road's script at the
+// start of the interface page's top frame only. The page is drawn by snapshots: the next one is asked for
 // whenever the previous one arrived, and each goes to the paint handler.
 //
 // Everything here runs on the main thread, one unit of GLib work a pass
@@ -41,9 +41,9 @@ public:
 
     // Loads a URL.
     void load(const std::string& url);
-    // Loads the folder's "html/" + page by a file URL when a file page can
-    // reach the scheme synchronously, else through the scheme.
-    void loadInterfacePage(const std::string& folder, const std::string& page);
+    // Loads the interface page "html/" + page of the current folder from
+    // its address on the scheme (interfacePageAddress).
+    void loadInterfacePage(const std::string& page);
     bool isLoading() const;
     // Snapshots go here; the first is asked for at once.
     void setPaintHandler(PaintHandler handler);

@@ -535,3 +535,16 @@ TEST_F(GameSceneSubmitTest, NextGameOpensAtOnceWithItsStateElseAfterTheJob) {
     mBoardScene->onNextGameButton();
     EXPECT_TRUE(shell.log.empty());
 }
+
+TEST_F(GameSceneSubmitTest, AGameEndedByASubmitHidesTheActionPointsAndTheirUndo) {
+    SettingsManager::instance().mUseVictoryHealthPool = true;
+    mGame->mFlags |= cGameHasActions;
+    mBoardScene->refreshActionPoints();
+    ASSERT_TRUE(mBoardScene->mActionPointsButton->getIsVisible());
+    ASSERT_EQ(mBoardScene->mActionPointsArrow->getOpacity(), 255);
+    mBoardScene->onSubmitConfirmed(nullptr);
+    ASSERT_EQ(mList.mCalls.size(), 1u);
+    EXPECT_TRUE(mGame->mGameOver);
+    EXPECT_FALSE(mBoardScene->mActionPointsButton->getIsVisible());
+    EXPECT_EQ(mBoardScene->mActionPointsArrow->getOpacity(), 0) << "nothing is left to undo";
+}

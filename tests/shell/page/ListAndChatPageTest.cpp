@@ -32,13 +32,16 @@
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"
 #include "platform/browser/BridgeDispatcher.h"
+#include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCFileUtils.h"
 #include "service/BSecureStorage.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -337,10 +340,44 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     EXPECT_TRUE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GameBoard').is(':visible') + ' ' + $('#GameBackButton').is(':visible')"),
               "true true");
-    // Back leaves the board for the games list.
-    read("$('#GameBackButton').click()");
-    EXPECT_FALSE(sHost->gameViewShown());
+    // A click on the board reaches the board's view once the page said
+    // the point is none of its controls; a click on the page's Back button
+    // never does, and leaves the board for the games list.
+    ClientOSRHandler* client = ClientOSRHandler::instance();
+    ASSERT_NE(client, nullptr);
+    std::vector<uint32_t> viewEvents;
+    client->setViewHandler([&viewEvents](const SDL_Event& event) {
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            viewEvents.push_back(event.type);
+    });
+    const auto click = [](const std::string& at) {
+        const nlohmann::json point = nlohmann::json::parse(at, nullptr, false);
+        ASSERT_TRUE(point.is_array() && point.size() == 2) << at;
+        SDL_Event event{};
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = point[0].get<int>();
+        event.button.y = point[1].get<int>();
+        for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            event.type = type;
+            sHost->handleEvent(event);
+        }
+    };
+    const auto centre = [](const std::string& selector) {
+        return read("JSON.stringify((function (r) { return [Math.round(r.left + r.width / 2), "
+                    "Math.round(r.top + r.height / 2)]; })($('" +
+                    selector + "')[0].getBoundingClientRect()))");
+    };
+    const std::string board = centre("#GameBoard");
+    const std::string back = centre("#GameBackButton");
+    click(board);
+    EXPECT_TRUE(pumpUntil([&viewEvents] { return viewEvents.size() == 2; }));
+    EXPECT_TRUE(sHost->gameViewShown());
+    viewEvents.clear();
+    click(back);
+    EXPECT_TRUE(pumpUntil([] { return !sHost->gameViewShown(); }));
+    EXPECT_TRUE(viewEvents.empty());
     EXPECT_EQ(read("$('#GamesListScreen').is(':visible')"), "true");
+    client->setViewHandler({});
 
     // The other category's menu: its own list.
     runInPage("$('#ChallengesNav').click();");
