@@ -23,10 +23,11 @@ function setPageLoggedIn(loggedIn) {
 }
 
 // Logged in: the games list shows and is asked for at once (the program's
-// own poll would come only later).
+// own poll would come only later). The page holds nobody's data here: the
+// logout forgot it (a list already drawn for this login stays).
 function loginSuccess() {
   var uiapp = app();
-  forgetUserData();
+  $('#password, #NewAccountPassword').val('');
   $('#LoggedInName').text(uiapp ? uiapp.getCurrentUserNickname() : '');
   $('#LoginMessage').text('');
   setPageLoggedIn(true);

@@ -100,16 +100,16 @@ TEST_F(LoginPageTest, TheNavButtonsShowOnlyWhileLoggedIn) {
     }
 }
 
-TEST_F(LoginPageTest, LoggingInOrOutForgetsWhatThePageShowedOfTheLastUser) {
-    for (const char* statement : {"logoutSuccess();", "loginSuccess();"}) {
-        SCOPED_TRACE(statement);
-        ASSERT_TRUE(mPage.run("fields = {}; fields.password = 'secret';"));
-        ASSERT_TRUE(mPage.run(statement));
-        for (const char* part :
-             {"GamesList", "ChatText", "CreateGameOpponentName", "password, #NewAccountPassword"})
-            EXPECT_EQ(mPage.text(std::string("fields['") + part + " emptied'] || fields['" + part +
-                                 "'] === ''"),
-                      "true")
-                << part;
-    }
+TEST_F(LoginPageTest, LoggingOutForgetsWhatThePageShowedOfTheUser) {
+    ASSERT_TRUE(mPage.run("fields = {}; logoutSuccess();"));
+    for (const char* part :
+         {"GamesList", "ChatText", "CreateGameOpponentName", "password, #NewAccountPassword"})
+        EXPECT_EQ(mPage.text(std::string("fields['") + part + " emptied'] || fields['" + part +
+                             "'] === ''"),
+                  "true")
+            << part;
+    // A login clears the typed password only: a list drawn for it stays.
+    ASSERT_TRUE(mPage.run("fields = {}; loginSuccess();"));
+    EXPECT_EQ(mPage.text("fields['password, #NewAccountPassword']"), "");
+    EXPECT_EQ(mPage.text("fields['GamesList emptied'] === undefined"), "true");
 }
