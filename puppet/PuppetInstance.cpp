@@ -363,13 +363,19 @@ void PuppetInstance::setTintColor(const ccColor3B& tint) {
     }
 }
 
+void PuppetInstance::setScale(float scale) {
+    CCNode::setScale(scale);
+    setScaleX(scale);
+}
+
 void PuppetInstance::setScaleX(float scaleX) {
     CCNode::setScaleX(mFlipX ? -scaleX : scaleX);
 }
 
 void PuppetInstance::setFlipX(bool flip) {
+    const float scaleX = std::fabs(CCNode::getScaleX());
     mFlipX = flip;
-    setScaleX(std::fabs(getScaleX()));
+    setScaleX(scaleX);
 }
 
 void PuppetInstance::applyOpacity(PuppetPartInstance& part) const {

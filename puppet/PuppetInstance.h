@@ -125,8 +125,15 @@ public:
     virtual void setTintColor(const cocos2d::ccColor3B& tint);
     virtual cocos2d::ccColor3B getTintColor() const { return mTint; }
 
-    // Mirroring is a negative x scale.
+    // Mirroring is a negative x scale, kept out of the scale the node's
+    // callers see: they set and read the scale as if unflipped, so that a
+    // scale action on a flipped puppet keeps it facing its way.
+    void setScale(float scale) override;
     void setScaleX(float scaleX) override;
+    float getScale() const override { return getScaleX(); }
+    float getScaleX() const override {
+        return mFlipX ? -CCNode::getScaleX() : CCNode::getScaleX();
+    }
     virtual void setFlipX(bool flip);
     virtual bool isFlipX() const { return mFlipX; }
     void draw() override {}

@@ -19,6 +19,15 @@ void Game::pushUndoSnapshot() {
     undoStack().push_back(std::move(snapshot));
 }
 
+void Game::keepSubmittedTurn() {
+    auto snapshot = std::make_unique<GameSnapshot>();
+    snapshot->mBuffer = saveToBuffer();
+    clearUndoStack();
+    undoStack().push_back(std::move(snapshot));
+    mTurnSubmitted = true;
+    mFlags &= static_cast<uint8_t>(~cGameHasActions);
+}
+
 void Game::undo(bool wholeTurn) {
     std::vector<std::unique_ptr<GameSnapshot>>& stack = undoStack();
     if (stack.empty() || stack.back() == nullptr)
@@ -37,7 +46,7 @@ void Game::undo(bool wholeTurn) {
     unlink(false);
     // Only the bottom snapshot, the state as received, has not had the
     // turn-start score.
-    mSkipTurnStartScore = !wholeTurn && stack.size() > 1;
+    mSkipTurnStartScore = (!wholeTurn && stack.size() > 1) || mTurnSubmitted;
     const bool loaded =
         loadFromBuffer(snapshot.data(), static_cast<int32_t>(snapshot.size()), mGameID, false);
     mSkipTurnStartScore = false;
@@ -55,6 +64,8 @@ void Game::undo(bool wholeTurn) {
     }
     if (wholeTurn)
         stack.resize(1);
+    if (mTurnSubmitted)
+        mFlags |= cGameTurnFinished;
     if (stack.size() > 1) {
         stack.pop_back();
         mFlags |= cGameHasActions;

@@ -13,6 +13,8 @@
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
 
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/PremiumTileType.h"
 #include "content/settings/SettingsManager.h"
 
 #include <memory>
@@ -22,6 +24,21 @@ namespace {
 
 // The id of the self-played game in the stand-in games list.
 constexpr int64_t cSelfPlayGameId = 1;
+
+// The trains an action sent: its sub-actions (and theirs) cast by a
+// "TrainHazard".
+int32_t countTrains(const Game& game, const CandidateAction& action) {
+    static const std::string cTrain = "TrainHazard";
+    int32_t trains = 0;
+    for (const CandidateAction* sub : action.mSubActions) {
+        const Entity* source = game.getEntity(sub->mSourceEntity);
+        const ProtoEntity* proto = source != nullptr ? source->getProto() : nullptr;
+        if (proto != nullptr && sub->mActionType == cActionCastPower && proto->mName == cTrain)
+            ++trains;
+        trains += countTrains(game, *sub);
+    }
+    return trains;
+}
 
 // A games list of one record, whose nickname is the player to move.
 class SelfPlayGamesList : public GamesList {
@@ -127,6 +144,18 @@ std::vector<SelfPlay::Drop> SelfPlay::legalDrops(Game& game) {
     return drops;
 }
 
+void SelfPlay::countRoads(const Game& game, SelfPlayTurn& turn) {
+    const CandidateAction* action = game.mActions.empty() ? nullptr : game.mActions.back();
+    if (action == nullptr)
+        return;
+    const GameBoard* board = game.mGameBoard;
+    if (action->mActionType == cActionMove && board != nullptr &&
+        board->getPremiumTypeAt(action->mSourceSlot) == cPremiumTeleporter &&
+        board->getPremiumTypeAt(action->mTargetSlot) == cPremiumTeleporter)
+        ++turn.mTeleports;
+    turn.mTrains += countTrains(game, *action);
+}
+
 bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result) {
     for (int32_t made = 0;; ++made) {
         std::vector<Drop> drops = legalDrops(game);
@@ -143,8 +172,10 @@ bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result)
             const size_t pick = mRng.randInt(static_cast<uint32_t>(drops.size() - 1));
             const Drop drop = drops[pick];
             accepted = game.dropEntity(drop.mEntityId, drop.mGridType, GridSlot(drop.mX, drop.mY));
-            if (accepted)
+            if (accepted) {
                 ++turn.mActions[static_cast<size_t>(drop.mKind)];
+                countRoads(game, turn);
+            }
             else
                 drops.erase(drops.begin() + static_cast<std::ptrdiff_t>(pick));
         }
@@ -228,6 +259,10 @@ SelfPlayResult SelfPlay::run() {
             }
         }
         result.mTurns = turn.mTurn;
+        for (size_t type = 0; type < turn.mActions.size(); ++type)
+            result.mActionsByType[type] += turn.mActions[type];
+        result.mTeleports += turn.mTeleports;
+        result.mTrains += turn.mTrains;
         if (mOnTurn)
             mOnTurn(turn);
         // A winner, or attrition that leaves no side with units.

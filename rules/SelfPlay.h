@@ -43,6 +43,10 @@ struct SelfPlayTurn {
     int32_t mPlayer = 0;
     // Accepted drops by ActionType.
     std::array<int32_t, cActionTypeCount> mActions{};
+    // Moves from one Teleporter square to another, and trains the drops
+    // sent (a unit arriving on a SendTrain square).
+    int32_t mTeleports = 0;
+    int32_t mTrains = 0;
     int32_t mActionPointsLeft = 0;
     std::array<int32_t, 2> mScore{};
     std::array<int32_t, 2> mVictoryHealth{};
@@ -60,6 +64,10 @@ struct SelfPlayResult {
     int32_t mReason = 0;
     int32_t mTurns = 0;
     int32_t mActions = 0;
+    // Over all turns: accepted drops by ActionType, teleports and trains.
+    std::array<int32_t, cActionTypeCount> mActionsByType{};
+    int32_t mTeleports = 0;
+    int32_t mTrains = 0;
     bool mTurnCap = false;
     // A turn stopped by mMaxActionsPerTurn.
     bool mActionCap = false;
@@ -117,6 +125,8 @@ public:
 private:
     // The new game's blob; empty when it cannot be set up.
     std::vector<uint8_t> setUpGame();
+    // Counts the teleport and the trains of the game's last action.
+    static void countRoads(const Game& game, SelfPlayTurn& turn);
     // Makes the drops of the game's current player; false when the game
     // stopped (a problem was found).
     bool playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result);

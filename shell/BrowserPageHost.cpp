@@ -21,6 +21,14 @@ namespace {
 
 const char* const kInterfacePage = "GameLayoutLarge.html";
 
+// Whether the page's element at a page pixel is a control of its own.
+std::string pageControlTest(int x, int y) {
+    return "(function () { var e = document.elementFromPoint(" + std::to_string(x) + ", " +
+           std::to_string(y) +
+           "); return !!(e && e.closest && e.closest('button, a[href], input, select, textarea, "
+           "label, [onclick]')); })()";
+}
+
 } // namespace
 
 BrowserPageHost::BrowserPageHost(std::string folder) : mFolder(std::move(folder)) {}
@@ -53,6 +61,17 @@ void BrowserPageHost::doWork() {
         mClient->setAllowRightMouse([] { return BConfig::instance().isSet("allowRightMouse"); });
         mPage = std::make_unique<OffscreenPage>(width, height);
         mClient->setPage(mPage.get());
+        // A click on the page's own buttons and links over the board is the
+        // page's alone.
+        mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {
+            if (mPage == nullptr) {
+                answer(false);
+                return;
+            }
+            mPage->evaluate(pageControlTest(x, y), [answer](const std::string& value) {
+                answer(value == "true");
+            });
+        });
         // The page closing itself quits as the window's close does.
         mPage->setCloseHandler([] {
             if (gAppRunning)

@@ -531,7 +531,8 @@ const Symbol& symbolFor(const std::string& stem) {
         {"CrystalBroken", "CrystalBroken"},                   {"Armor", "Armor"},
         {"Helm", "Helm"},         {"Scroll", "Scroll"},       {"Beer", "Mug"},
         {"Cleaver", "Cleaver"},   {"Typhoon", "Storm"},       {"Potion", "Flask"},       {"Inspiration", "Burst"},
-        {"KnightSlash", "Sword"},
+        {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
+        {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
     };
     std::string name = stem;
     for (const char* suffix : {"_LargePortrait", "_Portrait", "_Away"})
@@ -807,10 +808,40 @@ Canvas drawDoor(const std::string& path, int scale);
 std::map<std::string, BoardLayout> gBoards;
 float gFarRowScale = 1.0f;
 
+// The colour of an overlay that a unit wears (an aura or a crystal's debuff).
+Color overlayColor(const std::string& stem) {
+    static const std::map<std::string, Color> colors = {
+        {"ArmorDebuff", {150, 110, 80}}, {"Beer", {230, 170, 40}},    {"Bloodrage", {220, 40, 30}},
+        {"BloodrageUpgraded", {255, 60, 20}}, {"Highlight", {255, 255, 255}},
+        {"KnockedOut", {160, 160, 170}}, {"Power", {240, 130, 40}},    {"PowerSmall", {240, 170, 80}},
+        {"PowerUpgraded", {255, 110, 20}}, {"Shields", {120, 200, 255}}, {"Spotted", {250, 230, 60}},
+        {"Weaken", {160, 80, 220}},
+    };
+    if (stem.starts_with("Premium"))
+        return premiumColor(premiumKind(stem));
+    if (stem.starts_with("CrystalDebuff"))
+        return Color{200, 40, 60};
+    const auto found = colors.find(stem);
+    return found != colors.end() ? found->second : Color{235, 200, 60};
+}
+
 // One image at a pixel scale (1 plain, 2 for "-hd").
 Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     if (kind == Kind::Effect && (path == "Effects/Door01.png" || path == "Effects/DoorKX401.png"))
         return drawDoor(path, scale);
+    if (path == "Effects/Shadow.png") {
+        // A unit's shadow: a soft dark disc (its attachment flattens it).
+        const int size = sizeOf(kind, path) * scale;
+        Canvas canvas(size, size);
+        const float c = size / 2.0f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+                canvas.blend(x, y, Color{0, 0, 0}, 1.0f,
+                             uint8_t(std::clamp((1.0f - d) * 2.0f, 0.0f, 1.0f) * 200));
+            }
+        return canvas;
+    }
     if (path.starts_with("Boards/") && kind != Kind::Mask) {
         BoardLayout board;
         board.art = path;
@@ -868,8 +899,21 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         const auto ring = [c, scale](float x, float y) {
             return std::fabs(std::hypot(x - c, y - c) - (c - 10.0f * scale)) - 5.0f * scale;
         };
+        if (path.starts_with("Effects/Auras/") || path.starts_with("Effects/CrystalDebuff")) {
+            // Overlays on units show mirrored with them and must not hide
+            // them: a thin ring in a colour of the overlay's own, no letter.
+            const auto thin = [c, scale](float x, float y) {
+                return std::fabs(std::hypot(x - c, y - c) - (c - 6.0f * scale)) - 2.0f * scale;
+            };
+            canvas.fill(thin, overlayColor(stem), 170);
+            break;
+        }
         canvas.fill(ring, team, 220);
-        font.draw(canvas, initial, c, c, size * 0.4f, team);
+        // A buff's icon shows on its unit, mirrored with it: a symbol.
+        if (&symbolFor(stem) != &symbols().at("Diamond"))
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.22f, team);
+        else
+            font.draw(canvas, initial, c, c, size * 0.4f, team);
         break;
     }
     case Kind::ColorLayer: {

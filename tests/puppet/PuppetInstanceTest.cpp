@@ -339,12 +339,18 @@ TEST_F(PuppetInstanceTest, FlipColourAndDynamicText) {
     PuppetInstance* node = instance(puppet("Units/Flip", ""));
     node->setScaleX(2.0f);
     node->setFlipX(true);
-    EXPECT_FLOAT_EQ(node->getScaleX(), -2.0f);
+    // The mirror is the node's own: its scale reads as set.
+    EXPECT_FLOAT_EQ(node->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -2.0f);
     EXPECT_TRUE(node->isFlipX());
     node->setScaleX(3.0f);
-    EXPECT_FLOAT_EQ(node->getScaleX(), -3.0f);
-    node->setFlipX(false);
     EXPECT_FLOAT_EQ(node->getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -3.0f);
+    node->setScale(1.5f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -1.5f) << "setScale keeps the mirror";
+    node->setFlipX(false);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, 1.5f);
 
     EXPECT_EQ(ccRGBAProtocolOf(node), node->getRGBAProtocol());
     node->setColor(ccc3(10, 20, 30));

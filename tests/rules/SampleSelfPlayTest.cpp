@@ -1,6 +1,6 @@
 // Self-play on the sample content: seeded games of both civs, the
 // invariants checked after every action, play every kind of drop the
-// content offers on both sides.
+// content offers on both sides, teleport and send trains.
 
 #include "ActionsTestSupport.h"
 
@@ -20,6 +20,8 @@ protected:
     // the civs swapping sides from one game to the next.
     struct Totals {
         std::map<int32_t, std::array<int32_t, cActionTypeCount>> mByCiv;
+        int32_t mTeleports = 0;
+        int32_t mTrains = 0;
     };
     Totals play(int32_t first, int32_t count) {
         Totals totals;
@@ -41,6 +43,8 @@ protected:
             EXPECT_TRUE(result.mSetUp) << "seed " << seed;
             for (const std::string& problem : result.mProblems)
                 ADD_FAILURE() << "seed " << seed << ": " << problem;
+            totals.mTeleports += result.mTeleports;
+            totals.mTrains += result.mTrains;
         }
         return totals;
     }
@@ -52,7 +56,16 @@ TEST_F(SampleSelfPlayTest, BothCivsPlayEveryKindOfDrop) {
     const Totals totals = play(1, 12);
     ASSERT_EQ(totals.mByCiv.size(), 2u);
     for (const auto& [civ, counts] : totals.mByCiv)
-        for (int32_t type : {cActionDeploy, cActionMove, cActionAttack, cActionHeal})
+        for (int32_t type : {cActionDeploy, cActionMove, cActionAttack, cActionHeal, cActionEquip,
+                             cActionCastPower, cActionAllyAbility})
             EXPECT_GT(counts[static_cast<size_t>(type)], 0)
                 << "civ " << civ << " never played " << cActionTypeNames[type];
+}
+
+TEST_F(SampleSelfPlayTest, UnitsTeleportAndSendTrains) {
+    // A third of the games fall on the board with Teleporter and SendTrain
+    // squares.
+    const Totals totals = play(1, 12);
+    EXPECT_GT(totals.mTeleports, 0);
+    EXPECT_GT(totals.mTrains, 0);
 }

@@ -428,6 +428,19 @@ TEST_F(OffscreenPageTest, OnlyTheTopFrameOfOurPageHoldsTheCallRoad) {
     setBridgeDispatcher({});
 }
 
+TEST_F(OffscreenPageTest, AFocusElementIdRunsNoScriptInTheMainFrame) {
+    waitForLoad();
+    const std::string id = "x'); window.ran = 1; ('</script>\\";
+    sHandler->setFocusElement(id);
+    sHandler->setGameViewShown(true);
+    sHandler->focusPageElement();
+    sHandler->setGameViewShown(false);
+    sHandler->setFocusElement("");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.focused)") == "1"; }));
+    EXPECT_EQ(evaluate("window.selected"), "#" + id);
+    EXPECT_EQ(evaluate("typeof window.ran"), "undefined");
+}
+
 TEST_F(OffscreenPageTest, TheInterfacePageGetsItsScriptsStylesAndRoadFromTheScheme) {
     waitForLoad();
     sPage->loadInterfacePage("GameLayoutLarge.html");
