@@ -76,22 +76,26 @@ private:
             note(entity->mInventory, {GridRole::cEquipment, -1, entity});
     }
 
+    // Settings that are not loaded (a tool or test that builds its game by
+    // hand) name no sizes and no layouts to compare with.
     void checkSizes() {
         const SettingsManager& settings = SettingsManager::instance();
+        const bool sized = settings.mBoardWidth > 0 || settings.mBoardHeight > 0;
         if (const GameBoard* board = mGame.mGameBoard) {
-            if (board->getWidth() != settings.mBoardWidth ||
-                board->getHeight() != settings.mBoardHeight)
+            if (sized && (board->getWidth() != settings.mBoardWidth ||
+                          board->getHeight() != settings.mBoardHeight))
                 add("the board is " + std::to_string(board->getWidth()) + " x " +
                     std::to_string(board->getHeight()) + ", not " +
                     std::to_string(settings.mBoardWidth) + " x " +
                     std::to_string(settings.mBoardHeight));
             const int32_t layout = const_cast<GameBoard*>(board)->getProtoIndex();
-            if (layout < -1 || layout >= static_cast<int32_t>(settings.mGameBoards.size()))
+            if (layout < -1 || (!settings.mGameBoards.empty() &&
+                                layout >= static_cast<int32_t>(settings.mGameBoards.size())))
                 add("board layout " + std::to_string(layout) + " does not exist");
         }
         for (const Player* player : mGame.mPlayers) {
             const EntityGrid* rack = player->mTileRack;
-            if (rack != nullptr &&
+            if (rack != nullptr && settings.mTileRackWidth > 0 &&
                 (rack->getSlotCount() != settings.mTileRackWidth || rack->getHeight() != 1))
                 add("player " + std::to_string(player->mIndex) + "'s rack has " +
                     std::to_string(rack->getSlotCount()) + " slots, not " +
