@@ -42,8 +42,11 @@ DemoScript::Step pageStep(BrowserPageHost& page, std::string statement, std::str
             progress->ran = true;
             page.runStatement(statement);
         }
-        if (progress->held)
+        if (progress->held) {
+            // Snapshots come only of a changed page: ask for them.
+            page.repaint();
             return page.paintCount() >= progress->paints + 2 ? State::Done : State::Waiting;
+        }
         if (!progress->asking) {
             progress->asking = true;
             page.evaluate("String(" + check + ")", [&page, progress](const std::string& answer) {
