@@ -37,6 +37,11 @@ function drawAppearance() {
   drawColorSwatches($('#HomeColors'), true);
   drawColorSwatches($('#AwayColors'), false);
   $('#LocalAvatar').attr('src', imageUrl(uiapp.getLocalAvatar()));
+  // The avatar's colour layer, shown while the layer is on and the avatar
+  // has one.
+  var layer = uiapp.getAvatarColorize() ? uiapp.getLocalAvatarColor() : '';
+  $('#LocalAvatarColor').off('error').on('error', function () { $(this).hide(); })
+      .toggle(!!layer).attr('src', layer ? imageUrl(layer) : '');
   $('#AvatarColorSetting').text('Colour layer: ' + (uiapp.getAvatarColorize() ? 'on' : 'off'));
   $('#AvatarPacks').empty();
   var next = 0;

@@ -6,8 +6,11 @@
 // The players by seat: [first, second], each {name, color}.
 var chatPlayers = [ {name : '', color : 0}, {name : '', color : 0} ];
 
+// The most a line may hold, in bytes of UTF-8: the program sends no more.
+var cChatLineBytes = 141;
+
 function chatPlayerBox(seat, name, avatarUrl, colorImage, color) {
-    var box = $('#ChatPlayer' + seat).empty().addClass('PlayerColor' + color);
+    var box = showPlayerColor($('#ChatPlayer' + seat).empty(), seat === 1, color);
     box.append($('<img class="ChatAvatar" alt="">').attr('src', avatarUrl));
     // The colour layer the avatar may lack leaves no mark.
     box.append($('<img class="ChatAvatarColor" alt="">')
@@ -41,6 +44,32 @@ function showChat(side, text) {
     $('#ChatText').append(line);
 }
 
+// The text cut to the line's bytes of UTF-8, at a whole character.
+function chatLineFitted(text) {
+    var bytes = 0;
+    var out = '';
+    for (var i = 0; i < text.length;) {
+        var code = text.codePointAt(i);
+        var size = code < 0x80 ? 1 : code < 0x800 ? 2 : code < 0x10000 ? 3 : 4;
+        if (bytes + size > cChatLineBytes)
+            break;
+        bytes += size;
+        var units = code > 0xFFFF ? 2 : 1;
+        out += text.substr(i, units);
+        i += units;
+    }
+    return out;
+}
+
+// The input holds no more than a line sends.
+function chatInputChanged() {
+    var input = $('#ChatInput');
+    var text = String(input.val());
+    var fitted = chatLineFitted(text);
+    if (fitted !== text)
+        input.val(fitted);
+}
+
 // Enter sends what was typed.
 function chatKeyDown(event) {
     if (event.key !== 'Enter' && event.keyCode !== 13)
@@ -53,4 +82,6 @@ function chatKeyDown(event) {
         uiapp.chatTyped(text);
 }
 
-$(function() { $('#ChatInput').on('keydown', chatKeyDown); });
+$(function() {
+    $('#ChatInput').removeAttr('maxlength').on('keydown', chatKeyDown).on('input', chatInputChanged);
+});

@@ -2,10 +2,12 @@
 // against a named player and a random opponent both go through the team
 // choice (showTeamSelect opens the screen and has it filled), whose button
 // then creates the game, accepts it or asks for matchmaking. An invitation's entry gets Accept
-// (the team choice for that game) and Decline.
+// (which opens the game: the program fetches it and shows the team choice
+// for it) and Decline.
 
 // The notices native code names by key when a creation fails.
 kNoticeTexts.GeneralGameCreateFailure = 'The game could not be created. Please try again later.';
+kNoticeTexts.AcceptGameFailure = 'The invitation could not be accepted. Please try again later.';
 kNoticeTexts.TooManyGamesError =
     'You have too many games running. Finish some before you start another.';
 
@@ -57,9 +59,8 @@ function invitationButton(className, label, act) {
 function addInvitationButtons(gameId, opponentName) {
     var id = String(gameId);
     var buttons = $('<span class="InvitationButtons"></span>');
-    buttons.append(invitationButton('InvitationAccept', 'Accept', function() {
-        showTeamSelect(id, opponentName, false, false);
-    }));
+    buttons.append(invitationButton('InvitationAccept', 'Accept',
+                                    function(uiapp) { uiapp.selectGame(id, true); }));
     buttons.append(invitationButton('InvitationDecline', 'Decline',
                                     function(uiapp) { uiapp.declineGame(id); }));
     gamesListEntry(id).append(buttons);

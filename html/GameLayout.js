@@ -12,14 +12,43 @@ function setBoardSize(width, height) {
   $('#GameBoard').css({ width: width + 'px', height: height + 'px' });
 }
 
+function layoutApp() { return (window.cef && window.cef.uiapp) ? window.cef.uiapp : null; }
+
+// Whether somebody is logged in, as the page last heard.
+function pageLoggedIn() { return $('body').hasClass('LoggedIn'); }
+
 // Shows one screen of the menu and hides the others. The program names a
 // screen without its "Screen" ending ('GamesList'); both forms are taken,
-// and naming a part of a screen shows the screen that holds it.
+// and naming a part of a screen shows the screen that holds it. "Home" is
+// the games list once logged in, else the login form. The program keeps the
+// games list fresh while it shows.
 function navigateTo(screen) {
+  if (screen === 'Home') screen = pageLoggedIn() ? 'GamesListScreen' : 'LoginScreen';
   var target = $('#' + screen + 'Screen');
   if (!target.length) target = $('#' + screen);
+  if (!target.length) target = $(pageLoggedIn() ? '#GamesListScreen' : '#LoginScreen');
   $('.Screen').hide();
   target.show().closest('.Screen').show();
+  var uiapp = layoutApp();
+  if (uiapp && pageLoggedIn()) uiapp.enableGamesList($('#GamesListScreen').is(':visible'));
+}
+
+// A player's colour as a style value: a game's first player takes the
+// colour of its index in the home list, the other the away list's.
+function playerColorStyle(first, index) {
+  var uiapp = layoutApp();
+  var color = uiapp ? uiapp.getColorString(!!first, Number(index) || 0) : undefined;
+  return color === undefined || color === null ? '' : String(color).replace(/;$/, '');
+}
+
+// Marks an element with a player's colour (its class, and the colour as
+// the border and a tint behind it).
+function showPlayerColor(element, first, index) {
+  var color = playerColorStyle(first, index);
+  element.removeClass(function (i, names) {
+    return (names.match(/\bPlayerColor\d+/g) || []).join(' ');
+  }).addClass('PlayerColor' + index).css('border-color', color).attr('data-color-value', color);
+  return element;
 }
 
 // An in-page notice; pages never open the browser's own dialogs.
@@ -47,5 +76,7 @@ function hideBoardOverlays() {
 
 // Nobody is logged in when the page loads.
 $(function () {
+  $('body').addClass('LoggedOut');
+  if (typeof overrideStyleByLayoutType === 'function') overrideStyleByLayoutType();
   navigateTo('LoginScreen');
 });

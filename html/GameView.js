@@ -17,23 +17,36 @@ function showGameBoard() {
 
 // The page leaves the board for the menu without closing the game.
 function hideGameBoard() {
-  $('#GameBackButton').hide();
+  $('#GameBackButton, #GameReloadButton').hide();
   var uiapp = gameViewApp();
   if (uiapp) uiapp.hideGameView();
 }
 
 // The back button: the game closes and the games list shows.
 function closeGameBoard() {
-  $('#GameBackButton').hide();
+  $('#GameBackButton, #GameReloadButton').hide();
   var uiapp = gameViewApp();
   if (uiapp) uiapp.closeGameView();
   navigateTo('GamesListScreen');
+}
+
+// Reload: the game on the board is fetched and opened again (its turn
+// as the service has it).
+function reloadGameBoard() {
+  var uiapp = gameViewApp();
+  if (!uiapp) return;
+  var gameId = uiapp.getCurrentGame();
+  if (gameId && String(gameId) !== '0') uiapp.reloadGame(String(gameId));
 }
 
 $(function () {
   $('#GameBoard').addClass('GameBoardFrame');
   $('<button id="GameBackButton" class="NavButton">Back</button>')
       .on('click', closeGameBoard)
+      .hide()
+      .appendTo('#boardContainer');
+  $('<button id="GameReloadButton" class="NavButton">Reload</button>')
+      .on('click', reloadGameBoard)
       .hide()
       .appendTo('#boardContainer');
 });

@@ -1,7 +1,9 @@
 // The games list screen. The program rebuilds the list whole: the create
-// entry first (which empties the list), then each section's title and its
-// games' entries, then the style call. An entry sent again replaces the
-// one of its game. Every text is put in as text, never as markup.
+// entry first, then each section's title and its games' entries, then the
+// style call, which ends the rebuild: an entry not sent again since the
+// create entry goes then. An entry sent again replaces the one of its game,
+// so a create entry on its own (after a matchmaking result) keeps the list
+// as it is. Every text is put in as text, never as markup.
 
 // The sections in the order the program sends them, by the local player's
 // state in the game (MyTurn 1, OpponentsTurn 2, NotActive 3, NotInGame 0).
@@ -23,10 +25,15 @@ function gamesListEntry(gameId) {
         .filter(function() { return $(this).attr('data-game') === String(gameId); });
 }
 
-// Empties the list and starts it again: the entry that creates a game and
-// the four sections, each hidden until it holds a game.
+// Starts the list again: the entry that creates a game and the four
+// sections, each hidden until it holds a game, made when missing; the
+// entries listed so far are kept until the rebuild ends.
 function addCreateEntry() {
-    var list = $('#GamesList').empty();
+    var list = $('#GamesList');
+    $('#GamesList .GameEntry').addClass('Stale');
+    if (list.children('.CreateEntry').length && list.children('.GamesSection').length === 4)
+        return;
+    list.empty();
     $('<li class="CreateEntry"></li>')
         .text('Create a new game')
         .on('click',
@@ -47,8 +54,19 @@ function addCreateEntry() {
     });
 }
 
-// The layout mode's look: the body carries "LayoutMode<n>".
+// The end of a rebuild: the games not sent again go, and a section left
+// empty hides.
+function dropStaleGameEntries() {
+    $('#GamesList .GameEntry.Stale').remove();
+    $('#GamesList .GamesSection').each(function() {
+        $(this).toggle($(this).find('.GameEntry').length > 0);
+    });
+}
+
+// The layout mode's look: the body carries "LayoutMode<n>". The program
+// sends it last in a rebuild of the games list.
 function overrideStyleByLayoutType() {
+    dropStaleGameEntries();
     var uiapp = gamesListApp();
     var mode = uiapp ? uiapp.getLayoutMode() : undefined;
     $('body').removeClass('LayoutMode0 LayoutMode1 LayoutMode2');
@@ -62,10 +80,21 @@ function selectGameIfNotActive(gameId) {
         showCurrentGameEntryByGameID(gameId);
 }
 
+// The game marked is the one the board shows: the board and its Back and
+// Reload buttons show, and a team screen left open for the game gives way to the
+// games list.
 function showCurrentGameEntryByGameID(gameId) {
     gamesListCurrentId = String(gameId);
     $('#GamesList .GameEntry').removeClass('Current');
     gamesListEntry(gameId).addClass('Current');
+    if ($('#TeamSelectScreen, #TeamDetailsScreen').is(':visible'))
+        navigateTo('GamesList');
+    var shown = $('#GameBoard').is(':visible') && $('#GameBackButton').is(':visible');
+    $('#GameBoard').show();
+    $('#GameBackButton, #GameReloadButton').show();
+    var uiapp = gamesListApp();
+    if (uiapp && !shown)
+        uiapp.showGameView();
 }
 
 // An image of the data folder; one that is missing (a colour layer the
@@ -85,8 +114,9 @@ function addGameEntry(gameId, opponentName, avatar, avatarColorImage, state, las
                     .attr('data-game', id)
                     .attr('data-second', localIsSecond ? '1' : '0')
                     .attr('data-color', opponentColor);
-    var portrait = $('<span class="EntryPortrait"></span>')
-                       .addClass('PlayerColor' + opponentColor)
+    // The opponent is the game's first player when the local one is second.
+    var portrait = showPlayerColor($('<span class="EntryPortrait"></span>'), localIsSecond == 1,
+                                   opponentColor)
                        .append(gamesListImage('EntryAvatar', avatar))
                        .append(gamesListImage('EntryAvatarColor', avatarColorImage));
     var emblems = $('<span class="EntryEmblems"></span>')

@@ -17,23 +17,58 @@ function loadingFinished(firstTime) {
   navigateTo('LoginScreen');
 }
 
+function setPageLoggedIn(loggedIn) {
+  $('#NavButtons').toggleClass('LoggedIn', loggedIn);
+  $('body').toggleClass('LoggedIn', loggedIn).toggleClass('LoggedOut', !loggedIn);
+}
+
+// Logged in: the games list shows and is asked for at once (the program's
+// own poll would come only later).
 function loginSuccess() {
   var uiapp = app();
+  forgetUserData();
   $('#LoggedInName').text(uiapp ? uiapp.getCurrentUserNickname() : '');
   $('#LoginMessage').text('');
-  $('#NavButtons').addClass('LoggedIn');
+  setPageLoggedIn(true);
   navigateTo('GamesListScreen');
+  if (uiapp) uiapp.manualRequestGamesList();
 }
 
 function loginFailed(code) {
-  $('#NavButtons').removeClass('LoggedIn');
+  setPageLoggedIn(false);
   $('#LoginMessage').text(code === 1 ? 'Wrong user name or password.'
                                      : 'Login failed (' + code + ').');
   navigateTo('LoginScreen');
 }
 
+// Forgets everything the page showed of the user who was logged in: the
+// games list, the board, the chat, the team and game forms, the social and
+// appearance screens. The next user sees none of it.
+function forgetUserData() {
+  $('#GamesList').empty();
+  if (typeof gamesListCurrentId !== 'undefined') gamesListCurrentId = '';
+  $('#GameBoard').hide();
+  $('#GameBackButton, #GameReloadButton').hide();
+  $('.BoardOverlay').hide();
+  $('#ChatText').empty();
+  $('#ChatPlayers').hide().children().empty();
+  $('#ChatInput').val('');
+  $('#CreateGameOpponentName').val('');
+  $('#TeamSelectRoster, #TeamSelectTitle, #TeamSelectPlayer1, #TeamSelectPlayer2').empty();
+  $('#TeamSelectCreateGame').hide();
+  $('#LoggedInName').text('');
+  $('#password, #NewAccountPassword').val('');
+  $('#HomeColors, #AwayColors, #AvatarPacks').empty();
+  $('#LocalAvatar').removeAttr('src');
+  $('#LeaderboardSlots, #FriendsList').empty();
+  $('#PageNotice').hide();
+}
+
 function logoutSuccess() {
-  $('#NavButtons').removeClass('LoggedIn');
+  var uiapp = app();
+  if (uiapp) uiapp.enableGamesList(false);
+  setPageLoggedIn(false);
+  forgetUserData();
   navigateTo('LoginScreen');
 }
 

@@ -43,8 +43,10 @@ function drawMenuEntry(entry, name, arts, onPress) {
   entry.off('click mousedown mouseup mouseleave').on('click', function () {
     onPress();
     // A puzzle on the board can be left as a game is.
-    if (/^NavPuzzleButton/.test(entry.attr('id')))
+    if (/^NavPuzzleButton/.test(entry.attr('id'))) {
       $('#GameBackButton').show();
+      $('#GameReloadButton').hide();
+    }
   });
   if (arts.length < 2) {
     entry.css('background-image', '');
@@ -86,6 +88,7 @@ function startFirstTutorial() {
   hideBoardElements();
   $('#GameBoard').show();
   $('#GameBackButton').show();
+  $('#GameReloadButton').hide();
   if (!uiapp) return;
   uiapp.showGameView();
   uiapp.launchFirstTutorial();

@@ -67,3 +67,18 @@ function openGameGuide() {
     if (app)
         app.openExternalLink(app.getGameGuideURL());
 }
+
+// The account's password, changed by the service; the program tells the
+// outcome in a notice.
+function changePassword() {
+    var app = settingsApp();
+    var field = $('#NewAccountPassword');
+    var password = String(field.val() || '');
+    field.val('');
+    if (!password) {
+        locAlert('Type the new password first.');
+        return;
+    }
+    if (app)
+        app.setPassword(password);
+}

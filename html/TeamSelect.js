@@ -69,8 +69,9 @@ function pickTeam(team) {
 
 function setTeamSelectTitle(title) { $('#TeamSelectTitle').text(title); }
 
-function teamSelectPlayer(box, name, color, avatar, colorLayer) {
-    box.empty().attr('class', 'TeamSelectPlayer PlayerColor' + color);
+// first: the game's first player (its colour from the home list).
+function teamSelectPlayer(box, name, color, avatar, colorLayer, first) {
+    showPlayerColor(box.empty().attr('class', 'TeamSelectPlayer'), first, color);
     box.append($('<img class="TeamSelectAvatar" alt="">').attr('src', avatar));
     // A colour layer the avatar lacks leaves no mark.
     if (colorLayer)
@@ -83,9 +84,10 @@ function teamSelectPlayer(box, name, color, avatar, colorLayer) {
 // Both players of the header, first and second.
 function setTeamSelectAvatars(firstName, secondName, firstColor, secondColor, firstAvatar,
                               secondAvatar, firstColorLayer, secondColorLayer, unused) {
-    teamSelectPlayer($('#TeamSelectPlayer1'), firstName, firstColor, firstAvatar, firstColorLayer);
+    teamSelectPlayer($('#TeamSelectPlayer1'), firstName, firstColor, firstAvatar, firstColorLayer,
+                     true);
     teamSelectPlayer($('#TeamSelectPlayer2'), secondName, secondColor, secondAvatar,
-                     secondColorLayer);
+                     secondColorLayer, false);
 }
 
 // A button without its handler, hidden until armed again.
@@ -119,8 +121,11 @@ function requestGame(gameId, opponent, team, matchmake) {
         uiapp.matchmake(team);
     else if (String(gameId) === '0')
         uiapp.createGame(opponent, team);
-    else
+    else {
+        // The list shows the answered invitation as a game at once.
         uiapp.acceptGame(team, String(gameId));
+        uiapp.manualRequestGamesList();
+    }
 }
 
 // Opens the details screen of a team and asks the program to fill it.

@@ -45,9 +45,12 @@ int32_t EffectGroup::load(std::string_view name) {
     const std::string key(name);
     if (const auto found = groups.mNames.find(key); found != groups.mNames.end())
         return found->second;
-    XMLHelper holder;
+    const PuppetRegistry::LoadGuard loading(key, "EffectGroup");
+    if (!loading.entered())
+        return -1;
+    const auto holder = std::make_unique<XMLHelper>(); // large parse pool; loads nest
     XmlNode* root = nullptr;
-    if (!loadXmlFile(name, root, holder, "EffectGroup") || !root)
+    if (!loadXmlFile(name, root, *holder, "EffectGroup") || !root)
         return -1;
     auto group = std::make_unique<EffectGroup>();
     group->parse(root);

@@ -55,7 +55,13 @@ PuppetInstance::~PuppetInstance() {
 }
 
 PuppetInstance* PuppetInstance::create(int32_t puppetIndex, const ccColor3B& playerColour) {
+    return build(puppetIndex, playerColour, {});
+}
+
+PuppetInstance* PuppetInstance::build(int32_t puppetIndex, const ccColor3B& playerColour,
+                                      std::vector<int32_t> nestedIn) {
     auto* instance = new PuppetInstance();
+    instance->mNestedIn = std::move(nestedIn);
     instance->mPlayerColour = playerColour;
     instance->setPuppet(puppetIndex);
     instance->scheduleUpdateWithPriority(1);
@@ -220,8 +226,8 @@ void PuppetInstance::poseParts() {
         const uint8_t opacity = unitToByte(mOpacity * k.mAlpha * cByteToUnit);
         if (part->mSprite)
             part->mSprite->setOpacity(opacity);
-        if (part->mNestedPuppet && opacity == 0)
-            part->mNestedPuppet->setOpacity(0);
+        if (part->mNestedPuppet)
+            showNested(*part->mNestedPuppet, opacity);
     }
 }
 
@@ -357,18 +363,31 @@ void PuppetInstance::setTintColor(const ccColor3B& tint) {
     }
 }
 
+void PuppetInstance::setScale(float scale) {
+    CCNode::setScale(scale);
+    setScaleX(scale);
+}
+
 void PuppetInstance::setScaleX(float scaleX) {
     CCNode::setScaleX(mFlipX ? -scaleX : scaleX);
 }
 
 void PuppetInstance::setFlipX(bool flip) {
+    const float scaleX = std::fabs(CCNode::getScaleX());
     mFlipX = flip;
-    setScaleX(std::fabs(getScaleX()));
+    setScaleX(scaleX);
 }
 
 void PuppetInstance::applyOpacity(PuppetPartInstance& part) const {
     if (part.mSprite)
         part.mSprite->setOpacity(mOpacity);
-    if (part.mNestedPuppet && mOpacity == 0)
-        part.mNestedPuppet->setOpacity(0);
+    if (part.mNestedPuppet)
+        showNested(*part.mNestedPuppet, mOpacity);
+}
+
+void PuppetInstance::showNested(PuppetInstance& nested, uint8_t opacity) {
+    // Hidden at 0, whole above it: a nested puppet is never partly faded.
+    const uint8_t shown = opacity == 0 ? 0 : 255;
+    if (nested.getOpacity() != shown)
+        nested.setOpacity(shown);
 }

@@ -125,16 +125,32 @@ public:
     virtual void setTintColor(const cocos2d::ccColor3B& tint);
     virtual cocos2d::ccColor3B getTintColor() const { return mTint; }
 
-    // Mirroring is a negative x scale.
+    // Mirroring is a negative x scale, kept out of the scale the node's
+    // callers see: they set and read the scale as if unflipped, so that a
+    // scale action on a flipped puppet keeps it facing its way.
+    void setScale(float scale) override;
     void setScaleX(float scaleX) override;
+    float getScale() const override { return getScaleX(); }
+    float getScaleX() const override {
+        return mFlipX ? -CCNode::getScaleX() : CCNode::getScaleX();
+    }
     virtual void setFlipX(bool flip);
     virtual bool isFlipX() const { return mFlipX; }
     void draw() override {}
 
+    // Puppets nested in one another deeper than this are not built.
+    static constexpr size_t cMaxNesting = 8;
+
 private:
     PuppetPartInstance* makePart(int32_t attachment, int32_t bone, int32_t partSlot);
+    // The nested instance of a part showing puppet index; null when index is
+    // this puppet or one it is nested in, or the nesting is too deep.
+    PuppetInstance* createNested(int32_t index) const;
+    static PuppetInstance* build(int32_t puppetIndex, const cocos2d::ccColor3B& playerColour,
+                                 std::vector<int32_t> nestedIn);
     static void destroyPart(PuppetPartInstance* part);
     void applyOpacity(PuppetPartInstance& part) const;
+    static void showNested(PuppetInstance& nested, uint8_t opacity);
     int32_t wantedAttachment(int32_t partSlot) const;
     void poseParts();
     void runTag(const PuppetTag& tag);
@@ -159,5 +175,6 @@ private:
     std::vector<int32_t> mAnimOverrides;                 // indices into mOverrides
     std::vector<int32_t> mCategories;                    // in insertion order
     std::vector<PuppetPartInstance*> mParts;             // owned
+    std::vector<int32_t> mNestedIn; // puppets of the instances this one is nested in, outermost first
     std::unordered_map<std::string, std::string> mDynamicTexts;
 };

@@ -9,6 +9,9 @@
 #include "rules/core/RNG.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <set>
+#include <string>
 
 using namespace cocos2d;
 
@@ -40,12 +43,34 @@ PuppetPartInstance* PuppetInstance::makePart(int32_t attachmentIndex, int32_t bo
     }
     if (!attachment->mPuppetName.empty()) {
         const int32_t nested = PuppetRegistry::loadPuppet(attachment->mPuppetName);
-        if (nested >= 0) {
-            part->mNestedPuppet = create(nested, ccc3(255, 255, 255));
-            part->mNestedPuppet->retain();
-        }
+        if (nested >= 0)
+            if ((part->mNestedPuppet = createNested(nested)))
+                part->mNestedPuppet->retain();
     }
     return part;
+}
+
+PuppetInstance* PuppetInstance::createNested(int32_t index) const {
+    const bool cycle = index == mPuppetIndex ||
+                       std::find(mNestedIn.begin(), mNestedIn.end(), index) != mNestedIn.end();
+    if (cycle || mNestedIn.size() + 1 >= cMaxNesting) {
+        std::string chain;
+        for (int32_t outer : mNestedIn)
+            chain.append(PuppetRegistry::puppetName(outer)).append(" -> ");
+        chain.append(PuppetRegistry::puppetName(mPuppetIndex))
+            .append(" -> ")
+            .append(PuppetRegistry::puppetName(index));
+        // Once per chain: parts are built again at every change of category.
+        static std::set<std::string> told;
+        if (told.insert(chain).second)
+            std::printf("WARNING: %s, not built: %s\n",
+                        cycle ? "puppet nested in itself" : "puppets nested too deeply",
+                        chain.c_str());
+        return nullptr;
+    }
+    std::vector<int32_t> nestedIn = mNestedIn;
+    nestedIn.push_back(mPuppetIndex);
+    return build(index, ccc3(255, 255, 255), std::move(nestedIn));
 }
 
 void PuppetInstance::destroyPart(PuppetPartInstance* part) {

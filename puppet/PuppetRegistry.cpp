@@ -4,6 +4,9 @@
 #include "puppet/PuppetAttachment.h"
 #include "puppet/PuppetDefinition.h"
 
+#include <algorithm>
+#include <cstdio>
+
 namespace {
 
 // Loads an object into store under name, once: from element when given, else
@@ -17,6 +20,9 @@ int32_t loadOnce(std::vector<std::unique_ptr<Object>>& store, NameMap& names, st
     std::string key(name); // name may view bytes that the nested loads move
 
     std::unique_ptr<XMLHelper> holder; // on the heap: its parse pool is large, loads nest
+    const PuppetRegistry::LoadGuard loading(key, extension);
+    if (!loading.entered())
+        return -1;
     if (!element) {
         holder = std::make_unique<XMLHelper>();
         XmlNode* root = nullptr;
@@ -52,9 +58,9 @@ PuppetRegistry& PuppetRegistry::instance() {
     return registry;
 }
 
-int32_t PuppetRegistry::loadPuppet(std::string_view name) {
+int32_t PuppetRegistry::loadPuppet(std::string_view name, const XmlNode* element) {
     PuppetRegistry& registry = instance();
-    return loadOnce(registry.mPuppets, registry.mPuppetNames, name, "Puppet", nullptr,
+    return loadOnce(registry.mPuppets, registry.mPuppetNames, name, "Puppet", element,
                     [](PuppetDefinition& puppet, const XmlNode* root) { return puppet.load(root); });
 }
 
@@ -144,6 +150,32 @@ std::string PuppetRegistry::boneName(int32_t id) {
 
 std::string PuppetRegistry::categoryName(int32_t id) {
     return nameOf(instance().mCategoryNames, id);
+}
+
+std::string PuppetRegistry::puppetName(int32_t index) {
+    return nameOf(instance().mPuppetNames, index);
+}
+
+PuppetRegistry::LoadGuard::LoadGuard(std::string_view name, std::string_view extension) {
+    std::vector<std::string>& loading = instance().mLoading;
+    std::string file(name);
+    file.append(".").append(extension);
+    const auto found = std::find(loading.begin(), loading.end(), file);
+    if (found != loading.end()) {
+        std::string chain;
+        for (auto link = found; link != loading.end(); ++link)
+            chain.append(*link).append(" -> ");
+        chain.append(file);
+        std::printf("WARNING: content names itself, not loaded: %s\n", chain.c_str());
+        return;
+    }
+    loading.push_back(std::move(file));
+    mEntered = true;
+}
+
+PuppetRegistry::LoadGuard::~LoadGuard() {
+    if (mEntered)
+        instance().mLoading.pop_back();
 }
 
 void PuppetRegistry::clear() {

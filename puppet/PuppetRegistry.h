@@ -30,10 +30,11 @@ class PuppetRegistry {
 public:
     ~PuppetRegistry();
 
-    // Loads "data/<name>.Puppet" the first time and returns its index; the
-    // same name gives the same index without reading the file again. -1 when
-    // the file cannot be read or parsed or holds no element.
-    static int32_t loadPuppet(std::string_view name);
+    // Loads "data/<name>.Puppet" (or element, when one is given) the first
+    // time and returns its index; the same name gives the same index without
+    // reading the file again. -1 when the file cannot be read or parsed or
+    // holds no element.
+    static int32_t loadPuppet(std::string_view name, const XmlNode* element = nullptr);
     // The attachment of that name: from element when one is given (an
     // "Attachment" of the attachments file or of a puppet's "Attachments"),
     // else from "data/<name>.PuppetAttachment". -1 as loadPuppet.
@@ -66,9 +67,30 @@ public:
     static std::string boneName(int32_t id);
     static std::string categoryName(int32_t id);
 
+    // The file name a puppet was loaded under; empty when none.
+    static std::string puppetName(int32_t index);
+
     // Deletes every definition, attachment and animation and forgets every
     // name, bone and category.
     static void clear();
+
+    // Marks a content file ("<name>.<extension>") as being loaded while it is
+    // parsed, for the loaders whose files name one another (puppets through
+    // their tags' effect groups, groups through their puppets). A file
+    // already being loaded names itself through the chain: the inner load is
+    // refused with one line naming the chain, and the guard is not entered.
+    class LoadGuard {
+    public:
+        LoadGuard(std::string_view name, std::string_view extension);
+        ~LoadGuard();
+        LoadGuard(const LoadGuard&) = delete;
+        LoadGuard& operator=(const LoadGuard&) = delete;
+        // False when the file is already being loaded further out.
+        bool entered() const { return mEntered; }
+
+    private:
+        bool mEntered = false;
+    };
 
 private:
     // Found by a string_view without making a string of it.
@@ -94,4 +116,5 @@ private:
     NameMap mAnimNames;
     NameMap mBoneNames;
     NameMap mCategoryNames;
+    std::vector<std::string> mLoading; // files being loaded, outermost first
 };

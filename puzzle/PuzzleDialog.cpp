@@ -10,6 +10,7 @@
 #include "platform/engine/CCActionMove.h"
 #include "platform/engine/CCActionScale.h"
 #include "platform/engine/CCDirector.h"
+#include "platform/engine/CCProtocols.h"
 #include "platform/engine/CCSpawn.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
@@ -69,6 +70,7 @@ bool PuzzleDialog::load(const PuzzleResultNode* node, CCNode* parent) {
         if (CCSprite* icon = CCSprite::spriteWithFile(cTapIcon)) {
             icon->setPosition(CCPoint(size.width - 18, size.height - 18));
             mBubble->addChild(icon, 10);
+            mIcon = icon;
         }
     }
     CCLabelTTF* label = CCLabelTTF::labelWithString(
@@ -78,9 +80,14 @@ bool PuzzleDialog::load(const PuzzleResultNode* node, CCNode* parent) {
         label->setColor(ccc3(0, 0, 0));
         label->setPosition(CCPoint(size.width / 2, size.height / 2));
         mBubble->addChild(label, 1);
+        mLabel = label;
     }
     mBubble->setPosition(mRestingPosition);
-    mBubble->setOpacity(0);
+    // The engine's opacity stays with the node it is set on: the text and
+    // the icon are faded with the bubble, so a hidden bubble shows nothing.
+    for (CCNode* part : parts())
+        if (CCRGBAProtocol* rgba = ccRGBAProtocolOf(part))
+            rgba->setOpacity(0);
     return true;
 }
 
@@ -94,6 +101,12 @@ void PuzzleDialog::show() {
         CCSpawn::actions(easedOut(CCMoveTo::actionWithDuration(cFadeTime, mRestingPosition)),
                          easedOut(CCScaleTo::actionWithDuration(cFadeTime, 1.0f)),
                          easedOut(CCFadeIn::actionWithDuration(cFadeTime))));
+    for (CCNode* part : parts()) {
+        if (part == mBubble)
+            continue;
+        part->stopAllActions();
+        part->runAction(easedOut(CCFadeIn::actionWithDuration(cFadeTime)));
+    }
 }
 
 void PuzzleDialog::hide() {
@@ -102,4 +115,19 @@ void PuzzleDialog::hide() {
     mBubble->stopAllActions();
     mBubble->runAction(CCSpawn::actionOneTwo(CCScaleTo::actionWithDuration(cFadeTime, 0.9f),
                                              CCFadeOut::actionWithDuration(cFadeTime)));
+    for (CCNode* part : parts()) {
+        if (part == mBubble)
+            continue;
+        part->stopAllActions();
+        part->runAction(CCFadeOut::actionWithDuration(cFadeTime));
+    }
+}
+
+std::vector<CCNode*> PuzzleDialog::parts() const {
+    std::vector<CCNode*> nodes;
+    for (CCNode* node : {static_cast<CCNode*>(mBubble), static_cast<CCNode*>(mLabel),
+                         static_cast<CCNode*>(mIcon)})
+        if (node != nullptr)
+            nodes.push_back(node);
+    return nodes;
 }

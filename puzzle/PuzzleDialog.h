@@ -9,8 +9,10 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace cocos2d {
+class CCLabelTTF;
 class CCNode;
 class CCSprite;
 } // namespace cocos2d
@@ -36,7 +38,8 @@ public:
     // Rises from 100 below its place at half size into place, full size and
     // opaque over 0.15 s.
     virtual void show();
-    // Shrinks to 0.9 and fades out over 0.15 s.
+    // Shrinks to 0.9 and fades out over 0.15 s. The text and the tap icon
+    // fade in and out with the bubble.
     virtual void hide();
 
     const std::string& name() const { return mName; }
@@ -47,6 +50,9 @@ public:
     int32_t verticalAlignment() const { return mVAlign; }
     const std::string& contents() const { return mContents; }
     cocos2d::CCSprite* bubble() const { return mBubble; }
+    // The bubble's text and tap icon (children of the bubble); null when none.
+    cocos2d::CCLabelTTF* label() const { return mLabel; }
+    cocos2d::CCSprite* tapIcon() const { return mIcon; }
     const cocos2d::CCPoint& restingPosition() const { return mRestingPosition; }
 
 private:
@@ -58,6 +64,11 @@ private:
     bool mShowTapIcon = false;
     std::string mBackground;
     std::string mContents;
+    // The bubble, its text and its icon, those that exist.
+    std::vector<cocos2d::CCNode*> parts() const;
+
     cocos2d::CCSprite* mBubble = nullptr; // retained
+    cocos2d::CCLabelTTF* mLabel = nullptr; // held by the bubble
+    cocos2d::CCSprite* mIcon = nullptr;    // held by the bubble
     cocos2d::CCPoint mRestingPosition;
 };

@@ -1,9 +1,7 @@
 #include "puzzle/PuzzleSceneResults.h"
 
-#include "puzzle/PuzzleDialogManager.h"
 #include "puzzle/PuzzleScriptNode.h"
 #include "puzzle/PuzzleScriptRuntime.h"
-#include "puzzle/PuzzleScriptTrigger.h"
 
 #include "scene/GameScene.h"
 
@@ -16,19 +14,18 @@ GameScene* boardScene() {
 } // namespace
 
 void PuzzleResetResult::execute() {
-    GameScene* scene = boardScene();
-    if (scene == nullptr)
+    if (gGameScene == nullptr)
         return;
-    scene->onActionPointsTapped(true);
-    PuzzleScript* script = scene->getPuzzleScript();
-    if (script == nullptr)
+    PuzzleScript* script = gGameScene->getPuzzleScript();
+    if (auto* runtime = dynamic_cast<PuzzleScriptRuntime*>(script)) {
+        runtime->requestRestart();
         return;
-    if (auto* runtime = dynamic_cast<PuzzleScriptRuntime*>(script))
-        for (const std::unique_ptr<PuzzleScriptTrigger>& trigger : runtime->triggers())
-            trigger->reset();
-    if (PuzzleDialogManager* dialogs = PuzzleDialogManager::current())
-        dialogs->hideAllDialogs();
-    script->start();
+    }
+    // A script of another kind hears only the turn's undo and its start.
+    if (GameScene* scene = boardScene())
+        scene->onActionPointsTapped(true);
+    if (script != nullptr)
+        script->start();
 }
 
 bool PuzzleShowUIResult::load(const PuzzleResultNode* node) {

@@ -12,8 +12,9 @@
 
 class PuzzleResetResult : public PuzzleScriptResult {
 public:
-    // Undoes the whole turn, then, with a script: resets every trigger,
-    // hides every bubble and starts the script again.
+    // Restarts the puzzle through its running script, once the event that
+    // fired this result has reached every trigger: the whole turn undone,
+    // every trigger reset, every bubble hidden, the script started again.
     void execute() override;
 };
 

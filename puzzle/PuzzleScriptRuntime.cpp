@@ -1,11 +1,16 @@
 #include "puzzle/PuzzleScriptRuntime.h"
 
+#include "puzzle/PuzzleDialogManager.h"
 #include "puzzle/PuzzleScriptTrigger.h"
+
+#include "scene/GameScene.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
 #include "rules/Game.h"
+
+#include <cstdio>
 
 std::unique_ptr<PuzzleScriptRuntime>
 PuzzleScriptRuntime::create(const PuzzleScriptNodeList* nodes) {
@@ -25,10 +30,51 @@ PuzzleScriptRuntime::~PuzzleScriptRuntime() {
     mPendingSection.clear();
 }
 
+template <class Body> void PuzzleScriptRuntime::runEvent(Body body) {
+    if (mStopped)
+        return;
+    ++mEventDepth;
+    body();
+    --mEventDepth;
+    if (mEventDepth == 0 && mRestartPending && !mRestarting)
+        restart();
+}
+
 template <class Event> void PuzzleScriptRuntime::deliver(Event event) {
+    runEvent([this, &event] {
+        for (const std::unique_ptr<PuzzleScriptTrigger>& trigger : mTriggers)
+            event(*trigger);
+        applyPendingSection();
+    });
+}
+
+void PuzzleScriptRuntime::requestRestart() {
+    if (mStopped)
+        return;
+    mRestartPending = true;
+    if (mEventDepth == 0 && !mRestarting)
+        restart();
+}
+
+void PuzzleScriptRuntime::restart() {
+    mRestarting = true;
+    mRestartPending = false;
+    // The turn's undo is an event of its own; a restart it asks for is this
+    // one.
+    if (auto* scene = dynamic_cast<GameScene*>(gGameScene))
+        scene->onActionPointsTapped(true);
+    mRestartPending = false;
     for (const std::unique_ptr<PuzzleScriptTrigger>& trigger : mTriggers)
-        event(*trigger);
-    applyPendingSection();
+        trigger->reset();
+    if (PuzzleDialogManager* dialogs = PuzzleDialogManager::current())
+        dialogs->hideAllDialogs();
+    start();
+    mRestarting = false;
+    if (mRestartPending) {
+        mRestartPending = false;
+        mStopped = true;
+        std::printf("The puzzle's script restarts itself every time it starts; it stops.\n");
+    }
 }
 
 void PuzzleScriptRuntime::applyPendingSection() {
@@ -59,6 +105,10 @@ void PuzzleScriptRuntime::sendTag(const std::string& tag) {
 void PuzzleScriptRuntime::onActionPerformed(CandidateAction* action) {
     if (!gCurrentGame || !action)
         return;
+    runEvent([this, action] { actionPerformed(action); });
+}
+
+void PuzzleScriptRuntime::actionPerformed(CandidateAction* action) {
     for (const ActionResultInfo* record : action->mResults) {
         Entity* entity = record ? gCurrentGame->getEntity(record->mEntityID) : nullptr;
         if (!entity)

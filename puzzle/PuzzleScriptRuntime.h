@@ -52,12 +52,26 @@ public:
     void onSubmit() override;
     void setPendingSection(const std::string& name) override;
 
+    // A "reset" result: restarts the puzzle (the whole turn undone, every
+    // trigger reset, every bubble hidden, the script started again) once the
+    // running event has reached every trigger, and at most once per event;
+    // at once outside any event. A restart whose own start asks for another
+    // would never end: the script prints one line and stops hearing events.
+    void requestRestart();
+    // The script stopped after a restart that would loop.
+    bool stopped() const { return mStopped; }
+
     const std::string& pendingSection() const { return mPendingSection; }
     const std::vector<std::unique_ptr<PuzzleScriptTrigger>>& triggers() const { return mTriggers; }
 
 private:
+    // Runs one event's body (nothing once stopped); at the end of the
+    // outermost event a restart asked for during it is carried out.
+    template <class Body> void runEvent(Body body);
     // Calls event on every trigger in order, then applies the pending section.
     template <class Event> void deliver(Event event);
+    void restart();
+    void actionPerformed(CandidateAction* action);
     // Tells every trigger the pending section's name, when there is one, and
     // clears it.
     void applyPendingSection();
@@ -66,4 +80,8 @@ private:
     std::string mPendingSection;
     int32_t mTagNesting = 0;
     int32_t mChainedTags = 0;
+    int32_t mEventDepth = 0;
+    bool mRestartPending = false;
+    bool mRestarting = false;
+    bool mStopped = false;
 };

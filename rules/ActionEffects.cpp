@@ -221,7 +221,8 @@ void showHealthChange(Entity* entity, int32_t change, CandidateAction* action, f
     if (node == nullptr || gGameScene == nullptr || change == 0)
         return;
     if (change < 0) {
-        gGameScene->showDamageFlyout(change, node->getPosition(), delay);
+        // The scene's damage flyout takes the loss and writes it with its sign.
+        gGameScene->showDamageFlyout(-change, node->getPosition(), delay);
         return;
     }
     gGameScene->showHealingFlyout(change, node->getPosition(), delay + 0.3f);

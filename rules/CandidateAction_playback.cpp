@@ -59,11 +59,7 @@ CCPoint boardPoint(const Game& game, const GridSlot& square) {
 
 // Whether the board square is a premium square of that type.
 bool isPremiumSquare(const Game& game, const GridSlot& square, int32_t type) {
-    const PremiumTileInfo* squares =
-        game.mGameBoard != nullptr ? game.mGameBoard->getPremiumSquares() : nullptr;
-    const PremiumTileEntry* entry =
-        squares != nullptr ? squares->getEntryAt(square.x, square.y) : nullptr;
-    return entry != nullptr && entry->mType == type;
+    return game.mGameBoard != nullptr && game.mGameBoard->getPremiumTypeAt(square) == type;
 }
 
 // Makes the entity's view at its square when it has none.

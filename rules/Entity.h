@@ -52,6 +52,8 @@ class Entity : public cocos2d::CCObject,
                public CocosLinkageDelegate {
 public:
     static constexpr int32_t cInventoryWidth = 20;
+    // The most upgrade levels a unit gains by stomping (soul leech).
+    static constexpr int32_t cMaxUpgradeLevel = 3;
     // distanceTo of entities that share no grid.
     static constexpr int32_t cFarAway = 10000000;
 

@@ -275,8 +275,8 @@ void Entity::healFromAttack(const ProtoAttackInfo& info, const AttackTally& tall
     if (info.mLeechPercentage > 0.0f) {
         gain = truncateToInt(getTeamBonus() * info.mLeechPercentage *
                              static_cast<float>(tally.leechBase));
-        if (getProto()->mSoulLeech && mPuppetUpgradeLevel < 3) {
-            const int32_t levels = std::min(tally.stomps, 3 - mPuppetUpgradeLevel);
+        if (getProto()->mSoulLeech && mPuppetUpgradeLevel < cMaxUpgradeLevel) {
+            const int32_t levels = std::min(tally.stomps, cMaxUpgradeLevel - mPuppetUpgradeLevel);
             mPuppetUpgradeLevel += levels;
             mMaxHealthBonus += 150 * levels;
             gain += 150 * levels;

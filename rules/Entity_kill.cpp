@@ -83,7 +83,9 @@ void Entity::enrageAllies(CandidateAction* action) {
     // items are not taken off each other.
     if (buff->mBuffInfo && buff->mBuffInfo->mOnePerCaster) {
         gameBoard->removeItemFromUnits(buffProto, -1, -1);
-        if (strong)
+        // Content without the plain rage has none to take off; -1 would
+        // match every item.
+        if (strong && plain >= 0)
             gameBoard->removeItemFromUnits(plain, -1, -1);
     }
     for (Entity* unit : enraged)

@@ -71,7 +71,10 @@ bool Entity::canBeDragged() const {
         return false;
     if (mState == cStateDead || (mState == cStateKnockedOut && !proto->mCanRespawn))
         return false;
-    if (!mGame->isLocalTurn() || mGame->isReplaying())
+    // A finished turn takes no more actions, also while its submit waits
+    // for a retry.
+    if (!mGame->isLocalTurn() || mGame->isReplaying() ||
+        (mGame->mFlags & cGameTurnFinished) != 0)
         return false;
     return mState != cStateInTileChest && mState != cStateEquipped;
 }

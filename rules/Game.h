@@ -126,13 +126,18 @@ public:
     void ccTouchMoved(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
+    // Puts back the entity a touch or a tap holds, if any (a rack tile flies
+    // to its square); the scene calls it before a submit, an undo, Back and
+    // when it lets the game go.
+    void releaseHold();
     // A pointer move: the scene follows it with the nearest tooltip target.
     // Touches and moves are taken in the running scene's coordinates.
     void ccRawMove(float x, float y, bool buttonDown) override;
     // The registered tooltip target within 40 units of the scene point whose
     // indicator is nearest (kind 1 ranks below every other kind; the later
-    // one on a tie); null when none.
-    TooltipProtocol* findNearestTooltipTarget(const cocos2d::CCPoint& point) const;
+    // one on a tie), skip left out; null when none.
+    TooltipProtocol* findNearestTooltipTarget(const cocos2d::CCPoint& point,
+                                              const TooltipProtocol* skip = nullptr) const;
     using CocosLinkageDelegate::linkAt;
     using CocosLinkageDelegate::unlink;
 
@@ -248,9 +253,12 @@ public:
     // state (the model stays final); true when a replay started. Without
     // recorded actions the opponent's taunts play. False while one runs.
     virtual bool startReplay();
-    // Puts every view in its end state at once and rewinds every recorded
-    // action's views, last first; true.
+    // Puts every view in its end state at once (the model's state: the
+    // recorded actions' visuals are finished, not rewound); true.
     virtual bool finishVisualsNow();
+    // Turns the views of every recorded action back to its initial records,
+    // last first, for a replay to play them again.
+    void rewindViews();
     // Ends a running replay at once.
     virtual void skipReplay();
     // Closes a running replay: the state as opened is reloaded, flyouts,
@@ -290,6 +298,10 @@ public:
     void fadeOutPonderSound();
     // Pushes a snapshot of the game as it is now on the undo stack.
     void pushUndoSnapshot();
+    // After a submit the service took: the submitted state becomes the undo
+    // stack's only snapshot, so that a replay plays the submitted actions
+    // and ends in the submitted state, and nothing goes back further.
+    void keepSubmittedTurn();
 
     // Turn end and end of game (Game_turn.cpp).
     // Ends the current player's turn once: knocked-out units count down,
@@ -399,6 +411,9 @@ public:
     // Set while undo reloads a snapshot taken during the turn, which holds
     // the turn-start score already: the load awards none.
     bool mSkipTurnStartScore = false;
+    // The service holds the finished turn (keepSubmittedTurn): reloads of
+    // the undo stack keep it finished.
+    bool mTurnSubmitted = false;
 };
 
 // The game being shown; null when none. Not owned.

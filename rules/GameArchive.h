@@ -91,12 +91,12 @@ BOOST_CLASS_VERSION(KnockOutFadeInfo, 0)
 // An archive error raised for what a read refuses, with its reason.
 class ArchiveRefusal : public boost::archive::archive_exception {
 public:
-    explicit ArchiveRefusal(const char* reason)
-        : archive_exception(archive_exception::other_exception), mReason(reason) {}
-    const char* what() const noexcept override { return mReason; }
+    explicit ArchiveRefusal(std::string reason)
+        : archive_exception(archive_exception::other_exception), mReason(std::move(reason)) {}
+    const char* what() const noexcept override { return mReason.c_str(); }
 
 private:
-    const char* mReason;
+    std::string mReason;
 };
 
 // The bytes an archive is read from, with the count still unread. The

@@ -49,6 +49,13 @@ const PremiumTileInfo* GameBoard::getPremiumSquares() const {
     return layout->mPremiumTiles.get();
 }
 
+int32_t GameBoard::getPremiumTypeAt(const GridSlot& square) const {
+    const PremiumTileInfo* squares = getPremiumSquares();
+    const PremiumTileEntry* entry =
+        squares != nullptr ? squares->getEntryAt(square.x, square.y) : nullptr;
+    return entry != nullptr ? entry->mType : -1;
+}
+
 bool GameBoard::setUp() {
     if (mGame == nullptr)
         return false;

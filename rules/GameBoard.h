@@ -65,6 +65,9 @@ public:
     ProtoGameBoard* getProtoGameBoard() const;
     // The premium squares of the layout in play; null when it has none.
     const PremiumTileInfo* getPremiumSquares() const;
+    // The type of the premium square at the square (PremiumTileType); -1
+    // when it is no premium square.
+    int32_t getPremiumTypeAt(const GridSlot& square) const;
     // Health bars and item sprites of the units, shown while a touch on the
     // board lasts.
     void showEntityOverlays();

@@ -44,6 +44,8 @@ public:
 
     // Banners and turn controls.
     virtual void refreshPlayerBanners() = 0;
+    // The action points alone, health left to the hits' playback.
+    virtual void refreshActionPoints() = 0;
     virtual void hideTurnControls() = 0;
     virtual void onTurnStarted() = 0;
     virtual void onTileChestTapped() = 0;
@@ -67,6 +69,7 @@ public:
     virtual void showBigAttackBanner(const std::string& text, const cocos2d::CCPoint& position,
                                      cocos2d::CCFiniteTimeAction* followUp, float delay,
                                      float duration) = 0;
+    // amount: the health lost (positive), shown as "-amount".
     virtual void showDamageFlyout(int32_t amount, const cocos2d::CCPoint& position,
                                   float delay) = 0;
     virtual void showHealingFlyout(int32_t amount, const cocos2d::CCPoint& position,

@@ -4,6 +4,7 @@
 // is checked whole (GameArchiveCheck) before the fix-up uses any of it.
 
 #include "rules/GameArchiveCheck.h"
+#include "rules/GameInvariants.h"
 
 #include "content/protos/Database.h"
 
@@ -75,6 +76,9 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
             mProtoNames = *ar.getKeptProtoNames();
         GameArchiveCheck::validate(ar, *this);
         fixupAfterLoad();
+        // A game the rules could not have reached is refused whole.
+        if (const auto problems = GameInvariants::problems(*this, 1); !problems.empty())
+            throw ArchiveRefusal(problems.front());
     }
 }
 

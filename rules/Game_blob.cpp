@@ -258,6 +258,7 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     GameArchiveCheck::adopt(*this);
 
     if (pushSnapshot) {
+        mTurnSubmitted = false;
         clearUndoStack();
         auto snapshot = std::make_unique<GameSnapshot>();
         snapshot->mBuffer.assign(buffer, buffer + size);

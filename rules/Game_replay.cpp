@@ -2,7 +2,8 @@
 // going on when its views report their steps) and the replay of a recorded
 // turn: the views are rewound to the turn's start, the actions play again
 // and the state as opened is reloaded at the end. Playback never changes
-// the model.
+// the model. Finishing the visuals leaves every view at the model's state;
+// only a replay rewinds them.
 
 #include "rules/Game.h"
 
@@ -122,6 +123,7 @@ bool Game::startReplay() {
         if (gGameScene != nullptr)
             gGameScene->hideTurnControls();
         finishVisualsNow();
+        rewindViews();
         mFlags |= cGameReplaying;
         processNextVisual();
         return true;
@@ -133,17 +135,6 @@ bool Game::startReplay() {
 }
 
 bool Game::finishVisualsNow() {
-    for (const auto& fade : mKnockOutFades) {
-        Entity* entity = getEntity(fade->mEntityId);
-        if (entity == nullptr)
-            continue;
-        showFadedUnit(*this, *entity, fade->mSlot);
-        const CocosEntityLink* view = entity->getEntityLink();
-        if (auto* puppet =
-                dynamic_cast<PuppetInstance*>(view != nullptr ? view->getMainNode() : nullptr))
-            puppet->playAnimation(cAnimStateKnockedOutIdle, 0.0f, true,
-                                  PuppetInstance::cDefaultBlend);
-    }
     PuzzleScript* script = gGameScene != nullptr ? gGameScene->getPuzzleScript() : nullptr;
     for (size_t i = mActions.size(); i-- > 0;) {
         CandidateAction* action = mActions[i];
@@ -156,9 +147,27 @@ bool Game::finishVisualsNow() {
         for (CandidateAction* subAction : action->mSubActions)
             if (subAction != nullptr)
                 subAction->finish(false);
-        action->restoreInitialState();
     }
     return true;
+}
+
+void Game::rewindViews() {
+    // The units knocked out for good at the turn's end lie where they fell
+    // until the replay's end plays their death.
+    for (const auto& fade : mKnockOutFades) {
+        Entity* entity = getEntity(fade->mEntityId);
+        if (entity == nullptr)
+            continue;
+        showFadedUnit(*this, *entity, fade->mSlot);
+        const CocosEntityLink* view = entity->getEntityLink();
+        if (auto* puppet =
+                dynamic_cast<PuppetInstance*>(view != nullptr ? view->getMainNode() : nullptr))
+            puppet->playAnimation(cAnimStateKnockedOutIdle, 0.0f, true,
+                                  PuppetInstance::cDefaultBlend);
+    }
+    for (size_t i = mActions.size(); i-- > 0;)
+        if (CandidateAction* action = mActions[i])
+            action->restoreInitialState();
 }
 
 void Game::skipReplay() {

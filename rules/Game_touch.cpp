@@ -2,16 +2,19 @@
 // scene. A touch begins on the nearest draggable entity within 40 units (or
 // taps the tile chest); its moves beyond the dead zone and its end go to that
 // entity. A touch that ends without moving leaves the entity held (a tap),
-// and the next touch acts on it. Phases: 0 idle, 1 began on an entity,
-// 2 moved, 3 ended as a tap.
+// and the next touch acts on it: a tap on the entity puts it back, a touch
+// elsewhere drops it where that touch ends. Phases: 0 idle, 1 began on an
+// entity, 2 moved (or acting on the held entity), 3 ended as a tap.
 
 #include "rules/Game.h"
 
+#include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/SceneServices.h"
 #include "rules/TooltipProtocol.h"
+#include "rules/core/EntityState.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
@@ -44,9 +47,19 @@ bool Game::ccTouchBegan(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) {
     mTouchStartPoint = point;
     bool claimed = false;
     if (mTapPending == 1 && mTouchPhase == 3 && mTouchEntity != nullptr) {
-        // The second touch of a tap acts on the entity held.
+        // The second touch of a tap acts on the entity held: on the entity
+        // itself it puts it back, anywhere else the touch's end drops it as
+        // a drag's end does. A turn that ended meanwhile takes no drop.
         mTapPending = 0;
-        claimed = true;
+        if (!mTouchEntity->canBeDragged() ||
+            distanceSquared(mTouchEntity->getViewPosition(), point) <= cTouchReachSquared) {
+            releaseHold();
+            return true;
+        }
+        if (gGameScene != nullptr)
+            gGameScene->showHealthNumbers();
+        mTouchPhase = 2;
+        return true;
     } else {
         Entity* nearest = nullptr;
         float nearestDistance = cTouchReachSquared;
@@ -109,30 +122,46 @@ void Game::ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) {
 
 void Game::ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) {
     mTouchPhase = 0;
+    mTapPending = 0;
     if (gGameScene != nullptr)
         gGameScene->hideHealthNumbers();
-    if (mTouchEntity != nullptr)
-        mTouchEntity->ccTouchCancelled(touch, event);
+    Entity* held = mTouchEntity;
     mTouchEntity = nullptr;
     mTouchStartTime = 0.0f;
+    if (held == nullptr)
+        return;
+    held->ccTouchCancelled(touch, event);
+    // A rack tile lifted or carried off flies back to its square.
+    if (held->mState == cStateOnTileRack)
+        held->returnToRackSlot();
+}
+
+void Game::releaseHold() {
+    ccTouchCancelled(nullptr, nullptr);
 }
 
 void Game::ccRawMove(float x, float y, bool buttonDown) {
     if (!hasLink())
         return;
     const CCPoint point = cocos2d::CCDirector::sharedDirector()->convertToScene(CCPoint(x, y));
-    TooltipProtocol* target = findNearestTooltipTarget(point);
+    // The held entity's own view follows the pointer: what lies beneath it
+    // is the target.
+    const TooltipProtocol* held =
+        mTouchEntity != nullptr ? dynamic_cast<const TooltipProtocol*>(mTouchEntity->getEntityLink())
+                                : nullptr;
+    TooltipProtocol* target = findNearestTooltipTarget(point, held);
     if (gGameScene != nullptr)
         gGameScene->updateDrag(point.x, point.y, target, buttonDown);
 }
 
-TooltipProtocol* Game::findNearestTooltipTarget(const CCPoint& point) const {
+TooltipProtocol* Game::findNearestTooltipTarget(const CCPoint& point,
+                                                const TooltipProtocol* skip) const {
     // Kind 1 (premium squares) ranks below every other kind.
     constexpr int32_t cLowKind = 1;
     TooltipProtocol* nearest = nullptr;
     float nearestDistance = 0.0f;
     for (TooltipProtocol* target : sceneServices().tooltipTargets()) {
-        if (target == nullptr)
+        if (target == nullptr || target == skip)
             continue;
         const float distance = distanceSquared(target->getTooltipIndicatorPosition(), point);
         if (distance > cTouchReachSquared)

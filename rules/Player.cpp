@@ -99,8 +99,9 @@ void Player::addActionPoints(int32_t amount) {
     mActionPoints += amount;
     if (gGameScene == nullptr)
         return;
+    // Health changes when the hits land, through the playback.
     if (mGame != nullptr && mGame->getCurrentPlayer() == this)
-        gGameScene->refreshPlayerBanners();
+        gGameScene->refreshActionPoints();
     if (PuzzleScript* script = gGameScene->getPuzzleScript())
         script->onAPRemaining(this);
 }

@@ -13,6 +13,8 @@
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
 
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/PremiumTileType.h"
 #include "content/settings/SettingsManager.h"
 
 #include <memory>
@@ -22,6 +24,21 @@ namespace {
 
 // The id of the self-played game in the stand-in games list.
 constexpr int64_t cSelfPlayGameId = 1;
+
+// The trains an action sent: its sub-actions (and theirs) cast by a
+// "TrainHazard".
+int32_t countTrains(const Game& game, const CandidateAction& action) {
+    static const std::string cTrain = "TrainHazard";
+    int32_t trains = 0;
+    for (const CandidateAction* sub : action.mSubActions) {
+        const Entity* source = game.getEntity(sub->mSourceEntity);
+        const ProtoEntity* proto = source != nullptr ? source->getProto() : nullptr;
+        if (proto != nullptr && sub->mActionType == cActionCastPower && proto->mName == cTrain)
+            ++trains;
+        trains += countTrains(game, *sub);
+    }
+    return trains;
+}
 
 // A games list of one record, whose nickname is the player to move.
 class SelfPlayGamesList : public GamesList {
@@ -66,103 +83,7 @@ struct GameHolder {
     Game* mGame;
 };
 
-// The grids an entity id can be in: chests, racks, graveyards, the board
-// and every entity's equipment.
-std::vector<const EntityGrid*> allGrids(const Game& game) {
-    std::vector<const EntityGrid*> grids = {game.mTileChest, game.mGameBoard};
-    for (const Player* player : game.mPlayers) {
-        grids.push_back(player->mTileRack);
-        grids.push_back(player->mGraveyard);
-        grids.push_back(player->mTileChest);
-    }
-    for (const Entity* entity : game.mEntities)
-        grids.push_back(entity->mInventory);
-    return grids;
-}
-
-// Adds the units the action (or its sub-actions) took an item from.
-void collectItemLosses(const CandidateAction* action, std::set<int32_t>& units) {
-    if (action == nullptr)
-        return;
-    for (const ActionResultInfo* result : action->mResults)
-        if (result != nullptr && result->mDestroyedGearProtoID >= 0)
-            units.insert(result->mEntityID);
-    for (const CandidateAction* subAction : action->mSubActions)
-        collectItemLosses(subAction, units);
-}
-
-std::string entityName(const Entity& entity) {
-    return "entity " + std::to_string(entity.mId);
-}
-
 } // namespace
-
-std::vector<std::string> GameInvariants::check(const Game& game) {
-    std::vector<std::string> problems;
-    std::map<int32_t, const EntityGrid*> placed;
-    for (const EntityGrid* grid : allGrids(game)) {
-        if (grid == nullptr)
-            continue;
-        for (int32_t index = 0; index < grid->getSlotCount(); ++index) {
-            const int32_t id = grid->getEntityIdAtIndex(index);
-            if (id < 0)
-                continue;
-            const Entity* entity = game.getEntity(id);
-            if (entity == nullptr) {
-                problems.push_back("slot holds unknown id " + std::to_string(id));
-                continue;
-            }
-            if (!placed.emplace(id, grid).second)
-                problems.push_back(entityName(*entity) + " is in two slots");
-            if (entity->mGrid != grid || !(entity->mSlot == grid->coordsOfIndex(index)))
-                problems.push_back(entityName(*entity) + " does not name its grid and slot");
-        }
-    }
-    // An item equipped and taken off again within one action shows only in
-    // the records of the action (the last one: checks follow every action).
-    std::set<int32_t> itemLosses;
-    if (!game.mActions.empty())
-        collectItemLosses(game.mActions.back(), itemLosses);
-    for (const Entity* entity : game.mEntities) {
-        if (!placed.contains(entity->mId) && entity->mState != cStateDead && entity->mState != -1)
-            problems.push_back(entityName(*entity) + " is in no slot in state " +
-                               std::to_string(entity->mState));
-        if (entity->mHealth < 0 || entity->mHealth % 5 != 0)
-            problems.push_back(entityName(*entity) + " has health " +
-                               std::to_string(entity->mHealth));
-        // Health may stay above the maximum after an item left the unit,
-        // until the next change of health.
-        std::vector<int32_t> items;
-        if (entity->mInventory != nullptr)
-            for (int32_t id : entity->mInventory->getSlots())
-                if (id >= 0)
-                    items.push_back(id);
-        for (int32_t item : mItems[entity->mId])
-            if (std::find(items.begin(), items.end(), item) == items.end())
-                mMayExceedMaxHealth.insert(entity->mId);
-        if (itemLosses.contains(entity->mId))
-            mMayExceedMaxHealth.insert(entity->mId);
-        mItems[entity->mId] = std::move(items);
-        if (entity->mHealth <= entity->getMaxHealth())
-            mMayExceedMaxHealth.erase(entity->mId);
-        else if (!mMayExceedMaxHealth.contains(entity->mId))
-            problems.push_back(entityName(*entity) + " has health " +
-                               std::to_string(entity->mHealth) + " above its maximum " +
-                               std::to_string(entity->getMaxHealth()));
-    }
-    for (const Player* player : game.mPlayers)
-        if (player->mActionPoints < 0)
-            problems.push_back("player " + std::to_string(player->mIndex) + " has " +
-                               std::to_string(player->mActionPoints) + " action points");
-
-    const std::vector<uint8_t> blob = const_cast<Game&>(game).saveToBuffer();
-    GameHolder fresh;
-    if (!fresh.mGame->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), -1, false))
-        problems.push_back("the game's blob does not load");
-    else if (fresh.mGame->saveToBuffer() != blob)
-        problems.push_back("the loaded blob saves to other bytes");
-    return problems;
-}
 
 SelfPlay::SelfPlay(SelfPlayOptions options) : mOptions(std::move(options)) {
     mRng.seed(static_cast<uint32_t>(mOptions.mSeed));
@@ -223,6 +144,18 @@ std::vector<SelfPlay::Drop> SelfPlay::legalDrops(Game& game) {
     return drops;
 }
 
+void SelfPlay::countRoads(const Game& game, SelfPlayTurn& turn) {
+    const CandidateAction* action = game.mActions.empty() ? nullptr : game.mActions.back();
+    if (action == nullptr)
+        return;
+    const GameBoard* board = game.mGameBoard;
+    if (action->mActionType == cActionMove && board != nullptr &&
+        board->getPremiumTypeAt(action->mSourceSlot) == cPremiumTeleporter &&
+        board->getPremiumTypeAt(action->mTargetSlot) == cPremiumTeleporter)
+        ++turn.mTeleports;
+    turn.mTrains += countTrains(game, *action);
+}
+
 bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result) {
     for (int32_t made = 0;; ++made) {
         std::vector<Drop> drops = legalDrops(game);
@@ -239,8 +172,10 @@ bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result)
             const size_t pick = mRng.randInt(static_cast<uint32_t>(drops.size() - 1));
             const Drop drop = drops[pick];
             accepted = game.dropEntity(drop.mEntityId, drop.mGridType, GridSlot(drop.mX, drop.mY));
-            if (accepted)
+            if (accepted) {
                 ++turn.mActions[static_cast<size_t>(drop.mKind)];
+                countRoads(game, turn);
+            }
             else
                 drops.erase(drops.begin() + static_cast<std::ptrdiff_t>(pick));
         }
@@ -324,6 +259,10 @@ SelfPlayResult SelfPlay::run() {
             }
         }
         result.mTurns = turn.mTurn;
+        for (size_t type = 0; type < turn.mActions.size(); ++type)
+            result.mActionsByType[type] += turn.mActions[type];
+        result.mTeleports += turn.mTeleports;
+        result.mTrains += turn.mTrains;
         if (mOnTurn)
             mOnTurn(turn);
         // A winner, or attrition that leaves no side with units.

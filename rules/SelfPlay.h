@@ -14,36 +14,17 @@
 // Drops are chosen with a generator seeded from the seed, so one seed plays
 // one game. The optional invariant checks run after every action.
 
+#include "rules/GameInvariants.h"
 #include "rules/core/EntityState.h"
 #include "rules/core/RNG.h"
 
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 class Game;
-
-// The checks of a game's consistency that self-play runs after every
-// action: ids in at most one slot of all grids (equipment included), each
-// entity in a slot naming that grid and slot, entities in no slot Dead or
-// stateless, health a multiple of 5 and not below 0 (above the maximum only
-// after an item left the unit), action points not negative, and the blob
-// loaded into a fresh game (no current player) saving to the same bytes.
-// It remembers the units' items from one check to the next, so one checker
-// follows one game, and checks are to follow every action.
-class GameInvariants {
-public:
-    // The problems found, one line each; empty when the game is sound.
-    std::vector<std::string> check(const Game& game);
-
-private:
-    std::map<int32_t, std::vector<int32_t>> mItems;
-    std::set<int32_t> mMayExceedMaxHealth;
-};
 
 struct SelfPlayOptions {
     int32_t mSeed = 1;
@@ -62,6 +43,10 @@ struct SelfPlayTurn {
     int32_t mPlayer = 0;
     // Accepted drops by ActionType.
     std::array<int32_t, cActionTypeCount> mActions{};
+    // Moves from one Teleporter square to another, and trains the drops
+    // sent (a unit arriving on a SendTrain square).
+    int32_t mTeleports = 0;
+    int32_t mTrains = 0;
     int32_t mActionPointsLeft = 0;
     std::array<int32_t, 2> mScore{};
     std::array<int32_t, 2> mVictoryHealth{};
@@ -79,6 +64,10 @@ struct SelfPlayResult {
     int32_t mReason = 0;
     int32_t mTurns = 0;
     int32_t mActions = 0;
+    // Over all turns: accepted drops by ActionType, teleports and trains.
+    std::array<int32_t, cActionTypeCount> mActionsByType{};
+    int32_t mTeleports = 0;
+    int32_t mTrains = 0;
     bool mTurnCap = false;
     // A turn stopped by mMaxActionsPerTurn.
     bool mActionCap = false;
@@ -136,6 +125,8 @@ public:
 private:
     // The new game's blob; empty when it cannot be set up.
     std::vector<uint8_t> setUpGame();
+    // Counts the teleport and the trains of the game's last action.
+    static void countRoads(const Game& game, SelfPlayTurn& turn);
     // Makes the drops of the game's current player; false when the game
     // stopped (a problem was found).
     bool playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result);

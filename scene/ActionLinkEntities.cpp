@@ -30,7 +30,8 @@ bool endPoint(const Entity* entity, int32_t bone, const CCPoint& offset, CCPoint
         puppet != nullptr ? puppet->getBonePosition(-1, bone, -1.0f, true) : CCPoint(0.0f, 0.0f);
     const CCPoint anchor = node->getAnchorPoint();
     const cocos2d::CCSize size = node->getContentSize();
-    const float mirror = node->getScaleX() < 0.0f ? -1.0f : 1.0f;
+    const float mirror = puppet != nullptr ? (puppet->isFlipX() ? -1.0f : 1.0f)
+                                           : (node->getScaleX() < 0.0f ? -1.0f : 1.0f);
     out = CCPoint(at.x + (offset.x + bonePoint.x - size.width * anchor.x) * mirror,
                   at.y + bonePoint.y + offset.y - size.height * anchor.y);
     return true;

@@ -200,6 +200,7 @@ void GameScene::onEnter() {
     // The node's own entry, not the layer's: the layer would register its
     // touches a second time.
     CCNode::onEnter();
+    schedule(schedule_selector(GameScene::onEffectsCheck), 0.5f);
 }
 
 void GameScene::onExit() {
@@ -209,6 +210,7 @@ void GameScene::onExit() {
         cocos2d::CCTextureCache::sharedTextureCache()->removeUnusedTextures();
     }
     cancelSlowMotion();
+    unschedule(schedule_selector(GameScene::onEffectsCheck));
     cocos2d::CCKeypadDispatcher::sharedDispatcher()->removeDelegate(this);
     cocos2d::CCTouchDispatcher::sharedDispatcher()->removeDelegate(this);
     CCNode::onExit();
@@ -233,6 +235,10 @@ void GameScene::backToGames() {
 
 void GameScene::onBackConfirmed(CCObject*) {
     backToGames();
+    std::function<void()> then = std::move(mAfterBack);
+    mAfterBack = nullptr;
+    if (then)
+        then();
 }
 
 void GameScene::quit(CCObject*) {

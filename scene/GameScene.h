@@ -143,8 +143,12 @@ public:
     void onActionPointsHeld();
     void onActionPointsTapped(bool wholeTurn);
     // Back from the page: asks first ("Back (Resets Actions)") only while
-    // one's own running turn has actions, else leaves at once.
+    // one's own running turn has actions not yet submitted, else leaves at
+    // once. then, when
+    // given, runs once the scene was left: at once, or when the question is
+    // answered OK (never when it is cancelled).
     void onBackButton();
+    void onBackButton(std::function<void()> then);
     // Resign and delete, from the settings menu: a question, then the job
     // updating the local player's status; failures show a notice. A
     // resignation ends the game on screen.
@@ -264,7 +268,10 @@ public:
     // pulses; untouched while a tutorial hides Submit.
     void refreshTurnButtons();
     // The action-points button, its arrow and gems, then the turn buttons.
-    void refreshActionPoints();
+    void refreshActionPoints() override;
+    // The action-points button's tooltip, as the partial-undo setting reads
+    // now.
+    void refreshActionPointsTooltip();
     // Zeroes the local player's new-chat count in the game's record.
     void markChatRead();
     void hideScoreTally();
@@ -331,6 +338,8 @@ private:
                           const cocos2d::CCPoint& position, float delay);
     void onSlowMotionStart(cocos2d::ccTime dt);
     void onSlowMotionEnd(cocos2d::ccTime dt);
+    // Twice a second while the scene runs: the effects that have ended go.
+    void onEffectsCheck(cocos2d::ccTime dt);
     void cancelSlowMotion();
     // Whether the record's player at the current index has left play
     // (status inactive): the game ended.
@@ -391,6 +400,8 @@ public:
     float mSlowMotionHold = 0.0f;
     bool mSlowMotionActive = false;
     bool mJustBound = false;
+    // What runs after the back question's OK (onBackButton's then).
+    std::function<void()> mAfterBack;
     PuppetInstance* mEndEffectPuppet = nullptr;
     PuppetInstance* mEndEffectText = nullptr;
     std::vector<cocos2d::CCNode*> mEffectNodes; // retained

@@ -74,6 +74,7 @@ void GameScene::setGame(Game* game) {
     // The old game is forgotten before it is released: its destructor
     // unbinds a scene that still names it, which would release it again.
     if (Game* old = mGame) {
+        old->releaseHold();
         mGame = nullptr;
         // A game replaced by another stops taking the touches its bind
         // registered (its views stay until it goes).
@@ -135,7 +136,11 @@ void GameScene::setGame(Game* game) {
     if (mScoreTallyBackground != nullptr)
         mScoreTallyBackground->setPosition(
             CCPoint(local == 0 ? 128.0f : 353.0f, mScoreTallyBackground->getPosition().y));
+    // The views stand at the model's state; an online game rewinds them at
+    // once for the replay that follows when the scene appears.
     game->finishVisualsNow();
+    if (!game->isLocalGame())
+        game->rewindViews();
     mJustBound = true;
     // A finished game whose local player has left play opens with its
     // end effect built.
@@ -221,6 +226,11 @@ void GameScene::buildPlayerBanner() {
             cocos2d::CCLabelTTF::labelWithString("100%", getHeaderFontName(), 22.0f, &healthShadow);
         text->retain();
         text->setColor(cocos2d::ccc3(240, 240, 240));
+        // Centred 8 below the top, scaled down when taller than that room:
+        // above the names and not cut off by the scene's edge.
+        const float height = text->getContentSize().height;
+        if (height > 16.0f)
+            text->setScale(16.0f / height);
         text->setPosition(s == 0 ? CCPoint(w / 2 - 25, h - 8) : CCPoint(w / 2 + 28, h - 8));
         text->setAnchorPoint(s == 0 ? CCPoint(1, 0.5f) : CCPoint(0, 0.5f));
         text->setOpacity(0);

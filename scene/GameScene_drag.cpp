@@ -12,6 +12,8 @@
 
 #include "platform/engine/CCDirector.h"
 
+#include <algorithm>
+
 using cocos2d::CCPoint;
 using cocos2d::CCSize;
 
@@ -86,5 +88,8 @@ void GameScene::showDragTooltip() {
     }
     if (!final && p.y < sh + 15.0f)
         place.y = sh;
+    // Whatever the room, the panel stays inside the scene.
+    place.x = std::max(0.0f, std::min(place.x, win.width - sw));
+    place.y = std::max(sh, std::min(place.y, win.height));
     layer->setPosition(place);
 }

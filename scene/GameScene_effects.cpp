@@ -30,11 +30,13 @@
 #include "platform/engine/CCSpawn.h"
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
+#include "platform/render/CCParticleSystem.h"
 #include "platform/render/CCSprite.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 using namespace cocos2d;
 
@@ -283,7 +285,37 @@ void GameScene::addEffect(CCNode* node) {
     mEffects.push_back(node);
 }
 
+namespace {
+
+// An effect node is over when neither it nor anything under it runs an
+// action or still emits or shows particles.
+bool effectEnded(CCNode* node) {
+    if (node->numberOfRunningActions() > 0)
+        return false;
+    if (const auto* particles = dynamic_cast<const CCParticleSystem*>(node))
+        if (particles->isActive() || particles->getParticleCount() > 0)
+            return false;
+    CCMutableArray<CCNode*>* children = node->getChildren();
+    for (unsigned i = 0; children != nullptr && i < children->count(); ++i)
+        if (!effectEnded(children->getObjectAtIndex(i)))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void GameScene::onEffectsCheck(ccTime) {
+    removeFinishedEffects();
+}
+
 void GameScene::removeFinishedEffects() {
+    // The transient effect nodes go once their animation or emission ends.
+    std::vector<CCNode*> ended;
+    for (CCNode* node : mEffectNodes)
+        if (node != nullptr && effectEnded(node))
+            ended.push_back(node);
+    for (CCNode* node : ended)
+        removeEffectNode(node);
     std::erase_if(mEffects, [](CCNode* node) {
         if (node != nullptr && node->numberOfRunningActions() > 0)
             return false;

@@ -13,6 +13,7 @@
 #include "rules/Player.h"
 #include "rules/TileChest.h"
 
+#include "platform/engine/CCActionColor.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 
@@ -34,6 +35,20 @@ TileChest* chestInUse(const Game* game) {
     return current != nullptr ? current->mTileChest : nullptr;
 }
 
+// The indicator of a revealed control: made, then placed at the control's
+// indicator point and faded in (it is made hidden and transparent).
+void revealIndicator(TooltipProtocol& target) {
+    target.showTooltipIndicator();
+    gTooltipManager.addTarget(&target);
+    cocos2d::CCNode* indicator = target.mTooltipIndicator;
+    if (indicator == nullptr)
+        return;
+    indicator->setPosition(target.getTooltipIndicatorPosition());
+    indicator->setIsVisible(true);
+    indicator->stopAllActions();
+    indicator->runAction(cocos2d::CCFadeTo::actionWithDuration(0.2f, 255));
+}
+
 // Shows or hides a button with its kind-3 indicator (registered while shown).
 void revealButton(Button* button, bool shown) {
     if (button == nullptr)
@@ -41,8 +56,7 @@ void revealButton(Button* button, bool shown) {
     button->setIsVisible(shown);
     if (shown) {
         button->mTooltipKind = 3;
-        button->showTooltipIndicator();
-        gTooltipManager.addTarget(button);
+        revealIndicator(*button);
     } else {
         button->hideTooltipIndicator();
     }
@@ -62,8 +76,7 @@ void revealChest(TileChest* chest, bool shown) {
         return;
     if (shown) {
         view->mTooltipKind = 1;
-        view->showTooltipIndicator();
-        gTooltipManager.addTarget(view);
+        revealIndicator(*view);
     } else {
         view->hideTooltipIndicator();
     }

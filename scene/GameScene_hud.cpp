@@ -173,9 +173,6 @@ void GameScene::buildButtons(float w, float h) {
 
     mNextGameId = -1;
     mNextGameStatusOk = false;
-    bool partialUndo = false;
-    if (!prefGetBool("Vellix_PartialUndo", partialUndo))
-        partialUndo = false;
 
     mActionPointsButton = new Button(CCPoint(75, 26));
     mActionPointsButton->mSound = cPushSound;
@@ -183,17 +180,26 @@ void GameScene::buildButtons(float w, float h) {
     mActionPointsButton->mTapSelector = callfunc_selector(GameScene::onActionPointsTap);
     mActionPointsButton->mHoldTarget = this;
     mActionPointsButton->mHoldSelector = callfunc_selector(GameScene::onActionPointsHeld);
+    refreshActionPointsTooltip();
+    addChild(mActionPointsButton, 1);
+    mActionPointsArrow = retainedSprite("ActionPoints_Arrow.png");
+    mActionPointsArrow->setPosition(CCPoint(-16.0f, 2.5f));
+    mActionPointsArrow->setOpacity(0);
+    mActionPointsButton->addChild(mActionPointsArrow, 2);
+}
+
+void GameScene::refreshActionPointsTooltip() {
+    if (mActionPointsButton == nullptr)
+        return;
+    bool partialUndo = false;
+    if (!prefGetBool("Vellix_PartialUndo", partialUndo))
+        partialUndo = false;
     mActionPointsButton->setTooltip(
         "UI/Avatars/Avatar_Undo.png", localizedCString("Action Points"),
         localizedCString(partialUndo ? "Shows how many actions you have left for this turn. Tap "
                                        "to rewind one action!"
                                      : "Shows how many actions you have left for this turn. Tap "
                                        "this to Reset your turn!"));
-    addChild(mActionPointsButton, 1);
-    mActionPointsArrow = retainedSprite("ActionPoints_Arrow.png");
-    mActionPointsArrow->setPosition(CCPoint(-16.0f, 2.5f));
-    mActionPointsArrow->setOpacity(0);
-    mActionPointsButton->addChild(mActionPointsArrow, 2);
 }
 
 void GameScene::buildBanners(float w, float h) {

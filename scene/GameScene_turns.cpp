@@ -70,6 +70,7 @@ void GameScene::onSubmitButton() {
     const Player* player = game != nullptr ? game->getCurrentPlayer() : nullptr;
     if (player == nullptr)
         return;
+    game->releaseHold();
     if (game->isLocalGame()) {
         if (mPuzzleScript != nullptr)
             mPuzzleScript->onSubmit();
@@ -88,7 +89,10 @@ void GameScene::onSubmitButton() {
 
 void GameScene::onSubmitConfirmed(CCObject* taunt) {
     Game* game = mGame;
-    if (game == nullptr || !game->finishTurn(SubmitConfirmLayer::tauntRequested(taunt) ? 1 : 0))
+    if (game == nullptr)
+        return;
+    game->releaseHold();
+    if (!game->finishTurn(SubmitConfirmLayer::tauntRequested(taunt) ? 1 : 0))
         return;
     if (game->mGameOver && currentPlayerInactive())
         playEndOfGameEffect(game->isCurrentPlayerWinner());
@@ -146,6 +150,9 @@ void GameScene::onSubmitTurnDone(int result) {
     Game* game = mGame;
     if (game == nullptr)
         return;
+    game->keepSubmittedTurn();
+    // No undo is left, and a game the submit ended has no action points.
+    refreshActionPoints();
     refreshTurnButtons();
     hideScoreTally();
     const int32_t current = game->mCurrentPlayer;
@@ -241,6 +248,7 @@ void GameScene::onActionPointsTapped(bool wholeTurn) {
     Game* game = mGame;
     if (game == nullptr || (game->mFlags & cGameTurnFinished) != 0 || game->mGameOver)
         return;
+    game->releaseHold();
     stopHudActions();
     clearEffects();
     if (game->isReplaying()) {
@@ -268,8 +276,17 @@ void GameScene::onActionPointsTapped(bool wholeTurn) {
 }
 
 void GameScene::onBackButton() {
+    onBackButton({});
+}
+
+void GameScene::onBackButton(std::function<void()> then) {
+    mAfterBack = nullptr;
     Game* game = mGame;
-    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 && !game->mGameOver) {
+    if (game != nullptr)
+        game->releaseHold();
+    // A submitted turn has no actions left to reset.
+    if (game != nullptr && (game->mFlags & cGameHasActions) != 0 &&
+        (game->mFlags & cGameTurnFinished) == 0 && !game->mGameOver) {
         bool ownTurn = game->isLocalGame();
         if (!ownTurn) {
             const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
@@ -278,12 +295,15 @@ void GameScene::onBackButton() {
                       record->isLocalPlayersTurn(gamesList().getNickname());
         }
         if (ownTurn) {
+            mAfterBack = std::move(then);
             ask("Back (Resets Actions)", "sound/Game_Abandon_Turn.mp3",
                 menu_selector(GameScene::onBackConfirmed));
             return;
         }
     }
     backToGames();
+    if (then)
+        then();
 }
 
 void GameScene::onResignButton() {

@@ -189,6 +189,8 @@ void SettingsLayer::onTogglePartialUndo(CCObject* /*sender*/) {
     prefSetBool(cPartialUndoKey, !partialUndoOn());
     clickSound();
     updatePartialUndoLabel();
+    if (GameScene* scene = boardScene())
+        scene->refreshActionPointsTooltip();
 }
 
 void SettingsLayer::updatePartialUndoLabel() {

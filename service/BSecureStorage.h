@@ -11,8 +11,9 @@
 // key and the file is the plain archive text; the option "DisableEncryption"
 // reads and writes it plain as well.
 //
-// An existing file that fails to load is kept as "vellixSS.dat.bad" (one
-// generation) before anything is saved over it. A save writes a temporary
+// An existing file that fails to load is kept as "vellixSS.dat.bad" before
+// anything is saved over it; a later one that fails as "vellixSS.dat.bad.2",
+// and so on, up to cKeptBadCopies copies. Only a regular file is read. A save writes a temporary
 // file beside the store and renames it over the old one, so a failed save
 // leaves the old file whole. Before open, everything works on the map only.
 //
@@ -40,6 +41,8 @@ public:
     static constexpr const char* cFolder = "Brassmoor Entertainment/Tarnwick/1.0";
     static constexpr const char* cFileName = "vellixSS.dat";
     static constexpr const char* cBadSuffix = ".bad";
+    // The kept copies of unreadable files: ".bad", ".bad.2", ... ".bad.5".
+    static constexpr int cKeptBadCopies = 5;
 
     using KeySeed = std::array<uint8_t, 24>;
     using Key = std::array<uint8_t, 16>;

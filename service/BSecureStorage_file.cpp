@@ -13,8 +13,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <sstream>
 #include <system_error>
 #include <vector>
@@ -146,30 +144,48 @@ bool BSecureStorage::writeFileLocked(const std::string& bytes) const {
     return true;
 }
 
+// Reads the store file whole. Only a regular file is read, and it is opened
+// without blocking, so a named pipe or a device at the path cannot hold the
+// start-up; false for anything else. readWhole is false after a read error.
+static bool readRegularFile(const std::filesystem::path& path, std::string& bytes, bool& readWhole) {
+    readWhole = false;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    char buffer[65536];
+    readWhole = true;
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            readWhole = false;
+        if (got <= 0)
+            break;
+        bytes.append(buffer, static_cast<size_t>(got));
+    }
+    ::close(fd);
+    return true;
+}
+
 bool BSecureStorage::loadLocked() {
     if (mFilePath.empty())
         return false;
-    std::ifstream file(mFilePath, std::ios::binary);
     std::string bytes;
-    bool opened = static_cast<bool>(file);
-    if (opened) {
-        // Reading something that is not a file (a folder of that name) throws.
-        try {
-            bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-        } catch (const std::ios_base::failure&) {
-            opened = false;
-        }
-    }
-    if (!opened) {
+    bool readWhole = false;
+    if (!readRegularFile(mFilePath, bytes, readWhole)) {
         std::printf("Secure Storage - Unable to open file for read: %s\n", mFilePath.c_str());
         mValues.clear();
         std::error_code error;
-        if (std::filesystem::exists(mFilePath, error))
+        if (std::filesystem::exists(std::filesystem::symlink_status(mFilePath, error)))
             keepBadCopyLocked();
         return false;
     }
-    const bool readWhole = !file.bad();
-    file.close();
     if (!encryptionDisabled())
         cryptLocked(reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
     // The text ends at its first NUL.
@@ -194,10 +210,20 @@ bool BSecureStorage::loadLocked() {
     return true;
 }
 
-// Keeps an unreadable store file as "<file>.bad", replacing an older copy,
-// so that the next save does not overwrite what it may still hold.
+// Keeps an unreadable store file beside the store, so that the next save
+// does not overwrite what it may still hold: as "<file>.bad", or when that
+// is taken as "<file>.bad.2" and on up to cKeptBadCopies copies. A kept copy
+// is never overwritten, except the last one once all are taken: the oldest
+// copies, written before anything went wrong, stay.
 void BSecureStorage::keepBadCopyLocked() const {
-    const std::string bad = mFilePath.string() + cBadSuffix;
+    const std::string first = mFilePath.string() + cBadSuffix;
+    std::string bad;
+    for (int copy = 1; copy <= cKeptBadCopies; ++copy) {
+        bad = copy == 1 ? first : first + "." + std::to_string(copy);
+        std::error_code error;
+        if (!std::filesystem::exists(std::filesystem::symlink_status(bad, error)))
+            break;
+    }
     if (std::rename(mFilePath.c_str(), bad.c_str()) != 0)
         std::printf("Secure Storage - Unable to keep the unreadable file as %s\n", bad.c_str());
     else

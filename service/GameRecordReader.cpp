@@ -136,8 +136,40 @@ std::vector<uint8_t> decodeBase64(std::string_view text) {
     return bytes;
 }
 
-bool parseGameRecord(GameRecord& record, const XmlNode* element, std::string_view nickname) {
+bool isBase64Text(std::string_view text) {
+    size_t symbols = 0;
+    size_t padding = 0;
+    for (const char c : text) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n')
+            continue;
+        const bool alphabet = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') ||
+                              (c >= '0' && c <= '9') || c == '+' || c == '/';
+        if (alphabet && padding == 0)
+            ++symbols;
+        else if (c == '=' && padding < 2)
+            ++padding;
+        else
+            return false;
+    }
+    // Padding only completes a group: "xx==" or "xxx=".
+    if (padding > 0)
+        return (symbols + padding) % 4 == 0 && symbols % 4 != 1;
+    return symbols % 4 != 1;
+}
+
+bool gameStatesAreBase64(const XmlNode* element) {
     if (element == nullptr)
+        return true;
+    for (const XmlNode* child = element->first_node(); child != nullptr;
+         child = child->next_sibling())
+        if (child->type() == rapidxml::node_element && xmlNameEquals(child, "state") &&
+            !isBase64Text(valueOf(child)))
+            return false;
+    return true;
+}
+
+bool parseGameRecord(GameRecord& record, const XmlNode* element, std::string_view nickname) {
+    if (element == nullptr || !gameStatesAreBase64(element))
         return false;
     for (const XmlAttribute* attribute = element->first_attribute(); attribute != nullptr;
          attribute = attribute->next_attribute())

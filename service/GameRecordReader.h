@@ -21,7 +21,8 @@
 
 // False on a null element, an "id", "turn_count" or "was_matchmade" out of
 // range, an "is_complete" that is no boolean word, a date that does not
-// read, or a failing player or chat.
+// read, or a failing player or chat; false, with the record untouched, when
+// a "state" is not base64 text (gameStatesAreBase64).
 bool parseGameRecord(GameRecord& record, const XmlNode* element, std::string_view nickname);
 // Replace the record's players (chat lines) by every child element of
 // "players" ("chats"); false for a null element or a child that fails.
@@ -35,6 +36,12 @@ bool parseChatRecord(ChatRecord& chat, const XmlNode* element);
 void clearPlayerList(GameRecord& record);
 void clearChatList(GameRecord& record);
 
+// True when every "state" child of a "Game" element is base64 text: the
+// alphabet, at most two '=' at its end, white space anywhere, and no lone
+// character after the last whole group. A state that is not is refused
+// before anything of a record is read, so the state a record holds stays.
+bool gameStatesAreBase64(const XmlNode* element);
+bool isBase64Text(std::string_view text);
 // Decodes base64 text whole with libb64's stream decoder, 65536 characters
 // at a time (characters outside the alphabet are skipped).
 std::vector<uint8_t> decodeBase64(std::string_view text);

@@ -114,11 +114,17 @@ bool ServerRequest::operator()() {
 
     const CURLcode result = curl_easy_perform(mCurl);
 
-    mResponse.push_back('\0');
     long status = 0;
     curl_easy_getinfo(mCurl, CURLINFO_RESPONSE_CODE, &status);
-    // A reply cut off for its size is no reply.
-    mHttpStatus = result == CURLE_WRITE_ERROR ? 0 : static_cast<int32_t>(status);
+    // Only a whole transfer is a reply: one cut off for its size, shorter
+    // than its announced length, or ended by an error or the time-out after
+    // its status line is none, and nothing of its body is kept.
+    if (result != CURLE_OK) {
+        mResponse.clear();
+        status = 0;
+    }
+    mResponse.push_back('\0');
+    mHttpStatus = static_cast<int32_t>(status);
     return mHttpStatus == 200 || mHttpStatus == 405;
 }
 

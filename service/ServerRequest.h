@@ -4,7 +4,9 @@
 // go out in the order they were added (each with its length, so a value may
 // hold any bytes), or a plain GET when there are none. Performing it blocks
 // the calling thread for at most the time-out (20 s unless set otherwise);
-// it succeeds on HTTP 200 or 405, and there are no retries. The reply body is
+// it succeeds on HTTP 200 or 405 when the whole reply came (a transfer that
+// failed after the status line, or a body shorter than announced, is no
+// reply), and there are no retries. The reply body is
 // kept with one NUL byte appended so that it can be parsed in place.
 //
 // A request owns its easy handle, form and header list; moving it hands all

@@ -276,6 +276,9 @@ public:
     // Empties the list. With "ProtectAsyncGame" set, the record of keepId is
     // not deleted but held aside (see mUnlistedGame).
     void clearGames(int64_t keepId);
+    // Forgets the listed games, the one held aside and the list's hash: the
+    // next user's list owes nothing to this one's.
+    void forgetGames();
     int32_t countGamesInState(LocalGameState state) override;
     // The n-th listed record (from 0) in that state, or null; the caller
     // holds the lock (checked in debug builds).

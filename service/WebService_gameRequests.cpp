@@ -57,6 +57,10 @@ bool WebService::adoptGame(int64_t gameId, const XmlNode* element) {
     // Held across the lookup and the read: the games-list worker may
     // otherwise delete the record in between.
     const GameLock lock(gameDataMutex());
+    // A state that is no base64 text is a reply that does not read: the
+    // listed record, and the state it holds, stay as they are.
+    if (!gameStatesAreBase64(element))
+        return false;
     if (GameRecord* listed = findGame(gameId)) {
         if (parseGameRecord(*listed, element, name))
             return true;

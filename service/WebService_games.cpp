@@ -67,6 +67,13 @@ void WebService::clearGames(int64_t keepId) {
     mGames.clear();
 }
 
+void WebService::forgetGames() {
+    const GameLock lock(gameDataMutex());
+    mGames.clear();
+    mUnlistedGame.reset();
+    mGamesHash.clear();
+}
+
 int32_t WebService::countGamesInState(LocalGameState state) {
     const std::string name = nickname();
     const GameLock lock(gameDataMutex());
@@ -99,8 +106,9 @@ void WebService::relistProtected(GameRecord* kept, const GameRecord& fresh) {
     } else {
         // Still listed (the reply did not clear the list): taken out so that
         // it is listed once, at the place of its new time.
-        const auto found = std::find_if(mGames.begin(), mGames.end(),
-                                        [kept](const auto& listed) { return listed.get() == kept; });
+        const auto found = std::find_if(mGames.begin(), mGames.end(), [kept](const auto& listed) {
+            return listed.get() == kept;
+        });
         if (found == mGames.end())
             return;
         owned = std::move(*found);

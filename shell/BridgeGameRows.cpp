@@ -13,6 +13,7 @@
 #include "scene/sound/SoundPlayback.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 
 namespace {
@@ -24,10 +25,14 @@ GameScene* shownGameScene() {
     return dynamic_cast<GameScene*>(gGameScene);
 }
 
-// The page leaves the game on screen before asking for another.
-void leaveShownGame() {
+// The page leaves the game on screen before asking for another: the
+// request stands once the scene was left, at once or when the player
+// agreed to drop the turn's actions (never when the player kept them).
+void leaveShownGameThen(const std::function<void()>& request) {
     if (GameScene* scene = shownGameScene())
-        scene->onBackButton();
+        scene->onBackButton(request);
+    else
+        request();
 }
 
 void setGameViewShown(bool shown) {
@@ -48,23 +53,29 @@ void playOpeningSound(std::string_view function) {
 }
 
 BridgeResult bridgeSelectGame(CocosV8Handler& handler, const BridgeArguments& arguments) {
-    leaveShownGame();
-    handler.mGameToOpen = arguments.gameId(0);
-    handler.mShowLoadingOverlay = arguments.boolean(1);
+    CocosV8Handler* const target = &handler;
+    leaveShownGameThen([target, gameId = arguments.gameId(0), overlay = arguments.boolean(1)] {
+        target->mGameToOpen = gameId;
+        target->mShowLoadingOverlay = overlay;
+    });
     return std::nullopt;
 }
 
 BridgeResult bridgeSelectGameDeferred(CocosV8Handler& handler, const BridgeArguments& arguments) {
-    leaveShownGame();
-    handler.mDeferredGameID = arguments.gameId(0);
-    handler.mShowLoadingOverlay = arguments.boolean(1);
+    CocosV8Handler* const target = &handler;
+    leaveShownGameThen([target, gameId = arguments.gameId(0), overlay = arguments.boolean(1)] {
+        target->mDeferredGameID = gameId;
+        target->mShowLoadingOverlay = overlay;
+    });
     return std::nullopt;
 }
 
 BridgeResult bridgeReloadGame(CocosV8Handler& handler, const BridgeArguments& arguments) {
-    leaveShownGame();
-    handler.mShowLoadingOverlay = false;
-    handler.mGameToOpen = arguments.gameId(0);
+    CocosV8Handler* const target = &handler;
+    leaveShownGameThen([target, gameId = arguments.gameId(0)] {
+        target->mShowLoadingOverlay = false;
+        target->mGameToOpen = gameId;
+    });
     return std::nullopt;
 }
 

@@ -1,6 +1,7 @@
 #include "shell/BridgeLogin.h"
 
 #include "shell/GameDataLoad.h"
+#include "shell/GameOpening.h"
 #include "shell/PageHost.h"
 #include "shell/ServerVersionCheck.h"
 #include "shell/ShellState.h"
@@ -51,6 +52,24 @@ BridgeResult bridgeLoginButton(CocosV8Handler& handler, const BridgeArguments& a
     return std::nullopt;
 }
 
+namespace {
+
+// Nothing of the user who logged out stays for the next: the listed games
+// and their hash, the game on the board, the chat's game and the requests
+// left for the update.
+void forgetUserSession(CocosV8Handler& handler) {
+    handler.mGameToOpen = 0;
+    handler.mDeferredGameID = 0;
+    handler.mCurrentGameID = 0;
+    handler.mRebuildGamesList = false;
+    handler.mGamesListBuilt = false;
+    handler.mGamesListEnabled = false;
+    closeShownGame(handler.service());
+    handler.service().forgetGames();
+}
+
+} // namespace
+
 BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments&) {
     if (!checkServerVersion(handler.service()))
         return std::nullopt;
@@ -58,6 +77,7 @@ BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments&)
         runInPage("logoutFailed();");
         return std::nullopt;
     }
+    forgetUserSession(handler);
     runInPage("logoutSuccess();");
     handler.store().save();
     shellSeams().resetWaitingGamesCount();

@@ -12,6 +12,7 @@
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
 #include "scene/GameScene.h"
+#include "scene/sound/PageSound.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
@@ -83,7 +84,7 @@ BridgeResult bridgeToggleSound(CocosV8Handler&, const BridgeArguments&) {
 }
 
 BridgeResult bridgePlaySound(CocosV8Handler&, const BridgeArguments& arguments) {
-    playSoundEffectSimple(arguments.text(0));
+    playPageSound(arguments.text(0));
     return std::nullopt;
 }
 

@@ -23,6 +23,14 @@ namespace {
 
 const char* const kInterfacePage = "GameLayoutLarge.html";
 
+// Whether the page's element at a page pixel is a control of its own.
+std::string pageControlTest(int x, int y) {
+    return "(function () { var e = document.elementFromPoint(" + std::to_string(x) + ", " +
+           std::to_string(y) +
+           "); return !!(e && e.closest && e.closest('button, a[href], input, select, textarea, "
+           "label, [onclick]')); })()";
+}
+
 } // namespace
 
 BrowserPageHost::BrowserPageHost(std::string folder) : mFolder(std::move(folder)) {}
@@ -60,12 +68,23 @@ void BrowserPageHost::doWork() {
             pageRestarted();
             mPage->reload();
         });
+        // A click on the page's own buttons and links over the board is the
+        // page's alone.
+        mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {
+            if (mPage == nullptr) {
+                answer(false);
+                return;
+            }
+            mPage->evaluate(pageControlTest(x, y), [answer](const std::string& value) {
+                answer(value == "true");
+            });
+        });
         // The page closing itself quits as the window's close does.
         mPage->setCloseHandler([] {
             if (gAppRunning)
                 quitApplication();
         });
-        mPage->loadInterfacePage(mFolder, kInterfacePage);
+        mPage->loadInterfacePage(kInterfacePage);
     } else if (mPage != nullptr) {
         // Never a snapshot of the page more often than frames are drawn.
         mPage->setSnapshotInterval(uint32_t(

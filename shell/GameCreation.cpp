@@ -183,9 +183,11 @@ BridgeResult bridgeAcceptGame(CocosV8Handler& handler, const BridgeArguments& ar
     std::string team = arguments.text(0);
     const int64_t gameId = arguments.gameId(1);
     resolveRandomTeam(team);
-    // Only an accepted game opens.
-    if (acceptGameWithCiv(handler, team, gameId) != 0)
+    // Only an accepted game opens; a refusal is told, the invitation kept.
+    if (acceptGameWithCiv(handler, team, gameId) != 0) {
+        runInPage("navigateToGamesList(); locAlert('AcceptGameFailure');");
         return std::nullopt;
+    }
     handler.service().followUpGameStatus(gameId);
     gotoGame(handler.service(), &handler, gameId, false);
     return std::nullopt;

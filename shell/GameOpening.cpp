@@ -165,14 +165,12 @@ void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId,
                     static_cast<void*>(gGameScene->getGame()));
         gGameScene = nullptr;
     }
+    // The director takes a scene on its next tick: a scene asked for since
+    // (a second opening before that tick) replaces it there, whether or not
+    // one runs yet, and the new game's scene is the one that shows.
     cocos2d::CCScene* scene = GameScene::sceneWithGame();
-    if (scene != nullptr) {
-        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-        if (director->getRunningScene() != nullptr)
-            director->replaceScene(scene);
-        else
-            director->runWithScene(scene);
-    }
+    if (scene != nullptr)
+        cocos2d::CCDirector::sharedDirector()->replaceScene(scene);
     if (cocos2d::CCNode* node = shownSceneNode()) {
         node->onViewWillAppear(false);
         node->onViewDidAppear(false);
@@ -201,6 +199,23 @@ void releaseOpenedGame() {
         gCurrentGame = nullptr;
     gOpenedGame->release();
     gOpenedGame = nullptr;
+}
+
+void closeShownGame(WebService& service) {
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    if (GameScene* scene = dynamic_cast<GameScene*>(gGameScene))
+        scene->backToGames();
+    if (cocos2d::CCDirector::hasSharedDirector()) {
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        if (director->getRunningScene() != nullptr || gGameScene != nullptr)
+            director->replaceScene(cocos2d::CCScene::node());
+    }
+    if (PageHost* host = pageHost())
+        host->setGameViewShown(false);
+    gOpenGameID = 0;
+    appDelegate().mGameId = 0;
+    service.gameOnScreenChanged(0);
+    releaseOpenedGame();
 }
 
 bool popGameScene() {

@@ -33,6 +33,10 @@ void showTeamSelectForGame(WebService& service, int64_t gameId);
 // Lets go of the shell's reference to the game it opened (shutdown, after
 // the scenes went).
 void releaseOpenedGame();
+// Closes the game on the board with nothing in its place: its scene goes
+// on the director's next tick, the board is hidden and the shell lets the
+// game go.
+void closeShownGame(WebService& service);
 // Makes game the one the shell holds for the board, releasing the one held
 // before (the puzzles hand theirs over too).
 void holdOpenedGame(Game* game);

@@ -114,8 +114,13 @@ void addGameEntry(const GameRecord& record, LocalGameState state) {
         date = "unknown";
     std::string created;
     formatLocalized(created, "Created: %@", date);
+    // A game nobody has moved in yet (new, matched, an invitation) has no
+    // last-move time to show.
     std::string lastMove;
-    formatLocalized(lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
+    if (record.mHasLastTurnTime)
+        formatLocalized(lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
+    else
+        lastMove = localizedString("No move yet");
 
     std::string avatar = opponent->mAvatar;
     cocos2d::CCFileUtils::ccRemoveHDSuffixFromFile(avatar);

@@ -81,6 +81,8 @@ void requestMatchmakingResult(CocosV8Handler& handler) {
     startNewGameFromRecord(handler.service(), &handler, handler.mMatchmakeGameID, true);
     runInPage("navigateTo('GamesList'); addCreateEntry(); $('#GameBoard').show(); "
               "cef.uiapp.showGameView();  ");
+    // The page's list gets the matched game with every other one.
+    handler.mRebuildGamesList = true;
 }
 
 BridgeResult bridgeMatchmake(CocosV8Handler& handler, const BridgeArguments& arguments) {

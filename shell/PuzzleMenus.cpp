@@ -102,8 +102,11 @@ void launchPuzzleScene(int32_t categoryIndex, int32_t puzzleIndex) {
     settings.civIDForName("humans", humans);
     for (int32_t player = 0; player < 2; ++player)
         game->setUpFirstState(player, humans);
-    // Saved and loaded back, as every game on the board is; the game takes
-    // no id of the service.
+    // The player at the board is the first player: the rack, the drags and
+    // the action points are the first player's. Saved and loaded back, as
+    // every game on the board is, so the undo snapshot holds the same; the
+    // game takes no id of the service.
+    game->mCurrentPlayer = 0;
     game->mGameID = 0;
     const std::vector<uint8_t> state = game->saveToBuffer();
     if (!game->loadFromBuffer(state.data(), int32_t(state.size()), -1, true))

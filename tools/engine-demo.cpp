@@ -191,7 +191,7 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
         page.setPaintHandler([&](const uint8_t* argb, int width, int height, int stride) {
             paints += client.takePaint(argb, width, height, stride) ? 1 : 0;
         });
-        page.loadInterfacePage(std::filesystem::current_path().string(), "GameLayoutLarge.html");
+        page.loadInterfacePage("GameLayoutLarge.html");
 
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 start = last;

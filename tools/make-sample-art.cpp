@@ -294,7 +294,7 @@ bool isRackItem(const std::string& path) {
     static const std::set<std::string> items = {
         "Civ/Humans/Armor",  "Civ/Humans/Helm",  "Civ/Humans/Inspiration",
         "Civ/Humans/Scroll", "Civ/Humans/Sword", "Civ/Orcs/Axe",
-        "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon"};
+        "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon", "Civ/Humans/Potion"};
     return items.count(path.substr(0, path.rfind('.'))) != 0;
 }
 
@@ -311,18 +311,554 @@ int sizeOf(Kind kind, const std::string& path = "") {
     }
 }
 
+// Symbols drawn on units, items and premium squares in place of letters: a
+// union of simple shapes in a box of -1..1 (y downward), most of them the
+// same mirrored, since the second player's puppets are drawn mirrored.
+struct Point {
+    float x, y;
+};
+
+struct Prim {
+    enum Kind { Polygon, Circle, Ring, Segment } kind;
+    std::vector<Point> points; // polygon corners, or a segment's two ends
+    float r = 0;               // circle or ring radius, half a segment's or ring's width
+    float w = 0;               // ring width (half)
+    bool cut = false;          // removes its area from what comes before
+};
+
+Prim poly(std::vector<Point> points, bool cut = false) {
+    return {Prim::Polygon, std::move(points), 0, 0, cut};
+}
+Prim circle(float x, float y, float r, bool cut = false) {
+    return {Prim::Circle, {{x, y}}, r, 0, cut};
+}
+Prim ring(float x, float y, float r, float w) {
+    return {Prim::Ring, {{x, y}}, r, w, false};
+}
+Prim segment(float ax, float ay, float bx, float by, float r, bool cut = false) {
+    return {Prim::Segment, {{ax, ay}, {bx, by}}, r, 0, cut};
+}
+
+float polygonDistance(const std::vector<Point>& v, Point p) {
+    float d = (p.x - v[0].x) * (p.x - v[0].x) + (p.y - v[0].y) * (p.y - v[0].y);
+    float sign = 1;
+    for (size_t i = 0, j = v.size() - 1; i < v.size(); j = i, ++i) {
+        const Point e{v[j].x - v[i].x, v[j].y - v[i].y};
+        const Point w{p.x - v[i].x, p.y - v[i].y};
+        const float t = std::clamp((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y), 0.0f, 1.0f);
+        const Point b{w.x - e.x * t, w.y - e.y * t};
+        d = std::min(d, b.x * b.x + b.y * b.y);
+        const bool c1 = p.y >= v[i].y, c2 = p.y < v[j].y, c3 = e.x * w.y > e.y * w.x;
+        if ((c1 && c2 && c3) || (!c1 && !c2 && !c3))
+            sign = -sign;
+    }
+    return sign * std::sqrt(d);
+}
+
+float primDistance(const Prim& prim, Point p) {
+    switch (prim.kind) {
+    case Prim::Polygon:
+        return polygonDistance(prim.points, p);
+    case Prim::Circle:
+        return std::hypot(p.x - prim.points[0].x, p.y - prim.points[0].y) - prim.r;
+    case Prim::Ring:
+        return std::fabs(std::hypot(p.x - prim.points[0].x, p.y - prim.points[0].y) - prim.r) -
+               prim.w;
+    case Prim::Segment: {
+        const Point a = prim.points[0], b = prim.points[1];
+        const Point e{b.x - a.x, b.y - a.y}, w{p.x - a.x, p.y - a.y};
+        const float t = std::clamp((w.x * e.x + w.y * e.y) / (e.x * e.x + e.y * e.y), 0.0f, 1.0f);
+        return std::hypot(w.x - e.x * t, w.y - e.y * t) - prim.r;
+    }
+    }
+    return 1;
+}
+
+using Symbol = std::vector<Prim>;
+
+float symbolDistance(const Symbol& symbol, Point p) {
+    float d = 1e9f;
+    for (const Prim& prim : symbol)
+        d = prim.cut ? std::max(d, -primDistance(prim, p)) : std::min(d, primDistance(prim, p));
+    return d;
+}
+
+// A five-pointed star of outer radius r, point up.
+Prim star(float r, float inner = 0.45f, float cy = 0) {
+    std::vector<Point> points;
+    for (int i = 0; i < 10; ++i) {
+        const float a = float(M_PI) * (-0.5f + i / 5.0f);
+        const float radius = i % 2 == 0 ? r : r * inner;
+        points.push_back({radius * std::cos(a), cy + radius * std::sin(a)});
+    }
+    return poly(points);
+}
+
+// The symbols by name: units and items by their image's stem, premium
+// squares by their kind.
+const std::map<std::string, Symbol>& symbols() {
+    static const std::map<std::string, Symbol> table = {
+        // An upright sword.
+        {"Sword",
+         {poly({{-0.12f, -0.85f}, {0, -1.0f}, {0.12f, -0.85f}, {0.12f, 0.35f}, {-0.12f, 0.35f}}),
+          segment(-0.45f, 0.38f, 0.45f, 0.38f, 0.09f), segment(0, 0.4f, 0, 0.8f, 0.08f),
+          circle(0, 0.88f, 0.12f)}},
+        // A shield with a ridge.
+        {"Shield",
+         {poly({{-0.7f, -0.8f}, {0.7f, -0.8f}, {0.7f, 0.0f}, {0, 0.9f}, {-0.7f, 0.0f}}),
+          segment(0, -0.6f, 0, 0.55f, 0.1f, true)}},
+        // An arrow pointing up, fletched.
+        {"Arrow",
+         {poly({{0, -0.95f}, {0.35f, -0.45f}, {-0.35f, -0.45f}}), segment(0, -0.5f, 0, 0.75f, 0.09f),
+          poly({{0, 0.45f}, {0.35f, 0.85f}, {0.35f, 0.6f}, {0, 0.25f}}),
+          poly({{0, 0.45f}, {-0.35f, 0.85f}, {-0.35f, 0.6f}, {0, 0.25f}})}},
+        // A cross of healing.
+        {"Cross", {segment(0, -0.75f, 0, 0.75f, 0.22f), segment(-0.75f, 0, 0.75f, 0, 0.22f)}},
+        {"Star", {star(0.95f)}},
+        // A double-bladed axe on its haft.
+        {"Axe",
+         {segment(0, -0.9f, 0, 0.9f, 0.09f),
+          poly({{0.08f, -0.6f}, {0.75f, -0.85f}, {0.75f, 0.15f}, {0.08f, -0.1f}}),
+          poly({{-0.08f, -0.6f}, {-0.75f, -0.85f}, {-0.75f, 0.15f}, {-0.08f, -0.1f}})}},
+        // A crown of three points.
+        {"Crown",
+         {poly({{-0.8f, 0.55f}, {-0.8f, -0.55f}, {-0.4f, -0.05f}, {0, -0.8f}, {0.4f, -0.05f},
+                {0.8f, -0.55f}, {0.8f, 0.55f}}),
+          circle(0, -0.82f, 0.12f), circle(-0.8f, -0.58f, 0.1f), circle(0.8f, -0.58f, 0.1f)}},
+        // A pointed hat with a wide brim.
+        {"Hat",
+         {poly({{0, -0.95f}, {0.4f, 0.45f}, {-0.4f, 0.45f}}), segment(-0.85f, 0.5f, 0.85f, 0.5f, 0.14f)}},
+        // A round bomb with its fuse and spark.
+        {"Bomb",
+         {circle(0, 0.2f, 0.6f), segment(0, -0.4f, 0, -0.7f, 0.12f), circle(0, -0.85f, 0.13f)}},
+        // A ghost: a dome with a wavy hem and two eyes.
+        {"Ghost",
+         {circle(0, -0.25f, 0.6f),
+          poly({{-0.6f, -0.25f}, {0.6f, -0.25f}, {0.6f, 0.85f}, {0.3f, 0.6f}, {0, 0.85f},
+                {-0.3f, 0.6f}, {-0.6f, 0.85f}}),
+          circle(-0.22f, -0.3f, 0.13f, true), circle(0.22f, -0.3f, 0.13f, true)}},
+        // A crystal: a tall hexagon with a facet line.
+        {"Crystal",
+         {poly({{0, -1.0f}, {0.55f, -0.45f}, {0.55f, 0.45f}, {0, 1.0f}, {-0.55f, 0.45f},
+                {-0.55f, -0.45f}}),
+          segment(0, -0.75f, 0, 0.75f, 0.05f, true)}},
+        // The crystal cracked: two cracks through it.
+        {"CrystalCracked",
+         {poly({{0, -1.0f}, {0.55f, -0.45f}, {0.55f, 0.45f}, {0, 1.0f}, {-0.55f, 0.45f},
+                {-0.55f, -0.45f}}),
+          segment(-0.55f, -0.2f, -0.1f, 0.05f, 0.07f, true), segment(-0.1f, 0.05f, 0.1f, -0.25f, 0.07f, true),
+          segment(0.1f, -0.25f, 0.55f, 0.1f, 0.07f, true), segment(0.0f, 0.35f, 0.35f, 0.65f, 0.06f, true)}},
+        // The crystal broken: a stump and fallen shards.
+        {"CrystalBroken",
+         {poly({{-0.55f, 0.45f}, {-0.55f, 0.0f}, {-0.2f, -0.3f}, {0.05f, 0.05f}, {0.3f, -0.2f},
+                {0.55f, 0.1f}, {0.55f, 0.45f}, {0, 1.0f}}),
+          poly({{-0.8f, -0.6f}, {-0.55f, -0.85f}, {-0.45f, -0.5f}}),
+          poly({{0.5f, -0.9f}, {0.8f, -0.7f}, {0.55f, -0.45f}})}},
+        // A breastplate.
+        {"Armor",
+         {poly({{-0.75f, -0.7f}, {-0.3f, -0.8f}, {0, -0.55f}, {0.3f, -0.8f}, {0.75f, -0.7f},
+                {0.6f, 0.85f}, {-0.6f, 0.85f}})}},
+        // A helm: a dome with a visor slit.
+        {"Helm",
+         {circle(0, 0, 0.75f), poly({{-0.75f, 0}, {0.75f, 0}, {0.75f, 0.8f}, {-0.75f, 0.8f}}),
+          segment(-0.45f, 0.15f, 0.45f, 0.15f, 0.1f, true), segment(0, 0.15f, 0, 0.6f, 0.08f, true)}},
+        // A scroll: a sheet between two rolls.
+        {"Scroll",
+         {poly({{-0.55f, -0.6f}, {0.55f, -0.6f}, {0.55f, 0.6f}, {-0.55f, 0.6f}}),
+          segment(-0.75f, -0.7f, 0.75f, -0.7f, 0.16f), segment(-0.75f, 0.7f, 0.75f, 0.7f, 0.16f),
+          segment(-0.3f, -0.2f, 0.3f, -0.2f, 0.06f, true), segment(-0.3f, 0.15f, 0.3f, 0.15f, 0.06f, true)}},
+        // A tankard with a foam crown.
+        {"Mug",
+         {poly({{-0.5f, -0.45f}, {0.5f, -0.45f}, {0.45f, 0.85f}, {-0.45f, 0.85f}}),
+          circle(-0.3f, -0.55f, 0.25f), circle(0.05f, -0.65f, 0.28f), circle(0.35f, -0.5f, 0.22f)}},
+        // A round flask with a long neck and a cork.
+        {"Flask",
+         {circle(0, 0.35f, 0.58f), poly({{-0.2f, -0.6f}, {0.2f, -0.6f}, {0.2f, 0}, {-0.2f, 0}}),
+          poly({{-0.28f, -0.95f}, {0.28f, -0.95f}, {0.28f, -0.65f}, {-0.28f, -0.65f}}),
+          segment(-0.3f, 0.35f, 0.3f, 0.35f, 0.08f, true)}},
+        // A cleaver: a broad square blade on a short grip.
+        {"Cleaver",
+         {poly({{-0.6f, -0.85f}, {0.6f, -0.85f}, {0.6f, 0.25f}, {-0.6f, 0.25f}}),
+          circle(0, -0.55f, 0.12f, true), segment(0, 0.25f, 0, 0.9f, 0.13f)}},
+        // A storm: rings around an eye.
+        {"Storm", {ring(0, 0, 0.8f, 0.1f), ring(0, 0, 0.5f, 0.1f), circle(0, 0, 0.2f)}},
+        // A burst of light.
+        {"Burst",
+         {star(0.95f, 0.6f), segment(-0.9f, 0, 0.9f, 0, 0.06f), segment(0, -0.95f, 0, 0.95f, 0.06f)}},
+        // A plain diamond, for images with no symbol of their own.
+        {"Diamond", {poly({{0, -0.8f}, {0.6f, 0}, {0, 0.8f}, {-0.6f, 0}})}},
+        // The premium squares.
+        {"Power", {poly({{0, -0.9f}, {0.75f, 0.05f}, {0.3f, 0.05f}, {0.3f, 0.85f}, {-0.3f, 0.85f},
+                         {-0.3f, 0.05f}, {-0.75f, 0.05f}})}},
+        {"Defense",
+         {poly({{-0.7f, -0.8f}, {0.7f, -0.8f}, {0.7f, 0.0f}, {0, 0.9f}, {-0.7f, 0.0f}}),
+          segment(0, -0.6f, 0, 0.55f, 0.1f, true)}},
+        {"Resist", {ring(0, 0, 0.75f, 0.14f), star(0.45f)}},
+        {"Score", {star(0.95f)}},
+        {"ScoreMultiplier",
+         {segment(-0.65f, -0.65f, 0.65f, 0.65f, 0.2f), segment(-0.65f, 0.65f, 0.65f, -0.65f, 0.2f)}},
+        {"VictoryDamageAdd",
+         {poly({{0, -0.95f}, {0.4f, -0.5f}, {0.4f, 0.2f}, {0, 0.6f}, {-0.4f, 0.2f}, {-0.4f, -0.5f}}),
+          segment(0.3f, 0.7f, 0.9f, 0.7f, 0.13f), segment(0.6f, 0.4f, 0.6f, 1.0f, 0.13f)}},
+        {"VictoryDamageSubtract",
+         {poly({{0, -0.95f}, {0.4f, -0.5f}, {0.4f, 0.2f}, {0, 0.6f}, {-0.4f, 0.2f}, {-0.4f, -0.5f}}),
+          segment(0.3f, 0.7f, 0.9f, 0.7f, 0.13f)}},
+        {"CrystalSpikes",
+         {poly({{-0.9f, 0.7f}, {-0.6f, -0.5f}, {-0.3f, 0.7f}}),
+          poly({{-0.3f, 0.7f}, {0, -0.95f}, {0.3f, 0.7f}}),
+          poly({{0.3f, 0.7f}, {0.6f, -0.5f}, {0.9f, 0.7f}})}},
+        {"Teleporter", {ring(0, 0, 0.82f, 0.1f), ring(0, 0, 0.52f, 0.1f), circle(0, 0, 0.22f)}},
+        // Rails with their sleepers.
+        {"SendTrain",
+         {segment(-0.45f, -0.95f, -0.45f, 0.95f, 0.09f), segment(0.45f, -0.95f, 0.45f, 0.95f, 0.09f),
+          segment(-0.75f, -0.6f, 0.75f, -0.6f, 0.08f), segment(-0.75f, 0, 0.75f, 0, 0.08f),
+          segment(-0.75f, 0.6f, 0.75f, 0.6f, 0.08f)}},
+    };
+    return table;
+}
+
+// The symbol of a unit or item image by its stem ("Knight", "Knight_Away"...).
+const Symbol& symbolFor(const std::string& stem) {
+    static const std::map<std::string, std::string> byUnit = {
+        {"Knight", "Sword"},      {"Sword", "Sword"},         {"Archer", "Arrow"},
+        {"Arrow", "Arrow"},       {"Cleric", "Cross"},        {"Wizard", "Star"},
+        {"WizardBolt", "Star"},   {"WizardBolt2", "Star"},    {"WizardSpark", "Burst"},
+        {"WizardSpark2", "Burst"}, {"Paladin", "Shield"},     {"Warrior", "Axe"},
+        {"Axethrower", "Axe"},    {"Axe", "Axe"},             {"Chieftain", "Crown"},
+        {"Witch", "Hat"},         {"WitchBolt", "Hat"},       {"Grenadier", "Bomb"},
+        {"Grenade", "Bomb"},      {"GrenadeBlast", "Burst"},  {"Phantom", "Ghost"},
+        {"Crystal", "Crystal"},   {"CrystalCracked", "CrystalCracked"},
+        {"CrystalBroken", "CrystalBroken"},                   {"Armor", "Armor"},
+        {"Helm", "Helm"},         {"Scroll", "Scroll"},       {"Beer", "Mug"},
+        {"Cleaver", "Cleaver"},   {"Typhoon", "Storm"},       {"Potion", "Flask"},       {"Inspiration", "Burst"},
+        {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
+        {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
+    };
+    std::string name = stem;
+    for (const char* suffix : {"_LargePortrait", "_Portrait", "_Away"})
+        if (name.ends_with(suffix))
+            name.resize(name.size() - std::string(suffix).size());
+    const auto unit = byUnit.find(name);
+    const auto found = symbols().find(unit != byUnit.end() ? unit->second : name);
+    return found != symbols().end() ? found->second : symbols().at("Diamond");
+}
+
+// Fills the symbol centred on (cx, cy) with a half-size of radius pixels.
+void drawSymbol(Canvas& canvas, const Symbol& symbol, float cx, float cy, float radius, Color c,
+                uint8_t alpha = 255) {
+    canvas.fill(
+        [&](float x, float y) {
+            return symbolDistance(symbol, {(x - cx) / radius, (y - cy) / radius}) * radius;
+        },
+        c, alpha);
+}
+
+// The premium squares' colours by kind.
+Color premiumColor(const std::string& kind) {
+    static const std::map<std::string, Color> colors = {
+        {"Power", {214, 64, 52}},          {"Defense", {96, 118, 150}},
+        {"Resist", {140, 80, 200}},        {"Score", {226, 178, 40}},
+        {"ScoreMultiplier", {236, 128, 32}}, {"VictoryDamageAdd", {190, 30, 90}},
+        {"VictoryDamageSubtract", {40, 160, 150}}, {"CrystalSpikes", {60, 190, 230}},
+        {"Teleporter", {220, 70, 220}},    {"SendTrain", {150, 96, 50}},
+    };
+    const auto found = colors.find(kind);
+    return found != colors.end() ? found->second : Color{150, 150, 150};
+}
+
+// The premium kind a "Board/" image shows: "Board/PremiumPower_KX4.png" is
+// Power, "Board/PremiumTrain.png" and "Board/TrainSignal.png" SendTrain.
+std::string premiumKind(const std::string& path) {
+    std::string stem = fs::path(path).stem().string();
+    for (const char* suffix : {"_Portrait", "_KX4", "_Glow"})
+        if (stem.ends_with(suffix))
+            stem.resize(stem.size() - std::string(suffix).size());
+    if (stem.starts_with("Premium"))
+        stem = stem.substr(7);
+    if (stem == "Train" || stem == "TrainSignal")
+        return "SendTrain";
+    return stem;
+}
+
+// A premium square's images: the overlay laid over the square (a tile of
+// its colour with its symbol), its tooltip portrait (a framed box), and
+// the glow its puppet shows (a soft disc of its colour behind the symbol).
+Canvas drawPremium(const std::string& path, int size, int scale) {
+    const std::string kind = premiumKind(path);
+    const Color color = premiumColor(kind);
+    const std::string stem = fs::path(path).stem().string();
+    const bool crossover = stem.ends_with("_KX4");
+    Canvas canvas(size * scale, size * scale);
+    const float c = canvas.width / 2.0f, s = float(scale);
+    const Symbol& symbol = symbols().count(kind) ? symbols().at(kind) : symbols().at("Diamond");
+    const auto box = [c](float half, float corner) {
+        return [c, half, corner](float x, float y) {
+            const float dx = std::max(std::fabs(x - c) - (half - corner), 0.0f);
+            const float dy = std::max(std::fabs(y - c) - (half - corner), 0.0f);
+            return std::hypot(dx, dy) - corner;
+        };
+    };
+    if (stem.ends_with("_Glow")) {
+        for (int y = 0; y < canvas.height; ++y)
+            for (int x = 0; x < canvas.width; ++x) {
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+                canvas.blend(x, y, color, 1.0f, uint8_t(std::clamp(1.0f - d, 0.0f, 1.0f) * 200));
+            }
+        drawSymbol(canvas, symbol, c, c, c * 0.5f, darker(color));
+        drawSymbol(canvas, symbol, c, c - 1.5f * s, c * 0.46f, Color{255, 255, 255});
+    } else if (stem.ends_with("_Portrait")) {
+        canvas.fill(box(c - 1 * s, 6 * s), darker(color));
+        canvas.fill(box(c - 4 * s, 4 * s), color);
+        drawSymbol(canvas, symbol, c, c, c * 0.6f, Color{255, 255, 255});
+    } else {
+        // Laid over the square's quad: a border of the colour around a
+        // lighter inside, the symbol in white.
+        canvas.fill(box(c - 2 * s, 8 * s), crossover ? Color{120, 40, 40} : darker(color), 230);
+        canvas.fill(box(c - 6 * s, 6 * s), color, 220);
+        drawSymbol(canvas, symbol, c, c, c * 0.55f, Color{255, 255, 255});
+    }
+    return canvas;
+}
+
+// The board art: the large scene's size (512 x 384 points), every square of
+// the 9 x 5 grid painted where the board's lattice falls. The lattice is the
+// board view's: cells of 52.222 x 50 points from (23, 89) of the art (where
+// the large layout links the grid, the art centred on the scene; the
+// smaller layout's grid and art keep the same distance), each row 2.8
+// points shorter than the one in front, the far edge narrowed to the
+// settings' "boardMaxDistanceWidthScale", moved by the board's grid offset.
+struct BoardLayout {
+    std::string art;
+    float offsetX = 0, offsetY = 0;
+    struct Premium {
+        std::string type;
+        int x, y, link;
+    };
+    std::vector<Premium> premiums;
+};
+
+std::string attribute(const std::string& element, const std::string& name) {
+    const std::regex pattern("\\b" + name + "=\"([^\"]*)\"");
+    std::smatch match;
+    return std::regex_search(element, match, pattern) ? match[1].str() : std::string();
+}
+
+std::vector<BoardLayout> readBoards(const fs::path& data) {
+    std::ifstream in(data / "gameboards.xml");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::vector<BoardLayout> boards;
+    const std::regex boardPattern(R"(<board>([\s\S]*?)</board>)");
+    const std::regex artPattern(R"(<Art([^>]*)>([^<]*)</Art>)");
+    const std::regex premiumPattern(R"(<premiumTile\b([^>]*)/>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), boardPattern);
+         it != std::sregex_iterator(); ++it) {
+        const std::string body = (*it)[1].str();
+        BoardLayout board;
+        std::smatch art;
+        if (std::regex_search(body, art, artPattern)) {
+            board.art = art[2].str();
+            board.offsetX = std::strtof(attribute(art[1].str(), "gridOffsetX").c_str(), nullptr);
+            board.offsetY = std::strtof(attribute(art[1].str(), "gridOffsetY").c_str(), nullptr);
+        }
+        for (auto p = std::sregex_iterator(body.begin(), body.end(), premiumPattern);
+             p != std::sregex_iterator(); ++p) {
+            const std::string element = (*p)[1].str();
+            const std::string link = attribute(element, "linkTarget");
+            board.premiums.push_back({attribute(element, "type"),
+                                      std::atoi(attribute(element, "x").c_str()),
+                                      std::atoi(attribute(element, "y").c_str()),
+                                      link.empty() ? -1 : std::atoi(link.c_str())});
+        }
+        boards.push_back(board);
+    }
+    return boards;
+}
+
+float farRowScale(const fs::path& data) {
+    std::ifstream in(data / "settings.xml");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::smatch match;
+    static const std::regex pattern(R"(<boardMaxDistanceWidthScale>([^<]*)<)");
+    return std::regex_search(text, match, pattern) ? std::strtof(match[1].str().c_str(), nullptr)
+                                                   : 1.0f;
+}
+
+// A board's look: ground, the squares' two tones, their rims.
+struct BoardLook {
+    Color ground, groundDark, light, dark, rim;
+};
+
+BoardLook boardLook(const std::string& art) {
+    if (art.find("Canyon") != std::string::npos)
+        return {{150, 84, 48}, {104, 56, 34}, {214, 160, 104}, {190, 136, 84}, {96, 54, 30}};
+    if (art.find("Junction") != std::string::npos)
+        return {{70, 78, 92}, {46, 52, 62}, {152, 160, 170}, {128, 136, 148}, {40, 44, 54}};
+    return {{62, 118, 52}, {40, 84, 36}, {136, 190, 100}, {112, 168, 82}, {34, 70, 30}};
+}
+
+Canvas drawBoard(const BoardLayout& board, float farScale, int scale) {
+    constexpr int cColumns = 9, cRows = 5;
+    constexpr float cCellWidth = 52.222f, cCellHeight = 50.0f, cRowShrink = 2.8f;
+    const float originX = 23.0f, originY = 89.0f;
+    const float gridWidth = cColumns * cCellWidth, gridHeight = cRows * cCellHeight;
+    const float s = float(scale);
+    Canvas canvas(512 * scale, 384 * scale);
+    const BoardLook look = boardLook(board.art);
+    // Scene points (y up) to pixels of the art (y down).
+    const auto pixel = [s](float x, float y) { return Point{x * s, (384.0f - y) * s}; };
+    const auto lattice = [&](int column, int line) {
+        float y = originY + board.offsetY;
+        for (int r = 0; r < line; ++r)
+            y += cCellHeight - cRowShrink * float(r);
+        const float x = originX + cCellWidth * float(column) + board.offsetX;
+        const float f = (y < originY || y > originY + gridHeight)
+                            ? 1.0f
+                            : 1.0f - ((y - originY) / gridHeight) * (1.0f - farScale);
+        return pixel((x - originX) * f + originX + (1.0f - f) * 0.5f * gridWidth, y);
+    };
+    // The ground, darker toward the top and the edges.
+    for (int y = 0; y < canvas.height; ++y)
+        for (int x = 0; x < canvas.width; ++x) {
+            const float t = float(y) / float(canvas.height);
+            const float noise = float((x * 37 + y * 91 + (x / 7) * (y / 5) * 13) % 23) / 23.0f;
+            const auto mix = [&](uint8_t a, uint8_t b) {
+                return uint8_t(std::clamp(float(b) + (float(a) - float(b)) * t + (noise - 0.5f) * 10.0f,
+                                          0.0f, 255.0f));
+            };
+            canvas.blend(x, y,
+                         Color{mix(look.ground.r, look.groundDark.r), mix(look.ground.g, look.groundDark.g),
+                               mix(look.ground.b, look.groundDark.b)},
+                         1.0f);
+        }
+    // The whole grid's rim, then each square inset within it.
+    const auto fillQuad = [&](Point a, Point b, Point c, Point d, Color color, uint8_t alpha) {
+        const std::vector<Point> quad = {a, b, c, d};
+        const int x0 = int(std::floor(std::min({a.x, b.x, c.x, d.x}))) - 1;
+        const int x1 = int(std::ceil(std::max({a.x, b.x, c.x, d.x}))) + 1;
+        const int y0 = int(std::floor(std::min({a.y, b.y, c.y, d.y}))) - 1;
+        const int y1 = int(std::ceil(std::max({a.y, b.y, c.y, d.y}))) + 1;
+        for (int y = std::max(y0, 0); y <= std::min(y1, canvas.height - 1); ++y)
+            for (int x = std::max(x0, 0); x <= std::min(x1, canvas.width - 1); ++x)
+                canvas.blend(x, y, color, 0.5f - polygonDistance(quad, {x + 0.5f, y + 0.5f}), alpha);
+    };
+    const auto inset = [](Point p, Point centre, float by) {
+        const float dx = centre.x - p.x, dy = centre.y - p.y, length = std::hypot(dx, dy);
+        return Point{p.x + dx / length * by, p.y + dy / length * by};
+    };
+    {
+        const Point a = lattice(0, 0), b = lattice(cColumns, 0), c = lattice(cColumns, cRows),
+                    d = lattice(0, cRows);
+        const Point centre{(a.x + b.x + c.x + d.x) / 4, (a.y + b.y + c.y + d.y) / 4};
+        fillQuad(inset(a, centre, -6 * s), inset(b, centre, -6 * s), inset(c, centre, -6 * s),
+                 inset(d, centre, -6 * s), look.rim, 255);
+    }
+    for (int row = 0; row < cRows; ++row)
+        for (int column = 0; column < cColumns; ++column) {
+            const Point a = lattice(column, row), b = lattice(column + 1, row),
+                        c = lattice(column + 1, row + 1), d = lattice(column, row + 1);
+            const Point centre{(a.x + b.x + c.x + d.x) / 4, (a.y + b.y + c.y + d.y) / 4};
+            const Color tone = (row + column) % 2 == 0 ? look.light : look.dark;
+            fillQuad(inset(a, centre, 1.5f * s), inset(b, centre, 1.5f * s),
+                     inset(c, centre, 1.5f * s), inset(d, centre, 1.5f * s), tone, 255);
+            // A lighter top edge on each square, so rows read in depth.
+            fillQuad(inset(d, centre, 1.5f * s), inset(c, centre, 1.5f * s),
+                     Point{inset(c, centre, 1.5f * s).x, inset(c, centre, 1.5f * s).y + 3 * s},
+                     Point{inset(d, centre, 1.5f * s).x, inset(d, centre, 1.5f * s).y + 3 * s},
+                     Color{255, 255, 255}, 40);
+        }
+    // Rails along the column a train runs down, under its squares.
+    std::set<int> railColumns;
+    for (const BoardLayout::Premium& premium : board.premiums)
+        if (premium.type == "SendTrain" && premium.link >= 0 && premium.link < cColumns)
+            railColumns.insert(premium.link);
+    for (int column : railColumns) {
+        for (float across : {0.3f, 0.7f}) {
+            const auto along = [&](int line) {
+                const Point left = lattice(column, line), right = lattice(column + 1, line);
+                return Point{left.x + (right.x - left.x) * across, left.y};
+            };
+            const Point bottom = along(0), top = along(cRows);
+            const Point below{bottom.x, bottom.y + 30 * s}, above{top.x, top.y - 40 * s};
+            fillQuad(Point{below.x - 2 * s, below.y}, Point{below.x + 2 * s, below.y},
+                     Point{above.x + 2 * s, above.y}, Point{above.x - 2 * s, above.y},
+                     Color{70, 60, 56}, 230);
+        }
+        // Two sleepers across each square.
+        for (int row = 0; row < cRows; ++row)
+            for (float t : {0.25f, 0.75f}) {
+                const Point near = lattice(column, row), far = lattice(column, row + 1);
+                const Point nearRight = lattice(column + 1, row), farRight = lattice(column + 1, row + 1);
+                const Point left{near.x + (far.x - near.x) * t, near.y + (far.y - near.y) * t};
+                const Point right{nearRight.x + (farRight.x - nearRight.x) * t,
+                                  nearRight.y + (farRight.y - nearRight.y) * t};
+                const float width = right.x - left.x;
+                fillQuad(Point{left.x + width * 0.18f, left.y - 2 * s},
+                         Point{left.x + width * 0.82f, left.y - 2 * s},
+                         Point{left.x + width * 0.82f, left.y + 2 * s},
+                         Point{left.x + width * 0.18f, left.y + 2 * s}, Color{92, 66, 44}, 220);
+            }
+    }
+    return canvas;
+}
+
 Canvas drawDoor(const std::string& path, int scale);
+
+// The boards of gameboards.xml by their art, and the far row's scale, read
+// before any image is drawn.
+std::map<std::string, BoardLayout> gBoards;
+float gFarRowScale = 1.0f;
+
+// The colour of an overlay that a unit wears (an aura or a crystal's debuff).
+Color overlayColor(const std::string& stem) {
+    static const std::map<std::string, Color> colors = {
+        {"ArmorDebuff", {150, 110, 80}}, {"Beer", {230, 170, 40}},    {"Bloodrage", {220, 40, 30}},
+        {"BloodrageUpgraded", {255, 60, 20}}, {"Highlight", {255, 255, 255}},
+        {"KnockedOut", {160, 160, 170}}, {"Power", {240, 130, 40}},    {"PowerSmall", {240, 170, 80}},
+        {"PowerUpgraded", {255, 110, 20}}, {"Shields", {120, 200, 255}}, {"Spotted", {250, 230, 60}},
+        {"Weaken", {160, 80, 220}},
+    };
+    if (stem.starts_with("Premium"))
+        return premiumColor(premiumKind(stem));
+    if (stem.starts_with("CrystalDebuff"))
+        return Color{200, 40, 60};
+    const auto found = colors.find(stem);
+    return found != colors.end() ? found->second : Color{235, 200, 60};
+}
 
 // One image at a pixel scale (1 plain, 2 for "-hd").
 Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     if (kind == Kind::Effect && (path == "Effects/Door01.png" || path == "Effects/DoorKX401.png"))
         return drawDoor(path, scale);
+    if (path == "Effects/Shadow.png") {
+        // A unit's shadow: a soft dark disc (its attachment flattens it).
+        const int size = sizeOf(kind, path) * scale;
+        Canvas canvas(size, size);
+        const float c = size / 2.0f;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x) {
+                const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+                canvas.blend(x, y, Color{0, 0, 0}, 1.0f,
+                             uint8_t(std::clamp((1.0f - d) * 2.0f, 0.0f, 1.0f) * 200));
+            }
+        return canvas;
+    }
+    if (path.starts_with("Boards/") && kind != Kind::Mask) {
+        BoardLayout board;
+        board.art = path;
+        if (gBoards.count(path) != 0)
+            board = gBoards.at(path);
+        return drawBoard(board, gFarRowScale, scale);
+    }
+    if (path.starts_with("Board/") && kind != Kind::Mask)
+        return drawPremium(path, kind == Kind::Portrait ? sizeOf(kind) : 64, scale);
     const int size = sizeOf(kind, path) * scale;
     Canvas canvas(size, size);
     const float c = size / 2.0f;
     const Color team = teamColor(path);
     const std::string stem = fs::path(path).stem().string();
     const std::string initial(1, stem.empty() ? '?' : stem[0]);
+    // A civ's units and items show their symbol; its emblems keep the letter.
+    const bool civ = path.starts_with("Civ/") && &symbolFor(stem) != &symbols().at("Diamond");
     const auto circle = [c](float radius) {
         return [c, radius](float x, float y) { return std::hypot(x - c, y - c) - radius; };
     };
@@ -335,27 +871,66 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     };
     switch (kind) {
     case Kind::Unit:
+        if (civ && stem.starts_with("Crystal")) {
+            // A crystal stands bare, outlined; its cracks show the outline's
+            // dark through them.
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.47f, darker(team));
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.43f, team);
+            break;
+        }
         canvas.fill(circle(c - 2 * scale), darker(team));
         canvas.fill(circle(c - 5 * scale), team);
-        font.draw(canvas, initial, c, c, size * 0.55f, Color{255, 255, 255});
+        // A civ's art shows its symbol, which reads the same mirrored.
+        if (civ)
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.3f, Color{255, 255, 255});
+        else
+            font.draw(canvas, initial, c, c, size * 0.55f, Color{255, 255, 255});
         break;
     case Kind::Portrait:
     case Kind::LargePortrait:
         canvas.fill(box(c - 1 * scale, 6.0f * scale), darker(team));
         canvas.fill(box(c - 4 * scale, 4.0f * scale), team);
-        font.draw(canvas, initial, c, c, size * 0.6f, Color{255, 255, 255});
+        if (civ)
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.32f, Color{255, 255, 255});
+        else
+            font.draw(canvas, initial, c, c, size * 0.6f, Color{255, 255, 255});
         break;
     case Kind::Effect: {
         const auto ring = [c, scale](float x, float y) {
             return std::fabs(std::hypot(x - c, y - c) - (c - 10.0f * scale)) - 5.0f * scale;
         };
+        if (path.starts_with("Effects/Auras/") || path.starts_with("Effects/CrystalDebuff")) {
+            // Overlays on units show mirrored with them and must not hide
+            // them: a thin ring in a colour of the overlay's own, no letter.
+            const auto thin = [c, scale](float x, float y) {
+                return std::fabs(std::hypot(x - c, y - c) - (c - 6.0f * scale)) - 2.0f * scale;
+            };
+            canvas.fill(thin, overlayColor(stem), 170);
+            break;
+        }
         canvas.fill(ring, team, 220);
-        font.draw(canvas, initial, c, c, size * 0.4f, team);
+        // A buff's icon shows on its unit, mirrored with it: a symbol.
+        if (&symbolFor(stem) != &symbols().at("Diamond"))
+            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.22f, team);
+        else
+            font.draw(canvas, initial, c, c, size * 0.4f, team);
         break;
     }
     case Kind::ColorLayer: {
-        // A band across the lower part of the unit's disc.
+        // A band across the lower part of the unit's disc (of a crystal's
+        // shape).
         const float radius = c - 5 * scale;
+        if (civ && stem.starts_with("Crystal")) {
+            const Symbol& shape = symbolFor(stem);
+            const float r = size * 0.43f;
+            canvas.fill(
+                [&](float x, float y) {
+                    const float inside = symbolDistance(shape, {(x - c) / r, (y - c) / r}) * r;
+                    return std::max(inside, std::fabs(y - (c + r * 0.35f)) - r * 0.2f);
+                },
+                Color{255, 255, 255});
+            break;
+        }
         const auto band = [c, radius](float x, float y) {
             const float disc = std::hypot(x - c, y - c) - radius;
             const float strip = std::fabs(y - (c + radius * 0.55f)) - radius * 0.22f;
@@ -782,6 +1357,13 @@ std::vector<HudImage> panelImages() {
     };
 }
 
+// The opaque body of a player's banner: it ends before the settings button,
+// which stands 192 points from the board's middle (at x 64 of 512) and is
+// 40 points wide; the body keeps a few points clear of it.
+float bannerBodyWidth(int bannerWidth) {
+    return std::min(float(bannerWidth), 256.0f - 64.0f - 20.0f - 6.0f);
+}
+
 Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
     Canvas canvas(image.width * scale, image.height * scale);
     const float s = float(scale);
@@ -845,16 +1427,40 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
             image.color);
         break;
     case Shape::Banner:
+        if (image.path.starts_with("UI/PlayerBanner")) {
+            // A player's banner, its inner end (x 0) at the board's middle:
+            // the body stops short of the outer corner, where the settings
+            // button shows through, framed by a trim below it and an end cap.
+            const float body = bannerBodyWidth(image.width) * s, cap = 20 * s;
+            const Color rim{200, 170, 110};
+            const auto part = [&](float x0, float x1, float y0, float y1, float corner) {
+                return [=](float x, float y) {
+                    const float dx = std::max(std::fabs(x - (x0 + x1) / 2) - ((x1 - x0) / 2 - corner), 0.0f);
+                    const float dy = std::max(std::fabs(y - (y0 + y1) / 2) - ((y1 - y0) / 2 - corner), 0.0f);
+                    return std::hypot(dx, dy) - corner;
+                };
+            };
+            const float w = float(canvas.width), h = float(canvas.height);
+            canvas.fill(part(0, body, 0, h, 4 * s), rim);
+            canvas.fill(part(2 * s, body - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
+            canvas.fill(part(body - 4 * s, w, h - 5 * s, h, 2 * s), rim);
+            canvas.fill(part(w - cap, w, 0, h, 4 * s), rim);
+            canvas.fill(part(w - cap + 2 * s, w - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
+            break;
+        }
         canvas.fill(roundedBox(canvas, 0, 4 * s), Color{200, 170, 110});
         canvas.fill(roundedBox(canvas, 2 * s, 3 * s), image.color, 235);
         break;
     case Shape::Band: {
-        // A strip along the lower edge, inside the banner's border.
+        // A strip along the lower edge, inside the banner's border (a
+        // player's banner: inside its body).
         const float top = canvas.height * 0.7f, inset = 3 * s;
+        const float right = image.path.starts_with("UI/PlayerBanner")
+                                ? (bannerBodyWidth(image.width) - 3) * s
+                                : canvas.width - inset;
         canvas.fill(
             [=](float x, float y) {
-                return std::max(
-                    {top - y, y - (canvas.height - inset), inset - x, x - (canvas.width - inset)});
+                return std::max({top - y, y - (canvas.height - inset), inset - x, x - right});
             },
             image.color);
         break;
@@ -1063,6 +1669,9 @@ int main(int argc, char** argv) {
         }
     }
     images.insert(codeEffectImages().begin(), codeEffectImages().end());
+    for (const BoardLayout& board : readBoards(data))
+        gBoards[board.art] = board;
+    gFarRowScale = farRowScale(data);
     for (const CivSheet& sheet : civSheets()) {
         images.erase(sheet.folder + "/Tiles.png"); // named by the sheets' lists
         images.erase(sheet.folder + "/Tiles-hd.png");

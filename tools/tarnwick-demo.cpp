@@ -6,8 +6,10 @@
 // frame as a PNG and pretend another desktop, keep the menus in place of the
 // game view, show a message box or make the last frame the progress
 // overlay's; --shots DIR logs in as demo through the page's login form
-// instead (the README's main job without a display), and with --new-games
-// then creates and matchmakes games against the bot through the page.
+// instead (the README's main job without a display) and sees the games
+// list, and with --new-games then accepts Ann's invitation, chats in its
+// game, creates and matchmakes games against the bot through the page,
+// logs out and in as Ann, and back in as demo.
 // --measure SECONDS runs that long once the page showed (the menu with
 // --menu, else the board; --replay plays the bot's last turn over and over
 // on it; --unfocused without the focus) and prints the processor time of the
@@ -17,6 +19,7 @@
 #include "demo/DemoScript.h"
 #include "demo/LoginSteps.h"
 #include "demo/NewGameSteps.h"
+#include "demo/OnlineSteps.h"
 #include "demo/RestMeasure.h"
 
 #include "shell/BrowserPageHost.h"
@@ -55,6 +58,11 @@ using namespace cocos2d;
 namespace {
 
 constexpr int cPageWaitFrames = 600;
+// The games list shows this soon after a login.
+constexpr uint32_t cListShownMs = 2000;
+// The seed's accounts: demo, and Ann, who invites demo.
+const DemoAccount cFirstAccount{"demo", "demo", "demo"};
+const DemoAccount cSecondAccount{"ann", "wren-lantern", "Ann"};
 // The whole road after the login: the list, the board, the turn, the bot.
 constexpr uint32_t cRoadTimeoutMs = 300000;
 
@@ -141,8 +149,10 @@ void openDemoGame(const std::function<void(bool)>& setGameViewShown, bool gameVi
 // turn against the bot (DemoGameRoad), a screenshot a step; the real page
 // when there is a display, else the recording host standing in for it. 0
 // only when the page showed its logged-in screen and the bot's turn came
-// back. newGames: then, on the real page, a game against the bot by name and
-// one by matchmaking (NewGameSteps).
+// back. On the real page the games list must show within 2 s of the login.
+// newGames: then, on the real page, the online road (OnlineSteps: an
+// invitation, chat, the whole list, a second account) around a game against
+// the bot by name and one by matchmaking (NewGameSteps).
 int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool newGames) {
     std::error_code ignored;
     std::filesystem::create_directories(shots, ignored);
@@ -159,7 +169,9 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
         options.page = &recordingPage;
     }
     DemoScript script;
-    addLoginSteps(script, *page, shots, "demo", "demo");
+    addLoginSteps(script, *page, shots, cFirstAccount.user, cFirstAccount.password);
+    if (browserPage)
+        addListShownStep(script, *browserPage, cListShownMs);
     DemoGameRoad road(
         [&shots](const char* name) {
             const std::string path = (shots / name).string();
@@ -186,8 +198,13 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
             return DemoScript::State::Failed;
         },
         cRoadTimeoutMs);
-    if (newGames && browserPage)
+    if (newGames && browserPage) {
+        addInvitationSteps(script, *browserPage, shots, cSecondAccount.nickname);
+        addChatSteps(script, *browserPage, shots);
         addNewGameSteps(script, *browserPage, shots);
+        addWholeListStep(script, *browserPage, shots);
+        addSecondAccountSteps(script, *browserPage, *page, shots, cFirstAccount, cSecondAccount);
+    }
     setBeforeSwapHandler([&script] { script.frame(); });
     const int code = runShell(options);
     return code != 0 ? code : script.status();

@@ -1,6 +1,7 @@
 #include "content/settings/ProtoPuzzle.h"
 
 #include "content/LocalizedStrings.h"
+#include "content/protos/Database.h"
 #include "content/protos/ProtoFields.h"
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
@@ -22,7 +23,11 @@ void ProtoPuzzle::dropScript() {
 bool ProtoPuzzle::load(const XmlNode* root) {
     if (!root)
         return false;
-    bool result = true;
+    mLoadProblem.clear();
+    const auto fail = [this](const char* problem) {
+        if (mLoadProblem.empty())
+            mLoadProblem = problem;
+    };
     for (const XmlNode* child = root->first_node(); child; child = child->next_sibling()) {
         if (child->type() != rapidxml::node_element)
             continue;
@@ -30,20 +35,20 @@ bool ProtoPuzzle::load(const XmlNode* root) {
             mTileAllocation = std::make_unique<TileAllocation>();
             if (!mTileAllocation->load(child)) {
                 mTileAllocation.reset();
-                result = false;
+                fail("a tile of its allocation is no piece of the game");
             }
         } else if (xmlNameEquals(child, "board")) {
             mBoard = std::make_unique<ProtoGameBoard>();
             if (!mBoard->load(child)) {
                 mBoard.reset();
-                result = false;
+                fail("its board does not read");
             }
         } else if (xmlNameEquals(child, "script")) {
             dropScript();
             mScript = std::make_unique<PuzzleScriptNodeList>();
             if (!loadPuzzleScriptNodes(child, *mScript)) {
                 dropScript();
-                result = false;
+                fail("its script has an unknown trigger or result, or one in the wrong place");
             }
         } else if (xmlNameEquals(child, "includeTeam")) {
             if (mIncludedTeams.size() >= cMaxIncludedTeams)
@@ -52,5 +57,14 @@ bool ProtoPuzzle::load(const XmlNode* root) {
                 mIncludedTeams.push_back(civ->mId);
         }
     }
-    return result;
+    return mLoadProblem.empty();
+}
+
+std::string ProtoPuzzle::setUpProblem() const {
+    if (!mBoard)
+        return "there is no board";
+    for (const auto& piece : mBoard->mPreplaced)
+        if (Database::getProtoIdByName(piece->mName) < 0)
+            return "its board places \"" + piece->mName + "\", which is no piece of the game";
+    return {};
 }

@@ -31,6 +31,14 @@ public:
     // false; reading goes on. "includeTeam" names a civ (the civs must be
     // loaded); unknown names and "Random" add nothing.
     bool load(const XmlNode* root);
+    // What keeps a puzzle that loaded from being set up on the board, in a
+    // few words ("there is no board", an unknown piece the board places);
+    // empty when nothing does. Needs the proto database.
+    std::string setUpProblem() const;
+
+    // What made the last load fail, in a few words; empty after a load that
+    // succeeded.
+    std::string mLoadProblem;
 
     std::string mDisplayName;
     std::string mName;

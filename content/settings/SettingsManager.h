@@ -69,7 +69,9 @@ public:
     // Appends a "category" element's category after its sub-categories;
     // its index, or -1 for another element.
     int32_t parsePuzzleCategory(const XmlNode* element);
-    // The puzzle of "Puzzles/<filename>.xml", or null when it does not load.
+    // The puzzle of "Puzzles/<filename>.xml", or null when it does not load
+    // or cannot be set up on the board (no board, an unknown piece on it);
+    // such a file is named on standard output with its fault, in one line.
     std::unique_ptr<ProtoPuzzle> loadPuzzle(std::string_view filename);
     void clearPuzzleCategories();
 

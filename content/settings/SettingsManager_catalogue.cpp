@@ -4,11 +4,13 @@
 #include "content/settings/SettingsManager.h"
 
 #include "content/DataFileCrc.h"
+#include "content/DataPath.h"
 #include "content/NoCase.h"
 #include "content/Preferences.h"
 #include "content/PuzzleScriptSupport.h"
 
 #include <cstdio>
+#include <filesystem>
 
 namespace {
 
@@ -137,13 +139,29 @@ int32_t SettingsManager::parsePuzzleCategory(const XmlNode* element) {
 }
 
 std::unique_ptr<ProtoPuzzle> SettingsManager::loadPuzzle(std::string_view filename) {
+    // A puzzle that cannot be played is left out of the catalogue (and so
+    // of the menus), with one line that names its file and the fault.
+    const std::string name = "Puzzles/" + std::string(filename);
+    const auto leaveOut = [&name](const std::string& problem) {
+        std::printf("Puzzle file %s.xml left out: %s\n", name.c_str(), problem.c_str());
+        return nullptr;
+    };
     XMLHelper holder;
     XmlNode* root = nullptr;
-    if (!loadXmlFile("Puzzles/" + std::string(filename), root, holder) || !root)
-        return nullptr;
+    if (!loadXmlFile(name, root, holder) || !root) {
+        std::string path;
+        dataFilePath(name, path, "xml");
+        if (!std::filesystem::is_regular_file(resolvePath(path)))
+            return leaveOut("the file is missing");
+        // The parser's own message ends without a line end.
+        std::printf("\n");
+        return leaveOut("it is not well-formed XML");
+    }
     auto puzzle = std::make_unique<ProtoPuzzle>(filename);
     if (!puzzle->load(root))
-        return nullptr;
+        return leaveOut(puzzle->mLoadProblem);
+    if (const std::string problem = puzzle->setUpProblem(); !problem.empty())
+        return leaveOut(problem);
     return puzzle;
 }
 

@@ -117,6 +117,13 @@ void MixerAudioBackend::applyVolume(const Voice& voice) {
     Mix_Volume(voice.channel, mixerVolume(voice.volume * mEffectsVolume));
 }
 
+void MixerAudioBackend::applyPan(const Voice& voice) {
+    const float p = std::clamp(voice.pan, -1.0f, 1.0f);
+    const auto left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
+    const auto right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
+    Mix_SetPanning(voice.channel, left, right);
+}
+
 void MixerAudioBackend::playEffect(unsigned int id, const std::string& path, bool loop) {
     if (!mOpen)
         return;
@@ -207,19 +214,19 @@ void MixerAudioBackend::setEffectPitch(unsigned int id, float pitch) {
     resampled->allocated = 1; // freed with the chunk
     const int channel = voice->channel;
     Mix_Chunk* old = voice->resampled;
+    // Playing again on the channel drops its effects, the pan among them.
     Mix_PlayChannel(channel, resampled, voice->loop ? -1 : 0);
     if (old)
         Mix_FreeChunk(old);
     voice->resampled = resampled;
     applyVolume(*voice);
+    applyPan(*voice);
 }
 
 void MixerAudioBackend::setEffectPan(unsigned int id, float pan) {
     if (Voice* voice = voiceOf(id)) {
-        const float p = std::clamp(pan, -1.0f, 1.0f);
-        const auto left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
-        const auto right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
-        Mix_SetPanning(voice->channel, left, right);
+        voice->pan = pan;
+        applyPan(*voice);
     }
 }
 

@@ -51,6 +51,7 @@ private:
         Mix_Chunk* chunk = nullptr;     // what the channel plays
         Mix_Chunk* resampled = nullptr; // owned, when pitched
         float volume = 1.0f;
+        float pan = 0.0f; // -1 left .. 1 right
         unsigned int startTicks = 0;
         bool loop = false;
     };
@@ -60,6 +61,7 @@ private:
     // The voice of a playing effect, or null.
     Voice* voiceOf(unsigned int id);
     void applyVolume(const Voice& voice);
+    void applyPan(const Voice& voice);
     void dropVoice(unsigned int id);
 
     std::map<std::string, Mix_Chunk*> mChunks;

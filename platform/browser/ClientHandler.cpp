@@ -2,6 +2,7 @@
 
 #include <glib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -39,7 +40,47 @@ bool escapesFolder(const std::string& path) {
     return false;
 }
 
+// Whether the file's real path lies inside the folder's, every link of
+// either resolved.
+bool liesInside(const std::string& file, const std::string& folder) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(file, error);
+    if (error)
+        return false;
+    const std::filesystem::path root = std::filesystem::canonical(folder, error);
+    if (error)
+        return false;
+    const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
+    return mismatch.first == root.end() && mismatch.second != real.end();
+}
+
+// Files the page is given from outside html/, by their names under "app/".
+struct GivenFile {
+    const char* path;
+    const char* file;
+};
+constexpr GivenFile cGivenFiles[] = {
+    {"app/jquery.min.js", "/usr/share/javascript/jquery/jquery.min.js"},
+    {"app/BlambotFXProHeavyLowerCapsBB.ttf", "BlambotFXProHeavyLowerCapsBB.ttf"},
+    {"app/BlambotFXProLightBB.ttf", "BlambotFXProLightBB.ttf"},
+    {"app/NanumGothic.ttf", "NanumGothic.ttf"},
+    {"app/NanumGothicBold.ttf", "NanumGothicBold.ttf"},
+};
+
+const char* mimeTypeOf(const std::string& url) {
+    if (endsWith(url, ".js"))
+        return "application/javascript";
+    // A page with a doctype takes a style sheet only of its own type.
+    if (endsWith(url, ".css"))
+        return "text/css";
+    return "text/html";
+}
+
 } // namespace
+
+std::string interfacePageAddress(const std::string& page) {
+    return std::string(kSchemePrefix) + kPagePath + page;
+}
 
 SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
     SchemeRequest request;
@@ -58,8 +99,19 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
         return request;
     }
 
-    request.file = startsWith(path, "data/") ? path : "html/" + path;
-    request.mimeType = endsWith(url, ".js") ? "application/javascript" : "text/html";
+    request.mimeType = mimeTypeOf(url);
+    for (const GivenFile& given : cGivenFiles)
+        if (path == given.path) {
+            request.file = given.file;
+            return request;
+        }
+    request.folder = startsWith(path, "data/") ? "data" : "html";
+    if (startsWith(path, "data/"))
+        request.file = path;
+    else if (startsWith(path, kPagePath))
+        request.file = "html/" + path.substr(std::char_traits<char>::length(kPagePath));
+    else
+        request.file = "html/" + path;
     if (escapesFolder(path))
         request.status = 404;
     return request;
@@ -68,7 +120,8 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
 bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     body.clear();
     std::error_code error;
-    if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error)) {
+    if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error) ||
+        (!request.folder.empty() && !liesInside(request.file, request.folder))) {
         request.status = 404;
         return false;
     }
@@ -81,6 +134,10 @@ bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     }
     body = std::move(content).str();
     return true;
+}
+
+bool ClientHandler::acceptsOrigin(const std::string& origin) {
+    return origin.empty() || startsWith(origin, kSchemePrefix);
 }
 
 PopupPlacement ClientHandler::OnBeforePopup(int left, int top, int right, int bottom) {

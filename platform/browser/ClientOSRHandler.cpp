@@ -1,6 +1,7 @@
 #include "platform/browser/ClientOSRHandler.h"
 
 #include "platform/browser/PageSink.h"
+#include "platform/browser/PageText.h"
 
 #include <SDL2/SDL.h>
 
@@ -9,6 +10,11 @@ namespace {
 ClientOSRHandler* gClient = nullptr;
 
 constexpr uint32_t kInputTokenMs = 66;
+constexpr uint32_t kHitTestWaitMs = 250;
+
+bool isLeftRelease(const SDL_Event& event) {
+    return event.type == SDL_MOUSEBUTTONUP && event.button.button == SDL_BUTTON_LEFT;
+}
 constexpr int kWheelNotch = 120;
 
 } // namespace
@@ -44,11 +50,13 @@ int ClientOSRHandler::getIdleTier() {
 
 void ClientOSRHandler::focusPageElement() {
     if (mGameViewShown && mPage)
-        mPage->runScript("$('#" + mFocusElement + "').focus();");
+        mPage->runScript("$('#" + escapedForPage(mFocusElement) + "').focus();");
 }
 
 void ClientOSRHandler::rearmInputToken() {
     const uint32_t time = now();
+    if (mHeldPress != 0 && time - mHeldSince > kHitTestWaitMs)
+        answerHeldPress(mHeldPress, false);
     if (time - mLastTokenTime > kInputTokenMs) {
         mLastTokenTime = time;
         mInputToken = true;
@@ -64,7 +72,56 @@ bool ClientOSRHandler::takeInputToken() {
 void ClientOSRHandler::handleEvent(const SDL_Event& event) {
     passToPage(event);
     if (mGameViewShown && mViewHandler)
+        passToView(event);
+}
+
+void ClientOSRHandler::passToView(const SDL_Event& event) {
+    const bool press = event.type == SDL_MOUSEBUTTONDOWN && event.button.button == SDL_BUTTON_LEFT;
+    // A new press settles the one still waiting as no control of the page.
+    if (press && mHeldPress != 0)
+        answerHeldPress(mHeldPress, false);
+    if (mSkipToRelease) {
+        if (press) {
+            mSkipToRelease = false;
+        } else if (event.type == SDL_MOUSEMOTION || event.type == SDL_MOUSEBUTTONDOWN ||
+                   event.type == SDL_MOUSEBUTTONUP) {
+            mSkipToRelease = !isLeftRelease(event);
+            return;
+        }
+    }
+    if (mHeldPress != 0) {
+        mHeldEvents.push_back(event);
+        return;
+    }
+    if (!press || !mPageHitTest) {
         mViewHandler(event);
+        return;
+    }
+    const uint32_t number = ++mPressCount == 0 ? ++mPressCount : mPressCount;
+    mHeldPress = number;
+    mHeldSince = now();
+    mHeldEvents.push_back(event);
+    mPageHitTest(event.button.x, event.button.y,
+                 [this, number](bool control) { answerHeldPress(number, control); });
+}
+
+void ClientOSRHandler::answerHeldPress(uint32_t press, bool control) {
+    if (press != mHeldPress)
+        return; // settled already
+    mHeldPress = 0;
+    std::vector<SDL_Event> held;
+    held.swap(mHeldEvents);
+    size_t next = 0;
+    if (control) {
+        // The page's control takes the press, the moves and its release.
+        bool released = false;
+        while (next < held.size() && !released)
+            released = isLeftRelease(held[next++]);
+        mSkipToRelease = !released;
+    }
+    // What was held holds no other press (a press settles the one before).
+    for (; next < held.size() && mGameViewShown && mViewHandler; ++next)
+        mViewHandler(held[next]);
 }
 
 void ClientOSRHandler::mouseButton(int x, int y, int sdlButton, bool up) {

@@ -12,7 +12,14 @@
 // drag the page never sees (nor its release, nor a capture change); right
 // buttons reach the page only while allowRightMouse says so. Clicks, keys,
 // text and focus changes are never held back. While the game view is shown
-// every event also goes to the view handler, whether the page got it or not.
+// every event also goes to the view handler, whether the page got it or not,
+// but for a click that the page itself handles (its buttons and links over
+// the board): with a page hit test installed, a left press and what follows
+// it are held from the view until the page answers whether the point is
+// one of its controls; then they go to the view in order, or, for a
+// control, the press and everything up to its release never reach the view.
+// An answer that has not come after 250 ms, or before the next press, is
+// taken as "not a control".
 //
 // Frame order: drawBrowserOverlay (whole window, page texture), then the
 // board drawn over it without clearing, then the swap.
@@ -57,6 +64,10 @@ public:
     }
     // Asked on every right-button press and release.
     void setAllowRightMouse(std::function<bool()> allow) { mAllowRightMouse = std::move(allow); }
+    // Asks the page whether the page pixel (x, y) is one of its own
+    // controls; answer is called once with the reply, at once or later.
+    using PageHitTest = std::function<void(int x, int y, std::function<void(bool control)> answer)>;
+    void setPageHitTest(PageHitTest test) { mPageHitTest = std::move(test); }
 
     // One SDL event of the shell's queue.
     void handleEvent(const SDL_Event& event);
@@ -74,7 +85,8 @@ public:
     // While the game view shows: focuses mFocusElement in the page.
     void focusPageElement();
     // Arms the input token when more than 66 ms passed since the last
-    // arming (the end of drawBrowserOverlay).
+    // arming (the end of drawBrowserOverlay); also lets held events go to
+    // the view once the page's answer is overdue.
     void rearmInputToken();
 
     // --- Drawing (needs a view; nothing is drawn or uploaded before) ---
@@ -110,6 +122,11 @@ private:
     void passToPage(const SDL_Event& event);
     void releaseDrawing();
     void mouseButton(int x, int y, int sdlButton, bool up);
+    // The view's share of an event, through the held presses.
+    void passToView(const SDL_Event& event);
+    // The page answered the held press: to the view, or dropped up to its
+    // release.
+    void answerHeldPress(uint32_t press, bool control);
     void beginOverlayState();
     void endOverlayState();
     void drawQuad(const PageQuad& quad, unsigned texture);
@@ -118,6 +135,15 @@ private:
     PageSink* mPage = nullptr;
     std::function<void(const SDL_Event&)> mViewHandler;
     std::function<bool()> mAllowRightMouse;
+    PageHitTest mPageHitTest;
+    // The press waiting for the page's answer and the view's events after
+    // it; presses are numbered so that a late answer finds its own.
+    std::vector<SDL_Event> mHeldEvents;
+    uint32_t mHeldPress = 0;
+    uint32_t mPressCount = 0;
+    uint32_t mHeldSince = 0;
+    // A press the page handles: the view skips events up to its release.
+    bool mSkipToRelease = false;
 
     bool mGameViewShown = false;
     bool mLoadingOverlayShown = false;

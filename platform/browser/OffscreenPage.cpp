@@ -26,22 +26,35 @@ std::vector<std::string> gStatements; // from other threads, for the next pump
 void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     SchemeRequest resolved =
         ClientHandler::OnBeforeResourceLoad(webkit_uri_scheme_request_get_uri(request));
+    std::string secret;
+    std::string origin;
+    if (SoupMessageHeaders* sent = webkit_uri_scheme_request_get_http_headers(request)) {
+        if (const char* value = soup_message_headers_get_one(sent, kBridgeSecretHeader))
+            secret = value;
+        if (const char* value = soup_message_headers_get_one(sent, "Origin"))
+            origin = value;
+    }
     std::string body;
-    if (resolved.bridge)
-        body = answerBridgeCall(resolved.function, resolved.arguments);
-    else if (resolved.served)
-        ClientHandler::readSchemeFile(resolved, body);
-    else
+    if (resolved.bridge) {
+        body = answerPageBridgeCall(BridgeCall{std::move(resolved.function),
+                                               std::move(resolved.arguments), std::move(secret),
+                                               std::move(origin)});
+    } else if (!ClientHandler::acceptsOrigin(origin)) {
+        std::fprintf(stderr, "scheme: refused a request from another origin\n");
         resolved.status = 404;
+    } else if (resolved.served) {
+        ClientHandler::readSchemeFile(resolved, body);
+    } else {
+        resolved.status = 404;
+    }
     GBytes* bytes = g_bytes_new(body.data(), body.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
     WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(body.size()));
     webkit_uri_scheme_response_set_status(response, guint(resolved.status),
                                           resolved.status == 200 ? "OK" : "Not Found");
+    // No Access-Control-Allow-Origin: no page of another origin may read a
+    // reply of the scheme.
     webkit_uri_scheme_response_set_content_type(response, resolved.mimeType.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
-    webkit_uri_scheme_response_set_http_headers(response, headers);
     webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -75,8 +88,22 @@ void registerSchemeOnce(WebKitWebContext* context) {
     registered = true;
     webkit_web_context_register_uri_scheme(context, kSchemeName, serveScheme, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
+    // Not CORS-enabled: pages of other origins get no answer from the
+    // scheme's requests (the bridge's own check stands behind that).
     webkit_security_manager_register_uri_scheme_as_secure(security, kSchemeName);
-    webkit_security_manager_register_uri_scheme_as_cors_enabled(security, kSchemeName);
+}
+
+// The interface page's top frame only: frames (the news) and pages of any
+// other address get no native road.
+void addBridgeScript(WebKitUserContentManager* content) {
+    const std::string source = bridgeUserScript();
+    const std::string pattern = interfacePageAddress("*");
+    const char* const allowed[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
 }
 
 } // namespace
@@ -170,15 +197,12 @@ OffscreenPage::OffscreenPage(int width, int height) {
     registerSchemeOnce(context);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    WebKitUserScript* script =
-        webkit_user_script_new(bridgeUserScript(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    addBridgeScript(content);
 
+    // The page comes from the scheme: file pages reach nothing.
     WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, TRUE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
 
@@ -223,8 +247,8 @@ void OffscreenPage::load(const std::string& url) {
     webkit_web_view_load_uri(mView, url.c_str());
 }
 
-void OffscreenPage::loadInterfacePage(const std::string& folder, const std::string& page) {
-    load("file://" + folder + "/html/" + page);
+void OffscreenPage::loadInterfacePage(const std::string& page) {
+    load(interfacePageAddress(page));
 }
 
 void OffscreenPage::reload() {

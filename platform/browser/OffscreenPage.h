@@ -1,13 +1,14 @@
 #pragma once
 
 // The off-screen page: a WebKitGTK web view in a GtkOffscreenWindow of the
-// page's size, with a transparent background, file pages allowed to reach
-// other files and the "tarnwick://" scheme, console messages and load
-// errors kept quiet, and the call road's script at the start of every
-// document. The page is drawn by snapshots, each to the paint handler: one
-// is asked for when the view was drawn anew (the offscreen window's damage)
-// since the last, the previous one has arrived and the snapshot interval
-// has passed, so an unchanged page costs nothing.
+// page's size, with a transparent background, the interface page served by
+// the "tarnwick://" scheme (file pages reach no other file), console
+// messages and load errors kept quiet, and the call road's script at the
+// start of the interface page's top frame only. The page is drawn by
+// snapshots, each to the paint handler: one is asked for when the view was
+// drawn anew (the offscreen window's damage) since the last, the previous
+// one has arrived and the snapshot interval has passed, so an unchanged
+// page costs nothing.
 //
 // Everything here runs on the main thread, one unit of GLib work a pass
 // (pump), after which the game's GL context is made current again, since
@@ -43,9 +44,9 @@ public:
 
     // Loads a URL.
     void load(const std::string& url);
-    // Loads the folder's "html/" + page by a file URL when a file page can
-    // reach the scheme synchronously, else through the scheme.
-    void loadInterfacePage(const std::string& folder, const std::string& page);
+    // Loads the interface page "html/" + page of the current folder from
+    // its address on the scheme (interfacePageAddress).
+    void loadInterfacePage(const std::string& page);
     bool isLoading() const;
     // The last load that failed: its address and the engine's reason;
     // empty when none did.

@@ -82,6 +82,11 @@ ConfirmLayer::ConfirmLayer(const char* message, SEL_MenuHandler callback, CCObje
     if (CCLabelTTF* label = mCancelButton->getLabel())
         label->setColor(ccc3(250, 250, 250));
 
+    // A long title or translation is scaled down to stay inside its button.
+    for (Button* button : {mOkButton, mCancelButton})
+        if (CCLabelTTF* label = button->getLabel(); label != nullptr &&
+                                                    button->getContentSize().width > 16.0f)
+            fitInto(label, CCSize(button->getContentSize().width - 16.0f, h));
     mOkButton->setScale(0.9f);
     mOkButton->setOpacity(0);
     appear(mOkButton, message != nullptr, 255);
@@ -98,12 +103,16 @@ ConfirmLayer::ConfirmLayer(const char* message, SEL_MenuHandler callback, CCObje
         mMessageLabel->retain();
         mMessageLabel->setScale(10.0f);
         mMessageLabel->setAnchorPoint(CCPoint(0.5f, 0.65f));
+        float fit = 1.0f;
+        const float textWidth = mMessageLabel->getContentSize().width;
+        if (textWidth > w - 24.0f)
+            fit = (w - 24.0f) / textWidth;
         CCFiniteTimeAction* pulse = CCSequence::actionOneTwo(
             CCEaseSineInOut::actionWithAction(CCTintTo::actionWithDuration(1.4f, 255, 0, 0)),
             CCEaseSineInOut::actionWithAction(CCTintTo::actionWithDuration(0.2f, 255, 255, 255)));
         mMessageLabel->runAction(CCSequence::actionOneTwo(
             CCSpawn::actionOneTwo(
-                CCEaseIn::actionWithAction(CCScaleTo::actionWithDuration(0.4f, 1.0f), 2.0f),
+                CCEaseIn::actionWithAction(CCScaleTo::actionWithDuration(0.4f, fit), 2.0f),
                 CCFadeIn::actionWithDuration(0.4f)),
             CCRepeat::actionWithAction(pulse, 1000000)));
         addChild(mMessageLabel);

@@ -24,3 +24,17 @@ inline cocos2d::OutlineFillInfo headerTextOutline(const cocos2d::ccColor4B& top,
     outline.gradient.addColor(bottom, 1.0f);
     return outline;
 }
+
+// Scales a text node down (never up) so that its content fits the room: a
+// long notice or translation stays inside the scene.
+inline void fitInto(cocos2d::CCNode* text, const cocos2d::CCSize& room) {
+    if (text == nullptr)
+        return;
+    const cocos2d::CCSize size = text->getContentSize();
+    float scale = 1.0f;
+    if (size.width > room.width && size.width > 0.0f)
+        scale = room.width / size.width;
+    if (size.height * scale > room.height && size.height > 0.0f)
+        scale = room.height / size.height;
+    text->setScale(scale);
+}

@@ -56,8 +56,8 @@ void HealingBeamSprite::draw() {
     glScalef(size.width * scale, size.height * scale, 1.0f);
 
     // 3: the beam image, scrolled, repeating once per unit of horizontal
-    // scale; colour = texture x the primary colour (the premultiplied tint
-    // below), alpha = texture alpha x its alpha.
+    // scale; colour = texture x the primary alpha (the beam keeps its own
+    // colours), alpha = texture alpha x the primary alpha.
     glActiveTexture(GL_TEXTURE0);
     glClientActiveTexture(GL_TEXTURE0);
     glTexCoordPointer(2, GL_FLOAT, stride, base + offsetof(Vertex, s0));
@@ -73,7 +73,7 @@ void HealingBeamSprite::draw() {
     glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
+    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
 
     // 4: the mask, stretched once, multiplies the result.
     glActiveTexture(GL_TEXTURE1);
@@ -85,7 +85,7 @@ void HealingBeamSprite::draw() {
     glPushMatrix();
     glLoadIdentity();
 
-    // 5, 6: the premultiplied tint.
+    // 5, 6: the opacity, as the primary alpha the combiner reads.
     const float a = getOpacity() / 255.0f;
     glColor4f(mColor.r * a / 255.0f, mColor.g * a / 255.0f, mColor.b * a / 255.0f, a);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);

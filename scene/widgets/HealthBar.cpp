@@ -92,9 +92,11 @@ void HealthBar::setLowHealthWarning(bool on, float delay) {
     if (mLowWarning == nullptr)
         return;
     if (on) {
-        // A running pulse is left alone.
-        if (mLowWarning->numberOfRunningActions() > 0)
+        // A running pulse is left alone (a pending hide is not one).
+        if (mLowPulsing)
             return;
+        mLowPulsing = true;
+        mLowWarning->stopAllActions();
         CCFiniteTimeAction* pulse = CCSequence::actions(
             CCEaseSineInOut::actionWithAction(CCFadeTo::actionWithDuration(0.75f, 178)),
             CCEaseSineInOut::actionWithAction(CCFadeTo::actionWithDuration(0.95f, 0)));
@@ -103,6 +105,7 @@ void HealthBar::setLowHealthWarning(bool on, float delay) {
                                                    CCRepeat::actionWithAction(pulse, 1000000)));
         return;
     }
+    mLowPulsing = false;
     mLowWarning->stopAllActions();
     mLowWarning->setOpacity(0);
     mLowWarning->runAction(

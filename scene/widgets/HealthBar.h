@@ -53,6 +53,8 @@ private:
     cocos2d::CCProgressTimer* mBar = nullptr;       // retained
     cocos2d::CCProgressTimer* mEffectBar = nullptr; // retained
     cocos2d::CCSprite* mLowWarning = nullptr;       // retained
+    // The warning's pulse runs (or waits for its delay).
+    bool mLowPulsing = false;
     cocos2d::CCSprite* mBackground = nullptr;       // retained
 
 public:

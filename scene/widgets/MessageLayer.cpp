@@ -17,6 +17,9 @@ using namespace cocos2d;
 
 namespace {
 
+// Room kept between a notice's text and the scene's edges.
+constexpr float cMargin = 12.0f;
+
 CCNode* makeText(const char* message) {
     if (BConfig::instance().isSetById(cOptOnlyUseTTF)) {
         const DropShadowInfo shadow = headerTextShadow();
@@ -52,6 +55,7 @@ MessageLayer::MessageLayer(const char* message) {
         mText = makeText(message);
     if (mText != nullptr) {
         mText->setPosition(CCPoint(w / 2, h / 2));
+        fitInto(mText, CCSize(w - 2 * cMargin, h - 2 * cMargin));
         addChild(mText);
     }
     runAction(CCFadeIn::actionWithDuration(0.1f));

@@ -300,6 +300,23 @@ TEST_F(PuppetInstanceTest, NestedPuppetsShowOrHideButNeverFade) {
     EXPECT_EQ(nested->getOpacity(), 255);
     node->setOpacity(0);
     EXPECT_EQ(nested->getOpacity(), 0);
+    node->setOpacity(128);
+    EXPECT_EQ(nested->getOpacity(), 255) << "shown again when the parent fades in";
+
+    // Key-framed alpha: hidden at 0, whole again above it.
+    writeData("Anims/Fade.PuppetAnim", R"(<a><node name="Body"><frame time="0" alpha="0"/>
+        <frame time="1" alpha="0"/><frame time="2" alpha="100"/><frame time="3" alpha="100"/>
+        </node></a>)");
+    writeData("Units/Fading.Puppet", R"(<Puppet><Part type="Torso" bone="Body"
+        defaultAttachment="Art/Holder"/><Anim type="Idle" name="Anims/Fade"/></Puppet>)");
+    PuppetInstance* fading = instance(PuppetRegistry::loadPuppet("Units/Fading"));
+    PuppetInstance* inside = fading->getParts()[0]->mNestedPuppet;
+    ASSERT_NE(inside, nullptr);
+    fading->playAnimation(cIdle, 0, false, 0.0f);
+    fading->update(0.5f);
+    EXPECT_EQ(inside->getOpacity(), 0);
+    fading->update(2.0f);
+    EXPECT_EQ(inside->getOpacity(), 255);
 }
 
 TEST_F(PuppetInstanceTest, NewestOverrideWinsAndClearingRestoresTheOlder) {
@@ -322,12 +339,18 @@ TEST_F(PuppetInstanceTest, FlipColourAndDynamicText) {
     PuppetInstance* node = instance(puppet("Units/Flip", ""));
     node->setScaleX(2.0f);
     node->setFlipX(true);
-    EXPECT_FLOAT_EQ(node->getScaleX(), -2.0f);
+    // The mirror is the node's own: its scale reads as set.
+    EXPECT_FLOAT_EQ(node->getScaleX(), 2.0f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -2.0f);
     EXPECT_TRUE(node->isFlipX());
     node->setScaleX(3.0f);
-    EXPECT_FLOAT_EQ(node->getScaleX(), -3.0f);
-    node->setFlipX(false);
     EXPECT_FLOAT_EQ(node->getScaleX(), 3.0f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -3.0f);
+    node->setScale(1.5f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, -1.5f) << "setScale keeps the mirror";
+    node->setFlipX(false);
+    EXPECT_FLOAT_EQ(node->getScaleX(), 1.5f);
+    EXPECT_FLOAT_EQ(node->nodeToParentTransform().a, 1.5f);
 
     EXPECT_EQ(ccRGBAProtocolOf(node), node->getRGBAProtocol());
     node->setColor(ccc3(10, 20, 30));

@@ -98,3 +98,16 @@ protected:
     std::filesystem::path mFolder;
     std::vector<std::unique_ptr<XMLHelper>> mHolders;
 };
+
+// The puppets of the sample content: the data folder of the sources, its
+// shared attachments registered.
+class SamplePuppetTest : public PuppetTest {
+protected:
+    void SetUp() override {
+        PuppetTest::SetUp();
+        const std::filesystem::path source = TARNWICK_SOURCE_DIR;
+        setBaseFolder(source);
+        cocos2d::CCFileUtils::setResourcePath((source / "data").string());
+        ASSERT_TRUE(PuppetRegistry::loadAttachmentsFile("Attachments"));
+    }
+};

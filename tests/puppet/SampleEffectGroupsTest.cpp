@@ -11,19 +11,11 @@
 
 namespace {
 
-const std::filesystem::path cSource = TARNWICK_SOURCE_DIR;
-
-class SampleEffectGroupsTest : public PuppetTest {
+class SampleEffectGroupsTest : public SamplePuppetTest {
 protected:
-    void SetUp() override {
-        PuppetTest::SetUp();
-        setBaseFolder(cSource);
-        cocos2d::CCFileUtils::setResourcePath((cSource / "data").string());
-        ASSERT_TRUE(PuppetRegistry::loadAttachmentsFile("Attachments"));
-    }
     void TearDown() override {
         EffectGroup::clearRegistry();
-        PuppetTest::TearDown();
+        SamplePuppetTest::TearDown();
     }
 };
 

@@ -14,6 +14,7 @@
 #include "rules/GameBoard.h"
 
 #include "platform/engine/CCTouchDispatcher.h"
+#include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 
 using namespace cocos2d;
@@ -97,6 +98,31 @@ TEST_F(PuzzleDialogTest, ABubbleShowsAndHidesOnce) {
     EXPECT_EQ(built.dialog("A")->bubble()->getOpacity(), 0);
     EXPECT_FLOAT_EQ(built.dialog("A")->bubble()->getScale(), 0.9f);
     EXPECT_TRUE(built.showDialog("A"));
+}
+
+TEST_F(PuzzleDialogTest, AHiddenBubbleShowsNeitherItsTextNorItsIcon) {
+    PuzzleDialogManager& layer = playScript(R"(<onStart>
+        <showDialog name="Shown" showTapIcon="true">Shown</showDialog>
+        </onStart><onSubmit>
+        <showDialog name="Later" showTapIcon="true">Later</showDialog></onSubmit>)");
+    run(0.2f);
+    const auto opacities = [&layer](const char* name) {
+        const PuzzleDialog* dialog = layer.dialog(name);
+        EXPECT_NE(dialog->label(), nullptr);
+        EXPECT_NE(dialog->tapIcon(), nullptr);
+        return std::vector<int>{dialog->bubble()->getOpacity(), dialog->label()->getOpacity(),
+                                dialog->tapIcon()->getOpacity()};
+    };
+    // A bubble not yet shown is wholly transparent; a shown one wholly opaque.
+    EXPECT_EQ(opacities("Later"), (std::vector<int>{0, 0, 0}));
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{255, 255, 255}));
+    // A closed bubble leaves nothing behind, and comes back whole.
+    EXPECT_TRUE(layer.hideDialog("Shown"));
+    run(0.2f);
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{0, 0, 0}));
+    EXPECT_TRUE(layer.showDialog("Shown"));
+    run(0.2f);
+    EXPECT_EQ(opacities("Shown"), (std::vector<int>{255, 255, 255}));
 }
 
 TEST_F(PuzzleDialogTest, OneTapClosesTheTapToCloseBubblesInShownOrder) {
@@ -219,6 +245,68 @@ TEST_F(PuzzleDialogTest, ResetHidesTheBubblesAndStartsAgain) {
     EXPECT_EQ(shownNames(), std::vector<std::string>{"More"});
     result("<reset/>")->execute();
     EXPECT_EQ(shownNames(), std::vector<std::string>{"Intro"});
+}
+
+TEST_F(PuzzleDialogTest, AResetRestartsAfterItsEventAndAResetLoopStops) {
+    // A reset fired by a tag restarts the puzzle once the tag's event is
+    // over: the tag's later results run first, then the start shows the
+    // intro again.
+    PuzzleDialogManager& layer = playScript(R"(
+        <onStart><showDialog name="Intro">I</showDialog></onStart>
+        <onNamedTag tagName="again"><hideDialog name="Intro"/><reset/>
+          <showDialog name="After">A</showDialog></onNamedTag>
+        <onUndo><showDialog name="Undone">U</showDialog></onUndo>)");
+    PuzzleScript* script = mBoardScene->getPuzzleScript();
+    testing::internal::CaptureStdout();
+    script->sendTag("again");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"Intro"});
+    EXPECT_FALSE(static_cast<PuzzleScriptRuntime*>(script)->stopped());
+
+    // Scripts whose restart would start another, each way round: each
+    // stops with one line and the board goes on.
+    const char* loops[] = {
+        "<onStart><reset/></onStart>",
+        R"(<onStart><sendTag tagName="t"/></onStart><onNamedTag tagName="t"><reset/></onNamedTag>)",
+        R"(<onStart><setSection name="S"/><reset/></onStart><section name="S"><onStart><reset/></onStart></section>)",
+        R"(<onStart><reset/><reset/><sendTag tagName="t"/></onStart>
+           <onNamedTag tagName="t"><reset/><sendTag tagName="t"/></onNamedTag>)",
+    };
+    for (const char* loop : loops) {
+        SCOPED_TRACE(loop);
+        mBoardScene->setGame(nullptr);
+        SettingsManager::instance().clearPuzzleCategories();
+        testing::internal::CaptureStdout();
+        playScript(loop);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        auto* runtime = dynamic_cast<PuzzleScriptRuntime*>(mBoardScene->getPuzzleScript());
+        ASSERT_NE(runtime, nullptr);
+        EXPECT_TRUE(runtime->stopped());
+        const std::string line = "The puzzle's script restarts itself every time it starts; "
+                                 "it stops.\n";
+        const size_t at = printed.find(line);
+        EXPECT_NE(at, std::string::npos) << printed;
+        EXPECT_EQ(printed.find(line, at + 1), std::string::npos) << "once";
+        runtime->sendTag("t");
+        runtime->onSubmit();
+        run(0.2f);
+    }
+    (void)layer;
+}
+
+TEST_F(PuzzleDialogTest, AResetOnUndoRestartsOnce) {
+    // The restart's own undo does not ask for a second restart.
+    playScript(R"(<onStart><showDialog name="Intro">I</showDialog></onStart>
+        <onUndo><hideDialog name="Intro"/><reset/></onUndo>
+        <onSubmit><hideDialog name="Intro"/></onSubmit>)");
+    PuzzleScript* script = mBoardScene->getPuzzleScript();
+    script->onSubmit();
+    EXPECT_TRUE(shownNames().empty());
+    testing::internal::CaptureStdout();
+    script->onUndo(true);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"Intro"});
+    EXPECT_FALSE(static_cast<PuzzleScriptRuntime*>(script)->stopped());
 }
 
 TEST_F(PuzzleDialogTest, ShowAndHideUIByControlName) {

@@ -522,7 +522,7 @@ TEST_F(ActionEffectsTest, HealthChangeFlyouts) {
     showHealthChange(unit, 15, hit, 0.5f);
     ASSERT_EQ(mScene->mCalls.size(), 2u);
     EXPECT_EQ(mScene->mCalls[0].mName, "damage");
-    EXPECT_EQ(mScene->mCalls[0].mValue, -20);
+    EXPECT_EQ(mScene->mCalls[0].mValue, 20) << "the scene takes the loss";
     EXPECT_FLOAT_EQ(mScene->mCalls[0].mDelay, 0.5f);
     EXPECT_EQ(mScene->mCalls[1].mName, "healing");
     EXPECT_FLOAT_EQ(mScene->mCalls[1].mDelay, 0.8f);

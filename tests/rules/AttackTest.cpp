@@ -5,6 +5,10 @@
 
 #include "CombatTestSupport.h"
 
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
 namespace {
 
 struct AttackRow {
@@ -425,6 +429,52 @@ TEST_F(CombatTest, KillsEnrageTheVictimsSide) {
     Entity* third = unit("berserk", 1, 6, 0);
     unit("dummy", 1, 6, 4)->kill(true, berserk->mId);
     EXPECT_EQ(third->mInventory->getEntityCount(), 0);
+}
+
+// The combat content without the plain rage, in a scratch folder.
+class StrongRageOnlyTest : public CombatTest {
+protected:
+    StrongRageOnlyTest() {
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() /
+            ("tarnwick-strong-rage-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder / "data");
+        for (const auto& file : std::filesystem::directory_iterator(cCombatFixture + "/data"))
+            std::filesystem::copy_file(file.path(), folder / "data" / file.path().filename());
+        std::ifstream in(cCombatFixture + "/data/database.xml");
+        std::ofstream out(folder / "data" / "database.xml", std::ios::trunc);
+        std::string line;
+        bool skipping = false;
+        while (std::getline(in, line)) {
+            if (line.find("name=\"bloodrageBuff\"") != std::string::npos)
+                skipping = true;
+            if (!skipping)
+                out << line << '\n';
+            if (skipping && line.find("</entity>") != std::string::npos)
+                skipping = false;
+        }
+        mFixture = folder.string();
+    }
+    ~StrongRageOnlyTest() override { std::filesystem::remove_all(mFixture); }
+};
+
+TEST_F(StrongRageOnlyTest, AStrongRageTakesNoOtherItemOffTheBoard) {
+    ASSERT_LT(proto("bloodrageBuff"), 0);
+    Entity* berserk = unit("berserk", 1, 5, 1);
+    Entity* ally = unit("dummy", 1, 5, 3);
+    Entity* foe = unit("dummy", 0, 3, 3);
+    Entity* brute = unit("brute", 0, 2, 1);
+    carry(ally, "sunder");
+    carry(foe, "brace");
+    carry(berserk, "ward");
+    Entity* chieftain = unit("chieftain", 1, 4, 4);
+    executing(cActionAttack, brute);
+    chieftain->kill(true, brute->mId);
+    EXPECT_TRUE(berserk->hasEquippedProto(proto("bloodrageStrongBuff")));
+    EXPECT_TRUE(berserk->hasEquippedProto(proto("ward")));
+    EXPECT_TRUE(ally->hasEquippedProto(proto("sunder")));
+    EXPECT_TRUE(foe->hasEquippedProto(proto("brace")));
 }
 
 TEST_F(CombatTest, StompingRaidersGainAnActionPoint) {

@@ -4,6 +4,8 @@
 
 #include "TurnTestSupport.h"
 
+#include "NullGameScene.h"
+
 #include "rules/CandidateAction.h"
 
 #include <vector>
@@ -218,10 +220,26 @@ TEST_F(DropUndoTest, AnUndoWhoseSnapshotFailsToLoadKeepsTheGameAndItsViews) {
     std::vector<uint8_t>& top = undoStack().back()->mBuffer;
     top.resize(top.size() / 2);
 
+    struct NoticeScene : NullGameScene {
+        NoticeScene() { gGameScene = this; }
+        ~NoticeScene() override { gGameScene = nullptr; }
+        void showTurnNotice(const std::string& text) override { mNotices.push_back(text); }
+        std::vector<std::string> mNotices;
+    } scene;
     mGame->undo(false);
     EXPECT_EQ(mGame->saveToBuffer(), state);
     EXPECT_EQ(stackSize(), 2u);
     EXPECT_EQ(commandIds().size(), 2u);
+    // A reset whose snapshot (the bottom one) fails tells the player too.
+    std::vector<uint8_t>& bottom = undoStack().front()->mBuffer;
+    bottom.resize(bottom.size() / 2);
+    mGame->undo(true);
+    EXPECT_EQ(mGame->saveToBuffer(), state);
+    EXPECT_EQ(stackSize(), 2u) << "no snapshot lost";
+    EXPECT_EQ(commandIds().size(), 2u);
+    EXPECT_EQ(scene.mNotices,
+              (std::vector<std::string>{"That move cannot be undone.\nThe game is as it was.",
+                                        "This turn cannot be reset.\nThe game is as it was."}));
     EXPECT_TRUE(mGame->hasLink());
     EXPECT_TRUE(board()->hasLink());
     EXPECT_TRUE(rack(0)->hasLink());

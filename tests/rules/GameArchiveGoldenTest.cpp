@@ -26,6 +26,8 @@
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
 
+#include "content/settings/SettingsManager.h"
+
 #include <boost/archive/basic_archive.hpp>
 #include <zlib.h>
 
@@ -36,6 +38,7 @@
 #include <random>
 #include <set>
 #include <sstream>
+#include <tuple>
 
 using archive_test::archiveOf;
 using archive_test::describe;
@@ -741,12 +744,28 @@ TEST_F(GameArchiveGoldenTest, TheArchiveHoldsTheFieldsInTheirTableOrderByteForBy
     EXPECT_EQ(differ, std::max(archive.size(), expected.size()))
         << "first difference: " << g.describeOffset(differ);
 
-    // The bytes load into a fresh game equal to the saved one, which saves
-    // them back unchanged.
+    // The small game holds every field and is no game the rules reach (a
+    // 3 x 2 board and 2-slot racks under the settings' 7 x 5 and 6, an
+    // upgrade level of 6): a load refuses its bytes, the game it is given
+    // stays empty. Under settings of its sizes, with the level the rules
+    // allow, the bytes load into a fresh game equal to the saved one,
+    // which saves them back unchanged.
+    Game* refused = newGame();
+    EXPECT_FALSE(load(*refused, expected));
+    EXPECT_TRUE(refused->mEntities.empty());
+    SettingsManager& settings = SettingsManager::instance();
+    const auto kept = std::tuple(settings.mBoardWidth, settings.mBoardHeight,
+                                 settings.mTileRackWidth);
+    std::tie(settings.mBoardWidth, settings.mBoardHeight, settings.mTileRackWidth) =
+        std::tuple(3, 2, 2);
+    game->getEntity(0)->mPuppetUpgradeLevel = Entity::cMaxUpgradeLevel;
+    const std::vector<uint8_t> allowed = archiveOf(*game);
     Game* loaded = newGame();
-    ASSERT_TRUE(load(*loaded, expected));
+    const bool read = load(*loaded, allowed);
+    std::tie(settings.mBoardWidth, settings.mBoardHeight, settings.mTileRackWidth) = kept;
+    ASSERT_TRUE(read);
     EXPECT_EQ(describe(*loaded), describe(*game));
     EXPECT_EQ(loaded->getEntity(0)->mHealth, 525);
     EXPECT_EQ(loaded->mActions[0]->mSubActions[0]->mResults[0]->mHealthChange, 25);
-    EXPECT_EQ(archiveOf(*loaded), expected);
+    EXPECT_EQ(archiveOf(*loaded), allowed);
 }

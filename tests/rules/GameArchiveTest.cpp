@@ -7,6 +7,7 @@
 #include "GameArchiveTestSupport.h"
 
 #include "rules/GameArchiveCheck.h"
+#include "rules/GameInvariants.h"
 #include "rules/GameRecord.h"
 
 #include "content/settings/PremiumTileInfo.h"
@@ -33,6 +34,7 @@ namespace {
 struct GridAccess : EntityGrid {
     using EntityGrid::mCount;
     using EntityGrid::mGridType;
+    using EntityGrid::mHeight;
     using EntityGrid::mOwner;
     using EntityGrid::mSlots;
     using EntityGrid::mWidth;
@@ -521,6 +523,135 @@ TEST_F(GameArchiveTest, InconsistentArchivesAreRefused) {
         EXPECT_EQ(describe(*target), before) << c.name;
     }
     // The game written back as it was loads again.
+    EXPECT_TRUE(load(*target, archiveOf(*mGame)));
+}
+
+// Games whose every object is in place but which the rules could never have
+// reached: refused on the first problem, the game left as it was. The same
+// problems are what self-play's check finds.
+TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
+    playSomeActions();
+    Player* p0 = player(0);
+    Player* p1 = player(1);
+    // Two units of player 0 on the board.
+    std::vector<Entity*> units;
+    for (Entity* entity : mGame->mEntities)
+        if (entity->mGrid == board() && entity->mOwner == 0 &&
+            entity->mState == cStateDeployedToGameBoard)
+            units.push_back(entity);
+    ASSERT_GE(units.size(), 2u);
+    Entity* runner = units[0];
+    Entity* other = units[1];
+    const int32_t maxHealth = runner->getMaxHealth();
+    Entity* tileOnRack = tile("soldier", 0, 5);
+    EntityGrid* emptyRack = p1->mTileRack;
+    ASSERT_EQ(emptyRack->getEntityCount(), 0);
+    using Restore = std::function<void()>;
+    const auto setValue = [](auto& value, auto bad) -> Restore {
+        const auto kept = value;
+        value = bad;
+        return [&value, kept] { value = kept; };
+    };
+    const auto both = [](Restore first, Restore second) -> Restore {
+        return [first, second] {
+            second();
+            first();
+        };
+    };
+    // Moves an entity's id from its slot into slot 0 of a grid, fields only.
+    const auto carry = [&](Entity* entity, EntityGrid* into) -> Restore {
+        EntityGrid* from = entity->mGrid;
+        const int32_t index = from->indexOfCoords(entity->mSlot);
+        Restore restore = setValue(field(from, &GridAccess::mSlots)[index], -1);
+        restore = both(restore, setValue(field(from, &GridAccess::mCount), from->getEntityCount() - 1));
+        restore = both(restore, setValue(field(into, &GridAccess::mSlots)[0], entity->mId));
+        restore = both(restore, setValue(field(into, &GridAccess::mCount), into->getEntityCount() + 1));
+        restore = both(restore, setValue(entity->mGrid, into));
+        restore = both(restore, setValue(entity->mSlot, GridSlot(0, 0)));
+        return both(restore, setValue(entity->mState, int32_t(cStateEquipped)));
+    };
+    const auto layout = [&](int32_t index) -> Restore {
+        const int32_t kept = board()->getProtoIndex();
+        board()->setProtoIndex(index);
+        return [&, kept] { board()->setProtoIndex(kept); };
+    };
+    const std::string runnerName = "entity " + std::to_string(runner->mId);
+    struct Case {
+        const char* name;
+        std::function<Restore()> corrupt;
+        std::string problem;
+    };
+    const std::vector<Case> cases = {
+        {"health fraction 1.5",
+         [&] { return setValue(runner->mHealth, maxHealth * 3 / 2); },
+         runnerName + " has health " + std::to_string(maxHealth * 3 / 2) + " above its maximum " +
+             std::to_string(maxHealth)},
+        {"state other than its grid's",
+         [&] { return setValue(runner->mState, int32_t(cStateOnTileRack)); },
+         runnerName + " is in the board in state 1"},
+        {"a dead unit standing on the board",
+         [&] { return setValue(runner->mState, int32_t(cStateDead)); },
+         runnerName + " is in the board in state 10"},
+        {"owner other than its rack's", [&] { return setValue(tileOnRack->mOwner, 1); },
+         "entity " + std::to_string(tileOnRack->mId) + " of player 1 is in a rack of player 0"},
+        {"a unit in its own equipment", [&] { return carry(runner, runner->mInventory); },
+         runnerName + " is carried in its own equipment"},
+        {"two units each in the other's equipment",
+         [&] {
+             const Restore first = carry(runner, other->mInventory);
+             return both(first, carry(other, runner->mInventory));
+         },
+         "entity " + std::to_string(other->mId) + " is carried in a circle of equipment"},
+        {"a board of 5 x 9",
+         [&] {
+             return both(setValue(field(board(), &GridAccess::mWidth), 5),
+                         setValue(field(board(), &GridAccess::mHeight), 7));
+         },
+         "the board is 5 x 7, not 7 x 5"},
+        {"a board of 35 x 1",
+         [&] {
+             return both(setValue(field(board(), &GridAccess::mWidth), 35),
+                         setValue(field(board(), &GridAccess::mHeight), 1));
+         },
+         "the board is 35 x 1, not 7 x 5"},
+        {"a rack of 40 slots",
+         [&] {
+             return both(setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(40, -1)),
+                         setValue(field(emptyRack, &GridAccess::mWidth), 40));
+         },
+         "player 1's rack has 40 slots, not 6"},
+        {"a rack of 1 slot",
+         [&] {
+             return both(setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(1, -1)),
+                         setValue(field(emptyRack, &GridAccess::mWidth), 1));
+         },
+         "player 1's rack has 1 slots, not 6"},
+        {"board layout 99", [&] { return layout(99); }, "board layout 99 does not exist"},
+        {"board layout -5", [&] { return layout(-5); }, "board layout -5 does not exist"},
+        {"proto id 100000", [&] { return setValue(runner->mProtoId, 100000); },
+         runnerName + " has proto id 100000"},
+        {"upgrade level 50000000", [&] { return setValue(runner->mPuppetUpgradeLevel, 50000000); },
+         runnerName + " has upgrade level 50000000"},
+        {"negative action points", [&] { return setValue(p1->mActionPoints, -3); },
+         "player 1 has -3 action points"},
+    };
+    const std::vector<uint8_t> good = mGame->saveToBuffer();
+    ASSERT_EQ(GameInvariants::problems(*mGame), std::vector<std::string>{});
+    Game* target = freshGame();
+    ASSERT_TRUE(load(*target, good));
+    const std::string before = describe(*target);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Restore restore = c.corrupt();
+        const std::vector<std::string> problems = GameInvariants::problems(*mGame, 1);
+        const std::vector<uint8_t> bytes = archiveOf(*mGame);
+        restore();
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0], c.problem);
+        EXPECT_FALSE(load(*target, bytes));
+        EXPECT_EQ(describe(*target), before);
+        EXPECT_EQ(GameInvariants::problems(*mGame), std::vector<std::string>{}) << "restored";
+    }
     EXPECT_TRUE(load(*target, archiveOf(*mGame)));
 }
 

@@ -87,6 +87,7 @@ public:
     cocos2d::CCSpriteFrame* getReachMarkerFrame() const override { return nullptr; }
     cocos2d::CCSpriteFrame* getHealMarkerFrame() const override { return nullptr; }
     void refreshPlayerBanners() override { ++mBannerRefreshes; }
+    void refreshActionPoints() override { ++mActionPointRefreshes; }
     void hideTurnControls() override {}
     void onTurnStarted() override {}
     void onTileChestTapped() override {}
@@ -120,6 +121,7 @@ public:
     bool mHasScript = false;
     mutable Script mScript;
     int mBannerRefreshes = 0;
+    int mActionPointRefreshes = 0;
     std::vector<std::pair<int32_t, float>> mHealthTexts;
     std::vector<std::string> mNotices;
     std::vector<Flyout> mFlyouts;

@@ -137,7 +137,7 @@ TEST_F(GameTouchTest, ATouchThatEndsUnmovedIsATapAndTheNextTouchIsClaimed) {
     CCTouch* drop = touchAt(300.0f, 50.0f);
     EXPECT_TRUE(mGame->ccTouchBegan(drop, nullptr));
     EXPECT_EQ(mGame->mTapPending, 0);
-    EXPECT_EQ(mGame->mTouchPhase, 1);
+    EXPECT_EQ(mGame->mTouchPhase, 2) << "its end drops, whether it moves or not";
     moveTo(drop, 310.0f, 50.0f);
     mGame->ccTouchMoved(drop, nullptr);
     EXPECT_EQ(mGame->mTouchPhase, 2);

@@ -18,6 +18,7 @@ public:
     cocos2d::CCSpriteFrame* getReachMarkerFrame() const override { return nullptr; }
     cocos2d::CCSpriteFrame* getHealMarkerFrame() const override { return nullptr; }
     void refreshPlayerBanners() override {}
+    void refreshActionPoints() override {}
     void hideTurnControls() override {}
     void onTurnStarted() override {}
     void onTileChestTapped() override {}

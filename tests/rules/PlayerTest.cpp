@@ -69,7 +69,8 @@ TEST_F(PlayerTest, ActionPointsTellTheBannersAndTheRunningScript) {
     player(1).addActionPoints(3);
     EXPECT_EQ(player(0).mActionPoints, 3);
     EXPECT_EQ(player(1).mActionPoints, 3);
-    EXPECT_EQ(scene.mBannerRefreshes, 1) << "only the current player's banners";
+    EXPECT_EQ(scene.mActionPointRefreshes, 1) << "only the current player's banners";
+    EXPECT_EQ(scene.mBannerRefreshes, 0) << "health waits for the hits";
     EXPECT_TRUE(scene.mScript.mPlayers.empty());
     scene.mHasScript = true;
     player(1).addActionPoints(-1);

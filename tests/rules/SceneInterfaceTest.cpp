@@ -26,6 +26,7 @@ public:
     cocos2d::CCSpriteFrame* getReachMarkerFrame() const override { return nullptr; }
     cocos2d::CCSpriteFrame* getHealMarkerFrame() const override { return nullptr; }
     void refreshPlayerBanners() override { note("refreshPlayerBanners"); }
+    void refreshActionPoints() override { note("refreshActionPoints"); }
     void hideTurnControls() override { note("hideTurnControls"); }
     void onTurnStarted() override { note("onTurnStarted"); }
     void onTileChestTapped() override { note("onTileChestTapped"); }

@@ -89,6 +89,10 @@ TEST_F(SelfPlayTest, InvariantsFindABrokenGame) {
     ASSERT_TRUE(rack(0)->addEntityAt(soldier->mId, GridSlot(0, 0)));
     soldier->mHealth = 7;
     mGame->getPlayer(1)->mActionPoints = -1;
+    // What the load refuses, self-play finds after the action that made it.
+    Entity* fallen = unit("soldier", 1, 4, 2);
+    fallen->mState = cStateDead;
+    fallen->mPuppetUpgradeLevel = 9;
     const std::vector<std::string> problems = invariants.check(*mGame);
     const auto found = [&](const std::string& text) {
         for (const std::string& problem : problems)
@@ -100,6 +104,8 @@ TEST_F(SelfPlayTest, InvariantsFindABrokenGame) {
     EXPECT_TRUE(found("does not name its grid and slot"));
     EXPECT_TRUE(found("has health 7"));
     EXPECT_TRUE(found("player 1 has -1 action points"));
+    EXPECT_TRUE(found("entity " + std::to_string(fallen->mId) + " is in the board in state 10"));
+    EXPECT_TRUE(found("entity " + std::to_string(fallen->mId) + " has upgrade level 9"));
 }
 
 TEST_F(SelfPlayTest, HealthAboveTheMaximumOnlyAfterAnItemLeft) {

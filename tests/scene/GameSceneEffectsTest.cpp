@@ -10,6 +10,7 @@
 #include "platform/engine/CCCallFunc.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCLabelBMFont.h"
+#include "platform/render/CCParticleSystemQuad.h"
 #include "platform/render/CCSprite.h"
 
 #include <filesystem>
@@ -273,4 +274,32 @@ TEST_F(GameSceneEffectsTest, TheRegenerationEffectTurnsToTheNextGem) {
     PuppetRegistry::clear();
     gGameScene->playAPRegenEffect(0.0f);
     EXPECT_EQ(mGame->mEffects.size(), 1u);
+}
+
+TEST_F(GameSceneEffectsTest, EffectNodesGoOnceTheirAnimationAndEmissionEnd) {
+    // As the rules add them: a flash that fades, a layer holding the sample
+    // content's sparkle, and a long animation.
+    std::filesystem::create_directories(mRoot / "Effects");
+    for (const char* file : {"Effects/Sparkle.plist"})
+        std::filesystem::copy_file(std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / file,
+                                   mRoot / file);
+    CCNode* flash = busyNode(0.3f);
+    CCNode* layer = CCNode::node();
+    auto* burst = new CCParticleSystemQuad();
+    ASSERT_TRUE(burst->initWithFile("Effects/Sparkle.plist"));
+    burst->setIsAutoRemoveOnFinish(true);
+    layer->addChild(burst);
+    burst->release();
+    CCNode* longer = busyNode(20.0f);
+    for (CCNode* node : {flash, layer, longer}) {
+        mGame->addChild(node);
+        mGame->addEffectNode(node);
+    }
+    ASSERT_EQ(mGame->mEffectNodes.size(), 3u);
+    run(0.6f);
+    EXPECT_EQ(mGame->mEffectNodes.size(), 2u) << "the flash has ended";
+    run(4.0f);
+    EXPECT_EQ(mGame->mEffectNodes, (std::vector<CCNode*>{longer}))
+        << "the burst has stopped and its particles have died";
+    mGame->clearEffectNodes();
 }

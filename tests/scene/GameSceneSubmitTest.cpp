@@ -353,8 +353,8 @@ TEST_F(GameSceneSubmitTest, PlayerCardsAreThoseOfTheRecordsPlayers) {
         int64_t gameId;
         std::vector<std::string> opened;
     };
-    for (const Case& c : {Case{0, cGameId, {"alice", "bob"}}, Case{1, cGameId, {"bob", "alice"}},
-                          Case{0, 5, {}}}) {
+    for (const Case& c :
+         {Case{0, cGameId, {"alice", "bob"}}, Case{1, cGameId, {"bob", "alice"}}, Case{0, 5, {}}}) {
         mGame->mCurrentPlayer = c.current;
         mGame->mGameID = c.gameId;
         mBoardScene->showPlayerCard();
@@ -415,6 +415,8 @@ TEST_F(GameSceneSubmitTest, BackAsksOnlyWithActionsInOnesOwnRunningTurn) {
     };
     for (const Case& c : {Case{"own turn with actions", cGameHasActions, "alice", false, true},
                           Case{"no actions", 0, "alice", false, false},
+                          Case{"turn submitted", cGameHasActions | cGameTurnFinished, "alice",
+                               false, false},
                           Case{"their turn", cGameHasActions, "bob", false, false},
                           Case{"game over", cGameHasActions, "alice", true, false},
                           Case{"local game", cGameHasActions | cGameLocal, "bob", false, true}}) {
@@ -422,12 +424,32 @@ TEST_F(GameSceneSubmitTest, BackAsksOnlyWithActionsInOnesOwnRunningTurn) {
         mGame->mFlags = c.flags;
         mGame->mGameOver = c.over;
         mList.mRecord.mCurrentTurnPlayer = c.turnPlayer;
-        mBoardScene->onBackButton();
+        int after = 0;
+        mBoardScene->onBackButton([&after] { ++after; });
         const auto asked = childrenOf<ConfirmLayer>();
         EXPECT_EQ(asked.size(), c.asks ? 1u : 0u);
+        // What follows the back (another game's opening) waits for the
+        // answer when there is a question.
+        EXPECT_EQ(after, c.asks ? 0 : 1);
         for (ConfirmLayer* layer : asked)
             layer->removeFromParentAndCleanup(true);
     }
+    // Asked again: OK lets it follow, once; a plain back drops what a
+    // question left waiting.
+    mGame->mFlags = cGameHasActions;
+    mGame->mGameOver = false;
+    mList.mRecord.mCurrentTurnPlayer = "alice";
+    int after = 0;
+    mBoardScene->onBackButton([&after] { ++after; });
+    mBoardScene->onBackConfirmed(nullptr);
+    mBoardScene->onBackConfirmed(nullptr);
+    EXPECT_EQ(after, 1);
+    mBoardScene->onBackButton([&after] { ++after; });
+    mBoardScene->onBackButton();
+    mBoardScene->onBackConfirmed(nullptr);
+    EXPECT_EQ(after, 1);
+    for (ConfirmLayer* layer : childrenOf<ConfirmLayer>())
+        layer->removeFromParentAndCleanup(true);
 }
 
 TEST_F(GameSceneSubmitTest, TheNextPuzzleLaunchesAfterItsJob) {
@@ -512,4 +534,17 @@ TEST_F(GameSceneSubmitTest, NextGameOpensAtOnceWithItsStateElseAfterTheJob) {
     mList.mMyTurn = 0;
     mBoardScene->onNextGameButton();
     EXPECT_TRUE(shell.log.empty());
+}
+
+TEST_F(GameSceneSubmitTest, AGameEndedByASubmitHidesTheActionPointsAndTheirUndo) {
+    SettingsManager::instance().mUseVictoryHealthPool = true;
+    mGame->mFlags |= cGameHasActions;
+    mBoardScene->refreshActionPoints();
+    ASSERT_TRUE(mBoardScene->mActionPointsButton->getIsVisible());
+    ASSERT_EQ(mBoardScene->mActionPointsArrow->getOpacity(), 255);
+    mBoardScene->onSubmitConfirmed(nullptr);
+    ASSERT_EQ(mList.mCalls.size(), 1u);
+    EXPECT_TRUE(mGame->mGameOver);
+    EXPECT_FALSE(mBoardScene->mActionPointsButton->getIsVisible());
+    EXPECT_EQ(mBoardScene->mActionPointsArrow->getOpacity(), 0) << "nothing is left to undo";
 }

@@ -7,6 +7,8 @@
 #include "ShippedGameTestSupport.h"
 
 #include "scene/EntityView.h"
+#include "scene/SettingsLayer.h"
+#include "scene/widgets/HealthBar.h"
 #include "scene/SubmitConfirmLayer.h"
 #include "scene/widgets/Button.h"
 
@@ -22,7 +24,16 @@
 #include "rules/SelfPlay.h"
 #include "rules/TileRack.h"
 #include "rules/core/EntityState.h"
+#include "rules/EntityGrid.h"
 
+#include "platform/engine/CCTouch.h"
+#include "platform/render/CCLabelBMFont.h"
+#include "platform/render/CCLabelTTF.h"
+#include "platform/render/CCProgressTimer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
 #include <vector>
 
 using namespace cocos2d;
@@ -36,15 +47,19 @@ constexpr int64_t cGameId = 77;
 class TurnList : public FakeGamesList {
 public:
     int submitTurn(int64_t gameId, const uint8_t*, int32_t stateSize, int32_t& tauntRequest,
-                   int32_t, int32_t, int32_t) override {
-        mSent.push_back({gameId, stateSize, tauntRequest});
+                   int32_t turnCount, int32_t, int32_t) override {
+        mSent.push_back({gameId, stateSize, tauntRequest, turnCount});
+        if (mFail)
+            return 2;
         mRecords.front()->mCurrentTurnPlayer = "Bob"; // the turn passes
         return 0;
     }
+    bool mFail = false;
     struct Sent {
         int64_t gameId;
         int32_t size;
         int32_t taunt;
+        int32_t turnCount;
     };
     std::vector<Sent> mSent;
 };
@@ -94,6 +109,24 @@ protected:
             SelfPlay::setUpNewGame(*fresh, 5, {settings.mCivs[0]->mId, settings.mCivs[1]->mId}));
         fresh->mCurrentPlayer = 0;
         fresh->mFlags &= static_cast<uint8_t>(~cGameLocal);
+        if (mBesideVictory) {
+            // A knight of player 0 beside a victory unit of player 1.
+            GameBoard* board = fresh->mGameBoard;
+            for (int32_t index = 0; index < board->getSlotCount() && mKnight < 0; ++index) {
+                const Entity* victory = fresh->getEntity(board->getEntityIdAtIndex(index));
+                if (victory == nullptr || victory->mOwner != 1 || !victory->isVictoryUnit())
+                    continue;
+                for (int32_t dx : {-1, 1}) {
+                    const GridSlot beside(victory->mSlot.x + dx, victory->mSlot.y);
+                    if (mKnight < 0 && beside.x >= 0 && beside.x < board->getWidth() &&
+                        board->getEntityIdAt(beside) < 0) {
+                        mKnight = place(*fresh, "knight", 0, beside);
+                        mVictory = victory->mId;
+                    }
+                }
+            }
+            ASSERT_GE(mKnight, 0);
+        }
         if (fight) {
             GameBoard* board = fresh->mGameBoard;
             for (int32_t y = 0; y < board->getHeight() && mKnight < 0; ++y)
@@ -141,10 +174,38 @@ protected:
         return -1;
     }
 
+    // Drags an entity's view onto a square of the board with one touch
+    // through the dispatcher, then lets the frames run.
+    void dragTo(const Entity& entity, const GridSlot& square) {
+        const CCPoint from = entity.getViewPosition();
+        const CCPoint to = mGame->mGameBoard->pointForCoords(square, true);
+        CCTouch* touch = touchAt(from.x, from.y);
+        press(touch);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = static_cast<float>(step) / 4;
+            moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            run(1.0f / 30);
+        }
+        lift(touch);
+        run(0.5f);
+    }
+    // The first drop from the rack onto the board the game would take.
+    bool rackDrop(SelfPlay::Drop& found) {
+        for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*mGame))
+            if (drop.mGridType == cGridGameBoard &&
+                mGame->getEntity(drop.mEntityId)->mState == cStateOnTileRack) {
+                found = drop;
+                return true;
+            }
+        return false;
+    }
+
     TauntWatch mWatch;
     TurnList mList;
     int32_t mKnight = -1;
     int32_t mWarrior = -1;
+    bool mBesideVictory = false;
+    int32_t mVictory = -1;
 };
 
 } // namespace
@@ -205,4 +266,131 @@ TEST_F(GameSceneTurnScenarioTest, AnUndoWhileAnAttackStillPlaysRestoresTheTurnCl
     // The reloaded units have views again and nothing else changed.
     EXPECT_NE(mGame->getEntity(mKnight)->getEntityLink(), nullptr);
     EXPECT_EQ(mGame->getEntity(mWarrior)->mHealth, health);
+}
+
+TEST_F(GameSceneTurnScenarioTest, AFinishedTurnTakesNoDragWhileItsSubmitWaitsForARetry) {
+    start(false);
+    ASSERT_NE(mGame, nullptr);
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(rackDrop(drop));
+    dragTo(*mGame->getEntity(drop.mEntityId), GridSlot(drop.mX, drop.mY));
+    ASSERT_EQ(mGame->mCommands.size(), 1u);
+
+    mList.mFail = true;
+    mBoardScene->onSubmitConfirmed(nullptr);
+    run(0.5f);
+    ASSERT_EQ(mList.mSent.size(), 1u);
+    const int32_t turn = mGame->mTurnCount;
+    // Whatever the finished turn's rack and points offer, no drag acts.
+    for (int32_t id = 0; id < static_cast<int32_t>(mGame->mEntities.size()); ++id) {
+        Entity* entity = mGame->mEntities[static_cast<size_t>(id)];
+        if (entity->mOwner != 0 || entity->mState != cStateOnTileRack || !entity->hasLink())
+            continue;
+        const int32_t grid = entity->mGrid != nullptr ? entity->mGrid->getGridType() : -1;
+        const GridSlot slot = entity->mSlot;
+        dragTo(*entity, GridSlot(drop.mX, drop.mY == 0 ? 1 : 0));
+        EXPECT_EQ(entity->mGrid != nullptr ? entity->mGrid->getGridType() : -1, grid);
+        EXPECT_EQ(entity->mSlot, slot);
+        EXPECT_FALSE(entity->mDragging);
+    }
+    EXPECT_EQ(mGame->mCommands.size(), 1u) << "the finished turn took a drop";
+
+    // Submit again: the same turn goes out.
+    mList.mFail = false;
+    mBoardScene->onSubmitConfirmed(nullptr);
+    ASSERT_EQ(mList.mSent.size(), 2u);
+    EXPECT_EQ(mList.mSent[1].turnCount, mList.mSent[0].turnCount);
+    EXPECT_EQ(mGame->mTurnCount, turn);
+    EXPECT_EQ(mGame->mCommands.size(), 1u);
+}
+
+TEST_F(GameSceneTurnScenarioTest, AReplayAfterASubmitPlaysTheSubmittedTurnAndEndsInIt) {
+    start(false);
+    ASSERT_NE(mGame, nullptr);
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(rackDrop(drop));
+    const int32_t unit = drop.mEntityId;
+    const GridSlot square(drop.mX, drop.mY);
+    dragTo(*mGame->getEntity(unit), square);
+    ASSERT_EQ(mGame->getEntity(unit)->mSlot, square);
+    mBoardScene->onSubmitConfirmed(nullptr);
+    run(1.0f);
+    ASSERT_EQ(mList.mSent.size(), 1u);
+    const int32_t turn = mGame->mTurnCount;
+    const int32_t points = mGame->getCurrentPlayer()->mActionPoints;
+
+    // Settings, Replay.
+    mBoardScene->onSettingsButton();
+    SettingsLayer* settings = nullptr;
+    for (CCNode* child : *mBoardScene->getChildren())
+        if (auto* layer = dynamic_cast<SettingsLayer*>(child))
+            settings = layer;
+    ASSERT_NE(settings, nullptr);
+    settings->onReplay(nullptr);
+    ASSERT_TRUE(mGame->isReplaying());
+    const Entity* replayed = mGame->getEntity(unit);
+    ASSERT_NE(replayed, nullptr);
+    EXPECT_EQ(replayed->mGrid, mGame->mGameBoard) << "the model keeps the submitted turn";
+    EXPECT_EQ(mGame->mTurnCount, turn);
+    run(6.0f, 1.0f / 20);
+    EXPECT_FALSE(mGame->isReplaying());
+
+    const Entity* after = mGame->getEntity(unit);
+    ASSERT_NE(after, nullptr);
+    EXPECT_EQ(after->mGrid, mGame->mGameBoard);
+    EXPECT_EQ(after->mSlot, square);
+    EXPECT_EQ(mGame->mTurnCount, turn);
+    EXPECT_EQ(mGame->getCurrentPlayer()->mActionPoints, points);
+    EXPECT_NE(mGame->mFlags & cGameTurnFinished, 0) << "the submitted turn stays finished";
+    const CCPoint at = after->getViewPosition();
+    const CCPoint centre = mGame->mGameBoard->pointForCoords(square, true);
+    EXPECT_LT(std::fabs(at.x - centre.x) + std::fabs(at.y - centre.y), 1.0f);
+    EXPECT_FALSE(mGame->canUndo());
+}
+
+TEST_F(GameSceneTurnScenarioTest, AnAttackOnAVictoryUnitShowsItsLossWithASignAndTheBannerAtTheHit) {
+    mBesideVictory = true;
+    start(false);
+    ASSERT_NE(mGame, nullptr);
+    Entity* knight = mGame->getEntity(mKnight);
+    const Entity* victory = mGame->getEntity(mVictory);
+    ASSERT_NE(knight, nullptr);
+    ASSERT_NE(victory, nullptr);
+    const int32_t health = victory->mHealth;
+    HealthBar* banner = mBoardScene->mOpponentHealthBar;
+    ASSERT_NE(banner, nullptr);
+    const float before = banner->getBar()->getPercentage();
+    int32_t cost = 0;
+    GridSlot target;
+    ASSERT_EQ(knight->classifyDrop(mGame->mGameBoard, victory->mSlot, cost, target),
+              cActionAttack);
+
+    // The drag: the model takes the hit at once, the banner waits for it.
+    const CCPoint from = knight->getViewPosition();
+    const CCPoint to = mGame->mGameBoard->pointForCoords(victory->mSlot, true);
+    CCTouch* touch = touchAt(from.x, from.y);
+    press(touch);
+    for (int step = 1; step <= 4; ++step) {
+        const float t = static_cast<float>(step) / 4;
+        moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+        run(1.0f / 30);
+    }
+    lift(touch);
+    ASSERT_LT(mGame->getEntity(mVictory)->mHealth, health);
+    EXPECT_FLOAT_EQ(banner->getBar()->getPercentage(), before)
+        << "the banner's bar changed before the hit landed";
+
+    // The hit: a flyout of the loss with its minus sign, then the banner.
+    std::vector<std::string> shown;
+    for (int frame = 0; frame < 120; ++frame) {
+        run(1.0f / 30);
+        for (CCLabelBMFont* flyout : mBoardScene->mDamageFlyouts.mEntries)
+            if (flyout != nullptr && flyout->getIsVisible() && flyout->getOpacity() > 0 &&
+                std::find(shown.begin(), shown.end(), flyout->getString()) == shown.end())
+                shown.push_back(flyout->getString());
+    }
+    ASSERT_FALSE(shown.empty()) << "no damage flyout";
+    for (const std::string& text : shown)
+        EXPECT_EQ(text.front(), '-') << text;
+    EXPECT_LT(banner->getBar()->getPercentage(), before) << "the banner's bar follows the hit";
 }

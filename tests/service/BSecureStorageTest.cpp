@@ -2,12 +2,18 @@
 
 #include "service/LegacyCipher.h"
 
+#include "platform/steam/SteamClient.h"
+
+#include <chrono>
 #include <cstdio>
 #include <csignal>
+#include <future>
 #include <sstream>
 #include <string_view>
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -297,4 +303,88 @@ TEST_F(SecureStorageTest, AFolderInPlaceOfTheFileIsSetAside) {
     store.setValue("AuthKey", "abcd");
     EXPECT_TRUE(store.save());
     EXPECT_TRUE(std::filesystem::is_regular_file(file()));
+}
+
+// A named pipe at the store's path does not hold the start-up: only a
+// regular file is read, opened without blocking; the store starts empty and
+// saves a file of its own.
+TEST_F(SecureStorageTest, ANamedPipeAtThePathDoesNotHoldTheStartUp) {
+    std::filesystem::create_directories(folder());
+    ASSERT_EQ(::mkfifo(file().c_str(), 0600), 0);
+    BSecureStorage store;
+    store.setValue("Stale", "1");
+    auto opened = std::async(std::launch::async, [&] {
+        testing::internal::CaptureStdout();
+        const bool result = store.open();
+        testing::internal::GetCapturedStdout();
+        return result;
+    });
+    if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+        // Lets the blocked open go before the test fails.
+        const int writer = ::open(file().c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+        FAIL() << "the open waits on the pipe";
+    }
+    EXPECT_TRUE(opened.get());
+    std::string value;
+    EXPECT_FALSE(store.getValue("Stale", value));
+    store.setStoredUsername("sam");
+    ASSERT_TRUE(store.save());
+    EXPECT_TRUE(std::filesystem::is_regular_file(file()));
+}
+
+// Runs that cannot read the store one after another, through the start-up's
+// road (the platform stand-in, the key, the open, the save at quitting):
+// every unreadable file is kept beside the store under a number of its own,
+// and the first copy, the encrypted file that holds everything, is never
+// overwritten, however many runs follow.
+TEST_F(SecureStorageTest, UnreadableFilesAreKeptAndNeverOverwritten) {
+    SteamClient::setUserDataFolder(mDataHome / "steam");
+    const auto run = [&](bool signedIn, const char* username) {
+        SteamClient::setNotSignedIn(!signedIn);
+        SteamClient::init();
+        BSecureStorage store;
+        store.initCrypto();
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(store.open());
+        testing::internal::GetCapturedStdout();
+        const std::string found = store.getStoredUsername();
+        if (username != nullptr)
+            store.setStoredUsername(username);
+        store.save(); // at quitting
+        SteamClient::shutdown();
+        return found;
+    };
+    const auto copy = [&](int n) {
+        std::string name = badFile().string();
+        if (n > 1)
+            name += "." + std::to_string(n);
+        return std::filesystem::path(name);
+    };
+
+    run(true, "sam");
+    const std::string original = readFile(file());
+    ASSERT_FALSE(original.empty());
+    // Nobody signed in: the encrypted file does not read and a plain one is
+    // saved; the next normal start cannot read that one.
+    EXPECT_EQ(run(false, "nobody"), "");
+    EXPECT_EQ(readFile(copy(1)), original);
+    const std::string plain = readFile(file());
+    EXPECT_EQ(run(true, nullptr), "");
+    EXPECT_EQ(readFile(copy(1)), original);
+    EXPECT_EQ(readFile(copy(2)), plain);
+    for (int more = 0; more < 6; ++more)
+        run(more % 2 != 0, nullptr);
+    EXPECT_EQ(readFile(copy(1)), original);
+    EXPECT_EQ(readFile(copy(2)), plain);
+    for (int n = 3; n <= BSecureStorage::cKeptBadCopies; ++n)
+        EXPECT_TRUE(std::filesystem::exists(copy(n))) << n;
+    EXPECT_FALSE(std::filesystem::exists(copy(BSecureStorage::cKeptBadCopies + 1)));
+
+    // The first copy put back reads whole under its account.
+    std::filesystem::copy_file(copy(1), file(), std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(run(true, nullptr), "sam");
+    SteamClient::setNotSignedIn(false);
+    SteamClient::setUserDataFolder({});
 }

@@ -65,8 +65,14 @@ struct LoopbackClient {
         return ids;
     }
 
+    static LoopbackServerOptions keepingRequests() {
+        LoopbackServerOptions options;
+        options.keepRequests = true;
+        return options;
+    }
+
     BSecureStorage mStore;
-    LoopbackServer mServer;
+    LoopbackServer mServer{keepingRequests()};
     WebService mClient;
 };
 

@@ -11,6 +11,7 @@
 #include "shell/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
+#include "platform/browser/PageSink.h"
 
 #include <algorithm>
 #include <memory>
@@ -68,4 +69,19 @@ protected:
 
     RecordingPageHost mPage;
     std::unique_ptr<CocosV8Handler> mHandler;
+};
+
+// A page that keeps the statements the off-screen client runs in it.
+class StatementSink : public PageSink {
+public:
+    void sendMouseMove(int, int) override {}
+    void sendMouseButton(int, int, MouseButton, bool) override {}
+    void sendMouseWheel(int, int, int) override {}
+    void sendKey(KeyType, int, int) override {}
+    void sendText(const std::string&) override {}
+    void sendFocus(bool) override {}
+    void sendCaptureLost() override {}
+    void setViewSize(int, int) override {}
+    void runScript(const std::string& statement) override { statements.push_back(statement); }
+    std::vector<std::string> statements;
 };

@@ -77,7 +77,8 @@ TEST_F(CreateGamePageTest, OnlyAnInvitationsEntryGetsAcceptAndDecline) {
                           "addGameEntry('5', 'O\"B', 'a', '', 2, 'x', 'y', "
                           "'UI/Random-Emblem-hd.png', 'e', false, 1, 0, 0);"
                           "click(0); click(1);"));
+    // Accept opens the game (whose opening shows the team choice).
     EXPECT_EQ(calls(), "entry 5\n"
-                       "showTeamSelect[\"5\",\"O\\\"B\",false,false]\n"
+                       "selectGame[\"5\",true]\n"
                        "declineGame[\"5\"]");
 }

@@ -123,6 +123,23 @@ TEST_F(GameOpeningTest, AListedGameOpensInANewSceneAsTheCurrentGame) {
     EXPECT_EQ(mHandler->mCurrentGameID, 6);
 }
 
+TEST_F(GameOpeningTest, TwoOpeningsBeforeTheDirectorsTickShowTheSecondGame) {
+    // The first game of the run: no scene runs until the director's tick.
+    listGame(5, firstState(3));
+    listGame(6, firstState(4), {{"bob", "humans"}, {"alice", "orcs"}});
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    ASSERT_EQ(director->getRunningScene(), nullptr);
+    open(5);
+    open(6);
+    director->tick(0);
+    ASSERT_NE(gGameScene, nullptr);
+    ASSERT_NE(director->getRunningScene(), nullptr);
+    EXPECT_EQ(gGameScene->getSceneNode()->getParent(), director->getRunningScene());
+    EXPECT_EQ(gGameScene->getGame(), gCurrentGame);
+    EXPECT_EQ(gCurrentGame->mGameID, 6);
+    EXPECT_EQ(mHandler->mCurrentGameID, 6);
+}
+
 TEST_F(GameOpeningTest, AnUnloadableStateKeepsThePreviousGameAndScene) {
     listGame(5, firstState(3));
     open(5);

@@ -49,9 +49,11 @@ TEST_F(GameViewPageTest, TheBoardsSwitchesAndBackButtonTellTheProgram) {
     };
     const Case cases[] = {
         {"showGameBoard();", "show GameBoard\nshow GameBackButton\nshowGameView[]"},
-        {"hideGameBoard();", "hide GameBackButton\nhideGameView[]"},
+        {"hideGameBoard();", "hide GameBackButton, #GameReloadButton\nhideGameView[]"},
         {"elements.GameBackButton.handlers.click();",
-         "hide GameBackButton\ncloseGameView[]\nscreen GamesListScreen"},
+         "hide GameBackButton, #GameReloadButton\ncloseGameView[]\nscreen GamesListScreen"},
+        // Reload asks for the game shown; none here.
+        {"elements.GameReloadButton.handlers.click();", "getCurrentGame[]"},
     };
     for (const Case& c : cases) {
         ASSERT_TRUE(mPage.run(c.statement)) << c.statement;

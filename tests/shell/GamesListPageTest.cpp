@@ -85,6 +85,7 @@ TEST_F(GamesListTest, AnEntryCarriesTheThirteenArgumentsOfItsGame) {
         game.mGameID = 77;
         game.mCreationTime = std::numeric_limits<int64_t>::max(); // no calendar shows it
         game.mLastTurnTime = unixTimeNow() - 5;
+        game.mHasLastTurnTime = true;
         for (const Seat& seat :
              {Seat{"O'Brien \"x\" \\", c.opponentCiv}, Seat{"Ada", c.localCiv}}) {
             auto player = std::make_unique<PlayerRecord>();
@@ -106,6 +107,24 @@ TEST_F(GamesListTest, AnEntryCarriesTheThirteenArgumentsOfItsGame) {
                       R"(2,"Last move: Moments ago","Created: unknown",)" + c.emblems +
                       ",false,1,6,3]");
     }
+}
+
+TEST_F(GamesListTest, AGameNobodyMovedInYetSaysSoInPlaceOfALastMoveTime) {
+    // A new game, a matched one and an invitation carry no last-turn time
+    // (their time reads 0).
+    GameRecord game;
+    game.mGameID = 78;
+    for (const char* name : {"Ada", "Bo"}) {
+        auto player = std::make_unique<PlayerRecord>();
+        player->mName = name;
+        player->mIsLocal = std::string(name) == "Ada";
+        game.mPlayers.push_back(std::move(player));
+    }
+    mark();
+    addGameEntry(game, cMyTurn);
+    ASSERT_TRUE(runStatements());
+    EXPECT_NE(pageCalls().find(R"(1,"No move yet","Created: )"), std::string::npos) << pageCalls();
+    EXPECT_EQ(pageCalls().find("Last move"), std::string::npos) << pageCalls();
 }
 
 TEST_F(GamesListTest, AGameWithoutALocalPlayerAndAnOpponentGetsNoEntry) {

@@ -63,26 +63,36 @@ TEST(InterfacePageTest, ItsStyleSheetLoadsEveryPrivateFontFromTheProgramsFolder)
 TEST(InterfacePageTest, NavigateToTakesAScreensNameWithOrWithoutItsEnding) {
     PageScript page;
     ASSERT_TRUE(page.run(R"JS(
-var shown = [], ids = ['#LoginScreen', '#GamesListScreen', '#GamesList'];
+var shown = [], ids = ['#LoginScreen', '#GamesListScreen', '#GamesList'], loggedIn = false;
 var $ = function (what) {
   if (typeof what === 'function') return;
   return { length: ids.indexOf(what) >= 0 ? 1 : 0, hide: function () {},
            show: function () { shown.push(what); return this; },
+           hasClass: function () { return loggedIn; }, is: function () { return false; },
            closest: function () { return { show: function () {} }; } };
 };)JS"));
     ASSERT_TRUE(page.run(readFile(TARNWICK_SOURCE_DIR "/html/GameLayout.js")));
+    // "Home", and a screen the page lacks, are the games list once logged
+    // in, else the login form: never a blank menu.
     const struct {
         const char* screen;
+        bool loggedIn;
         const char* shown;
     } cases[] = {
-        {"GamesList", "#GamesListScreen"},
-        {"GamesListScreen", "#GamesListScreen"},
-        {"Login", "#LoginScreen"},
-        {"LoginScreen", "#LoginScreen"},
+        {"GamesList", false, "#GamesListScreen"},
+        {"GamesListScreen", false, "#GamesListScreen"},
+        {"Login", false, "#LoginScreen"},
+        {"LoginScreen", false, "#LoginScreen"},
+        {"Home", false, "#LoginScreen"},
+        {"Home", true, "#GamesListScreen"},
+        {"NoSuchScreen", true, "#GamesListScreen"},
+        {"NoSuchScreen", false, "#LoginScreen"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(page.run(std::string("shown = []; navigateTo('") + c.screen + "');"));
-        EXPECT_EQ(page.text("shown.join()"), c.shown) << c.screen;
+        ASSERT_TRUE(page.run(std::string("shown = []; loggedIn = ") +
+                             (c.loggedIn ? "true" : "false") + "; navigateTo('" + c.screen +
+                             "');"));
+        EXPECT_EQ(page.text("shown.join()"), c.shown) << c.screen << " " << c.loggedIn;
     }
 }
 

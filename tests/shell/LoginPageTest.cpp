@@ -11,10 +11,17 @@ var window = this, calls = [], fields = {}, onLoad = [];
 var $ = function (what) {
   if (typeof what === 'function') { onLoad.push(what); return; }
   var id = what.replace('#', '');
-  return { val: function (v) { if (v === undefined) return fields[id] || ''; fields[id] = v; },
-           text: function (v) { fields[id] = v; },
-           addClass: function (c) { fields[id + ' ' + c] = true; },
-           removeClass: function (c) { fields[id + ' ' + c] = false; } };
+  var element = { val: function (v) { if (v === undefined) return fields[id] || ''; fields[id] = v; },
+                  text: function (v) { fields[id] = v; },
+                  addClass: function (c) { fields[id + ' ' + c] = true; },
+                  removeClass: function (c) { fields[id + ' ' + c] = false; },
+                  toggleClass: function (c, on) { fields[id + ' ' + c] = on; return chained; },
+                  empty: function () { fields[id + ' emptied'] = true; return chained; } };
+  // What the tests do not look at does nothing.
+  var chained = new Proxy(element, { get: function (target, name) {
+    return name in target ? target[name] : function () { return chained; };
+  } });
+  return chained;
 };
 function navigateTo(screen) { calls.push('screen ' + screen); }
 function locAlert(text) { calls.push('alert ' + text); }
@@ -58,8 +65,9 @@ TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {
         {"loadingFinished(0);", "screen LoginScreen", ""},
         {"loginFailed(1); ", "screen LoginScreen", "Wrong user name or password."},
         {"loginFailed(99); ", "screen LoginScreen", "Login failed (99)."},
-        {"loginSuccess();", "getCurrentUserNickname[]\nscreen GamesListScreen", ""},
-        {"logoutSuccess();", "screen LoginScreen", ""},
+        {"loginSuccess();",
+         "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
+        {"logoutSuccess();", "enableGamesList[false]\nscreen LoginScreen", ""},
         {"logoutFailed();", "alert Logout failed.", ""},
     };
     for (const auto& c : cases) {
@@ -69,6 +77,9 @@ TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {
         EXPECT_EQ(calls(), c.calls);
         EXPECT_EQ(mPage.text("fields.LoginMessage"), c.message);
     }
+    // The logout forgot the name the login showed.
+    EXPECT_EQ(mPage.text("fields.LoggedInName"), "");
+    ASSERT_TRUE(mPage.run("loginSuccess();"));
     EXPECT_EQ(mPage.text("fields.LoggedInName"), "demo");
 }
 
@@ -85,5 +96,20 @@ TEST_F(LoginPageTest, TheNavButtonsShowOnlyWhileLoggedIn) {
     for (const auto& c : cases) {
         ASSERT_TRUE(mPage.run(c.statement));
         EXPECT_EQ(mPage.text("fields['NavButtons LoggedIn']"), c.shown) << c.statement;
+        EXPECT_EQ(mPage.text("fields['body LoggedIn']"), c.shown) << c.statement;
+    }
+}
+
+TEST_F(LoginPageTest, LoggingInOrOutForgetsWhatThePageShowedOfTheLastUser) {
+    for (const char* statement : {"logoutSuccess();", "loginSuccess();"}) {
+        SCOPED_TRACE(statement);
+        ASSERT_TRUE(mPage.run("fields = {}; fields.password = 'secret';"));
+        ASSERT_TRUE(mPage.run(statement));
+        for (const char* part :
+             {"GamesList", "ChatText", "CreateGameOpponentName", "password, #NewAccountPassword"})
+            EXPECT_EQ(mPage.text(std::string("fields['") + part + " emptied'] || fields['" + part +
+                                 "'] === ''"),
+                      "true")
+                << part;
     }
 }

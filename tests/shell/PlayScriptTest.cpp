@@ -1,7 +1,8 @@
 // The README's main job with no display: tools/play.sh starts its own
 // loopback server on a free port, logs in as demo through the real menu
 // page's form under Xvfb, plays a turn against the bot (the first run then
-// creates and matchmakes games against it through the page) and leaves a
+// takes the online road through the page: Ann's invitation, chat, new and
+// matchmade games, the whole list, a logout and Ann's login) and leaves a
 // screenshot of each step (the first run's in the build folder).
 
 #include "ShellTestSupport.h"
@@ -103,15 +104,23 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
     // an unknown name, and by matchmaking.
     ASSERT_EQ(runPlay(mFolder, shots, output, "--new-games"), 0) << output;
     for (const char* line :
-         {"logged in as demo", "played a turn against the bot", "created a game against the bot",
-          "an unknown name: Invalid player name.", "matchmade a game against the bot",
-          "longest frame gap while matchmaking: "})
+         {"logged in as demo", "the games list showed after the login",
+          "played a turn against the bot", "accepted the invitation: game ",
+          "chat oldest first after reopening: demo: Good luck, Ann!|demo: Your move first.|demo: "
+          "Have fun.",
+          "created a game against the bot", "an unknown name: Invalid player name.",
+          "matchmade a game against the bot", "longest frame gap while matchmaking: ",
+          "the whole list: ", "logged in as ann", "Ann sees only 2 games of their own"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("screenshots in " + shots.string()), std::string::npos) << output;
-    for (const char* name :
-         {"login.png", "logged-in.png", "games-list.png", "board.png", "drop.png", "submitted.png",
-          "back.png", "create-game.png", "team-select.png", "team-details.png", "new-game.png",
-          "invalid-name.png", "matchmaking.png", "matched.png"})
+    for (const char* name : {"login.png",         "logged-in.png",    "games-list.png",
+                             "board.png",         "drop.png",         "submitted.png",
+                             "back.png",          "invitation.png",   "invitation-team.png",
+                             "accepted.png",      "chat.png",         "chat-reopened.png",
+                             "create-game.png",   "team-select.png",  "team-details.png",
+                             "new-game.png",      "invalid-name.png", "matchmaking.png",
+                             "matched.png",       "whole-list.png",   "logged-out.png",
+                             "second-account.png"})
         EXPECT_TRUE(std::filesystem::exists(shots / name)) << name << "\n" << output;
     // The figure for the record: frames wait while the matchmaking worker
     // holds the game lock.
@@ -148,7 +157,7 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
     LayoutRect board;
     LayoutRect menu;
     ASSERT_TRUE(layoutBoardRect(2, board) && layoutNavMenuRect(2, menu));
-        EXPECT_GT(changedShare(shots / "logged-in.png", shots / "board.png", board), 0.05);
+    EXPECT_GT(changedShare(shots / "logged-in.png", shots / "board.png", board), 0.05);
     EXPECT_GT(changedShare(shots / "board.png", shots / "drop.png", board), 0.0);
     EXPECT_LT(changedShare(shots / "board.png", shots / "drop.png", menu), 0.01);
 

@@ -194,6 +194,8 @@ TEST_F(PuzzleLaunchTest, APuzzleTakesTheBoardWithTwoHumanPlayers) {
     }
     // The first player draws the puzzle's whole shared chest.
     EXPECT_EQ(first->mPlayers[0]->mTileRack->getEntityCount(), 4);
+    // The player at the board is the first, in the state saved for undo too.
+    EXPECT_EQ(first->mCurrentPlayer, 0);
     EXPECT_EQ(first->mTileChest->getEntityCount(), 0);
     ASSERT_NE(gGameScene, nullptr);
     EXPECT_EQ(gGameScene->getGame(), first);

@@ -52,7 +52,9 @@ TEST_F(TeamSelectPageTest, TheCreateButtonCreatesAcceptsOrMatchmakes) {
         const char* request;
     } cases[] = {
         {"requestGame('0', 'Bo', 'orcs', 0);", R"(createGame["Bo","orcs"])"},
-        {"requestGame('12345', 'Bo', 'random', 0);", R"(acceptGame["random","12345"])"},
+        // The answered invitation's entry is asked for again at once.
+        {"requestGame('12345', 'Bo', 'random', 0);",
+         "acceptGame[\"random\",\"12345\"]\nmanualRequestGamesList[]"},
         {"requestGame('0', '', 'humans', 1);", R"(matchmake["humans"])"},
     };
     for (const auto& c : cases) {

@@ -28,7 +28,7 @@ function(expect_run case expected_code)
 endfunction()
 
 fresh_copy()
-expect_run("sample content" 0 "Settings manager complete." "2 boards, 2 civs"
+expect_run("sample content" 0 "Settings manager complete." "3 boards, 2 civs"
   "AVATAR_COUNCIL_FREE \"Council Faces\": 4 avatars" "TAUNTS_SMALL \"A Few Taunts\": 5 taunts"
   "TutorialBasics \"First Blood\"" "ChallengeHoldTheLine \"Hold the Line\"")
 
@@ -64,11 +64,14 @@ string(REPLACE "ID=\"3\"" "ID=\"4\"" civs "${civs}")
 file(WRITE ${WORK_DIR}/data/civs.xml "${civs}")
 expect_run("edited civs.xml" 1 "failed to init settings" "Game Data Corrupt")
 
-# Puzzle files are not checked: a broken one drops its puzzle, a broken
-# category file its categories.
+# Puzzle files are not checked: a broken one drops its puzzle with a line
+# naming it, a broken category file its categories.
 fresh_copy()
 file(WRITE ${WORK_DIR}/data/Puzzles/TutorialBasics.xml "<puzzle><board>")
 file(WRITE ${WORK_DIR}/data/Puzzles/challengesCategories.xml "<category name=\"Challenges\"")
-expect_run("broken puzzle files" 0 "5 puzzle categories" "4 \"Tutorials\"")
+file(WRITE ${WORK_DIR}/data/Puzzles/MeetTheTribe.xml "<puzzle><script><onstart/></script></puzzle>")
+expect_run("broken puzzle files" 0 "5 puzzle categories" "4 \"Tutorials\""
+  "Puzzle file Puzzles/TutorialBasics.xml left out: it is not well-formed XML"
+  "Puzzle file Puzzles/MeetTheTribe.xml left out: its script has an unknown trigger")
 
 file(REMOVE_RECURSE ${WORK_DIR})

@@ -12,7 +12,7 @@ if(NOT code STREQUAL "0")
 endif()
 expect_texts("newgame 5 orcs humans" "${first}" "seed 5, turn 1, shared tile chests"
   "player 0: orcs, 5 action points" "player 1: humans, 0 action points"
-  "(9 x 5)" "shared chest, 10 tiles, next first:" "player 0 rack, 6 tiles"
+  "(9 x 5)" "shared chest, 12 tiles, next first:" "player 0 rack, 6 tiles"
   "player 1 rack, 6 tiles")
 run_cli(second code newgame 5 orcs humans)
 if(NOT first STREQUAL second)

@@ -26,7 +26,8 @@ run_cli(out code selfplay 10 3 --max-turns 6 --quiet)
 if(NOT code STREQUAL "0")
   message(FATAL_ERROR "selfplay 10 3: exit ${code}\n${out}")
 endif()
-expect_texts("selfplay 10 3" "${out}" "3 games: player 0 won " "18 turns (6.0 a game)")
+expect_texts("selfplay 10 3" "${out}" "3 games: player 0 won " "18 turns (6.0 a game)"
+  " teleports, " " train pushes), ")
 
 # Every saved turn replayed headless, to its end and skipped, saves back to
 # the same bytes.

@@ -6,6 +6,7 @@
 #include "rules/SceneServices.h"
 #include "rules/SelfPlay.h"
 #include "scene/GameScene.h"
+#include "scene/widgets/Button.h"
 #include "scene/widgets/TooltipManager.h"
 
 #include "platform/engine/CCDirector.h"
@@ -19,8 +20,22 @@
 
 using namespace cocos2d;
 
-BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs)
-    : mSeed(seed), mCivs(civs) {}
+// The target of the scene's GO button: in a local game the scene's Submit
+// only tells a puzzle script, so the board program ends the turn itself.
+class BoardApplication::GoTarget : public CCObject {
+public:
+    explicit GoTarget(BoardApplication& app) : mApp(app) {}
+    void onGo() {
+        if (!mApp.passTurn())
+            std::printf("the turn could not be passed\n");
+    }
+
+private:
+    BoardApplication& mApp;
+};
+
+BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns)
+    : mSeed(seed), mCivs(civs), mTurns(turns), mGoTarget(new GoTarget(*this)) {}
 
 BoardApplication::~BoardApplication() {
     // The scenes and their views go while the window and the services they
@@ -29,6 +44,7 @@ BoardApplication::~BoardApplication() {
         CCDirector::sharedDirector()->purgeDirector();
     if (mGame != nullptr)
         mGame->release();
+    mGoTarget->release();
     gCurrentGame = nullptr;
     setSceneServices(nullptr);
 }
@@ -58,9 +74,27 @@ bool BoardApplication::applicationDidFinishLaunching() {
     // A new game, saved and opened as an opener does, player 0 to move.
     Game* fresh = new Game();
     const bool setUp = SelfPlay::setUpNewGame(*fresh, mSeed, mCivs);
-    const std::vector<uint8_t> blob = setUp ? fresh->saveToBuffer() : std::vector<uint8_t>();
+    std::vector<uint8_t> blob = setUp ? fresh->saveToBuffer() : std::vector<uint8_t>();
     fresh->release();
-    Game* game = blob.empty() ? nullptr : openLocalGame(blob, 0);
+    // The turns played before, the player to move after them opening it.
+    int32_t mover = 0;
+    SelfPlayOptions options;
+    options.mSeed = mSeed;
+    options.mCivs = mCivs;
+    SelfPlay player(options);
+    for (int32_t turnCount = 1; turnCount <= mTurns && !blob.empty();) {
+        SelfPlayTurn turn;
+        SelfPlayResult result;
+        std::vector<uint8_t> next = player.playTurn(blob, mover, turnCount, turn, result);
+        if (next.empty())
+            break;
+        blob = std::move(next);
+        mover = (turn.mNextTurn - 1) % 2;
+        turnCount = turn.mNextTurn;
+        if (turn.mGameOver || result.mReason != 0)
+            break;
+    }
+    Game* game = blob.empty() ? nullptr : openLocalGame(blob, mover);
     if (game == nullptr) {
         std::fprintf(stderr, "the game could not be set up\n");
         return false;
@@ -89,10 +123,18 @@ void BoardApplication::showGame(Game* game) {
     mGame = game;
     gCurrentGame = game;
     CCDirector* director = CCDirector::sharedDirector();
+    CCScene* scene = GameScene::sceneWithGame();
+    auto* layer = scene->getChildrenCount() > 0
+                      ? dynamic_cast<GameScene*>(scene->getChildren()->getObjectAtIndex(0))
+                      : nullptr;
+    if (layer != nullptr && layer->mSubmitButton != nullptr) {
+        layer->mSubmitButton->mTapTarget = mGoTarget;
+        layer->mSubmitButton->mTapSelector = callfunc_selector(GoTarget::onGo);
+    }
     if (director->getRunningScene() == nullptr)
-        director->runWithScene(GameScene::sceneWithGame());
+        director->runWithScene(scene);
     else
-        director->replaceScene(GameScene::sceneWithGame());
+        director->replaceScene(scene);
     // The old scene keeps its own reference until it goes.
     if (old != nullptr)
         old->release();
@@ -101,7 +143,10 @@ void BoardApplication::showGame(Game* game) {
 
 bool BoardApplication::passTurn() {
     // A finished game has no turn to pass.
-    if (mGame == nullptr || mGame->mGameOver || !mGame->finishTurn(0))
+    if (mGame == nullptr || mGame->mGameOver)
+        return false;
+    mGame->releaseHold();
+    if (!mGame->finishTurn(0))
         return false;
     const int32_t next = mGame->mCurrentPlayer == 0 ? 1 : 0;
     Game* game = openLocalGame(mGame->saveToBuffer(), next);

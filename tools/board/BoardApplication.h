@@ -4,7 +4,7 @@
 // makes the 1024 x 768 view, applicationDidFinishLaunching attaches it and
 // puts the scene's settings in place before any sprite. It then shows a
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
-// mode, N passes the turn to the other player.
+// mode, N or the GO button passes the turn to the other player.
 
 #include "scene/GameSceneServices.h"
 
@@ -27,7 +27,10 @@ public:
     static constexpr int cWidth = 1024;
     static constexpr int cHeight = 768;
 
-    BoardApplication(int32_t seed, std::array<int32_t, 2> civs);
+    // turns: self-played turns (random legal drops, as tarnwick-cli
+    // selfplay plays them) before the game is shown, so that the board
+    // shows a game under way.
+    BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns = 0);
     // Ends the engine: the director with its scenes, then the window.
     ~BoardApplication() override;
 
@@ -57,9 +60,12 @@ private:
 
     int32_t mSeed;
     std::array<int32_t, 2> mCivs;
+    int32_t mTurns;
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
     Game* mGame = nullptr; // one reference
+    class GoTarget;
+    GoTarget* mGoTarget; // one reference
     // Frames to draw before the scene shown last gets viewDidAppear (scene
     // changes apply a frame later); 0 when none is waiting.
     int mAppearIn = 0;

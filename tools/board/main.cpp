@@ -2,10 +2,13 @@
 // standing in for the shell. Run from the folder holding "data" and
 // "vellix" (or with --root pointing at it).
 //
-// Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2]
+// Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N]
 //                       [--screenshot FILE [--frames N]]
-// The mouse drags tiles, N passes the turn, F1 starts the tooltip mode and
-// Esc is Back. With --screenshot the board renders offscreen (no display
+// The mouse drags tiles (or taps to lift and drop them), GO or N passes the
+// turn, F1 starts the tooltip mode and Esc puts a lifted tile back or is
+// Back; --help lists them. With --turns N the game is shown after N turns of
+// random legal drops (as tarnwick-cli selfplay plays them). With --screenshot
+// the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG
 // and exits.
 
@@ -29,10 +32,30 @@
 
 using namespace cocos2d;
 
+constexpr const char* cUsage =
+    "usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N] "
+    "[--screenshot FILE [--frames N]]\n";
+
 int usage() {
-    std::fprintf(stderr, "usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] "
-                         "[--screenshot FILE [--frames N]]\n");
+    std::fputs(cUsage, stderr);
     return 2;
+}
+
+int help() {
+    std::fputs(cUsage, stdout);
+    std::fputs("\nA local hot-seat game of two civs on the game scene.\n"
+               "  mouse  drag a tile or unit, or tap it to lift it and tap a square to drop it\n"
+               "  GO, N  end the turn and pass it to the other player\n"
+               "  F1     tooltip mode: the next tap explains what it touches\n"
+               "  Esc    put a lifted tile back, else Back\n"
+               "\n  --root DIR         the folder holding data and vellix\n"
+               "  --seed N           the new game's seed (default 1)\n"
+               "  --civs CIV1 CIV2   the two players' civs\n"
+               "  --turns N          show the game after N self-played turns\n"
+               "  --screenshot FILE  render offscreen, write the last of --frames N frames "
+               "(default 60) as a PNG and exit\n",
+               stdout);
+    return 0;
 }
 
 namespace {
@@ -60,15 +83,20 @@ int runScreenshot(BoardApplication& app, int32_t frames, const std::string& file
 int main(int argc, char** argv) {
     int32_t seed = 1;
     int32_t frames = 60;
+    int32_t turns = 0;
     std::string screenshot;
     std::string civNames[2];
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
+        if (arg == "--help" || arg == "-h")
+            return help();
         if (arg == "--root" && i + 1 < argc)
             setBaseFolder(argv[++i]);
         else if (arg == "--seed" && i + 1 < argc && numberArgument(argv[i + 1], seed))
             ++i;
         else if (arg == "--frames" && i + 1 < argc && numberArgument(argv[i + 1], frames))
+            ++i;
+        else if (arg == "--turns" && i + 1 < argc && numberArgument(argv[i + 1], turns))
             ++i;
         else if (arg == "--screenshot" && i + 1 < argc)
             screenshot = argv[++i];
@@ -98,7 +126,7 @@ int main(int argc, char** argv) {
 
     int status = 0;
     {
-        BoardApplication app(seed, civs);
+        BoardApplication app(seed, civs, turns);
         if (!app.runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight))
             status = 1;
         else if (!screenshot.empty())

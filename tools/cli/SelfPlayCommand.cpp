@@ -36,6 +36,10 @@ void printTurn(const SelfPlayTurn& turn) {
     }
     if (total == 0)
         std::printf(" no drop");
+    if (turn.mTeleports > 0)
+        std::printf(", %d teleports", turn.mTeleports);
+    if (turn.mTrains > 0)
+        std::printf(", %d train pushes", turn.mTrains);
     std::printf(", %d action points left; score %d/%d, victory health %d/%d, units %d/%d\n",
                 turn.mActionPointsLeft, turn.mScore[0], turn.mScore[1], turn.mVictoryHealth[0],
                 turn.mVictoryHealth[1], turn.mUnitsLeft[0], turn.mUnitsLeft[1]);
@@ -100,6 +104,8 @@ int runSelfPlay(const CliArguments& arguments) {
     int32_t actionCaps = 0;
     int64_t turns = 0;
     int64_t actions = 0;
+    int64_t teleports = 0;
+    int64_t trains = 0;
     bool sound = true;
     int64_t replays = 0;
     int32_t longestReplay = 0;
@@ -137,6 +143,8 @@ int runSelfPlay(const CliArguments& arguments) {
         }
         turns += result.mTurns;
         actions += result.mActions;
+        teleports += result.mTeleports;
+        trains += result.mTrains;
         actionCaps += result.mActionCap ? 1 : 0;
         std::string outcome;
         if (!result.mProblems.empty()) {
@@ -168,10 +176,12 @@ int runSelfPlay(const CliArguments& arguments) {
                     wins[1][1], wins[1][2], draws, turnCaps);
         if (actionCaps > 0)
             std::printf(", %d with a turn at the action cap", actionCaps);
-        std::printf("\n%lld turns (%.1f a game), %lld actions, %.2f s\n",
+        std::printf("\n%lld turns (%.1f a game), %lld actions (%lld teleports, %lld train "
+                    "pushes), %.2f s\n",
                     static_cast<long long>(turns),
                     static_cast<double>(turns) / static_cast<double>(games),
-                    static_cast<long long>(actions), seconds);
+                    static_cast<long long>(actions), static_cast<long long>(teleports),
+                    static_cast<long long>(trains), seconds);
     }
     if (replay)
         std::printf("%lld turns replayed to their end and skipped, the longest in %.1f s of game "

@@ -1,5 +1,7 @@
 #include "BrowserDemoPage.h"
 
+#include "DemoInput.h"
+
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/ShellState.h"
@@ -28,63 +30,6 @@ const char* const cFormQuestion =
     "JSON.stringify(['#account', '#password', '#LoginButton'].map(function (id) {"
     "  var r = $(id)[0].getBoundingClientRect();"
     "  return [Math.round(r.left + r.width / 2), Math.round(r.top + r.height / 2)]; }))";
-
-uint32_t windowId() {
-    return gMainWindow != nullptr ? SDL_GetWindowID(gMainWindow) : 0;
-}
-
-void pushFocus() {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.windowID = windowId();
-    event.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    SDL_PushEvent(&event);
-}
-
-void pushClick(int x, int y) {
-    SDL_Event event{};
-    event.button.windowID = windowId();
-    event.button.button = SDL_BUTTON_LEFT;
-    event.button.clicks = 1;
-    event.button.x = x;
-    event.button.y = y;
-    for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
-        event.type = type;
-        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-}
-
-// Ctrl+A: the field's text selected, so that typing replaces it.
-void pushSelectAll() {
-    SDL_Event event{};
-    event.key.windowID = windowId();
-    event.key.keysym.sym = SDLK_a;
-    event.key.keysym.scancode = SDL_SCANCODE_A;
-    event.key.keysym.mod = KMOD_LCTRL;
-    for (const uint32_t type : {SDL_KEYDOWN, SDL_KEYUP}) {
-        event.type = type;
-        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&event);
-    }
-}
-
-// Typed text, in pieces that fit an SDL text event (never splitting a
-// character).
-void pushText(const std::string& text) {
-    constexpr size_t room = sizeof(SDL_TextInputEvent::text) - 1;
-    for (size_t at = 0; at < text.size();) {
-        size_t size = std::min(room, text.size() - at);
-        while (size > 1 && at + size < text.size() && (text[at + size] & 0xC0) == 0x80)
-            --size;
-        SDL_Event event{};
-        event.type = SDL_TEXTINPUT;
-        event.text.windowID = windowId();
-        std::memcpy(event.text.text, text.data() + at, size);
-        SDL_PushEvent(&event);
-        at += size;
-    }
-}
 
 } // namespace
 
@@ -177,6 +122,13 @@ bool BrowserDemoPage::submitLogin(const std::string& user, const std::string& pa
     return true;
 }
 
+void BrowserDemoPage::startAnotherLogin() {
+    mForm.clear();
+    mFormNext = 0;
+    mFormMissing = false;
+    mAnswer.reset();
+}
+
 void BrowserDemoPage::planForm(const std::string& answer, const std::string& user,
                                const std::string& password) {
     const nlohmann::json places = nlohmann::json::parse(answer, nullptr, false);
@@ -201,7 +153,9 @@ void BrowserDemoPage::planForm(const std::string& answer, const std::string& use
         mForm.push_back({[x, y, text] {
                              pushFocus();
                              pushClick(x, y);
-                             pushSelectAll();
+                             // Ctrl+A: the field's text selected, so that
+                             // typing replaces it.
+                             pushKey(SDLK_a, SDL_SCANCODE_A, KMOD_LCTRL);
                              pushText(text);
                          },
                          "$('#" + id + "').val() === " + nlohmann::json(text).dump()});

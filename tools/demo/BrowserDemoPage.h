@@ -25,6 +25,7 @@ public:
     explicit BrowserDemoPage(BrowserPageHost& host);
     std::optional<bool> loggedIn() override;
     bool submitLogin(const std::string& user, const std::string& password) override;
+    void startAnotherLogin() override;
 
 private:
     // Events pushed into SDL's queue, then (when not empty) a question to

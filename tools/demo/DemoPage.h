@@ -22,6 +22,8 @@ public:
     // Puts the user name and password into the login form and presses its
     // button; asked once a frame until it says it is done.
     virtual bool submitLogin(const std::string& user, const std::string& password) = 0;
+    // After a logout: the next submitLogin fills the form again.
+    virtual void startAnotherLogin() {}
 };
 
 // The recording host's stand-in page: once the program started it makes

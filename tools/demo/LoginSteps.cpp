@@ -22,6 +22,21 @@ void addLoginSteps(DemoScript& script, DemoPage& page, const std::filesystem::pa
     script.add("the login form", [&page, byStoredKey, user, password] {
         return *byStoredKey || page.submitLogin(user, password) ? State::Done : State::Waiting;
     });
+    addLoggedInStep(script, page, user);
+    script.add("logged-in.png", screenshotStep(shots / "logged-in.png"));
+}
+
+void addFormLoginSteps(DemoScript& script, DemoPage& page, const std::string& user,
+                       const std::string& password) {
+    using State = DemoScript::State;
+    script.add("the login form for " + user, [&page, user, password] {
+        return page.submitLogin(user, password) ? State::Done : State::Waiting;
+    });
+    addLoggedInStep(script, page, user);
+}
+
+void addLoggedInStep(DemoScript& script, DemoPage& page, const std::string& user) {
+    using State = DemoScript::State;
     script.add("the logged-in screen", [&page, user] {
         const std::optional<bool> in = page.loggedIn();
         if (!in)
@@ -32,5 +47,4 @@ void addLoginSteps(DemoScript& script, DemoPage& page, const std::filesystem::pa
         std::fflush(stdout);
         return State::Done;
     });
-    script.add("logged-in.png", screenshotStep(shots / "logged-in.png"));
 }

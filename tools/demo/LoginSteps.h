@@ -15,3 +15,9 @@ class DemoPage;
 
 void addLoginSteps(DemoScript& script, DemoPage& page, const std::filesystem::path& shots,
                    const std::string& user, const std::string& password);
+// Another login through the form, once the page shows it again after a
+// logout (see DemoPage::startAnotherLogin).
+void addFormLoginSteps(DemoScript& script, DemoPage& page, const std::string& user,
+                       const std::string& password);
+// Waits for the logged-in screen; fails on the login screen.
+void addLoggedInStep(DemoScript& script, DemoPage& page, const std::string& user);

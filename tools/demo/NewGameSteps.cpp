@@ -1,5 +1,7 @@
 #include "NewGameSteps.h"
 
+#include "PageSteps.h"
+
 #include "shell/BrowserPageHost.h"
 #include "shell/ShellState.h"
 
@@ -25,41 +27,6 @@ using State = DemoScript::State;
 constexpr uint32_t cGameWaitMs = 90000;
 // Frames a new game is shown before its screenshot.
 constexpr int cSettleFrames = 60;
-
-// A step that runs a statement in the page once, then asks the check until
-// it answers "true"; done once the page painted twice more, so that a
-// screenshot holds what the statement did.
-DemoScript::Step pageStep(BrowserPageHost& page, std::string statement, std::string check) {
-    struct Progress {
-        bool ran = false;
-        bool asking = false;
-        bool held = false;
-        int paints = 0;
-    };
-    const auto progress = std::make_shared<Progress>();
-    return [&page, statement, check, progress] {
-        if (!progress->ran) {
-            progress->ran = true;
-            page.runStatement(statement);
-        }
-        if (progress->held) {
-            // Snapshots come only of a changed page: ask for them.
-            page.repaint();
-            return page.paintCount() >= progress->paints + 2 ? State::Done : State::Waiting;
-        }
-        if (!progress->asking) {
-            progress->asking = true;
-            page.evaluate("String(" + check + ")", [&page, progress](const std::string& answer) {
-                progress->asking = false;
-                if (answer == "true") {
-                    progress->held = true;
-                    progress->paints = page.paintCount();
-                }
-            });
-        }
-        return State::Waiting;
-    };
-}
 
 // The ids of the listed games.
 std::set<int64_t> listedGames() {

@@ -11,6 +11,7 @@
 
 #include <charconv>
 #include <optional>
+#include <set>
 
 namespace {
 
@@ -67,6 +68,18 @@ bool signatureMatches(const ReceivedRequest& request, const std::string& hash) {
     computeRequestHash(first != nullptr ? *first : std::string(),
                        second != nullptr ? *second : std::string(), t, expected);
     return expected == hash;
+}
+
+// The paths the client sends without a signature: the server clock,
+// registration, the password reset, the version check, the news and the
+// option text.
+bool isOpenPath(std::string_view path) {
+    static const std::set<std::string, std::less<>> open = {
+        "Accounts/getTime",           "Accounts/registerWithNickname",
+        "Accounts/requestPasswordReset", "Version/getTarnwickVersions",
+        "News/getTarnwickNews",       "News/getTarnwickNewsGetLargeID",
+        "News/getTarnwickGameGuide",  "Server.cfg"};
+    return open.contains(path);
 }
 
 } // namespace
@@ -174,7 +187,7 @@ std::vector<ReceivedRequest> LoopbackServer::requests() const {
 
 bool LoopbackServer::waitForRequests(size_t count, std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mMutex);
-    return mChanged.wait_for(lock, timeout, [&] { return mRequests.size() >= count; });
+    return mChanged.wait_for(lock, timeout, [&] { return mRequestCount >= count; });
 }
 
 bool LoopbackServer::waitOrStop(std::chrono::milliseconds delay) {
@@ -206,15 +219,20 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
                 });
         }
         if (!wellFormed) {
-            response.status = 400;
-            response.set_content(xmlReply("Error", {}, "MalformedForm"), "text/xml");
+            // httplib has answered 413 to a body over the size limit.
+            const bool tooLarge = response.status == 413;
+            response.status = tooLarge ? 413 : 400;
+            response.set_content(
+                xmlReply("Error", {}, tooLarge ? "RequestTooLarge" : "MalformedForm"), "text/xml");
             return;
         }
     }
 
     {
         const std::lock_guard lock(mMutex);
-        mRequests.push_back(received);
+        ++mRequestCount;
+        if (mOptions.keepRequests)
+            mRequests.push_back(received);
     }
     mChanged.notify_all();
 
@@ -255,6 +273,9 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     const auto route = mRoutes.find(path);
     if (route == mRoutes.end())
         return {404, xmlReply("Error", {}, "UnknownPath")};
+    if (const std::string* hash = request.field("h");
+        (hash == nullptr || hash->empty()) && !isOpenPath(path))
+        return errorReply("InvalidHash");
     ServerReply reply;
     try {
         RouteContext context{request, mDatabase, mBot.get()};

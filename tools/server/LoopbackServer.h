@@ -3,13 +3,15 @@
 // Our own stand-in for the game's web service, over HTTP or HTTPS on a local
 // port: what the tests, the README's main job and CI talk to.
 //
-// Every request is kept (path, method, headers, form parts in arrival order)
-// for tests, which may wait for a number of them. A signed request (one
-// with "h") whose signature does not match is answered with an "Error"
-// reply. Then a reply scripted for the path, if any is queued, is given
-// (status, body, delay, or a dropped connection); otherwise the path's
-// handler answers from the database in one transaction. A malformed form is
-// answered with 400. With a bot, every committed request wakes it.
+// Tests may have every request kept (path, method, headers, form parts in
+// arrival order) and wait for a number of them; the server otherwise keeps
+// none. A request whose signature "h" does not match is answered with an
+// "Error" reply. Then a reply scripted for the path, if any is queued, is
+// given (status, body, delay, or a dropped connection); otherwise a path the
+// client signs without its signature is refused, and the path's handler
+// answers from the database in one transaction. A malformed form is answered
+// with 400, a request over the size limit with 413. With a bot, every
+// committed request wakes it.
 
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerDatabase.h"
@@ -43,6 +45,8 @@ struct LoopbackServerOptions {
     // The opponent bot's nickname; empty: no bot. The bot plays with the
     // rules on the content the process has loaded (ServerContent.h).
     std::string bot;
+    // Keeps every request, bodies included, for requests(): for tests.
+    bool keepRequests = false;
 };
 
 // A reply given instead of the handler's, once.
@@ -70,6 +74,7 @@ public:
 
     // Queues a reply for path (without its leading '/').
     void script(const std::string& path, ScriptedReply reply);
+    // The requests kept (see keepRequests), in arrival order.
     std::vector<ReceivedRequest> requests() const;
     // Waits until count requests have arrived; false after timeout.
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
@@ -97,6 +102,7 @@ private:
     mutable std::mutex mMutex;
     mutable std::condition_variable mChanged;
     std::vector<ReceivedRequest> mRequests;
+    size_t mRequestCount = 0;
     std::map<std::string, std::deque<ScriptedReply>, std::less<>> mScripted;
     bool mStopping = false;
 };

@@ -192,6 +192,7 @@ int64_t ServerGames::newId() {
 void ServerGames::remove(int64_t id) {
     for (const char* sql :
          {"DELETE FROM game_chats WHERE game_id = ?", "DELETE FROM game_turns WHERE game_id = ?",
+          "DELETE FROM game_submits WHERE game_id = ?",
           "DELETE FROM game_players WHERE game_id = ?", "DELETE FROM games WHERE id = ?"})
         mDatabase.prepare(sql).bind(1, id).step();
 }
@@ -228,8 +229,10 @@ void ServerGames::addChat(int64_t id, const ServerChat& chat) {
 
 std::vector<ServerChat> ServerGames::chats(int64_t id) {
     std::vector<ServerChat> lines;
+    // Newest first: the client walks the lines from the last to the first
+    // and appends each under the one before.
     SqlStatement query = mDatabase.prepare(
-        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id");
+        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC");
     query.bind(1, id);
     while (query.step())
         lines.push_back({query.columnText(0), query.columnText(1), query.columnInt64(2)});
@@ -256,6 +259,30 @@ std::vector<std::string> ServerGames::turnRecords(int64_t id) {
     while (query.step())
         records.push_back(query.columnText(0));
     return records;
+}
+
+ServerSubmit ServerGames::lastSubmit(int64_t id) {
+    ServerSubmit submit;
+    SqlStatement query = mDatabase.prepare(
+        "SELECT turn_count, player, digest FROM game_submits WHERE game_id = ?");
+    query.bind(1, id);
+    if (query.step()) {
+        submit.mTurnCount = query.columnInt64(0);
+        submit.mPlayer = query.columnText(1);
+        submit.mDigest = query.columnText(2);
+    }
+    return submit;
+}
+
+void ServerGames::setLastSubmit(int64_t id, const ServerSubmit& submit) {
+    mDatabase
+        .prepare("INSERT OR REPLACE INTO game_submits (game_id, turn_count, player, digest) "
+                 "VALUES (?, ?, ?, ?)")
+        .bind(1, id)
+        .bind(2, submit.mTurnCount)
+        .bind(3, submit.mPlayer)
+        .bind(4, submit.mDigest)
+        .step();
 }
 
 std::string gamesHash(const std::vector<ServerGame>& games) {

@@ -49,6 +49,14 @@ struct ServerGame {
     std::vector<ServerGamePlayer> mPlayers;
 };
 
+// The last submit a game accepted from a player: the turn count the client
+// carried, the player's nickname and a digest of what it sent.
+struct ServerSubmit {
+    int64_t mTurnCount = 0;
+    std::string mPlayer;
+    std::string mDigest;
+};
+
 // One line of a game's chat.
 struct ServerChat {
     std::string mFrom;
@@ -82,13 +90,16 @@ public:
     std::vector<int64_t> waitingFor(std::string_view nickname);
 
     void addChat(int64_t id, const ServerChat& chat);
-    // The game's chat lines in the order they were added.
+    // The game's chat lines, newest first.
     std::vector<ServerChat> chats(int64_t id);
     // Keeps a submitted turn record (its archive bytes) under the game's
     // turn count.
     void addTurnRecord(int64_t id, int64_t turn, std::string_view player, std::string_view bytes);
     // The game's turn records by turn count.
     std::vector<std::string> turnRecords(int64_t id);
+    // The last submit the game accepted; a count of 0 before any.
+    ServerSubmit lastSubmit(int64_t id);
+    void setLastSubmit(int64_t id, const ServerSubmit& submit);
 
 private:
     // The games of a WHERE clause with up to two parameters: id when not

@@ -66,6 +66,11 @@ const std::vector<ServerMigration>& serverMigrations() {
             "  seq INTEGER PRIMARY KEY AUTOINCREMENT,"
             "  nickname TEXT NOT NULL UNIQUE COLLATE NOCASE,"
             "  civ TEXT NOT NULL)"},
+        {5, "CREATE TABLE game_submits ("
+            "  game_id INTEGER PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,"
+            "  turn_count INTEGER NOT NULL,"
+            "  player TEXT NOT NULL,"
+            "  digest TEXT NOT NULL)"},
     };
     return migrations;
 }

@@ -113,6 +113,10 @@ void addAccountRoutes(ServerRoutes& routes) {
             const std::string steamId = context.field("steamID");
             if (!allDigits(steamId))
                 return xml("RegisterError", "InvalidSteamID");
+            // An id stays with the account that holds it.
+            const std::optional<ServerAccount> holder = accounts.bySteamId(steamId);
+            if (holder && holder->mId != account.mId)
+                return xml("RegisterError", "SteamIDInUse");
             accounts.bindSteamId(account.mId, steamId);
             return xml("RegisterSuccess");
         });

@@ -8,20 +8,15 @@
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerGames.h"
 #include "tools/server/ServerRoutes.h"
+#include "tools/server/TurnRecordReader.h"
 
 #include "service/GameRecordReader.h"
+#include "service/RequestHash.h"
 #include "service/ServiceReply.h"
 
 #include "rules/GameRecord.h"
-#include "rules/ServerTurn.h"
 
-#include <boost/archive/binary_iarchive.hpp>
-
-#include <cstring>
-#include <exception>
-#include <memory>
-#include <set>
-#include <sstream>
+#include <optional>
 
 namespace {
 
@@ -53,54 +48,6 @@ void setStatus(ServerGamePlayer& player, int32_t status, int32_t substatus) {
     player.mStatus = gameStatusToString(status);
     if (substatus > 0)
         player.mSubstatus = playerSubstatusToString(substatus);
-}
-
-// Where a turn record's archive holds its command count (8 bytes): every
-// field before it has a fixed size, so it is where the archives of a record
-// without commands and of one with a command first differ.
-size_t commandCountOffset() {
-    static const size_t offset = [] {
-        ServerGameCommand command;
-        ServerTurn none;
-        ServerTurn one;
-        one.mCommands = {&command};
-        const std::string noneBytes = none.toArchive();
-        const std::string oneBytes = one.toArchive();
-        size_t at = 0;
-        while (at < noneBytes.size() && noneBytes[at] == oneBytes[at])
-            ++at;
-        return at;
-    }();
-    return offset;
-}
-
-// Reads a turn record's archive whole, giving its taunt flag; false when the
-// bytes are not one. A command count that the bytes cannot hold (each
-// command takes some) is refused before the archive would make room for it.
-bool readTurnRecord(const std::string& bytes, int32_t& taunt) {
-    const size_t at = commandCountOffset();
-    uint64_t count = 0;
-    if (bytes.size() < at + sizeof count)
-        return false;
-    std::memcpy(&count, bytes.data() + at, sizeof count);
-    if (count > bytes.size())
-        return false;
-    ServerTurn turn;
-    bool read = false;
-    try {
-        std::istringstream stream(bytes, std::ios::binary);
-        boost::archive::binary_iarchive archive(stream);
-        archive >> turn;
-        read = stream.peek() == std::char_traits<char>::eof();
-        taunt = turn.mTaunt;
-    } catch (const std::exception&) {
-        read = false;
-    }
-    // The reader owns the commands; one listed twice is one object.
-    const std::set<ServerGameCommand*> commands(turn.mCommands.begin(), turn.mCommands.end());
-    for (ServerGameCommand* command : commands)
-        delete command;
-    return read;
 }
 
 bool isBot(const RouteContext& context, const ServerGame& game, int seat) {
@@ -143,6 +90,29 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
     return {200, gameElement(game, true)};
 }
 
+// What a submit sent, for telling its repeat: the form, and the state or
+// turn record with the status fields.
+std::string submitDigest(const RouteContext& context, std::string_view sent) {
+    const std::string* substatus = context.request.field("substatus");
+    return sha256Hex(std::string(sent) + '\n' + context.field("status") + '\n' +
+                     (substatus != nullptr ? "+" + *substatus : std::string("-")));
+}
+
+// The reply to an accepted submit: "Success" for the second form, the game
+// with the taunt it carried for the first.
+ServerReply submitReply(const ServerGame& game, bool withRecord, int64_t taunt) {
+    if (withRecord)
+        return success();
+    return {200, gameElement(game, false, nullptr, {{"play_taunt", std::to_string(taunt)}})};
+}
+
+// A submit carries the client's own turn count ("currentTurnCount", or the
+// turn record's), which rises with every turn it plays. The game keeps the
+// count of its last accepted submit: a submit with a count not above it is
+// stale (it would overwrite a later turn) and is refused, unless it is that
+// very submit again, from the same player with the same contents, which a
+// client whose reply was lost sends: that is answered as it was the first
+// time, and nothing changes.
 ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccount& account) {
     // The second form carries the turn record in place of the state.
     const std::string* record = context.request.field("serverTurn");
@@ -152,8 +122,44 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
     if (!found)
         return errorReply("InvalidGameID");
     ServerGame& game = *found;
+
+    std::string sent;
+    int64_t count = 0;
+    int32_t taunt = 0;
+    if (record != nullptr) {
+        const std::vector<uint8_t> bytes = decodeBase64(*record);
+        sent.assign(bytes.begin(), bytes.end());
+        const std::optional<TurnRecord> turn = readTurnRecord(sent);
+        if (!turn)
+            return errorReply("InvalidTurn");
+        taunt = turn->mTaunt;
+        count = turn->mTurn;
+    } else {
+        const std::vector<uint8_t> state = decodeBase64(context.field("state"));
+        if (state.empty())
+            return errorReply("InvalidState");
+        sent.assign(state.begin(), state.end());
+        if (!parseDecimal(context.field("currentTurnCount"), count))
+            return errorReply("InvalidTurnCount");
+        parseDecimal(context.field("tauntRequest"), taunt);
+    }
+
+    ServerGames games(context.database);
+    const ServerSubmit last = games.lastSubmit(game.mId);
+    const std::string digest = submitDigest(context, sent);
+    ServerGamePlayer& player = game.mPlayers[static_cast<size_t>(seat)];
+    if (last.mTurnCount > 0 && count == last.mTurnCount && last.mPlayer == player.mName &&
+        last.mDigest == digest) {
+        const int64_t sentTaunt =
+            game.mPlayers.size() == 2 ? game.mPlayers[seat == 0 ? 1 : 0].mPlayTaunt : taunt;
+        return submitReply(game, record != nullptr, sentTaunt);
+    }
+    if (game.mIsComplete)
+        return errorReply("GameComplete");
     if (seatOf(game, game.mCurrentTurnPlayer) != seat || game.mPlayers.size() != 2)
         return errorReply("NotYourTurn");
+    if (count <= last.mTurnCount)
+        return errorReply("StaleTurn");
     const int32_t status = statusField(context, true);
     const int32_t substatus = substatusField(context);
     if (status == 0)
@@ -161,22 +167,11 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
     if (substatus == 0)
         return errorReply("InvalidSubstatus");
 
-    ServerGames games(context.database);
-    ServerGamePlayer& player = game.mPlayers[static_cast<size_t>(seat)];
     ServerGamePlayer& opponent = game.mPlayers[seat == 0 ? 1 : 0];
-    int32_t taunt = 0;
     if (record != nullptr) {
-        const std::vector<uint8_t> bytes = decodeBase64(*record);
-        const std::string archive(bytes.begin(), bytes.end());
-        if (!readTurnRecord(archive, taunt))
-            return errorReply("InvalidTurn");
-        games.addTurnRecord(game.mId, game.mTurnCount, account.mNickname, archive);
+        games.addTurnRecord(game.mId, game.mTurnCount, account.mNickname, sent);
     } else {
-        const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-        if (state.empty())
-            return errorReply("InvalidState");
-        game.mState.assign(state.begin(), state.end());
-        parseDecimal(context.field("tauntRequest"), taunt);
+        game.mState = sent;
         int64_t build = 0;
         if (parseDecimal(context.field("clientBuildVersion"), build))
             player.mBuildVersion = build;
@@ -191,9 +186,36 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
         endGame(game, substatus == cSubstatusWon ? seat : 1 - seat,
                 context.bot != nullptr ? context.bot->nickname() : std::string());
     games.store(game);
-    if (record != nullptr)
-        return success();
-    return {200, gameElement(game, false, nullptr, {{"play_taunt", std::to_string(taunt)}})};
+    games.setLastSubmit(game.mId, {count, player.mName, digest});
+    return submitReply(game, record != nullptr, taunt);
+}
+
+// What a player may say of itself: resign or decline an invitation (not yet
+// accepted) while the game runs, delete the game keeping its substatus, and
+// settle what the game's record already holds: lost after a loss not yet
+// seen, won after the opponent resigned.
+bool statusAllowed(const ServerGame& game, int seat, int32_t status, int32_t substatus) {
+    const ServerGamePlayer& player = game.mPlayers[static_cast<size_t>(seat)];
+    const bool active = gameStatusFromString(player.mStatus) == cGameActive;
+    const int32_t current = playerSubstatusFromString(player.mSubstatus);
+    if (status == cGameDeleted)
+        return substatus < 0 || substatus == current;
+    if (status != cGameInactive)
+        return false;
+    switch (substatus) {
+    case cSubstatusResigned:
+        return active && !game.mIsComplete;
+    case cSubstatusDeclined:
+        return active && !game.mIsComplete && player.mCiv.empty();
+    case cSubstatusLost:
+        return current == cSubstatusLostNotSeen;
+    case cSubstatusWon:
+        return active && game.mPlayers.size() == 2 &&
+               playerSubstatusFromString(game.mPlayers[seat == 0 ? 1 : 0].mSubstatus) ==
+                   cSubstatusResigned;
+    default:
+        return false;
+    }
 }
 
 ServerReply updatePlayerStatus(RouteContext& context, const ServerAccount&, ServerGame& game,
@@ -204,6 +226,8 @@ ServerReply updatePlayerStatus(RouteContext& context, const ServerAccount&, Serv
         return errorReply("InvalidStatus");
     if (substatus == 0)
         return errorReply("InvalidSubstatus");
+    if (!statusAllowed(game, seat, status, substatus))
+        return errorReply("StatusNotAllowed");
     ServerGames games(context.database);
     setStatus(game.mPlayers[static_cast<size_t>(seat)], status, substatus);
     if (status == cGameDeleted) {
@@ -274,13 +298,17 @@ void addGameRoutes(ServerRoutes& routes) {
     // The player to move hands the turn on: with the new state ("state") or
     // with the turn record ("serverTurn"), which is kept as it came and not
     // played onto the state. The turn count rises by one; a status of
-    // Inactive with Won or Lost ends the game.
+    // Inactive with Won or Lost ends the game. A stale submit, and any after
+    // the end, is refused; the last one sent again is answered as before.
     routes["Game/submitTurn"] = forAccount(&submitTurn);
-    // The invited player's civ and the state with its first state.
+    // The invited player's civ and the state with its first state, once.
     routes["Game/matchAccepted"] = forGame(
         "gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
             const std::string civ = context.field("civName");
             const std::vector<uint8_t> state = decodeBase64(context.field("state"));
+            // Once, by the invited player, whose civ is still to choose.
+            if (!game.mPlayers[static_cast<size_t>(seat)].mCiv.empty() || game.mIsComplete)
+                return errorReply("AlreadyAccepted");
             if (civ.empty())
                 return errorReply("InvalidCiv");
             if (state.empty())

@@ -2,6 +2,10 @@
 
 #include "content/PuzzleScriptSupport.h"
 
+#include <sstream>
+#include <string>
+#include <vector>
+
 // The puzzle scripts' node, as far as these tests need one.
 class PuzzleScriptNode {
 public:
@@ -177,6 +181,35 @@ TEST_F(PuzzleCatalogueTest, CatalogueOrderAndLookups) {
     settings().loadPuzzleCategories();
     EXPECT_EQ(s.mPuzzleCategories.size(), 4u);
     EXPECT_EQ(mScripts.cacheCalls, 2);
+}
+
+TEST_F(PuzzleCatalogueTest, APuzzleThatCannotBePlayedIsLeftOutWithOneLine) {
+    testing::internal::CaptureStdout();
+    settings().loadPuzzleCategories();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    // Category B lists only such puzzles; the rest of the catalogue loads.
+    EXPECT_EQ(settings().puzzleCount(1), 0);
+    EXPECT_EQ(settings().puzzleCount(0), 2);
+    EXPECT_EQ(settings().puzzleCount(3), 1);
+    // One line each, whole (the XML parser's message comes before its own).
+    const std::vector<std::string> expected = {
+        "Missing.xml left out: the file is missing",
+        "NoBoard.xml left out: there is no board",
+        "UnknownPiece.xml left out: its board places \"dragon\", which is no piece of the game",
+        "BadXml.xml left out: it is not well-formed XML",
+        "BadScript.xml left out: its script has an unknown trigger or result, or one in the "
+        "wrong place",
+        "BadTile.xml left out: a tile of its allocation is no piece of the game",
+    };
+    std::vector<std::string> lines;
+    std::istringstream text(printed);
+    for (std::string line; std::getline(text, line);)
+        if (line.find("left out") != std::string::npos)
+            lines.push_back(line);
+    ASSERT_EQ(lines.size(), expected.size()) << printed;
+    for (size_t i = 0; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i], "Puzzle file Puzzles/" + expected[i]);
+    EXPECT_EQ(mScripts.alive, 0) << "the nodes of a puzzle left out are freed";
 }
 
 TEST_F(PuzzleCatalogueTest, TileCountsAboveAThousandAreDropped) {

@@ -1,7 +1,8 @@
 // Fuzzes a puzzle's "script" element: parsed into nodes, built into a
-// running script under a scene that answers it (so "sendTag" and
-// "setSection" results act), which then hears each event once. The nodes
-// and the script are freed every run.
+// running script under a scene that answers it (so "sendTag", "setSection"
+// and "reset" results act: a reset restarts the script itself, its
+// triggers reset and its start heard again), which then hears each event
+// once. The nodes and the script are freed every run.
 
 #include "content/XMLHelper.h"
 #include "puzzle/PuzzleScriptLoader.h"

@@ -4,7 +4,10 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -152,6 +155,65 @@ TEST_F(ClientOSRHandlerTest, TheViewGetsEveryEventWhileTheGameViewShowsAndNoneOt
     EXPECT_EQ(mViewEvents,
               (std::vector<uint32_t>{SDL_MOUSEMOTION, SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP,
                                      SDL_MOUSEWHEEL, SDL_MOUSEBUTTONDOWN}));
+}
+
+TEST_F(ClientOSRHandlerTest, AClickThePagesControlHandlesNeverReachesTheView) {
+    // The page's control stands left of x = 100; answers wait until given.
+    std::vector<std::pair<int, std::function<void(bool)>>> asked;
+    mHandler.setPageHitTest([&asked](int x, int, std::function<void(bool)> answer) {
+        asked.emplace_back(x, std::move(answer));
+    });
+    mHandler.setGameViewShown(true);
+    const auto answer = [&asked](size_t i) { asked[i].second(asked[i].first < 100); };
+
+    // On the control: the press, its moves and its release stay from the
+    // view, whether the release came before the answer or after it; the
+    // page gets the whole click.
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 50, 50));
+    mHandler.handleEvent(motion(52, 50));
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, true, 52, 50));
+    answer(0);
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 50, 50));
+    answer(1);
+    mHandler.handleEvent(motion(51, 50));
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, true, 51, 50));
+    EXPECT_TRUE(mViewEvents.empty());
+    EXPECT_EQ(std::count_if(mPage.calls.begin(), mPage.calls.end(),
+                            [](const std::string& call) { return call.starts_with("up 0"); }),
+              2);
+    // The next move is the view's again.
+    mHandler.handleEvent(motion(60, 60));
+    EXPECT_EQ(mViewEvents, std::vector<uint32_t>{SDL_MOUSEMOTION});
+
+    // Over the board: held until the answer, then all of it in order.
+    mViewEvents.clear();
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 300, 300));
+    mHandler.handleEvent(motion(310, 300));
+    EXPECT_TRUE(mViewEvents.empty());
+    answer(2);
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, true, 310, 300));
+    EXPECT_EQ(mViewEvents, (std::vector<uint32_t>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEMOTION,
+                                                  SDL_MOUSEBUTTONUP}));
+
+    // An answer that never comes: the next press, or 250 ms, lets the
+    // held events go to the view; a late answer changes nothing.
+    mViewEvents.clear();
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 20, 20));
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, true, 20, 20));
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 300, 300));
+    EXPECT_EQ(mViewEvents, (std::vector<uint32_t>{SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}));
+    mNow += 251;
+    mHandler.rearmInputToken();
+    EXPECT_EQ(mViewEvents.size(), 3u);
+    answer(3);
+    answer(4);
+    EXPECT_EQ(mViewEvents.size(), 3u);
+
+    // Without the game view nothing reaches the view, and no page is asked.
+    mHandler.setGameViewShown(false);
+    mHandler.handleEvent(button(SDL_BUTTON_LEFT, false, 300, 300));
+    EXPECT_EQ(asked.size(), 5u);
+    EXPECT_EQ(mViewEvents.size(), 3u);
 }
 
 TEST_F(ClientOSRHandlerTest, KeysAndClicksFocusTheElementOnlyWhileTheGameViewShows) {

@@ -1,7 +1,8 @@
 // The off-screen page under a real X display (run under xvfb-run): one web
 // view for the whole program, a small page of our own served from a
 // temporary folder, the board drawn by the engine into an offscreen SDL
-// window over the page's snapshot.
+// window over the page's snapshot. A loopback HTTP server of the test plays
+// a foreign site whose page the interface page shows in a frame.
 
 #include "platform/browser/OffscreenPage.h"
 #include "platform/browser/BridgeDispatcher.h"
@@ -19,6 +20,7 @@
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <unistd.h>
 
@@ -50,7 +52,46 @@ body { background: url(tarnwick://data/Background.png) repeat; }
 </style></head><body>
 <button id="go" onclick="window.clicked = (window.clicked || 0) + 1">Go</button>
 <input id="field" type="text">
+<script>window.addEventListener('message', function (e) { window.frameReport = e.data; });
+window.$ = function (selector) {
+  window.selected = selector;
+  return { focus: function () { window.focused = (window.focused || 0) + 1; } };
+};</script>
 </body></html>
+)HTML";
+
+// A foreign page in a frame of ours: it tries every way into the native side
+// and into our top frame, and reports what it got.
+const char* kForeignFrame = R"HTML(<!DOCTYPE html>
+<html><body><script>
+var report = {};
+function attempt(name, action) {
+  try { report[name] = String(action()); } catch (e) { report[name] = 'refused'; }
+}
+attempt('namespace', function () { return typeof cef; });
+attempt('call', function () {
+  var request = new XMLHttpRequest();
+  request.open('GET', 'tarnwick://app/bridge/anything?%5B%22from%20the%20frame%22%5D', false);
+  request.setRequestHeader('X-Tarnwick-Bridge', 'guess');
+  request.send(null);
+  return request.status + ' ' + request.responseText;
+});
+attempt('topNamespace', function () { return typeof top.cef.uiapp; });
+attempt('topDocument', function () { return top.document.title; });
+attempt('localFile', function () {
+  var request = new XMLHttpRequest();
+  request.open('GET', 'file://LOCAL_FILE', false);
+  request.send(null);
+  return request.responseText;
+});
+attempt('schemeFile', function () {
+  var request = new XMLHttpRequest();
+  request.open('GET', 'tarnwick://app/Test.html', false);
+  request.send(null);
+  return request.status + ' ' + request.responseText.length;
+});
+top.postMessage(JSON.stringify(report), '*');
+</script></body></html>
 )HTML";
 
 class OffscreenPageTest : public ::testing::Test {
@@ -65,7 +106,12 @@ protected:
         std::filesystem::remove_all(sFolder);
         std::filesystem::create_directories(sFolder / "html");
         std::filesystem::create_directories(sFolder / "data");
+        // The interface's own page and files, beside the test's page.
+        std::filesystem::copy(TARNWICK_SOURCE_DIR "/html", sFolder / "html",
+                              std::filesystem::copy_options::recursive);
         std::ofstream(sFolder / "html/Test.html") << kPage;
+        std::ofstream(sFolder / "secret.txt") << "the local secret";
+        startForeignSite();
         writeSolidPng("data/Background.png", kPageColor);
         writeSolidPng("html/UI/LoadingScreen_Full.png", kLoadingColor);
         std::filesystem::current_path(sFolder);
@@ -79,7 +125,7 @@ protected:
             sLastPaintWidth = width;
             sLastPaintTaken = sHandler->takePaint(argb, width, height, stride);
         });
-        sPage->loadInterfacePage(sFolder.string(), "Test.html");
+        sPage->loadInterfacePage("Test.html");
     }
     static void TearDownTestSuite() {
         delete sPage;
@@ -87,9 +133,36 @@ protected:
         delete sHandler;
         sHandler = nullptr;
         setBridgeDispatcher({});
+        sSite->stop();
+        sSiteThread.join();
+        delete sSite;
+        sSite = nullptr;
         CCTextureCache::purgeSharedTextureCache();
         std::filesystem::current_path(sOldFolder);
         std::filesystem::remove_all(sFolder);
+    }
+
+    // The foreign site on a loopback port: its one page goes into frames.
+    static void startForeignSite() {
+        sSite = new httplib::Server;
+        std::string frame = kForeignFrame;
+        frame.replace(frame.find("LOCAL_FILE"), 10, (sFolder / "secret.txt").string());
+        sSite->Get("/frame.html", [frame](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(frame, "text/html");
+        });
+        sSitePort = sSite->bind_to_any_port("127.0.0.1");
+        ASSERT_GT(sSitePort, 0);
+        sSiteThread = std::thread([] { sSite->listen_after_bind(); });
+    }
+
+    // Puts a frame of that address into the page and waits for its load.
+    static void addFrame(const std::string& address) {
+        evaluate("(function () { var f = document.createElement('iframe'); f.id = 'probe';"
+                 " f.src = '" + address + "'; document.body.appendChild(f); return 1; })()");
+    }
+    static void removeFrame() {
+        evaluate("(function () { var f = document.getElementById('probe');"
+                 " if (f) f.remove(); window.frameReport = undefined; return 1; })()");
     }
 
     static void writeSolidPng(const std::string& name, const uint8_t* color) {
@@ -156,6 +229,9 @@ protected:
         handle(event);
     }
 
+    static inline httplib::Server* sSite = nullptr;
+    static inline std::thread sSiteThread;
+    static inline int sSitePort = 0;
     static inline std::filesystem::path sOldFolder;
     static inline std::filesystem::path sFolder;
     static inline ClientOSRHandler* sHandler = nullptr;
@@ -269,6 +345,117 @@ TEST_F(OffscreenPageTest, TheCallRoadAnswersSynchronously) {
     });
     EXPECT_EQ(evaluate("JSON.stringify(cef.uiapp.anything(1, 'x'))"), R"({"got":[1,"x"]})");
     EXPECT_EQ(evaluate("typeof cef.uiapp.somethingElse()"), "undefined");
+}
+
+TEST_F(OffscreenPageTest, AForeignPageInAFrameReachesNeitherTheNativeSideNorOurFrame) {
+    waitForLoad();
+    std::vector<std::string> calls;
+    setBridgeDispatcher([&calls](const std::string& function,
+                                 const nlohmann::json& arguments) -> std::optional<nlohmann::json> {
+        calls.push_back(function + arguments.dump());
+        return nlohmann::json("native");
+    });
+    ::testing::internal::CaptureStderr();
+    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/frame.html");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; }));
+    const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    removeFrame();
+    setBridgeDispatcher({});
+
+    EXPECT_EQ(report["namespace"], "undefined");
+    EXPECT_EQ(report["call"], "200 {}"); // the native side's answer of a refused call
+    EXPECT_EQ(report["topNamespace"], "refused");
+    EXPECT_EQ(report["topDocument"], "refused");
+    EXPECT_EQ(report["localFile"], "refused");
+    EXPECT_EQ(report["schemeFile"], "404 0");
+    EXPECT_TRUE(calls.empty()) << calls.front();
+    EXPECT_NE(log.find("bridge: refused a call from another origin\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("scheme: refused a request from another origin\n"), std::string::npos)
+        << log;
+}
+
+TEST_F(OffscreenPageTest, OnlyTheTopFrameOfOurPageHoldsTheCallRoad) {
+    waitForLoad();
+    int calls = 0;
+    setBridgeDispatcher([&calls](const std::string&,
+                                 const nlohmann::json&) -> std::optional<nlohmann::json> {
+        ++calls;
+        return nlohmann::json(1);
+    });
+    EXPECT_EQ(evaluate("String(cef.uiapp.anything())"), "1");
+    EXPECT_EQ(calls, 1);
+
+    // Our own page in a frame of itself: same origin, still no road.
+    addFrame("tarnwick://app/Test.html");
+    ASSERT_TRUE(pumpUntil([] {
+        return evaluate("String(document.getElementById('probe').contentDocument &&"
+                        " document.getElementById('probe').contentDocument.readyState)") ==
+               "complete";
+    }));
+    EXPECT_EQ(evaluate("typeof document.getElementById('probe').contentWindow.cef"), "undefined");
+    removeFrame();
+
+    // A call of the road without the run's secret, made by hand.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(evaluate("(function () { var r = new XMLHttpRequest();"
+                       " r.open('GET', 'tarnwick://app/bridge/anything?%5B%5D', false);"
+                       " r.send(null); return r.responseText; })()"),
+              "{}");
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(calls, 1);
+    EXPECT_NE(log.find("bridge: refused a call that did not come from the interface page\n"),
+              std::string::npos)
+        << log;
+
+    // No reply of the scheme invites other origins to read it.
+    for (const char* address : {"tarnwick://app/Test.html", "tarnwick://data/Background.png",
+                                "tarnwick://app/bridge/anything?%5B%5D"})
+        EXPECT_EQ(evaluate(std::string("(function () { var r = new XMLHttpRequest(); r.open('GET', '") +
+                           address +
+                           "', false); r.send(null); return r.status + ' ' +"
+                           " r.getResponseHeader('Access-Control-Allow-Origin'); })()"),
+                  "200 null")
+            << address;
+
+    // Our own top frame reads no local file either.
+    EXPECT_EQ(evaluate("(function () { try { var r = new XMLHttpRequest();"
+                       " r.open('GET', 'file://" +
+                       (sFolder / "secret.txt").string() +
+                       "', false); r.send(null); return r.responseText; }"
+                       " catch (e) { return 'refused'; } })()"),
+              "refused");
+    setBridgeDispatcher({});
+}
+
+TEST_F(OffscreenPageTest, AFocusElementIdRunsNoScriptInTheMainFrame) {
+    waitForLoad();
+    const std::string id = "x'); window.ran = 1; ('</script>\\";
+    sHandler->setFocusElement(id);
+    sHandler->setGameViewShown(true);
+    sHandler->focusPageElement();
+    sHandler->setGameViewShown(false);
+    sHandler->setFocusElement("");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.focused)") == "1"; }));
+    EXPECT_EQ(evaluate("window.selected"), "#" + id);
+    EXPECT_EQ(evaluate("typeof window.ran"), "undefined");
+}
+
+TEST_F(OffscreenPageTest, TheInterfacePageGetsItsScriptsStylesAndRoadFromTheScheme) {
+    waitForLoad();
+    sPage->loadInterfacePage("GameLayoutLarge.html");
+    waitForLoad();
+    EXPECT_EQ(evaluate("location.href"), "tarnwick://app/GameLayoutLarge.html");
+    EXPECT_EQ(evaluate("typeof jQuery + ' ' + typeof navigateTo + ' ' + typeof cef.uiapp"),
+              "function function object");
+    // A rule of GameLayout.css took.
+    EXPECT_EQ(evaluate("getComputedStyle(document.getElementById('BackgroundFrame')).position"),
+              "absolute");
+    // The news frame is sandboxed: no way to move our top frame.
+    EXPECT_EQ(evaluate("document.getElementById('NewsFrame').sandbox.contains('allow-top-navigation')"),
+              "false");
+    sPage->loadInterfacePage("Test.html");
+    waitForLoad();
 }
 
 } // namespace

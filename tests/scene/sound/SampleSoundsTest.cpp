@@ -1,6 +1,7 @@
 // The sample content's sounds: every sound name the code and the data play
-// has a sound set or a file, and a set from the data folder plays to its end
-// on SDL2_mixer with the dummy driver.
+// has a sound set or a file, a set from the data folder plays to its end
+// on SDL2_mixer with the dummy driver, and a panned, pitched set keeps its
+// pan in what the disk driver writes.
 
 #include "SoundTestSupport.h"
 
@@ -8,11 +9,14 @@
 #include "platform/engine/CCFileUtils.h"
 
 #include <chrono>
+#include <cstring>
 #include <cstdlib>
 #include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -137,4 +141,50 @@ TEST_F(SampleSoundsTest, ASetFromTheDataPlaysToItsEndOnTheDummyDriver) {
         audio()->update();
     }
     EXPECT_FALSE(audio()->isEffectPlaying(effect));
+}
+
+// A refused drop's swish at the left edge, pitched by its set, through SDL's
+// disk driver (which writes the mixed output to a file): the right channel
+// carries the pan's share of the left one for the whole sound.
+TEST_F(SampleSoundsTest, APannedSetKeepsItsPanAtAnyPitchOnTheDiskDriver) {
+    const fs::path output = fs::path(::testing::TempDir()) /
+                            ("tarnwick-disk-audio-" + std::to_string(::getpid()) + ".raw");
+    fs::remove(output);
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", output.c_str(), 1);
+    auto mixer = std::make_unique<CocosDenshion::MixerAudioBackend>();
+    ASSERT_TRUE(mixer->isOpen());
+    ASSERT_EQ(mixer->driverName(), "disk");
+    audio()->setBackend(std::move(mixer));
+    audio()->setClock(nullptr);
+    int32_t id = -1;
+    ASSERT_TRUE(playSoundEffectPanned("UI_Game_CannotPlace_Swish", cocos2d::CCPoint(0, 160), &id,
+                                      false));
+    const auto effect = static_cast<unsigned int>(id);
+    const auto start = std::chrono::steady_clock::now();
+    while (audio()->isEffectPlaying(effect) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        audio()->update();
+    }
+    // Closing the device writes out what it mixed.
+    audio()->setBackend(std::make_unique<CocosDenshion::RecordingAudioBackend>());
+    unsetenv("SDL_DISKAUDIOFILE");
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+    // 16-bit stereo frames, left first.
+    const std::string bytes = readFile(output);
+    fs::remove(output);
+    double left = 0.0;
+    double right = 0.0;
+    for (size_t at = 0; at + 4 <= bytes.size(); at += 4) {
+        int16_t samples[2];
+        std::memcpy(samples, bytes.data() + at, 4);
+        left += std::abs(samples[0]);
+        right += std::abs(samples[1]);
+    }
+    ASSERT_GT(left, 0.0) << "the sound was mixed";
+    // Pan -0.5 (half the default pan factor at the left edge): the right
+    // channel at 128 of 255.
+    EXPECT_NEAR(right / left, 128.0 / 255.0, 0.05);
 }

@@ -1,6 +1,11 @@
 #include "SoundTestSupport.h"
 
+#include "scene/sound/PageSound.h"
+
+#include "platform/engine/CCFileUtils.h"
 #include "platform/engine/CCNode.h"
+
+#include <sys/stat.h>
 
 using cocos2d::CCPoint;
 
@@ -119,4 +124,36 @@ TEST_F(SoundPlaybackTest, MuteSilencesAndResumeRestoresOnlyWhileSoundIsSet) {
     resumeAudio();
     EXPECT_TRUE(gSoundsEnabled);
     EXPECT_EQ(take(), (Calls{"setEffectsVolume 1", "resumeMusic", "setMusicVolume 1"}));
+}
+
+TEST_F(SoundPlaybackTest, APageSoundIsASetOrASmallRegularFileInsideTheDataFolder) {
+    namespace fs = std::filesystem;
+    const fs::path data = mRoot / "data";
+    cocos2d::CCFileUtils::setResourcePath(data.string() + "/");
+    std::ofstream(data / "sound/ok.wav") << "RIFF";
+    std::ofstream(mRoot / "outside.wav") << "RIFF";
+    fs::create_symlink("/dev/zero", data / "sound/zero.wav");
+    fs::create_symlink("../../outside.wav", data / "sound/out.wav");
+    fs::create_symlink(mRoot, data / "sound/root");
+    fs::create_symlink("ok.wav", data / "sound/inside.wav");
+    std::ofstream(data / "sound/big.wav") << "RIFF";
+    fs::resize_file(data / "sound/big.wav", cMaxPageSoundBytes + 1);
+    ASSERT_EQ(mkfifo((data / "sound/pipe.wav").c_str(), 0600), 0);
+
+    for (const std::string& name : std::vector<std::string>{
+             "/dev/zero", (data / "sound/ok.wav").string(), "../outside.wav",
+          "sound/../../outside.wav", "sound/zero.wav", "sound/out.wav", "sound/root/outside.wav",
+          "sound/big.wav", "sound/pipe.wav", "sound", "sound/missing.wav", "sound\\ok.wav", ""}) {
+        testing::internal::CaptureStderr();
+        playPageSound(name);
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(take().empty()) << name;
+        EXPECT_EQ(log, "sound: refused a page's sound that is no set and no data file\n") << name;
+    }
+
+    playPageSound("sound/ok.wav");
+    playPageSound("sound/inside.wav");
+    EXPECT_EQ(take(), (Calls{"playEffect 1 " + (data / "sound/ok.wav").string() + " loop=0",
+                             "playEffect 2 " + (data / "sound/inside.wav").string() + " loop=0"}));
+    cocos2d::CCFileUtils::setResourcePath("");
 }

@@ -1,6 +1,6 @@
 // The healing beam: its scroll, and as drawn offscreen over a grey ground,
-// invisible at opacity 0 and in the team colour at 255, with the sprites
-// drawn after it unharmed.
+// invisible at opacity 0 and in its own colours at 255 (not the team
+// colour), with the sprites drawn after it unharmed.
 
 #include "../../platform/render/RenderTest.h"
 
@@ -19,7 +19,7 @@ class HealingBeamTest : public RenderTest {
 protected:
     void SetUp() override {
         RenderTest::SetUp();
-        writeSolidPng("Beam.png", 16, 16, {255, 255, 255, 255});
+        writeSolidPng("Beam.png", 16, 16, {60, 200, 255, 255});
         writeSolidPng(HealingBeamSprite::cMaskImage, 16, 16, {255, 255, 255, 255});
         writeSolidPng("Ground.png", 64, 64, {100, 100, 100, 255});
         writeSolidPng("After.png", 8, 8, {0, 255, 0, 255});
@@ -57,7 +57,7 @@ TEST_F(HealingBeamTest, TheBeamScrollsBySpeedEverySecond) {
     EXPECT_NEAR(sprite->getScroll(), -0.75f, 1e-4f);
 }
 
-TEST_F(HealingBeamTest, OpacityZeroDrawsNothingAndFullOpacityShowsTheTeamColour) {
+TEST_F(HealingBeamTest, OpacityZeroDrawsNothingAndFullOpacityShowsTheBeamsOwnColours) {
     CCEGLView view;
     ASSERT_TRUE(view.Create("beam", 64, 64));
     director()->setOpenGLView(&view);
@@ -81,9 +81,10 @@ TEST_F(HealingBeamTest, OpacityZeroDrawsNothingAndFullOpacityShowsTheTeamColour)
             EXPECT_NEAR(inside.g, 100, 2);
             EXPECT_NEAR(inside.b, 100, 2);
         } else {
-            EXPECT_GT(inside.r, 250);
-            EXPECT_LT(inside.g, 5);
-            EXPECT_LT(inside.b, 5);
+            // The beam image's colour, whatever the team colour (red).
+            EXPECT_NEAR(inside.r, 60, 3);
+            EXPECT_NEAR(inside.g, 200, 3);
+            EXPECT_NEAR(inside.b, 255, 3);
         }
         EXPECT_NEAR(viewPixel(view, 8, 8).r, 100, 2) << "outside the beam";
         const Rgba green = viewPixel(view, 52, 52);

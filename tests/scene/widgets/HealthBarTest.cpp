@@ -121,3 +121,22 @@ TEST_F(HealthBarTest, AnAnimatedChangeJumpsThenTrailsAndAUnitBarHidesAgain) {
     run(1.5f);
     EXPECT_TRUE(banner->getIsVisible());
 }
+
+TEST_F(HealthBarTest, AFallBelowAQuarterInTheFrameOfARiseStillWarns) {
+    HealthBar* bar = make(true);
+    bar->setPercentage(20, false, 0);
+    run(0.5f);
+    // Up and down again before a frame runs: the hide still waits.
+    bar->setPercentage(60, false, 0);
+    bar->setPercentage(10, false, 0);
+    run(0.5f);
+    EXPECT_TRUE(bar->getLowWarning()->getIsVisible());
+    EXPECT_GT(bar->getLowWarning()->getOpacity(), 0) << "the warning pulses";
+    // From a bar that never warned, in one frame too.
+    HealthBar* fresh = make(true);
+    fresh->setPercentage(80, true, 0);
+    fresh->setPercentage(15, true, 0);
+    run(0.5f);
+    EXPECT_TRUE(fresh->getLowWarning()->getIsVisible());
+    EXPECT_GT(fresh->getLowWarning()->getOpacity(), 0);
+}

@@ -32,13 +32,16 @@
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"
 #include "platform/browser/BridgeDispatcher.h"
+#include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCFileUtils.h"
 #include "service/BSecureStorage.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
 
+#include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdlib>
@@ -158,6 +161,16 @@ protected:
         return value;
     }
 
+    // Statements the program ran inside a call of the page run once that
+    // call returned: the page is pumped a while for them.
+    static void settle() {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+        while (std::chrono::steady_clock::now() < end) {
+            sHost->doWork();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+
     // The client on the server, logged in as demo.
     static void logInAsDemo(WebService& client, BSecureStorage& store) {
         client.setSecureStorage(&store);
@@ -207,13 +220,14 @@ TEST_F(ListAndChatPageTest, TheListShowsEachSectionInOrderAndTheChatAGamesLines)
         const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
         prepChat(handler, 3, false);
     }
+    // The lines oldest first, newest at the bottom.
     refreshChat(handler, 3, true);
     EXPECT_EQ(
         read("$('#ChatPlayer1 .ChatName').text() + ' / ' + $('#ChatPlayer2 .ChatName').text()"),
         "Ann / demo");
     EXPECT_EQ(read("$('#ChatText .ChatLine').map(function () { return $(this).text(); })"
                    ".get().join(' | ')"),
-              "Ann: good luck | demo: it's \"on\" <b>");
+              "demo: it's \"on\" <b> | Ann: good luck");
     // The entry sent again replaced the first one.
     EXPECT_EQ(read("$('.GameEntry[data-game=3]').length + ' ' + "
                    "$('.GameEntry[data-game=3] .EntryUnread').is(':visible')"),
@@ -326,10 +340,44 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     EXPECT_TRUE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GameBoard').is(':visible') + ' ' + $('#GameBackButton').is(':visible')"),
               "true true");
-    // Back leaves the board for the games list.
-    read("$('#GameBackButton').click()");
-    EXPECT_FALSE(sHost->gameViewShown());
+    // A click on the board reaches the board's view once the page said
+    // the point is none of its controls; a click on the page's Back button
+    // never does, and leaves the board for the games list.
+    ClientOSRHandler* client = ClientOSRHandler::instance();
+    ASSERT_NE(client, nullptr);
+    std::vector<uint32_t> viewEvents;
+    client->setViewHandler([&viewEvents](const SDL_Event& event) {
+        if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+            viewEvents.push_back(event.type);
+    });
+    const auto click = [](const std::string& at) {
+        const nlohmann::json point = nlohmann::json::parse(at, nullptr, false);
+        ASSERT_TRUE(point.is_array() && point.size() == 2) << at;
+        SDL_Event event{};
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = point[0].get<int>();
+        event.button.y = point[1].get<int>();
+        for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+            event.type = type;
+            sHost->handleEvent(event);
+        }
+    };
+    const auto centre = [](const std::string& selector) {
+        return read("JSON.stringify((function (r) { return [Math.round(r.left + r.width / 2), "
+                    "Math.round(r.top + r.height / 2)]; })($('" +
+                    selector + "')[0].getBoundingClientRect()))");
+    };
+    const std::string board = centre("#GameBoard");
+    const std::string back = centre("#GameBackButton");
+    click(board);
+    EXPECT_TRUE(pumpUntil([&viewEvents] { return viewEvents.size() == 2; }));
+    EXPECT_TRUE(sHost->gameViewShown());
+    viewEvents.clear();
+    click(back);
+    EXPECT_TRUE(pumpUntil([] { return !sHost->gameViewShown(); }));
+    EXPECT_TRUE(viewEvents.empty());
     EXPECT_EQ(read("$('#GamesListScreen').is(':visible')"), "true");
+    client->setViewHandler({});
 
     // The other category's menu: its own list.
     runInPage("$('#ChallengesNav').click();");
@@ -411,6 +459,183 @@ TEST_F(TeamSelectScreenTest, TheScreenShowsTheRosterAndAPickArmsTheCreateButton)
     read("$('#TeamDetailsBack').click()");
     EXPECT_EQ(read("$('#TeamSelectScreen').is(':visible')"), "true");
     setBridgeDispatcher(recordCall);
+}
+
+using SessionPageTest = ListAndChatPageTest;
+
+// The text of the page's list: "id:section" for each entry, in order.
+const char* const cEntries =
+    "$('#GamesList .GameEntry').map(function () { return $(this).attr('data-game') + ':' + "
+    "$(this).closest('.GamesSection').attr('data-state'); }).get().join(',')";
+
+TEST_F(SessionPageTest, ALoginAsksForTheListAndALogoutLeavesNothingOfTheUserForTheNext) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    // Before the login: the login form, no chat panel, "Home" is the form.
+    runInPage("navigateTo('Home');");
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible') + ' ' + $('#ChatArea').is(':visible')"),
+              "true false");
+
+    // The medium layout's short menu panel holds the whole form while the
+    // chat panel below it is away.
+    runInPage("positionElement('navmenu-outer', 6, 58, 302, 299); "
+              "positionElement('ChatArea', 7, 364, 300, 288);");
+    EXPECT_EQ(read("$('#LoginScreen button').last()[0].getBoundingClientRect().bottom <= "
+                   "$('#navmenu-outer')[0].getBoundingClientRect().bottom"),
+              "true");
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); "
+              "positionElement('ChatArea', 395, 795, 1025, 183);");
+
+    // The form's login asks for the list at once and enables it.
+    runInPage("$('#account').val('demo'); $('#password').val('demo'); doLogin();");
+    settle();
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatArea').is(':visible')"),
+              "true true");
+    EXPECT_TRUE(page.handler.mGamesListRequested);
+    EXPECT_TRUE(page.handler.mGamesListEnabled);
+    // Another screen: the list is no longer enabled; "Home" is the list.
+    runInPage("$('#SettingsNav').click();");
+    read("''");
+    EXPECT_FALSE(page.handler.mGamesListEnabled);
+    runInPage("navigateTo('Home');");
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible')"), "true");
+    EXPECT_TRUE(page.handler.mGamesListEnabled);
+    // A screen the page does not have shows Home, never a blank panel.
+    runInPage("navigateTo('NoSuchScreen');");
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible')"), "true");
+
+    ASSERT_EQ(page.client.getGameList(), 0);
+    rebuildGamesList(page.handler);
+    EXPECT_EQ(read(cEntries), "2:1,1:1,3:2,4:3");
+    // Each opponent's colour: the away list's for a game demo opened (1),
+    // the home list's where demo is second (2).
+    const SettingsManager& settings = SettingsManager::instance();
+    for (const auto& [game, home] : {std::pair{"1", false}, std::pair{"2", true}}) {
+        const PlayerColor* colour = home ? settings.getHomeColor(0) : settings.getAwayColor(0);
+        ASSERT_NE(colour, nullptr);
+        EXPECT_EQ(read(std::string("$('.GameEntry[data-game=") + game +
+                       "] .EntryPortrait').css('border-top-color')"),
+                  "rgb(" + std::to_string(colour->mRed) + ", " + std::to_string(colour->mGreen) +
+                      ", " + std::to_string(colour->mBlue) + ")")
+            << game;
+    }
+    page.handler.mCurrentGameID = 3;
+    for (const char* line : {"first", "second"})
+        ASSERT_EQ(page.client.addGameChat(3, line), 0);
+    {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        prepChat(page.handler, 3, false);
+    }
+    refreshChat(page.handler, 3, true);
+    runInPage("$('#GameBoard').show(); $('#GameBackButton').show();");
+    // Oldest first: the newest line at the bottom.
+    EXPECT_EQ(read("$('#ChatText .ChatLine').slice(-2).map(function () { return $(this).text(); "
+                   "}).get().join(' | ')"),
+              "demo: first | demo: second");
+
+    // The logout: the page and the program forget the list, the chat and
+    // the game shown.
+    runInPage("$('#LogoutButton').click();");
+    settle();
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible') + ' ' + $('#GamesList').children().length + "
+                   "' ' + $('#ChatText').children().length + ' ' + "
+                   "$('#ChatPlayers').is(':visible') + ' ' + $('#ChatArea').is(':visible') + ' ' "
+                   "+ $('#GameBoard').is(':visible') + ' ' + $('#LoggedInName').text().length"),
+              "true 0 0 false false false 0");
+    EXPECT_EQ(page.handler.mCurrentGameID, 0);
+    EXPECT_FALSE(page.handler.mGamesListEnabled);
+    {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        EXPECT_TRUE(page.client.mGames.empty());
+    }
+    runInPage("navigateTo('Home');");
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+
+    // Ann logs in: her list only, though the hash of demo's was sent before.
+    runInPage("$('#account').val('ann'); $('#password').val('ann'); doLogin();");
+    settle();
+    EXPECT_EQ(read("$('#LoggedInName').text()"), "Ann");
+    ASSERT_EQ(page.client.getGameList(), 0);
+    rebuildGamesList(page.handler);
+    EXPECT_EQ(read(cEntries), "3:1,1:2");
+    runInPage("$('#LogoutButton').click();");
+    settle();
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+}
+
+TEST_F(SessionPageTest, TheListKeepsItsGamesUntilARebuildEndsAndAnInvitationOpensItsGame) {
+    HandledPage page(recordCall);
+    const auto entry = [](const char* id, const char* name, int state, const char* emblem,
+                          int second) {
+        return std::string("addGameEntry('") + id + "', '" + name + "', 'a.png', '', " +
+               std::to_string(state) + ", 'No move yet', 'Created: today', '" + emblem + "', '" +
+               emblem + "', false, " + std::to_string(second) + ", 0, 0 );";
+    };
+    runInPage("navigateTo('GamesList');");
+    runInPage("addCreateEntry();" + entry("7", "Bo", 1, "Civ/Orcs/Emblem.png", 0) +
+              entry("8", "Ann", 2, "UI/Random-Emblem-hd.png", 1) + "overrideStyleByLayoutType();");
+    EXPECT_EQ(read(cEntries), "7:1,8:2");
+    // A create entry on its own (a matchmaking result) keeps the list.
+    runInPage("addCreateEntry();");
+    EXPECT_EQ(read(cEntries + std::string(" + ' ' + $('.GamesSection:visible').length + ' ' + "
+                                          "$('.CreateEntry').length")),
+              "7:1,8:2 2 1");
+    // A rebuild without game 7 drops it, and its empty section hides.
+    runInPage("addCreateEntry();" + entry("8", "Ann", 2, "UI/Random-Emblem-hd.png", 1) +
+              "overrideStyleByLayoutType();");
+    EXPECT_EQ(read(cEntries + std::string(" + ' ' + $('#GamesSection1').is(':visible')")),
+              "8:2 false");
+
+    // The invitation's Accept opens the game (the program then shows the
+    // team choice for it); its buttons are styled as the menu's.
+    EXPECT_EQ(read("$('.GameEntry[data-game=8] .EntryLastMove').text()"), "No move yet");
+    EXPECT_EQ(read("$('.GameEntry[data-game=8] .InvitationAccept').css('background-color') !== "
+                   "$('.GameEntry[data-game=8] .InvitationDecline').css('background-color')"),
+              "true");
+    read("$('.GameEntry[data-game=8] .InvitationAccept').click()");
+    EXPECT_EQ(page.handler.mGameToOpen, 8);
+    EXPECT_EQ(read("$('#TeamSelectScreen').is(':visible')"), "false");
+
+    // Once the game opens, the team screen gives way to the list, and the
+    // board shows with its Back button.
+    runInPage("navigateTo('TeamSelect'); $('#GameBoard, #GameBackButton').hide(); "
+              "showCurrentGameEntryByGameID('8');");
+    EXPECT_EQ(read("$('#TeamSelectScreen').is(':visible') + ' ' + "
+                   "$('#GamesListScreen').is(':visible') + ' ' + $('#GameBoard').is(':visible') + "
+                   "' ' + $('#GameBackButton').is(':visible') + ' ' + "
+                   "$('.GameEntry.Current').attr('data-game')"),
+              "false true true true 8");
+    EXPECT_TRUE(sHost->gameViewShown());
+    sHost->setGameViewShown(false);
+
+    // A refused acceptance (the game is not listed) is told.
+    runInPage("requestGame('12345', 'Ann', 'humans', 0);");
+    settle();
+    EXPECT_EQ(read("$('#PageNotice').is(':visible') + ' ' + $('#PageNoticeText').text()"),
+              "true The invitation could not be accepted. Please try again later.");
+    runInPage("$('#PageNotice').hide(); $('#GamesList').empty();");
+}
+
+TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
+    const struct {
+        const char* typed;
+        const char* kept;
+    } cases[] = {
+        // 141 one-byte characters fit; a 142nd does not.
+        {"'a'.repeat(150)", "'a'.repeat(141)"},
+        // Two bytes each: 70 fit (140 bytes).
+        {"'\\u00e9'.repeat(100)", "'\\u00e9'.repeat(70)"},
+        // A four-byte character that would end past 141 goes whole.
+        {"'a'.repeat(139) + '\\ud83d\\ude00'", "'a'.repeat(139)"},
+        {"'a'.repeat(137) + '\\ud83d\\ude00'", "'a'.repeat(137) + '\\ud83d\\ude00'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        runInPage(std::string("$('#ChatInput').val(") + c.typed + ").trigger('input');");
+        EXPECT_EQ(read(std::string("$('#ChatInput').val() === ") + c.kept), "true");
+    }
+    runInPage("$('#ChatInput').val('');");
 }
 
 } // namespace

@@ -45,7 +45,8 @@ protected:
             const std::vector<uint8_t> mine = playedTurn(state, 0, 100 + round, 2 * round);
             EXPECT_FALSE(mine.empty());
             const ServiceReplyText reply =
-                mAlice->post("Game/submitTurn", submitTurnFields(id), submittedState(mine));
+                mAlice->post("Game/submitTurn", submitTurnFields(id, turnCountOf(mine)),
+                             submittedState(mine));
             EXPECT_EQ(reply.mRoot, "Game") << reply.mBody;
             const std::unique_ptr<GameRecord> answered = waitForTurn(*mAlice, id, "Alice");
             if (answered == nullptr) {
@@ -137,7 +138,7 @@ TEST_F(ServerBotTest, AStateThatIsNoGameIsRefusedOrLeftWaiting) {
             .game("Alice");
     ASSERT_NE(game, nullptr);
     ASSERT_EQ(
-        mAlice->post("Game/submitTurn", submitTurnFields(game->mGameID), submittedState(broken))
+        mAlice->post("Game/submitTurn", submitTurnFields(game->mGameID, 2), submittedState(broken))
             .mRoot,
         "Game");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));

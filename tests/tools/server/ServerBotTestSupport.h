@@ -110,11 +110,23 @@ inline std::unique_ptr<GameRecord> waitForTurn(const ServiceClient& client, int6
     return nullptr;
 }
 
-inline FormFields submitTurnFields(int64_t id) {
+// The turn count of the game the blob holds: what a client submitting that
+// blob sends as its "currentTurnCount"; -1 when it does not load.
+inline int32_t turnCountOf(const std::vector<uint8_t>& blob) {
+    const std::lock_guard rules(ServerBot::rulesMutex());
+    Game* game = new Game();
+    const bool loaded =
+        game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), 1, false);
+    const int32_t count = loaded ? game->mTurnCount : -1;
+    game->release();
+    return count;
+}
+
+inline FormFields submitTurnFields(int64_t id, int32_t count) {
     return {{"gameid", std::to_string(id)},
             {"tauntRequest", "0"},
             {"clientBuildVersion", "1039"},
-            {"currentTurnCount", "1"}};
+            {"currentTurnCount", std::to_string(count)}};
 }
 
 inline FormFields submittedState(const std::vector<uint8_t>& state) {
@@ -154,7 +166,9 @@ inline std::vector<std::vector<uint8_t>> playWholeGame(const ServiceClient& alic
                       {"iscomplete", "0"}};
         }
         if (mine.empty() ||
-            alice.post("Game/submitTurn", submitTurnFields(created->mGameID), fields).mRoot !=
+            alice.post("Game/submitTurn", submitTurnFields(created->mGameID, turnCountOf(mine)),
+                       fields)
+                    .mRoot !=
                 "Game") {
             ADD_FAILURE() << "round " << round << ": the turn was not submitted";
             return {};

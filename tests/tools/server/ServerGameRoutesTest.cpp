@@ -49,11 +49,12 @@ std::vector<uint8_t> binaryState() {
     return bytes;
 }
 
-FormFields submitFields(const std::string& id, int taunt) {
+// count: the client's own turn count after its turn (it starts at 1).
+FormFields submitFields(const std::string& id, int taunt, int count) {
     return {{"gameid", id},
             {"tauntRequest", std::to_string(taunt)},
             {"clientBuildVersion", "1039"},
-            {"currentTurnCount", "1"}};
+            {"currentTurnCount", std::to_string(count)}};
 }
 
 FormFields stateFields(const std::vector<uint8_t>& state, const std::string& status,
@@ -112,7 +113,7 @@ std::string turnRecordArchive(ServerGameCommand& command) {
     ServerTurn turn;
     turn.mPlayer = 1;
     turn.mTaunt = 1;
-    turn.mTurn = 2;
+    turn.mTurn = 3;
     turn.mCommands = {&command, &command};
     return turn.toArchive();
 }
@@ -190,11 +191,11 @@ TEST_F(ServerGameRoutesTest, EachRequestAnswersWithItsReplyKinds) {
          {{"state", base64(blobOf("accepted"))}},
          "Success",
          ""},
-        {"bob", "Game/submitTurn", submitFields(cNewGame, 0), stateFields(blobOf("turn"), "none"),
+        {"bob", "Game/submitTurn", submitFields(cNewGame, 0, 2), stateFields(blobOf("turn"), "none"),
          "Error", "NotYourTurn"},
-        {"alice", "Game/submitTurn", submitFields(cNewGame, 0),
+        {"alice", "Game/submitTurn", submitFields(cNewGame, 0, 2),
          stateFields(blobOf("turn"), "bogus"), "Error", "InvalidStatus"},
-        {"alice", "Game/submitTurn", submitFields(cNewGame, 0), stateFields(blobOf("turn"), "none"),
+        {"alice", "Game/submitTurn", submitFields(cNewGame, 0, 2), stateFields(blobOf("turn"), "none"),
          "Game", ""},
         {"bob",
          "Game/submitTurn",
@@ -224,8 +225,8 @@ TEST_F(ServerGameRoutesTest, EachRequestAnswersWithItsReplyKinds) {
          "Game/updatePlayerStatus",
          {{"gameid", cNewGame}, {"status", "active"}},
          {{"substatus", "none"}, {"iscomplete", "0"}},
-         "Success",
-         ""},
+         "Error",
+         "StatusNotAllowed"},
         {"alice", "Game/getMyWinStatsByCiv", {}, {}, "player", ""},
         {"alice", "Match/matchmake", {{"civName", "orcs"}}, {}, "Success", "Queued"},
         {"alice", "Match/matchmake", {{"civName", "orcs"}}, {}, "Error", "AlreadyQueued"},
@@ -260,7 +261,7 @@ TEST_F(ServerGameRoutesTest, ASubmitKeepsTheStateBytesAndHandsTheTurnOn) {
     startGame();
     const std::vector<uint8_t> state = binaryState();
     const ServiceReplyText reply =
-        as("alice").post("Game/submitTurn", submitFields(cNewGame, 1), stateFields(state, "none"));
+        as("alice").post("Game/submitTurn", submitFields(cNewGame, 1, 2), stateFields(state, "none"));
     ASSERT_EQ(reply.mRoot, "Game") << reply.mBody;
     EXPECT_EQ(reply.attribute("play_taunt"), "1");
     const std::unique_ptr<GameRecord> submitted = reply.game("Alice");
@@ -299,7 +300,7 @@ TEST_F(ServerGameRoutesTest, ASubmitKeepsTheStateBytesAndHandsTheTurnOn) {
     EXPECT_EQ(read.mBuildNumber, 1039u);
     EXPECT_EQ(read.mPlayer, 1);
     EXPECT_EQ(read.mTaunt, 1);
-    EXPECT_EQ(read.mTurn, 2);
+    EXPECT_EQ(read.mTurn, 3);
     ASSERT_EQ(read.mCommands.size(), 2u);
     EXPECT_EQ(read.mCommands[0], read.mCommands[1]);
     EXPECT_EQ(read.mCommands[0]->mEntityId, 4);
@@ -321,7 +322,7 @@ TEST_F(ServerGameRoutesTest, AWinningSubmitEndsTheGameAndTheLoserSettlesIt) {
     start();
     startGame();
     ASSERT_EQ(as("alice")
-                  .post("Game/submitTurn", submitFields(cNewGame, 0),
+                  .post("Game/submitTurn", submitFields(cNewGame, 0, 2),
                         stateFields(blobOf("won"), "inactive", "won"))
                   .mRoot,
               "Game");
@@ -438,11 +439,12 @@ TEST_F(ServerGameRoutesTest, AChatLineRaisesTheOtherPlayersCountUntilItReads) {
     const std::unique_ptr<GameRecord> chats =
         as("bob").post("Chat/getGameChats", {{"gameID", cNewGame}}).game("Bob");
     ASSERT_NE(chats, nullptr);
+    // Newest first.
     ASSERT_EQ(chats->mChats.size(), 2u);
-    EXPECT_EQ(chats->mChats[0]->mFrom, "Alice");
-    EXPECT_EQ(chats->mChats[0]->mText, "hello");
-    EXPECT_EQ(chats->mChats[1]->mText, "good luck");
-    EXPECT_GT(chats->mChats[1]->mSentTime, 0);
+    EXPECT_EQ(chats->mChats[1]->mFrom, "Alice");
+    EXPECT_EQ(chats->mChats[1]->mText, "hello");
+    EXPECT_EQ(chats->mChats[0]->mText, "good luck");
+    EXPECT_GT(chats->mChats[0]->mSentTime, 0);
     EXPECT_EQ(chats->getLocalPlayer()->mNewChatCount, 0);
     bobs = gameFor("bob", "Bob");
     ASSERT_NE(bobs, nullptr);

@@ -66,6 +66,19 @@ public:
             mPid = -1;
         }
     }
+    // The resident size in KiB (VmRSS); -1 when unknown.
+    long residentKib() const {
+        const std::string path = "/proc/" + std::to_string(mPid) + "/status";
+        FILE* status = std::fopen(path.c_str(), "r");
+        long kib = -1;
+        char line[256];
+        while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+            if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+                break;
+        if (status != nullptr)
+            std::fclose(status);
+        return kib;
+    }
     // The exit code once it has ended by itself.
     int wait() {
         int status = 0;

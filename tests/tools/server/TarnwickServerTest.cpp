@@ -116,7 +116,9 @@ TEST_F(TarnwickServerTest, AGameWaitingForTheBotSurvivesSigkillAndTheBotThenPlay
                   "Game");
         submitted = playedTurn(first, 0, 5, 0);
         ASSERT_EQ(
-            alice.post("Game/submitTurn", submitTurnFields(1), submittedState(submitted)).mRoot,
+            alice.post("Game/submitTurn", submitTurnFields(1, turnCountOf(submitted)),
+                       submittedState(submitted))
+                .mRoot,
             "Game");
         ASSERT_EQ(alice.post("Chat/addGameChat", {{"gameid", "1"}, {"chat", "your move"}}).mRoot,
                   "Success");
@@ -291,8 +293,10 @@ TEST_F(TarnwickServerTest, AWholeGameThroughTheServiceClientEndsTheSameForTheSam
                 substatus = aliceWon == 1 ? cSubstatusWon : cSubstatusLost;
             }
             int32_t taunt = round % 2;
+            // The client sends its own turn count, the played game's.
+            const int32_t count = locked([&] { return turnCountOf(mine); });
             ASSERT_EQ(client.submitTurn(id, mine.data(), static_cast<int32_t>(mine.size()), taunt,
-                                        turns, status, substatus),
+                                        count, status, substatus),
                       0)
                 << "round " << round;
         }

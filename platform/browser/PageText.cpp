@@ -1,4 +1,4 @@
-#include "shell/PageText.h"
+#include "platform/browser/PageText.h"
 
 #include <cstdio>
 

@@ -1,0 +1,433 @@
+// A hot-seat game on the board program played with the mouse and the keys:
+// the views of each new turn's scene, taps that lift and drop, a finished
+// turn, GO and the keys of --help.
+
+#include "BoardPlaySupport.h"
+
+#include "rules/CocosEntityLink.h"
+#include "rules/GameBoard.h"
+#include "rules/Player.h"
+#include "rules/SelfPlay.h"
+#include "scene/EntityView.h"
+#include "scene/SettingsLayer.h"
+#include "scene/widgets/Button.h"
+#include "scene/widgets/MessageLayer.h"
+#include "scene/widgets/TooltipManager.h"
+
+#include "content/Preferences.h"
+#include "content/protos/AuraType.h"
+
+#include "platform/engine/CCProtocols.h"
+#include "platform/render/CCLabelTTF.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+
+// Every unit on the board drawn where and as its model slot says: at its
+// square, opaque and visible, knocked out exactly when the model says so.
+void expectViewsAtModelState(Game& game, const std::string& when) {
+    GameBoard* board = game.mGameBoard;
+    ASSERT_NE(board, nullptr);
+    int32_t checked = 0;
+    for (int32_t index = 0; index < board->getSlotCount(); ++index) {
+        const Entity* entity = game.getEntity(board->getEntityIdAtIndex(index));
+        if (entity == nullptr)
+            continue;
+        const auto* view = dynamic_cast<const EntityView*>(entity->getEntityLink());
+        ASSERT_NE(view, nullptr) << when << ": entity " << entity->mId << " has no view";
+        CCNode* node = view->getMainNode();
+        ASSERT_NE(node, nullptr);
+        const CCPoint square = board->pointForCoords(entity->mSlot, true);
+        const CCPoint at = node->getPosition();
+        EXPECT_LT(std::fabs(at.x - square.x) + std::fabs(at.y - square.y), 1.0f)
+            << when << ": entity " << entity->mId << " at (" << at.x << ", " << at.y
+            << "), its square at (" << square.x << ", " << square.y << ")";
+        if (CCRGBAProtocol* colored = ccRGBAProtocolOf(node)) {
+            EXPECT_EQ(colored->getOpacity(), 255) << when << ": entity " << entity->mId;
+        }
+        EXPECT_TRUE(node->getIsVisible()) << when << ": entity " << entity->mId;
+        EXPECT_EQ(view->isAuraShown(cAuraKnockedOut), entity->mState == cStateKnockedOut)
+            << when << ": entity " << entity->mId << " in state " << entity->mState;
+        ++checked;
+    }
+    EXPECT_GT(checked, 0) << when;
+}
+
+} // namespace
+
+TEST_F(BoardPlayTest, EveryPassShowsTheLastTurnsUnitsWhereTheModelHasThem) {
+    for (int32_t turn = 0; turn < 4; ++turn) {
+        const std::string when = "turn " + std::to_string(turn + 1);
+        Game* playing = game();
+        // A deploy, then a move when one is open, made with the mouse.
+        for (int32_t wanted : {cActionDeploy, cActionMove, cActionDeploy}) {
+            for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*playing)) {
+                if (drop.mKind != wanted || drop.mGridType != cGridGameBoard)
+                    continue;
+                Entity* entity = playing->getEntity(drop.mEntityId);
+                const size_t before = playing->mCommands.size();
+                drag(viewPoint(*entity),
+                     squarePoint(drop.mGridType, entity->mOwner, GridSlot(drop.mX, drop.mY)));
+                frames(120);
+                EXPECT_EQ(playing->mCommands.size(), before + 1) << when << ": drop refused";
+                break;
+            }
+        }
+        ASSERT_FALSE(playing->mCommands.empty()) << when << ": no drop made";
+        key(SDLK_n);
+        ASSERT_NE(game(), playing) << when << ": the turn was not passed";
+        frames(90);
+        expectViewsAtModelState(*game(), when);
+    }
+}
+
+namespace {
+
+// The first legal drop of that kind from the rack onto the board, or none.
+bool findRackDrop(Game& game, int32_t kind, SelfPlay::Drop& found, int32_t skipId = -1) {
+    for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(game)) {
+        const Entity* entity = game.getEntity(drop.mEntityId);
+        if (drop.mKind == kind && drop.mGridType == cGridGameBoard && drop.mEntityId != skipId &&
+            entity != nullptr && entity->mState == cStateOnTileRack) {
+            found = drop;
+            return true;
+        }
+    }
+    return false;
+}
+
+float viewScale(const Entity& entity) {
+    return entity.getEntityLink()->getMainNode()->getScale();
+}
+
+} // namespace
+
+TEST_F(BoardPlayTest, ATapLiftsATileAndASecondTapDropsItOrPutsItBack) {
+    Game* playing = game();
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(findRackDrop(*playing, cActionDeploy, drop));
+    Entity* tile = playing->getEntity(drop.mEntityId);
+    const CCPoint home = viewPoint(*tile);
+
+    // Lifted by a tap, put back by a tap on itself.
+    click(home);
+    frames(30);
+    EXPECT_TRUE(tile->mDragging) << "a tap lifts the tile";
+    click(home);
+    frames(30);
+    EXPECT_FALSE(tile->mDragging) << "a tap on the held tile puts it back";
+    EXPECT_FLOAT_EQ(viewScale(*tile), 1.0f);
+    EXPECT_TRUE(playing->mCommands.empty());
+
+    // Lifted, then put back by Esc.
+    click(home);
+    frames(30);
+    ASSERT_TRUE(tile->mDragging);
+    key(SDLK_ESCAPE);
+    frames(30);
+    EXPECT_FALSE(tile->mDragging) << "Esc puts the held tile back";
+    EXPECT_FLOAT_EQ(viewScale(*tile), 1.0f);
+
+    // Lifted, then a tap on a square that takes nothing: the tile flies back.
+    click(home);
+    frames(30);
+    click(CCPoint(2, 2));
+    frames(60);
+    EXPECT_FALSE(tile->mDragging);
+    EXPECT_TRUE(playing->mCommands.empty());
+    const CCPoint back = viewPoint(*tile);
+    EXPECT_LT(std::fabs(back.x - home.x) + std::fabs(back.y - home.y), 1.0f);
+    EXPECT_FLOAT_EQ(viewScale(*tile), 1.0f);
+
+    // Lifted, then a tap on a square it can go to: it is deployed there.
+    click(home);
+    frames(30);
+    const GridSlot square(drop.mX, drop.mY);
+    click(squarePoint(cGridGameBoard, tile->mOwner, square));
+    frames(90);
+    ASSERT_EQ(playing->mCommands.size(), 1u) << "a tap on a square drops the held tile";
+    EXPECT_EQ(tile->mGrid, playing->mGameBoard);
+    EXPECT_EQ(tile->mSlot, square);
+    EXPECT_FALSE(tile->mDragging);
+    EXPECT_FLOAT_EQ(viewScale(*tile), 1.0f);
+    const CCPoint at = tile->getViewPosition();
+    const CCPoint centre = playing->mGameBoard->pointForCoords(square, true);
+    EXPECT_LT(std::fabs(at.x - centre.x) + std::fabs(at.y - centre.y), 1.0f);
+}
+
+TEST_F(BoardPlayTest, TheDragTooltipDescribesTheUnitBeneathAndStaysInsideTheScene) {
+    Game* playing = game();
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(findRackDrop(*playing, cActionDeploy, drop));
+    Entity* tile = playing->getEntity(drop.mEntityId);
+    // The other player's units on the board, each to be dragged over.
+    std::vector<Entity*> enemies;
+    GameBoard* board = playing->mGameBoard;
+    for (int32_t index = 0; index < board->getSlotCount(); ++index)
+        if (Entity* entity = playing->getEntity(board->getEntityIdAtIndex(index));
+            entity != nullptr && entity->mOwner == 1 && entity->hasLink())
+            enemies.push_back(entity);
+    ASSERT_FALSE(enemies.empty());
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    // A point of the scene 50 units from every tooltip target.
+    CCPoint empty(-1, -1);
+    for (float y = 40; y < win.height - 40 && empty.x < 0; y += 10)
+        for (float x = 40; x < win.width - 40 && empty.x < 0; x += 10) {
+            bool clear = true;
+            for (TooltipProtocol* target : gTooltipManager.targets())
+                clear = clear && ccpDistance(target->getTooltipIndicatorPosition(),
+                                             CCPoint(x, y)) > 50.0f;
+            if (clear)
+                empty = CCPoint(x, y);
+        }
+    ASSERT_GE(empty.x, 0.0f);
+    for (Entity* enemy : enemies) {
+        SCOPED_TRACE(enemy->mId);
+        const auto* view = dynamic_cast<const EntityView*>(enemy->getEntityLink());
+        drag(viewPoint(*tile), world(view->getTooltipIndicatorPosition()), false);
+        frames(10);
+        GameScene* shown = scene();
+        EXPECT_EQ(shown->mDragTooltipEntity, enemy) << "the panel describes the unit beneath";
+        EXPECT_TRUE(view->isAuraShown(cAuraHighlight));
+        EXPECT_FALSE(dynamic_cast<const EntityView*>(tile->getEntityLink())
+                         ->isAuraShown(cAuraHighlight));
+        ASSERT_NE(shown->mDragTooltip, nullptr);
+        const CCPoint place = shown->mDragTooltip->getPosition();
+        const CCSize size = shown->mDragTooltip->getContentSize();
+        const float width = size.width * shown->mDragTooltip->getScaleX();
+        EXPECT_GE(place.x, 0.0f);
+        EXPECT_LE(place.x + width, win.width + 0.5f);
+        // Over empty board far from every unit the panel closes.
+        mouse(SDL_MOUSEMOTION, world(empty));
+        frames(2);
+        EXPECT_EQ(shown->mDragTooltip, nullptr) << "nothing beneath the pointer";
+        mouse(SDL_MOUSEBUTTONUP, world(empty));
+        frames(60);
+        EXPECT_EQ(shown->mDragTooltip, nullptr);
+        EXPECT_FALSE(tile->mDragging);
+    }
+}
+
+TEST_F(BoardPlayTest, TheSecondPlayersUnitsKeepFacingTheirWayThroughLiftsAndDrops) {
+    key(SDLK_n);
+    frames(30);
+    Game* playing = game();
+    ASSERT_EQ(playing->mCurrentPlayer, 1);
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(findRackDrop(*playing, cActionDeploy, drop));
+    Entity* unit = playing->getEntity(drop.mEntityId);
+    CCNode* node = unit->getEntityLink()->getMainNode();
+    // Mirrored: drawn with a negative x scale, every frame.
+    int32_t unmirrored = 0;
+    const auto watch = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            frames(1);
+            unmirrored += node->nodeToParentTransform().a >= 0.0f ? 1 : 0;
+        }
+    };
+    ASSERT_LT(node->nodeToParentTransform().a, 0.0f) << "the second team faces left";
+    mouse(SDL_MOUSEBUTTONDOWN, viewPoint(*unit));
+    watch(20);
+    const CCPoint to = squarePoint(cGridGameBoard, 1, GridSlot(drop.mX, drop.mY));
+    mouse(SDL_MOUSEMOTION, to);
+    watch(5);
+    mouse(SDL_MOUSEBUTTONUP, to);
+    watch(120);
+    ASSERT_EQ(unit->mGrid, playing->mGameBoard);
+    // Lifted on the board by a tap and put back by another.
+    click(viewPoint(*unit));
+    watch(30);
+    click(viewPoint(*unit));
+    watch(30);
+    EXPECT_EQ(unmirrored, 0) << "frames drawn facing the other way";
+    EXPECT_LT(node->nodeToParentTransform().a, 0.0f);
+}
+
+TEST_F(BoardPlayTest, GoEndsTheTurnAndPutsALiftedTileBack) {
+    Game* first = game();
+    SelfPlay::Drop drop{};
+    // GO is there once the turn has an action.
+    ASSERT_TRUE(findRackDrop(*first, cActionDeploy, drop));
+    drag(viewPoint(*first->getEntity(drop.mEntityId)),
+         squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+    frames(90);
+    ASSERT_EQ(first->mCommands.size(), 1u);
+    ASSERT_TRUE(findRackDrop(*first, cActionDeploy, drop));
+    Entity* tile = first->getEntity(drop.mEntityId);
+    first->retain(); // looked at after the pass
+    click(viewPoint(*tile));
+    frames(10);
+    ASSERT_TRUE(tile->mDragging);
+    GameScene* shown = scene();
+    ASSERT_NE(shown->mSubmitButton, nullptr);
+    click(shown->mSubmitButton->getParent()->convertToWorldSpace(
+        shown->mSubmitButton->getPosition()));
+    frames(10);
+    EXPECT_FALSE(tile->mDragging) << "the lifted tile went back";
+    EXPECT_EQ(first->mPonderCount, 0);
+    ASSERT_NE(game(), first) << "GO passed the turn";
+    EXPECT_EQ(game()->mCurrentPlayer, 1);
+    EXPECT_EQ(game()->mTurnCount, first->mTurnCount);
+    first->release();
+}
+
+namespace {
+
+// The failure notice of a submit, in English and in a longer translation.
+constexpr const char* cFailureNotices[] = {
+    "Failed to submit turn.\nPlease check your internet connection\nor try again later.",
+    "Der Zug konnte nicht übermittelt werden.\nBitte überprüfe deine Internetverbindung\n"
+    "oder versuche es später noch einmal.",
+};
+
+} // namespace
+
+TEST_F(BoardPlayTest, NoticesFitTheirTextIntoTheScene) {
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    for (const char* text : cFailureNotices) {
+        SCOPED_TRACE(text);
+        GameScene* shown = scene();
+        // As the scene shows a notice (the submit's failure in an online game).
+        shown->addChild(new MessageLayer(text), 10000);
+        frames(20);
+        MessageLayer* notice = nullptr;
+        for (unsigned i = 0; i < shown->getChildrenCount(); ++i)
+            if (auto* layer = dynamic_cast<MessageLayer*>(shown->getChildren()->getObjectAtIndex(i)))
+                notice = layer;
+        ASSERT_NE(notice, nullptr);
+        CCNode* label = notice->getTextLabel();
+        ASSERT_NE(label, nullptr);
+        const CCRect box = label->boundingBox();
+        EXPECT_GE(box.origin.x, 0.0f);
+        EXPECT_LE(box.origin.x + box.size.width, win.width);
+        EXPECT_GE(box.origin.y, 0.0f);
+        EXPECT_LE(box.origin.y + box.size.height, win.height);
+        if (std::string(text).starts_with("Failed"))
+            EXPECT_TRUE(mApp->view()->saveScreenshot("board-failure-notice.png"));
+        click(CCPoint(win.width / 2, win.height / 2)); // dismissed by a tap
+        frames(20);
+    }
+}
+
+// The screenshots a player's eye checks: after a pass, during a drag over an
+// enemy and with the settings layer open (written beside the test program).
+TEST_F(BoardPlayTest, ScreenshotsOfAPassADragAndTheSettings) {
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
+    Entity* unit = game()->getEntity(drop.mEntityId);
+    drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+    frames(120);
+    key(SDLK_n);
+    frames(120);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-after-pass.png"));
+
+    Game* playing = game();
+    ASSERT_TRUE(findRackDrop(*playing, cActionDeploy, drop));
+    Entity* tile = playing->getEntity(drop.mEntityId);
+    Entity* enemy = playing->getEntity(drop.mEntityId); // replaced below
+    for (Entity* entity : playing->mEntities)
+        if (entity->mOwner == 0 && entity->mGrid == playing->mGameBoard && entity->hasLink())
+            enemy = entity;
+    ASSERT_NE(enemy->mOwner, 1) << "player 0 has a unit on the board";
+    const auto* view = dynamic_cast<const EntityView*>(enemy->getEntityLink());
+    drag(viewPoint(*tile), world(view->getTooltipIndicatorPosition()), false);
+    frames(20);
+    EXPECT_EQ(scene()->mDragTooltipEntity, enemy);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-drag-over-enemy.png"));
+    mouse(SDL_MOUSEBUTTONUP, viewPoint(*tile));
+    frames(60);
+
+    GameScene* shown = scene();
+    click(shown->mSettingsButton->getParent()->convertToWorldSpace(
+        shown->mSettingsButton->getPosition()));
+    frames(60);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-settings.png"));
+}
+
+namespace {
+
+// The texts of the labels under a node.
+void collectTexts(CCNode* node, std::string& out) {
+    if (auto* label = dynamic_cast<CCLabelTTF*>(node))
+        out += std::string(label->getString()) + "\n";
+    for (unsigned i = 0; node->getChildren() != nullptr && i < node->getChildrenCount(); ++i)
+        collectTexts(node->getChildren()->getObjectAtIndex(i), out);
+}
+
+std::string actionPointsHelp(GameScene& shown) {
+    CCNode* background = CCNode::node();
+    shown.mActionPointsButton->buildTooltip(background);
+    std::string texts;
+    collectTexts(background, texts);
+    return texts;
+}
+
+} // namespace
+
+TEST_F(BoardPlayTest, TheHealthNumbersShowWholeAndTheUndoHelpFollowsItsSetting) {
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    Game* playing = game();
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(findRackDrop(*playing, cActionDeploy, drop));
+    mouse(SDL_MOUSEBUTTONDOWN, viewPoint(*playing->getEntity(drop.mEntityId)));
+    frames(20);
+    GameScene* shown = scene();
+    for (CCLabelTTF* label : {shown->mLocalHealthLabel, shown->mOpponentHealthLabel}) {
+        EXPECT_GT(label->getOpacity(), 0) << "shown while the board is touched";
+        const CCRect box = label->boundingBox();
+        EXPECT_LE(box.origin.y + box.size.height, win.height) << "cut off at the top";
+    }
+    mouse(SDL_MOUSEBUTTONUP, viewPoint(*playing->getEntity(drop.mEntityId)));
+    key(SDLK_ESCAPE);
+    frames(20);
+
+    // Settings, Partial Undo: the action points' help says what a tap does now.
+    prefSetBool(SettingsLayer::cPartialUndoKey, false);
+    click(shown->mSettingsButton->getParent()->convertToWorldSpace(
+        shown->mSettingsButton->getPosition()));
+    frames(30);
+    SettingsLayer* settings = nullptr;
+    for (unsigned i = 0; i < shown->getChildrenCount(); ++i)
+        if (auto* layer = dynamic_cast<SettingsLayer*>(shown->getChildren()->getObjectAtIndex(i)))
+            settings = layer;
+    ASSERT_NE(settings, nullptr);
+    EXPECT_NE(actionPointsHelp(*shown).find("Reset your turn"), std::string::npos);
+    settings->onTogglePartialUndo(nullptr);
+    EXPECT_NE(actionPointsHelp(*shown).find("rewind one action"), std::string::npos)
+        << actionPointsHelp(*shown);
+    settings->onTogglePartialUndo(nullptr);
+    EXPECT_NE(actionPointsHelp(*shown).find("Reset your turn"), std::string::npos);
+}
+
+TEST_F(BoardPlayTest, ATutorialsHighlightedControlShowsItsIndicatorOnIt) {
+    GameScene* shown = scene();
+    struct Control {
+        const char* name;
+        Button* button;
+    };
+    for (const Control& control : {Control{"SubmitButton", shown->mSubmitButton},
+                                   Control{"ResetButton", shown->mActionPointsButton},
+                                   Control{"SettingsButton", shown->mSettingsButton}}) {
+        SCOPED_TRACE(control.name);
+        ASSERT_NE(control.button, nullptr);
+        shown->unhighlightControl(control.name);
+        EXPECT_EQ(control.button->mTooltipIndicator, nullptr);
+        // As a tutorial's result shows the control.
+        shown->highlightControl(control.name);
+        CCNode* indicator = control.button->mTooltipIndicator;
+        ASSERT_NE(indicator, nullptr);
+        frames(30);
+        EXPECT_TRUE(indicator->getIsVisible()) << "the highlight reveals its indicator";
+        EXPECT_EQ(ccRGBAProtocolOf(indicator)->getOpacity(), 255);
+        const CCPoint at = indicator->getPosition();
+        const CCPoint expected = control.button->getTooltipIndicatorPosition();
+        EXPECT_LT(std::fabs(at.x - expected.x) + std::fabs(at.y - expected.y), 0.5f);
+        shown->unhighlightControl(control.name);
+        EXPECT_EQ(control.button->mTooltipIndicator, nullptr);
+    }
+}

@@ -1,0 +1,63 @@
+// tarnwick-server's resident memory stays within a fixed bound however many
+// large states are submitted: it keeps no request once it has answered it.
+
+#include "ServerProcessSupport.h"
+#include "ServerTestSupport.h"
+#include "ServiceClientSupport.h"
+
+#include <cstdio>
+
+using ServerMemoryTest = ServerFolderTest;
+
+TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
+    const std::string seed =
+        writeSeed("seed.xml",
+                  "<ServerSeed>"
+                  "<Account login='alice' password='pw' nickname='Alice'/>"
+                  "<Account login='bob' password='pw' nickname='Bob'/>"
+                  "<Game id='1' created='2026-03-01 10:00:00' creator='Alice' "
+                  "turnPlayer='Alice' state='c3RhcnQ='>"
+                  "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/></Game>"
+                  "</ServerSeed>")
+            .string();
+    ServerProcess server(
+        {"--port", "0", "--db", (mFolder / "server.sqlite3").string(), "--seed", seed});
+    const int port = server.readPort();
+    ASSERT_GT(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    ServiceClient alice(url);
+    ServiceClient bob(url);
+    ASSERT_TRUE(alice.login("alice", "pw"));
+    ASSERT_TRUE(bob.login("bob", "pw"));
+
+    // 2 MB states, each a little different; the players take turns.
+    std::vector<uint8_t> state(2u << 20);
+    for (size_t i = 0; i < state.size(); ++i)
+        state[i] = static_cast<uint8_t>(i * 131 + (i >> 12));
+    int count = 1;
+    const auto submit = [&] {
+        ++count;
+        state[static_cast<size_t>(count)] ^= 0x5a;
+        const ServiceClient& player = count % 2 == 0 ? alice : bob;
+        return player
+            .post("Game/submitTurn",
+                  {{"gameid", "1"},
+                   {"tauntRequest", "0"},
+                   {"clientBuildVersion", "1039"},
+                   {"currentTurnCount", std::to_string(count)}},
+                  {{"state", base64(state)}, {"status", "none"}, {"iscomplete", "0"}})
+            .mRoot;
+    };
+    // Warm up: the database's cache and the allocator's pools fill first.
+    for (int i = 0; i < 10; ++i)
+        ASSERT_EQ(submit(), "Game");
+    const long before = server.residentKib();
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ(submit(), "Game") << "submit " << i;
+    const long after = server.residentKib();
+    std::printf("resident size: %ld KiB after the warm-up, %ld KiB after 100 submits of 2 MB\n",
+                before, after);
+    ASSERT_GT(before, 0);
+    // Keeping the requests would add over 270 MB (each body is 2.7 MB).
+    EXPECT_LT(after - before, 48 * 1024);
+}
