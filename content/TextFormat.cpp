@@ -1,10 +1,12 @@
 #include "content/TextFormat.h"
 
 #include <fmt/args.h>
+#include <utf8.h>
 #include <fmt/printf.h>
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
 
 namespace {
@@ -243,4 +245,20 @@ void truncateUtf8(std::string& text, size_t maxBytes) {
     // Cut before that character when it runs past the limit; stray
     // continuation bytes are cut at the limit itself.
     text.resize(start < maxBytes && start + length > maxBytes ? start : maxBytes);
+}
+
+std::string utf16Prefix(const std::string& text, size_t maxUnits) {
+    std::u16string units;
+    const auto end = utf8::find_invalid(text.begin(), text.end());
+    utf8::utf8to16(text.begin(), end, std::back_inserter(units));
+    if (units.size() > maxUnits) {
+        size_t keep = maxUnits;
+        // A high surrogate whose low half would be cut goes too.
+        if (keep > 0 && units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF)
+            --keep;
+        units.resize(keep);
+    }
+    std::string out;
+    utf8::utf16to8(units.begin(), units.end(), std::back_inserter(out));
+    return out;
 }

@@ -63,3 +63,7 @@ std::string formatText(std::string_view format, std::span<const FormatArg> args)
 // Cuts text to at most maxBytes without splitting a UTF-8 character: the cut
 // backs up over at most the 3 continuation bytes a character can have.
 void truncateUtf8(std::string& text, size_t maxBytes);
+
+// The start of text that fits in maxUnits UTF-16 units, never splitting a
+// character; invalid bytes end the text.
+std::string utf16Prefix(const std::string& text, size_t maxUnits);

@@ -165,6 +165,8 @@ BridgeResult bridgeSetNotFirstGame(CocosV8Handler& handler, const BridgeArgument
 }
 
 BridgeResult bridgeCloseSplashScreen(CocosV8Handler&, const BridgeArguments&) {
+    // The page's last call of its load: it is ready.
+    gPageReady = true;
     if (!BConfig::instance().isSet("noSplashScreen"))
         shellSeams().closeSplashScreen();
     return std::nullopt;

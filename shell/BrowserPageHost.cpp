@@ -2,6 +2,7 @@
 
 #include "shell/AppDelegate.h"
 #include "shell/CocosV8Handler.h"
+#include "shell/GameDataLoad.h"
 #include "shell/LayoutModes.h"
 #include "shell/MainLoop.h"
 #include "shell/ShellState.h"
@@ -10,6 +11,7 @@
 #include "content/LocalizedStrings.h"
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
+#include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
 #include "scene/GameScene.h"
 
@@ -61,6 +63,11 @@ void BrowserPageHost::doWork() {
         mClient->setAllowRightMouse([] { return BConfig::instance().isSet("allowRightMouse"); });
         mPage = std::make_unique<OffscreenPage>(width, height);
         mClient->setPage(mPage.get());
+        // A page whose process ended is loaded anew and filled again.
+        mPage->setProcessGoneHandler([this] {
+            pageRestarted();
+            mPage->reload();
+        });
         // A click on the page's own buttons and links over the board is the
         // page's alone.
         mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {
@@ -79,6 +86,9 @@ void BrowserPageHost::doWork() {
         });
         mPage->loadInterfacePage(kInterfacePage);
     } else if (mPage != nullptr) {
+        // Never a snapshot of the page more often than frames are drawn.
+        mPage->setSnapshotInterval(uint32_t(
+            cocos2d::CCDirector::sharedDirector()->getAnimationInterval() * 1000.0));
         mPage->pump();
     }
     if (mWorkHandler)
@@ -149,6 +159,11 @@ int BrowserPageHost::idleTier() {
     return mClient != nullptr ? mClient->getIdleTier() : 0;
 }
 
+void BrowserPageHost::repaint() {
+    if (mPage != nullptr)
+        mPage->invalidate();
+}
+
 bool BrowserPageHost::pageShown() const {
     return mPage != nullptr && !mPage->isLoading() && mPaints > 0;
 }
@@ -166,6 +181,10 @@ void BrowserPageHost::runStatement(const std::string& statement) {
 void BrowserPageHost::handleEvent(const SDL_Event& event) {
     if (mClient != nullptr)
         mClient->handleEvent(event);
+}
+
+std::string BrowserPageHost::loadFailure() const {
+    return mPage != nullptr ? mPage->loadFailure() : std::string();
 }
 
 void BrowserPageHost::parentWindowWillClose() {

@@ -6,8 +6,9 @@
 // initialize starts the toolkit (false without a display); the first unit
 // of work makes the page at the layout's window size and loads the
 // interface page "html/GameLayoutLarge.html" of the base folder. Each
-// further unit is one unit of GLib work, the statements queued from worker
-// threads, and the game's GL context made current again. Statements run on
+// further unit is the GLib work that is ready, the statements queued from
+// worker threads, a snapshot of the page when it changed (never more often
+// than frames are drawn), and the game's GL context made current again. Statements run on
 // the main thread at once; from other threads they wait for the next unit.
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
@@ -42,6 +43,8 @@ public:
     int idleTier() override;
     void runStatement(const std::string& statement) override;
     void handleEvent(const SDL_Event& event) override;
+    std::string loadFailure() const override;
+    bool awaitsReadiness() const override { return true; }
     void parentWindowWillClose() override;
     void quitMessageLoop() override;
     void shutdown() override;
@@ -50,6 +53,9 @@ public:
     void setWorkHandler(std::function<void()> handler) { mWorkHandler = std::move(handler); }
     // Whether the page finished loading and a snapshot of it was taken.
     bool pageShown() const;
+    // A snapshot of the page asked for, changed or not (a picture that must
+    // hold what a statement did).
+    void repaint();
     // Snapshots taken into the page texture so far.
     int paintCount() const { return mPaints; }
     // Evaluates an expression in the page; done gets its value as text at

@@ -2,9 +2,12 @@
 
 #include "shell/Tray.h"
 
+#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 
 #ifdef TARNWICK_HAS_APPINDICATOR
@@ -15,6 +18,27 @@
 namespace {
 
 constexpr const char* cTrayHostName = "org.kde.StatusNotifierWatcher";
+constexpr int cCivIconSize = 24;
+constexpr int cCivIconGap = 4;
+
+// Copies an image file, scaled to 24 x 24, into picture at x.
+void drawCivIcon(TrayPicture& picture, const std::filesystem::path& file, int x) {
+    GdkPixbuf* icon =
+        gdk_pixbuf_new_from_file_at_scale(file.c_str(), cCivIconSize, cCivIconSize, FALSE, nullptr);
+    if (icon == nullptr)
+        return;
+    GdkPixbuf* rgba = gdk_pixbuf_get_has_alpha(icon) ? g_object_ref(icon)
+                                                      : gdk_pixbuf_add_alpha(icon, FALSE, 0, 0, 0);
+    const int width = std::min(cCivIconSize, gdk_pixbuf_get_width(rgba));
+    const int height = std::min(cCivIconSize, gdk_pixbuf_get_height(rgba));
+    const guchar* pixels = gdk_pixbuf_read_pixels(rgba);
+    const int stride = gdk_pixbuf_get_rowstride(rgba);
+    for (int row = 0; row < height; ++row)
+        std::memcpy(&picture.rgba[(size_t(row) * size_t(picture.width) + size_t(x)) * 4],
+                    pixels + size_t(row) * size_t(stride), size_t(width) * 4);
+    g_object_unref(rgba);
+    g_object_unref(icon);
+}
 
 // The session bus, or null; never one started for the asking.
 GDBusConnection* sessionBus() {
@@ -31,7 +55,7 @@ GDBusConnection* sessionBus() {
 class AppIndicatorTrayBackend : public TrayBackend {
 public:
     AppIndicatorTrayBackend(GDBusConnection* bus, const std::filesystem::path& iconFolder)
-        : mBus(bus) {
+        : mBus(bus), mIconFolder(iconFolder) {
         mIndicator = app_indicator_new_with_path(
             "tarnwick", "TrayIcon", APP_INDICATOR_CATEGORY_COMMUNICATIONS, iconFolder.c_str());
         app_indicator_set_status(mIndicator, APP_INDICATOR_STATUS_ACTIVE);
@@ -63,19 +87,18 @@ public:
     void setTip(const std::string& tip) override {
         app_indicator_set_title(mIndicator, tip.c_str());
     }
-    bool showBalloon(const std::string& title, const std::string& text) override {
+    void showBalloon(const std::string& title, const std::string& text,
+                     BalloonAnswer answer) override {
         const char* actions[] = {"default", "Open", nullptr};
-        GVariant* reply = g_dbus_connection_call_sync(
+        // The desktop's answer comes through the main context later; the
+        // frame goes on meanwhile.
+        g_dbus_connection_call(
             mBus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
             "org.freedesktop.Notifications", "Notify",
             g_variant_new("(susss^asa{sv}i)", "Tarnwick", 0u, "", title.c_str(), text.c_str(),
                           actions, nullptr, -1),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, nullptr);
-        if (reply == nullptr)
-            return false;
-        g_variant_get(reply, "(u)", &mLastBalloon);
-        g_variant_unref(reply);
-        return true;
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, balloonAnswered,
+            new Pending{this, std::move(answer)});
     }
     void showMenu(const std::vector<TrayMenuItem>& items) override {
         if (items == mItems)
@@ -85,7 +108,7 @@ public:
         for (const TrayMenuItem& item : items) {
             GtkWidget* entry = item.id == cTrayDivider
                                    ? gtk_separator_menu_item_new()
-                                   : gtk_menu_item_new_with_label(item.text.c_str());
+                                   : menuEntry(item);
             if (item.id != cTrayDivider)
                 g_signal_connect(entry, "activate", G_CALLBACK(menuActivated),
                                  GINT_TO_POINTER(item.id));
@@ -96,9 +119,48 @@ public:
         gtk_widget_show_all(menu);
         app_indicator_set_menu(mIndicator, GTK_MENU(menu));
     }
-    void remove() override { app_indicator_set_status(mIndicator, APP_INDICATOR_STATUS_PASSIVE); }
+    void remove() override {
+        app_indicator_set_status(mIndicator, APP_INDICATOR_STATUS_PASSIVE);
+        mShown = false;
+    }
+    bool showsIcon() const override { return mShown; }
 
 private:
+    // An item with its text and, for a game, both civ icons as one picture
+    // (the menu's protocol carries one icon an item).
+    GtkWidget* menuEntry(const TrayMenuItem& item) {
+        TrayPicture picture = trayGameItemPicture(mIconFolder.parent_path(), item);
+        if (picture.rgba.empty())
+            return gtk_menu_item_new_with_label(item.text.c_str());
+        auto* pixels = new std::vector<uint8_t>(std::move(picture.rgba));
+        GdkPixbuf* pixbuf = gdk_pixbuf_new_from_data(
+            pixels->data(), GDK_COLORSPACE_RGB, TRUE, 8, picture.width, picture.height,
+            picture.width * 4,
+            [](guchar*, gpointer data) { delete static_cast<std::vector<uint8_t>*>(data); },
+            pixels);
+        G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+        GtkWidget* entry = gtk_image_menu_item_new_with_label(item.text.c_str());
+        gtk_image_menu_item_set_image(GTK_IMAGE_MENU_ITEM(entry),
+                                      gtk_image_new_from_pixbuf(pixbuf));
+        gtk_image_menu_item_set_always_show_image(GTK_IMAGE_MENU_ITEM(entry), TRUE);
+        G_GNUC_END_IGNORE_DEPRECATIONS
+        g_object_unref(pixbuf);
+        return entry;
+    }
+    struct Pending {
+        AppIndicatorTrayBackend* backend;
+        BalloonAnswer answer;
+    };
+    static void balloonAnswered(GObject* bus, GAsyncResult* result, gpointer data) {
+        const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+        if (reply != nullptr) {
+            g_variant_get(reply, "(u)", &pending->backend->mLastBalloon);
+            g_variant_unref(reply);
+        }
+        if (pending->answer)
+            pending->answer(reply != nullptr);
+    }
     static void menuActivated(GtkMenuItem*, gpointer id) { trayMenuCommand(GPOINTER_TO_INT(id)); }
     static void balloonAction(GDBusConnection*, const gchar*, const gchar*, const gchar*,
                               const gchar*, GVariant* parameters, gpointer self) {
@@ -110,16 +172,30 @@ private:
     }
 
     GDBusConnection* mBus;
+    std::filesystem::path mIconFolder;
     AppIndicator* mIndicator = nullptr;
     guint mActionSubscription = 0;
     guint mMenuTimer = 0;
     guint32 mLastBalloon = 0;
     std::vector<TrayMenuItem> mItems;
+    bool mShown = true;
 };
 
 #endif
 
 } // namespace
+
+TrayPicture trayGameItemPicture(const std::filesystem::path& dataFolder, const TrayMenuItem& item) {
+    TrayPicture picture;
+    if (item.localCivIcon.empty() || item.opponentCivIcon.empty())
+        return picture;
+    picture.width = 2 * cCivIconSize + cCivIconGap;
+    picture.height = cCivIconSize;
+    picture.rgba.assign(size_t(picture.width) * size_t(picture.height) * 4, 0);
+    drawCivIcon(picture, dataFolder / item.localCivIcon, 0);
+    drawCivIcon(picture, dataFolder / item.opponentCivIcon, cCivIconSize + cCivIconGap);
+    return picture;
+}
 
 bool trayHostPresent() {
     GDBusConnection* bus = sessionBus();

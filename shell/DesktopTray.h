@@ -7,7 +7,11 @@
 // the tray model keeps its logging back end. The indicator's work runs in
 // GLib's main context, which the page host's units of work iterate.
 
+#include "shell/Tray.h"
+
+#include <cstdint>
 #include <filesystem>
+#include <vector>
 
 // Whether a session bus is known (DBUS_SESSION_BUS_ADDRESS: none is ever
 // started for the question) and a tray host owns its name there.
@@ -18,3 +22,15 @@ bool trayHostPresent();
 // its icons from the folder (TrayIcon.png, TrayIcon_Waiting.png); false when
 // the logging back end stays.
 bool installDesktopTray(const std::filesystem::path& iconFolder);
+
+// A game item's picture in the indicator's menu, which shows one icon an
+// item: the local player's civ icon and, 4 pixels to its right, the
+// opponent's, each 24 x 24 (52 x 24 RGBA, rows top first, unpremultiplied);
+// an icon that cannot be read stays transparent. Empty for an item without
+// civ icons.
+struct TrayPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgba;
+};
+TrayPicture trayGameItemPicture(const std::filesystem::path& dataFolder, const TrayMenuItem& item);

@@ -6,7 +6,9 @@
 #include "shell/MessageBoxes.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
+#include "shell/Popup.h"
 #include "shell/ShellState.h"
+#include "shell/ShellWindows.h"
 
 #include "content/AvatarPack.h"
 #include "content/BConfig.h"
@@ -88,9 +90,27 @@ std::string backgroundStatement(int layoutMode) {
     return {};
 }
 
+namespace {
+
+bool gPageRefillDue = false;
+
+} // namespace
+
+void pageRestarted() {
+    recordShellCall("pageRestarted");
+    gPageRefillDue = true;
+}
+
 void prepLaunch() {
-    if (gPrepLaunchDone)
+    if (gPrepLaunchDone) {
+        if (!gPageRefillDue)
+            return;
+        gPageRefillDue = false;
+        recordShellCall("prepLaunch:refill");
+        fillLoginPage(GameScene::layoutMode());
+        showErrorPopup(localizedString(cPageRestartedText));
         return;
+    }
     gPrepLaunchDone = true;
     recordShellCall("prepLaunch");
     initGame();
@@ -131,6 +151,7 @@ void initGame() {
         return;
     std::printf("GameInitFailure\n");
     std::fprintf(stderr, "Error: GameInitFailure\n");
+    destroySplashWindow();
     showMessageBox("Fatal Error", localizedString("Game Data Corrupt") + ". " +
                                       localizedString("Please delete the app and re-install."));
     quitApplication();

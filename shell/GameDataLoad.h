@@ -10,9 +10,18 @@
 // the other two bases are the same server.
 std::string serverBaseUrl();
 
+// The text the player gets once the menu page was started again.
+inline constexpr const char* cPageRestartedText = "The menus stopped and were started again.";
+
 // The first call of the run loads the game data (initGame) and fills the
-// login page; later calls do nothing.
+// login page; later calls do nothing, except the first after the page was
+// started again (pageRestarted), which fills the new page (the game data
+// stay loaded) and tells the player.
 void prepLaunch();
+// The menu page's process ended and the page is loading anew: its next
+// prepLaunch fills it again (its autoLogin logs in again by the stored
+// key).
+void pageRestarted();
 // The login page's statements after the load: the panels and background of
 // the layout mode, the localised texts, the stored user name and password
 // (escaped), the first-time flag and, with "ShowBuildVersion", the build

@@ -15,9 +15,87 @@
 #include "scene/sound/SoundPlayback.h"
 #include "service/BSecureStorage.h"
 
+#include <SDL_syswm.h>
+#include <glib.h>
+
+#include <cmath>
+#include <vector>
+
 namespace {
 
 std::function<void()> gBeforeSwap;
+// Cleared while the program lacks the focus: the loop then wakes only for
+// its frames.
+bool gWakeForEvents = true;
+
+// The X connection of the main window, or -1 (another video driver).
+int windowEventsFd() {
+    if (gMainWindow == nullptr)
+        return -1;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(gMainWindow, &info) != SDL_TRUE)
+        return -1;
+#if defined(SDL_VIDEO_DRIVER_X11)
+    if (info.subsystem == SDL_SYSWM_X11)
+        return ConnectionNumber(info.info.x11.display);
+#endif
+    return -1;
+}
+
+// Waits at most timeoutMs for a source of GLib's main context (the page's
+// work) to be ready or, when fd is not -1, for fd to be readable. Nothing is
+// dispatched here: the page's next unit of work does it.
+void waitOnMainContext(int timeoutMs, int fd) {
+    GMainContext* context = g_main_context_default();
+    if (g_main_context_acquire(context) == FALSE) {
+        SDL_Delay(Uint32(timeoutMs));
+        return;
+    }
+    gint priority = 0;
+    // A source ready already: the cycle is completed without waiting.
+    if (g_main_context_prepare(context, &priority) != FALSE)
+        timeoutMs = 0;
+    std::vector<GPollFD> fds(8);
+    gint timeout = -1;
+    gint count = 0;
+    while ((count = g_main_context_query(context, priority, &timeout, fds.data(),
+                                         gint(fds.size()))) > gint(fds.size()))
+        fds.resize(size_t(count));
+    fds.resize(size_t(count));
+    if (fd >= 0)
+        fds.push_back(GPollFD{fd, G_IO_IN, 0});
+    if (timeout < 0 || timeout > timeoutMs)
+        timeout = timeoutMs;
+    g_poll(fds.data(), guint(fds.size()), timeout);
+    g_main_context_check(context, priority, fds.data(), count);
+    g_main_context_release(context);
+}
+
+// The window an event belongs to; 0 for events of no window (the quit, a
+// pushed event).
+uint32_t eventWindowId(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_WINDOWEVENT:
+        return event.window.windowID;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return event.key.windowID;
+    case SDL_TEXTEDITING:
+        return event.edit.windowID;
+    case SDL_TEXTINPUT:
+        return event.text.windowID;
+    case SDL_MOUSEMOTION:
+        return event.motion.windowID;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        return event.button.windowID;
+    case SDL_MOUSEWHEEL:
+        return event.wheel.windowID;
+    default:
+        return 0;
+    }
+}
 
 void pumpWindowEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
@@ -63,6 +141,26 @@ void runFrameTick(bool frameDue) {
     pumpWindowEvents();
 }
 
+void waitForNextPass() {
+    cocos2d::CCApplication* app = cocos2d::CCApplication::sharedApplication();
+    if (app == nullptr || !app->isStarted())
+        return;
+    const double seconds = app->secondsToNextFrame();
+    if (seconds <= 0.0)
+        return;
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0) {
+        SDL_PumpEvents();
+        if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_FALSE)
+            return;
+    }
+    const int timeoutMs = int(std::ceil(seconds * 1000.0));
+    if (!gWakeForEvents) {
+        SDL_Delay(Uint32(timeoutMs));
+        return;
+    }
+    waitOnMainContext(timeoutMs, windowEventsFd());
+}
+
 void quitApplication() {
     recordShellCall("quitApplication");
     CocosDenshion::SimpleAudioEngine::end();
@@ -89,6 +187,7 @@ void onAppDeactivated() {
     if (fps <= 0)
         fps = 10;
     cocos2d::CCDirector::sharedDirector()->setAnimationInterval(1.0 / double(fps));
+    gWakeForEvents = false;
 }
 
 void onAppActivated() {
@@ -97,9 +196,15 @@ void onAppActivated() {
     recordShellCall("onAppActivated");
     resumeAudio();
     cocos2d::CCDirector::sharedDirector()->setAnimationInterval(1.0 / 60.0);
+    gWakeForEvents = true;
 }
 
 void handleWindowEvent(const SDL_Event& event) {
+    // Only the main window's events (and those of no window) are the game's:
+    // the splash window's clicks, keys and close are dropped.
+    const uint32_t window = eventWindowId(event);
+    if (window != 0 && gMainWindow != nullptr && window != SDL_GetWindowID(gMainWindow))
+        return;
     // A popup that is up takes the window's input.
     if (handlePopupEvent(event))
         return;

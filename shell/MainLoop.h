@@ -6,7 +6,10 @@
 // image, the board's tick while the game view shows, the swap, all under
 // the game lock and nothing else under it; then, every pass, the platform
 // callbacks, the audio update, the bridge's update and one unit of the
-// page's work with the window's events. The loop has no wait of its own.
+// page's work with the window's events. Between passes the loop rests until
+// the next frame is due or, while the program has the focus, until the page
+// or the windows have work; without the focus it wakes only for its frames,
+// so "BackgroundFPSCap" paces all of its work.
 
 #include <SDL.h>
 
@@ -15,6 +18,9 @@
 // One pass of the main loop (also called by jobs that want a frame drawn);
 // frameDue draws the frame whether or not the engine says one is due.
 void runFrameTick(bool frameDue = false);
+// The rest between two passes of the main loop (see above); none when a
+// frame is due already or events are queued.
+void waitForNextPass();
 // Called between the frame's drawing and its swap (the test driver's
 // screenshot); empty for none.
 void setBeforeSwapHandler(std::function<void()> handler);

@@ -3,11 +3,35 @@
 #include "shell/ShellState.h"
 #include "shell/ShellWindows.h"
 
+#include "platform/browser/OffscreenPage.h"
+
 #include <SDL.h>
+#include <gtk/gtk.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+// The toolkit's own modal box, kept above other windows; false when the
+// toolkit cannot start.
+bool showToolkitMessageBox(const std::string& caption, const std::string& text) {
+    if (!OffscreenPage::initToolkit())
+        return false;
+    GtkWidget* box = gtk_message_dialog_new(nullptr, GTK_DIALOG_MODAL, GTK_MESSAGE_ERROR,
+                                            GTK_BUTTONS_OK, "%s", text.c_str());
+    gtk_window_set_title(GTK_WINDOW(box), caption.c_str());
+    gtk_window_set_keep_above(GTK_WINDOW(box), TRUE);
+    gtk_window_set_position(GTK_WINDOW(box), GTK_WIN_POS_CENTER);
+    gtk_dialog_run(GTK_DIALOG(box));
+    gtk_widget_destroy(box);
+    while (gtk_events_pending() != FALSE)
+        gtk_main_iteration();
+    return true;
+}
+
+} // namespace
 
 bool isHeadless() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -23,8 +47,16 @@ void showMessageBox(const std::string& caption, const std::string& text) {
     recordShellCall("messageBox:" + caption);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
-    if (!isHeadless())
-        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    if (isHeadless())
+        return;
+    // SDL's box needs a helper program on some desktops and fails at once
+    // without it: the page's toolkit, already in the process, shows it then.
+    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) ==
+        0)
+        return;
+    std::fprintf(stderr, "the message box: %s\n", SDL_GetError());
+    if (!showToolkitMessageBox(caption, text))
+        std::fprintf(stderr, "no message box could be shown\n");
 }
 
 void fatalExit(const std::string& text) {

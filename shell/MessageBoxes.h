@@ -8,7 +8,8 @@
 
 // Whether no message box can be shown.
 bool isHeadless();
-// A modal box with an OK button: caption and text.
+// A modal box with an OK button: caption and text. SDL's box, else (on a
+// desktop without SDL's helper program) the toolkit's.
 void showMessageBox(const std::string& caption, const std::string& text);
 // Shows the text captioned "ERROR", then ends the process with exit code 1.
 [[noreturn]] void fatalExit(const std::string& text);

@@ -40,6 +40,12 @@ public:
     virtual void showLoadingScreen() {}
     virtual void drawLoadingScreen() {}
     virtual void releaseLoadingScreen() {}
+    // What went wrong loading the page (the failed address and the engine's
+    // reason), empty when nothing is known to have.
+    virtual std::string loadFailure() const { return {}; }
+    // Whether the page is to say it loaded (closeSplashScreen) within
+    // cPageReadyMs of start-up; a host with no page has nothing to say.
+    virtual bool awaitsReadiness() const { return false; }
     // How long the user has been idle: 0 under a minute, 1 under 5 minutes,
     // 2 under an hour, 3 longer.
     virtual int idleTier() { return 0; }
@@ -86,6 +92,13 @@ public:
     void shutdown() override;
 
     void setIdleTier(int tier) { mIdleTier = tier; }
+    // Stands for a page that must say it loaded, which failed as said.
+    void setAwaitsReadiness(std::string failure) {
+        mAwaitsReadiness = true;
+        mLoadFailure = std::move(failure);
+    }
+    bool awaitsReadiness() const override { return mAwaitsReadiness; }
+    std::string loadFailure() const override { return mLoadFailure; }
     // The client comes into being after that many units of work (0: at
     // once).
     void setClientAfterWork(int units) { mClientAfter = units; }
@@ -115,4 +128,6 @@ private:
     int mDraws = 0;
     bool mGameViewShown = false;
     int mIdleTier = 0;
+    bool mAwaitsReadiness = false;
+    std::string mLoadFailure;
 };

@@ -7,6 +7,7 @@
 #include "content/BConfig.h"
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"
+#include "content/TextFormat.h"
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCRenderer.h"
@@ -36,6 +37,17 @@ PopupGeometry gGeometry;
 // The popup's text as it was when the popup came up.
 std::string gMessageText;
 std::string gHudText;
+// The labels of a popup, built once per message: its text's pair and, for
+// the message box, the OK button's pair. Each node is retained and moved
+// from one frame's layer to the next.
+struct PopupLabels {
+    std::string key; // the text, where and how large they were built
+    CCNode* text = nullptr;
+    CCNode* ok = nullptr;
+};
+PopupLabels gMessageLabels;
+PopupLabels gHudLabels;
+int gLabelBuilds = 0;
 // The key states the hook tracks.
 bool gTabDown = false;
 bool gLeftShiftDown = false;
@@ -119,6 +131,61 @@ void addArt(CCNode* parent, const char* art, const LayoutRect& rect, float windo
     parent->addChild(sprite);
 }
 
+void releaseLabels(PopupLabels& labels) {
+    for (CCNode** node : {&labels.text, &labels.ok}) {
+        if (*node == nullptr)
+            continue;
+        (*node)->removeFromParentAndCleanup(true);
+        (*node)->release();
+        *node = nullptr;
+    }
+    labels.key.clear();
+}
+
+// A retained node that holds the labels built by add.
+CCNode* labelNode(const std::function<void(CCNode*)>& add) {
+    CCNode* node = CCNode::node();
+    node->retain();
+    add(node);
+    return node;
+}
+
+// The popup's labels for text, built when the text (or where it goes)
+// changed since they were last built.
+PopupLabels& popupLabels(bool withButtons, const std::string& text, float height, float scale) {
+    PopupLabels& labels = withButtons ? gMessageLabels : gHudLabels;
+    const PopupGeometry& g = gGeometry;
+    const std::string key = std::to_string(g.window.x) + "," + std::to_string(g.window.y) + "," +
+                            std::to_string(height) + "," + std::to_string(scale) + ":" + text;
+    if (labels.text != nullptr && labels.key == key)
+        return labels;
+    releaseLabels(labels);
+    ++gLabelBuilds;
+    labels.key = key;
+    // The text's band: (13, H/2 - h/2 - 23) to (W - 17, H/2 + h/2 - 23).
+    const float textWidth = float(g.window.width - 30);
+    labels.text = labelNode([&](CCNode* node) {
+        addShadowedText(node, popupDrawnText(text), 40.0f, textWidth,
+                        float(g.window.x + 13) + textWidth / 2.0f,
+                        float(g.window.y) + float(g.window.height) / 2.0f - 23.0f, height, scale);
+    });
+    if (withButtons)
+        labels.ok = labelNode([&](CCNode* node) {
+            addShadowedText(node, localizedString("OK"), 30.0f, float(g.ok.width),
+                            float(g.ok.x + 2) + float(g.ok.width) / 2.0f,
+                            float(g.ok.y) + float(g.ok.height) / 2.0f, height, scale);
+        });
+    return labels;
+}
+
+// The node taken from last frame's layer into this one's.
+void addKept(CCNode* parent, CCNode* node) {
+    if (node == nullptr)
+        return;
+    node->removeFromParentAndCleanup(false);
+    parent->addChild(node);
+}
+
 void drawPopup(bool withButtons, const std::string& text) {
     CCDirector* director = CCDirector::sharedDirector();
     CCRenderer* renderer = director != nullptr ? director->getRenderer() : nullptr;
@@ -129,17 +196,13 @@ void drawPopup(bool withButtons, const std::string& text) {
     const float scale = std::max(1.0f, director->getContentScaleFactor());
     const float height = float(windowHeight);
     const PopupGeometry& g = gGeometry;
+    const PopupLabels& labels = popupLabels(withButtons, text, height, scale);
     CCScene* layer = CCScene::node();
     addArt(layer, cPopupBackgroundArt, g.window, height, scale);
-    // The text's band: (13, H/2 - h/2 - 23) to (W - 17, H/2 + h/2 - 23).
-    const float textWidth = float(g.window.width - 30);
-    addShadowedText(layer, text, 40.0f, textWidth, float(g.window.x + 13) + textWidth / 2.0f,
-                    float(g.window.y) + float(g.window.height) / 2.0f - 23.0f, height, scale);
+    addKept(layer, labels.text);
     if (withButtons) {
         addArt(layer, gOkButtonPressed ? cPopupOkPressedArt : cPopupOkArt, g.ok, height, scale);
-        addShadowedText(layer, localizedString("OK"), 30.0f, float(g.ok.width),
-                        float(g.ok.x + 2) + float(g.ok.width) / 2.0f,
-                        float(g.ok.y) + float(g.ok.height) / 2.0f, height, scale);
+        addKept(layer, labels.ok);
         // The close button overhangs the top right corner; the window clips it.
         const ArtSize close = artPixelSize(cPopupCloseArt);
         const LayoutRect full{g.window.x + g.window.width - close.width + 7, g.window.y - 10,
@@ -331,7 +394,17 @@ void runUnderProgressHUD(const std::string& text, const std::function<void()>& j
     dropProgressHud();
 }
 
+std::string popupDrawnText(const std::string& text) {
+    return utf16Prefix(text, cPopupTextUnits);
+}
+
+int popupLabelBuilds() {
+    return gLabelBuilds;
+}
+
 void resetPopups() {
+    releaseLabels(gMessageLabels);
+    releaseLabels(gHudLabels);
     gPopupShown = false;
     gMessageBoxUp = false;
     gProgressHudUp = false;

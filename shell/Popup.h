@@ -84,5 +84,13 @@ void runWithProgressHUD(const std::string& text, const std::function<int()>& job
 // frame, runs job on this thread, then takes the overlay down.
 void runUnderProgressHUD(const std::string& text, const std::function<void()>& job);
 
+// A popup draws at most this many UTF-16 units of its text.
+inline constexpr size_t cPopupTextUnits = 256;
+// What a popup draws of a text: its first cPopupTextUnits UTF-16 units,
+// never splitting a character.
+std::string popupDrawnText(const std::string& text);
+// How many times the popups' labels were built (once per message; tests).
+int popupLabelBuilds();
+
 // Drops both popups without sound (shutdown and tests).
 void resetPopups();

@@ -23,6 +23,8 @@ extern bool gAppMinimized;
 extern SDL_Window* gMainWindow;
 // Set by the first prepLaunch of the run.
 extern bool gPrepLaunchDone;
+// Set once the menu page said it loaded (its closeSplashScreen call).
+extern bool gPageReady;
 
 void setShellCallRecording(bool on);
 void recordShellCall(std::string_view name);

@@ -139,6 +139,7 @@ void installWindowSeams(const std::filesystem::path& root) {
     ShellSeams& seams = shellSeams();
     seams.loadPrivateFonts = [root] { loadPrivateFonts(root); };
     seams.showSplashScreen = [] { showSplashScreen(); };
+    seams.closeSplashScreen = [] { closeSplashScreen(); };
     seams.removeTrayIcon = [] {
         recordShellCall("removeTrayIcon");
         trayBackend().remove();

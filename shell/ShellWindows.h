@@ -44,6 +44,6 @@ const std::vector<std::string>& privateFontFiles();
 // line. Answers how many were registered.
 int loadPrivateFonts(const std::filesystem::path& folder);
 
-// Fills the shell's seams for fonts, the splash window and the tray icon's
-// removal.
+// Fills the shell's seams for fonts, the splash window (shown at start-up,
+// closed by the page) and the tray icon's removal.
 void installWindowSeams(const std::filesystem::path& root);

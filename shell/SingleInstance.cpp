@@ -1,6 +1,7 @@
 #include "shell/SingleInstance.h"
 
 #include <sys/file.h>
+#include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -15,28 +16,45 @@ namespace {
 int gLockFd = -1;
 std::filesystem::path gLockPath;
 
-} // namespace
-
-std::filesystem::path instanceLockFolder(const std::filesystem::path& dataFolder) {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && std::filesystem::path(runtime).is_absolute())
-        return runtime;
-    return dataFolder;
+bool isDirectory(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
 }
 
-bool isOnlyInstance(const std::filesystem::path& lockFolder) {
-    const std::filesystem::path path = lockFolder / "tarnwick.lock";
-    if (gLockFd >= 0 && path == gLockPath)
+// The folder and its missing parents, each one made readable by its owner
+// only.
+bool makeOwnerFolder(const std::filesystem::path& folder) {
+    if (isDirectory(folder))
         return true;
+    std::filesystem::path level;
+    for (const std::filesystem::path& part : folder) {
+        level /= part;
+        if (isDirectory(level))
+            continue;
+        if (::mkdir(level.c_str(), 0700) != 0 && !(errno == EEXIST && isDirectory(level)))
+            return false;
+    }
+    return true;
+}
+
+enum class LockResult { Taken, Held, Unusable };
+
+LockResult takeLock(const std::filesystem::path& folder) {
+    if (folder.empty() || !makeOwnerFolder(folder)) {
+        std::printf("cannot make the folder %s for the instance lock\n", folder.c_str());
+        return LockResult::Unusable;
+    }
+    const std::filesystem::path path = folder / "tarnwick.lock";
+    if (gLockFd >= 0 && path == gLockPath)
+        return LockResult::Taken;
     const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
-        std::printf("cannot open %s (errno %d); running without the instance lock\n", path.c_str(),
-                    errno);
-        return true;
+        std::printf("cannot open %s (errno %d)\n", path.c_str(), errno);
+        return LockResult::Unusable;
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return false;
+        return LockResult::Held;
     }
     // Another folder's lock (a process that asks again elsewhere) is
     // traded for this one.
@@ -44,5 +62,36 @@ bool isOnlyInstance(const std::filesystem::path& lockFolder) {
         ::close(gLockFd);
     gLockFd = fd;
     gLockPath = path;
+    return LockResult::Taken;
+}
+
+} // namespace
+
+std::vector<std::filesystem::path> instanceLockFolders(const std::filesystem::path& dataFolder) {
+    std::vector<std::filesystem::path> folders;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime != nullptr && std::filesystem::path(runtime).is_absolute())
+        folders.emplace_back(runtime);
+    folders.push_back(dataFolder);
+    return folders;
+}
+
+bool isOnlyInstance(const std::vector<std::filesystem::path>& folders) {
+    for (const std::filesystem::path& folder : folders) {
+        switch (takeLock(folder)) {
+        case LockResult::Taken:
+            return true;
+        case LockResult::Held:
+            return false;
+        case LockResult::Unusable:
+            break;
+        }
+    }
+    std::printf("no folder takes the instance lock; running as the only instance\n");
+    std::fflush(stdout);
     return true;
+}
+
+bool isOnlyInstance(const std::filesystem::path& lockFolder) {
+    return isOnlyInstance(std::vector<std::filesystem::path>{lockFolder});
 }

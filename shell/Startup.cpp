@@ -1,6 +1,7 @@
 #include "shell/Startup.h"
 
 #include "shell/AppDelegate.h"
+#include "shell/DebugConsole.h"
 #include "shell/DesktopShellServices.h"
 #include "shell/GameOpening.h"
 #include "shell/LayoutModes.h"
@@ -79,6 +80,7 @@ void shutdown(PageHost& page) {
     appDelegate().destroyView();
     serviceWorkers().quit();
     setPageHost(nullptr);
+    destroySplashWindow();
     if (gMainWindow != nullptr) {
         SDL_DestroyWindow(gMainWindow);
         gMainWindow = nullptr;
@@ -94,6 +96,16 @@ void waitForPageClient(PageHost& page) {
             fatalExit("UNKNOWN ERROR CREATING OSR HANDLER");
         page.doWork();
     }
+}
+
+void checkPageReady(const PageHost& page, uint32_t start) {
+    if (gPageReady || !page.awaitsReadiness() ||
+        uint32_t(shellMilliseconds() - start) <= cPageReadyMs)
+        return;
+    std::string reason = page.loadFailure();
+    if (reason.empty())
+        reason = "it never said it had loaded; one of its scripts may have failed";
+    fatalExit("THE MENU PAGE DID NOT LOAD: " + reason);
 }
 
 void checkDesktopColorDepth() {
@@ -126,6 +138,7 @@ int runShell(const ShellOptions& options) {
     PageHost& page = options.page != nullptr ? *options.page : recordingHost;
     setPageHost(&page);
     gAppRunning = true;
+    gPageReady = false;
 
     recordShellCall("SteamClient::init");
     SteamClient::init();
@@ -140,8 +153,10 @@ int runShell(const ShellOptions& options) {
     recordShellCall("isOnlyInstance");
     // Without a runtime folder the lock lives with the user's files, never in
     // the program's own folder.
-    if (!isOnlyInstance(instanceLockFolder(SteamClient::userDataFolder())))
+    if (!isOnlyInstance(instanceLockFolders(SteamClient::userDataFolder())))
         fatalExit(localizedString("OnlyOneInstanceError"));
+    if (BConfig::instance().isSet("EnableConsole"))
+        openDebugConsole(SteamClient::userDataFolder());
     std::printf("CONFIGURATION_Final ENABLED.\n");
 
     recordShellCall("openSecureStorage");
@@ -190,6 +205,7 @@ int runShell(const ShellOptions& options) {
         shellSeams().showSplashScreen();
 
     recordShellCall("waitForPageClient");
+    const uint32_t pageStart = shellMilliseconds();
     waitForPageClient(page);
 
     checkDesktopColorDepth();
@@ -207,8 +223,12 @@ int runShell(const ShellOptions& options) {
     checkScreenResolution();
 
     recordShellCall("mainLoop");
-    while (gAppRunning && page.clientExists())
+    while (gAppRunning && page.clientExists()) {
         runFrameTick();
+        checkPageReady(page, pageStart);
+        if (gAppRunning)
+            waitForNextPass();
+    }
 
     shutdown(page);
     // Game data that failed to load end the run as a failure.

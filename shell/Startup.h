@@ -3,6 +3,7 @@
 // The program's start-up, main loop and shutdown, shared by tarnwick and
 // its test driver tarnwick-demo.
 
+#include <cstdint>
 #include <filesystem>
 
 class PageHost;
@@ -27,6 +28,15 @@ int runShell(const ShellOptions& options);
 // on the millisecond clock (wrapping) is fatal ("UNKNOWN ERROR CREATING OSR
 // HANDLER"). No work when it exists already.
 void waitForPageClient(PageHost& page);
+
+// The bound on the menu page's readiness after the main window was made:
+// a page that has not said it loaded by then (its closeSplashScreen call)
+// never will. Far above the 2000 ms its client gets to exist.
+inline constexpr uint32_t cPageReadyMs = 60000;
+// Fatal ("THE MENU PAGE DID NOT LOAD: " and what the page host knows of
+// the failure) when the page is not ready cPageReadyMs after start on the
+// millisecond clock; nothing once it is.
+void checkPageReady(const PageHost& page, uint32_t start);
 
 // The desktop checks of start-up: not 4 bytes per pixel is fatal
 // ("32BitDesktopRequired"); below 1280 by 680 the localised

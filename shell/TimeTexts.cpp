@@ -2,6 +2,9 @@
 
 #include "content/LocalizedStrings.h"
 
+#include <langinfo.h>
+#include <locale.h>
+
 #include <chrono>
 #include <cmath>
 #include <ctime>
@@ -30,6 +33,19 @@ std::string formatLocal(int64_t time, const char* format) {
     out.imbue(userLocale());
     out << std::put_time(&local, format);
     return out.str();
+}
+
+// The user's locale's time form without seconds (the C locale's when the
+// environment names none that exists).
+std::string userTimeFormat() {
+    locale_t user = newlocale(LC_TIME_MASK, "", locale_t(0));
+    locale_t used = user != locale_t(0) ? user : newlocale(LC_TIME_MASK, "C", locale_t(0));
+    if (used == locale_t(0))
+        return "%H:%M";
+    const std::string form =
+        timeFormatWithoutSeconds(nl_langinfo_l(T_FMT, used), nl_langinfo_l(T_FMT_AMPM, used));
+    freelocale(used);
+    return form;
 }
 
 std::string countText(const char* key, double quotient) {
@@ -81,7 +97,48 @@ std::string formatLocalDate(int64_t time) {
 }
 
 std::string formatLocalTime(int64_t time) {
-    return formatLocal(time, "%H:%M");
+    return formatLocal(time, userTimeFormat().c_str());
+}
+
+std::string timeFormatWithoutSeconds(std::string_view timeFormat, std::string_view amPmFormat) {
+    // The forms that stand for others, spelled out first.
+    std::string form;
+    for (size_t i = 0; i < timeFormat.size(); ++i) {
+        if (timeFormat[i] != '%' || i + 1 == timeFormat.size()) {
+            form += timeFormat[i];
+            continue;
+        }
+        const char directive = timeFormat[++i];
+        if (directive == 'T' || directive == 'X')
+            form += "%H:%M:%S";
+        else if (directive == 'r')
+            form += amPmFormat.empty() ? "%I:%M:%S %p" : std::string(amPmFormat);
+        else
+            form += std::string("%") + directive;
+    }
+    std::string out;
+    for (size_t i = 0; i < form.size(); ++i) {
+        if (form[i] == '%' && i + 1 < form.size() && form[i + 1] != 'S') {
+            out += form.substr(i, 2);
+            ++i;
+            continue;
+        }
+        if (form[i] != '%' || i + 1 == form.size()) {
+            out += form[i];
+            continue;
+        }
+        // The seconds go with the separator before them (":" or "."), or,
+        // with none, with the unit written after them (as "秒").
+        ++i;
+        if (!out.empty() && (out.back() == ':' || out.back() == '.' || out.back() == ','))
+            out.pop_back();
+        else
+            while (i + 1 < form.size() && form[i + 1] != '%' && form[i + 1] != ' ')
+                ++i;
+    }
+    while (!out.empty() && out.back() == ' ')
+        out.pop_back();
+    return out;
 }
 
 std::string formatLocalDayName(int64_t time) {

@@ -3,11 +3,12 @@
 // The games list's texts for times: the age of a past time, and a date, a
 // time of day or a weekday name by that age. Times are seconds since
 // 1970-01-01 00:00 UTC; dates and times are in the local time zone and the
-// user's locale (std::locale("")): the short date, hours and minutes, the
-// long weekday name.
+// user's locale (std::locale("")): the short date, the locale's time form
+// without its seconds, the long weekday name.
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 // The current time in seconds since 1970-01-01 00:00 UTC.
 int64_t unixTimeNow();
@@ -25,3 +26,7 @@ std::string formatLocalDate(int64_t time);
 std::string formatLocalTime(int64_t time);
 // The weekday of the local calendar day of the time.
 std::string formatLocalDayName(int64_t time);
+
+// A locale's time form (glibc's T_FMT, which carries seconds; amPmFormat is
+// its T_FMT_AMPM, which "%r" stands for) without the seconds.
+std::string timeFormatWithoutSeconds(std::string_view timeFormat, std::string_view amPmFormat);

@@ -6,22 +6,22 @@
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
+#include "content/TextFormat.h"
 #include "rules/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <SDL.h>
-#include <utf8.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
-#include <iterator>
 
 bool gTrayHelpShown = false;
 bool gTrayDoubleClicked = false;
 bool gTrayIconWaiting = false;
 bool gBalloonOpensGame = false;
 int32_t gLastWaitingCount = 0;
+bool gBalloonAwaited = false;
 std::map<int, int64_t> gTrayMenuGames;
 
 namespace {
@@ -106,9 +106,21 @@ void LoggingTrayBackend::setTip(const std::string& tip) {
     log("tip " + tip);
 }
 
-bool LoggingTrayBackend::showBalloon(const std::string& title, const std::string& text) {
+void LoggingTrayBackend::showBalloon(const std::string& title, const std::string& text,
+                                     BalloonAnswer answer) {
     log((refuseBalloons ? "balloon refused " : "balloon ") + title + ": " + text);
-    return !refuseBalloons;
+    if (deferAnswers)
+        mDeferred.emplace_back(std::move(answer), !refuseBalloons);
+    else if (answer)
+        answer(!refuseBalloons);
+}
+
+void LoggingTrayBackend::answerBalloons() {
+    std::vector<std::pair<BalloonAnswer, bool>> answers;
+    answers.swap(mDeferred);
+    for (auto& [answer, shown] : answers)
+        if (answer)
+            answer(shown);
 }
 
 void LoggingTrayBackend::showMenu(const std::vector<TrayMenuItem>& items) {
@@ -180,8 +192,10 @@ void notifyNewTurns() {
         gLastWaitingCount = n;
         return;
     }
+    if (gBalloonAwaited)
+        return;
     const std::string title = localizedString("Tarnwick");
-    bool shown = false;
+    std::string text;
     if (d == 1) {
         const GameRecord* newest = list.findNthGameInState(n - 1, cMyTurn);
         const PlayerRecord* opponent =
@@ -193,14 +207,18 @@ void notifyNewTurns() {
             gLastWaitingCount = n;
             return;
         }
-        shown = showTrayBalloon(true, title, formatted("NewTurnBalloon", opponent->mName));
+        text = formatted("NewTurnBalloon", opponent->mName);
     } else {
-        shown = showTrayBalloon(true, title, formatted("MultipleNewTurnsBalloon", d));
+        text = formatted("MultipleNewTurnsBalloon", d);
     }
-    if (shown) {
+    gBalloonAwaited = true;
+    showTrayBalloon(true, title, text, [n](bool shown) {
+        gBalloonAwaited = false;
+        if (!shown)
+            return;
         flashWindowIfInactive();
         gLastWaitingCount = n;
-    }
+    });
 }
 
 void setTrayIcon(bool waiting) {
@@ -211,25 +229,13 @@ void setTrayIcon(bool waiting) {
 }
 
 void setTrayTip(const std::string& text) {
-    // What the text's bytes allow of it: invalid bytes end it.
-    std::u16string units;
-    auto end = utf8::find_invalid(text.begin(), text.end());
-    utf8::utf8to16(text.begin(), end, std::back_inserter(units));
-    if (units.size() > cTrayTipUnits) {
-        size_t keep = cTrayTipUnits;
-        // A high surrogate whose low half would be cut goes too.
-        if (units[keep - 1] >= 0xD800 && units[keep - 1] <= 0xDBFF)
-            --keep;
-        units.resize(keep);
-    }
-    std::string tip;
-    utf8::utf16to8(units.begin(), units.end(), std::back_inserter(tip));
-    trayBackend().setTip(tip);
+    trayBackend().setTip(utf16Prefix(text, cTrayTipUnits));
 }
 
-bool showTrayBalloon(bool opensGame, const std::string& title, const std::string& text) {
+void showTrayBalloon(bool opensGame, const std::string& title, const std::string& text,
+                     BalloonAnswer answer) {
     gBalloonOpensGame = opensGame;
-    return trayBackend().showBalloon(title, text);
+    trayBackend().showBalloon(title, text, std::move(answer));
 }
 
 void openGameFromTray(int64_t gameId) {
@@ -316,7 +322,8 @@ void onMainWindowMinimized() {
         }
     }
     muteAudio();
-    if (BConfig::instance().isSet("MinimizeToTray")) {
+    // Without an icon on the desktop a hidden window could never come back.
+    if (BConfig::instance().isSet("MinimizeToTray") && trayBackend().showsIcon()) {
         recordShellCall("hideMainWindow");
         if (gMainWindow != nullptr)
             SDL_HideWindow(gMainWindow);
@@ -339,5 +346,6 @@ void resetTray() {
     gTrayIconWaiting = false;
     gBalloonOpensGame = false;
     gLastWaitingCount = 0;
+    gBalloonAwaited = false;
     gTrayMenuGames.clear();
 }

@@ -8,6 +8,7 @@
 // last one is the newest. Main thread only.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,34 +35,51 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
+// Whether a balloon was shown (false when the desktop refused it); called
+// once, on the main thread, maybe after showBalloon returned.
+using BalloonAnswer = std::function<void(bool shown)>;
+
 // What shows the tray: the icon (waiting or normal), the tip, the balloons
-// and the menu.
+// and the menu. Nothing here waits for the desktop.
 class TrayBackend {
 public:
     virtual ~TrayBackend();
     virtual void setIcon(bool waiting) = 0;
     virtual void setTip(const std::string& tip) = 0;
-    // False when the balloon was refused.
-    virtual bool showBalloon(const std::string& title, const std::string& text) = 0;
+    virtual void showBalloon(const std::string& title, const std::string& text,
+                             BalloonAnswer answer) = 0;
     virtual void showMenu(const std::vector<TrayMenuItem>& items) = 0;
     virtual void remove() = 0;
+    // Whether an icon shows on the desktop, so that a window hidden in the
+    // tray can be brought back through it.
+    virtual bool showsIcon() const { return false; }
 };
 
 // One log line per change ("Tray: tip Tarnwick"), kept for tests; refuses
-// balloons while refuseBalloons is set.
+// balloons while refuseBalloons is set. A balloon's answer comes at once,
+// or, while deferAnswers is set, when answerBalloons is called.
 class LoggingTrayBackend : public TrayBackend {
 public:
     void setIcon(bool waiting) override;
     void setTip(const std::string& tip) override;
-    bool showBalloon(const std::string& title, const std::string& text) override;
+    void showBalloon(const std::string& title, const std::string& text,
+                     BalloonAnswer answer) override;
+    // The deferred answers, given now.
+    void answerBalloons();
     void showMenu(const std::vector<TrayMenuItem>& items) override;
     void remove() override;
+    bool showsIcon() const override { return iconShown; }
 
     std::vector<std::string> mLines;
     bool refuseBalloons = false;
+    // Stands for an icon on the desktop (tests); the log is none.
+    bool iconShown = false;
+    bool deferAnswers = false;
 
 private:
     void log(const std::string& line);
+
+    std::vector<std::pair<BalloonAnswer, bool>> mDeferred;
 };
 
 // The back end in use: the installed one, else a process-wide logging one.
@@ -75,6 +93,8 @@ extern bool gTrayDoubleClicked;
 extern bool gTrayIconWaiting;
 extern bool gBalloonOpensGame;
 extern int32_t gLastWaitingCount;
+// Set while the desktop's answer to a new-turn balloon is awaited.
+extern bool gBalloonAwaited;
 // The menu's game items: item id to game id.
 extern std::map<int, int64_t> gTrayMenuGames;
 
@@ -88,12 +108,16 @@ std::string civIconBitmap(const std::string& civName);
 std::vector<TrayMenuItem> buildTrayMenu();
 // After each rebuild of the games list: the icon follows whether games
 // wait; one more waiting game shows "NewTurnBalloon" with its opponent,
-// several "MultipleNewTurnsBalloon" with their number.
+// several "MultipleNewTurnsBalloon" with their number. Once the desktop
+// answers that the balloon showed, the window flashes and the count of
+// waiting games is kept; while an answer is awaited no other balloon is
+// shown (the next rebuild tries again).
 void notifyNewTurns();
 void setTrayIcon(bool waiting);
 // At most cTrayTipUnits UTF-16 units, never splitting a character.
 void setTrayTip(const std::string& text);
-bool showTrayBalloon(bool opensGame, const std::string& title, const std::string& text);
+void showTrayBalloon(bool opensGame, const std::string& title, const std::string& text,
+                     BalloonAnswer answer = {});
 // Sound back, the main window restored and raised, and the page told to
 // open the game.
 void openGameFromTray(int64_t gameId);
@@ -107,7 +131,8 @@ void handleTrayEvent(TrayEvent event);
 void flashWindowIfInactive();
 // The main window was minimised: the help balloon (once a run while logged
 // in, every time while logged out), sound muted, the window hidden with
-// "MinimizeToTray", the minimised flag set.
+// "MinimizeToTray" while a tray icon shows (else minimised, so the desktop
+// can give it back), the minimised flag set.
 void onMainWindowMinimized();
 // The main window was restored: the flag cleared, the sound setting
 // re-applied.

@@ -244,7 +244,9 @@ int main(int argc, char** argv) {
         else if (arg == "--page")
             withPage = true;
         else if (arg == "--screenshot" && i + 1 < argc)
-            screenshot = argv[++i];
+            // Relative to the folder the program was started in (the page
+            // run moves to the root).
+            screenshot = std::filesystem::absolute(argv[++i]).string();
         else {
             std::fprintf(stderr,
                          "usage: engine-demo [--root FOLDER] [--page] [--screenshot FILE]\n");

@@ -12,6 +12,10 @@
 // logs out and in as Ann, and back in as demo; --tutorial DIR plays the
 // first tutorial from the page's Tutorials menu (needs a display), a
 // screenshot at each of its dialog steps.
+// --measure SECONDS runs that long once the page showed (the menu with
+// --menu, else the board; --replay plays the bot's last turn over and over
+// on it; --unfocused without the focus) and prints the processor time of the
+// program and its processes and the gaps between its frames (RestMeasure).
 #include "demo/BrowserDemoPage.h"
 #include "demo/DemoGameRoad.h"
 #include "demo/DemoScript.h"
@@ -19,6 +23,7 @@
 #include "demo/NewGameSteps.h"
 #include "demo/OnlineSteps.h"
 #include "demo/TutorialSteps.h"
+#include "demo/RestMeasure.h"
 
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
@@ -28,6 +33,7 @@
 #include "shell/PageHost.h"
 #include "shell/Popup.h"
 #include "shell/ShellState.h"
+#include "shell/ShellWindows.h"
 #include "shell/Startup.h"
 
 #include "content/BConfig.h"
@@ -66,7 +72,8 @@ constexpr uint32_t cRoadTimeoutMs = 300000;
 int usage() {
     std::fprintf(stderr, "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
                          "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
-                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR]\n");
+                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR] "
+                         "[--measure SECONDS [--replay] [--unfocused]]\n");
     return 2;
 }
 
@@ -90,20 +97,48 @@ bool readDesktop(std::string_view text, DesktopMode& out) {
     return true;
 }
 
+// A new game of the first two civs; with replay, as its second player
+// opens it after the first played a turn, so that the turn replays.
+Game* newDemoGame(bool replay) {
+    const auto& civs = SettingsManager::instance().mCivs;
+    Game* game = new Game();
+    if (civs.size() < 2 || !SelfPlay::setUpNewGame(*game, 7, {civs[0]->mId, civs[1]->mId})) {
+        game->release();
+        return nullptr;
+    }
+    if (!replay)
+        return game;
+    SelfPlayOptions options;
+    options.mCivs = {civs[0]->mId, civs[1]->mId};
+    SelfPlay play(options);
+    SelfPlayTurn turn;
+    SelfPlayResult result;
+    const std::vector<uint8_t> blob = play.playTurn(game->saveToBuffer(), 0, 1, turn, result);
+    game->release();
+    if (blob.empty())
+        return nullptr;
+    Game* opened = new Game();
+    opened->mCurrentPlayer = 1;
+    if (!opened->loadFromBuffer(blob.data(), int32_t(blob.size()), 1, true)) {
+        opened->release();
+        return nullptr;
+    }
+    return opened;
+}
+
 // What the menu page does once loaded: asks for the game data, then opens
 // a new game's board in the game view.
-void openDemoGame(const std::function<void(bool)>& setGameViewShown, bool gameView) {
+void openDemoGame(const std::function<void(bool)>& setGameViewShown, bool gameView,
+                  bool replay = false) {
     prepLaunch();
     if (!gAppRunning)
         return;
     // Setting up and binding the game read the games list, which wants the
     // game lock.
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
-    const auto& civs = SettingsManager::instance().mCivs;
-    Game* game = new Game();
-    if (civs.size() < 2 || !SelfPlay::setUpNewGame(*game, 7, {civs[0]->mId, civs[1]->mId})) {
+    Game* game = newDemoGame(replay);
+    if (game == nullptr) {
         std::fprintf(stderr, "no demo game\n");
-        game->release();
         return;
     }
     gCurrentGame = game;
@@ -210,6 +245,9 @@ int main(int argc, char** argv) {
     std::filesystem::path shots;
     std::filesystem::path tutorial;
     bool newGames = false;
+    int measureSeconds = 0;
+    bool replay = false;
+    bool unfocused = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -218,8 +256,10 @@ int main(int argc, char** argv) {
             options.root = argv[++i];
         else if (arg == "--frames" && hasValue && readNumber(argv[i + 1], frames))
             ++i;
+        // Paths are relative to the folder the program was started in: the
+        // page's host moves to the root.
         else if (arg == "--screenshot" && hasValue)
-            screenshot = argv[++i];
+            screenshot = std::filesystem::absolute(argv[++i]).string();
         else if (arg == "--menu")
             gameView = false;
         else if (arg == "--popup" && hasValue)
@@ -227,11 +267,17 @@ int main(int argc, char** argv) {
         else if (arg == "--progress" && hasValue)
             progress = argv[++i];
         else if (arg == "--shots" && hasValue)
-            shots = argv[++i];
+            shots = std::filesystem::absolute(argv[++i]);
         else if (arg == "--new-games")
             newGames = true;
         else if (arg == "--tutorial" && hasValue)
-            tutorial = argv[++i];
+            tutorial = std::filesystem::absolute(argv[++i]);
+        else if (arg == "--measure" && hasValue && readNumber(argv[i + 1], measureSeconds))
+            ++i;
+        else if (arg == "--replay")
+            replay = true;
+        else if (arg == "--unfocused")
+            unfocused = true;
         else if (arg == "--desktop" && hasValue && readDesktop(argv[i + 1], desktop)) {
             setDesktopModeOverride(desktop);
             ++i;
@@ -264,6 +310,9 @@ int main(int argc, char** argv) {
         if (!opened && app != nullptr && app->isStarted() &&
             (!browserPage || browserPage->pageShown())) {
             opened = true;
+            // The page's own readiness call does not reach the driver's
+            // page (no call road): the driver says it.
+            gPageReady = true;
             openDemoGame(
                 [&](bool shown) {
                     if (browserPage)
@@ -271,7 +320,7 @@ int main(int argc, char** argv) {
                     else
                         recordingPage.setGameViewShown(shown);
                 },
-                gameView);
+                gameView, replay);
             if (!popup.empty())
                 showErrorPopup(popup);
         }
@@ -284,11 +333,51 @@ int main(int argc, char** argv) {
     recordingPage.setWorkHandler(onWork);
     if (browserPage)
         browserPage->setWorkHandler(onWork);
+    RestMeasure measure;
+    bool measuring = false;
+    int settle = 0;
+    int paintsAtStart = 0;
+    int replays = 0;
     setBeforeSwapHandler([&] {
         // Frames count once the page loaded and showed (at most 600 frames
         // of waiting).
         if (browserPage && !browserPage->pageShown() && ++waited < cPageWaitFrames)
             return;
+        if (measureSeconds > 0) {
+            if (!opened)
+                return;
+            if (replay && gCurrentGame != nullptr && !gCurrentGame->isReplaying() &&
+                gCurrentGame->startReplay())
+                ++replays;
+            if (!measuring) {
+                // The window on screen first; the desktop's own focus change
+                // for it comes before the one asked for here.
+                if (settle++ == 0)
+                    closeSplashScreen();
+                if (settle < 60)
+                    return;
+                measuring = true;
+                SDL_Event focus{};
+                focus.type = SDL_WINDOWEVENT;
+                focus.window.windowID = gMainWindow != nullptr ? SDL_GetWindowID(gMainWindow) : 0;
+                focus.window.event =
+                    unfocused ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                SDL_PushEvent(&focus);
+                paintsAtStart = browserPage ? browserPage->paintCount() : 0;
+                measure.start();
+                return;
+            }
+            measure.frame();
+            if (measure.elapsed() < measureSeconds)
+                return;
+            std::printf("%spage snapshots %d\n%s", measure.report().c_str(),
+                        browserPage ? browserPage->paintCount() - paintsAtStart : 0,
+                        replay ? ("replays started " + std::to_string(replays) + "\n").c_str()
+                               : "");
+            std::fflush(stdout);
+            quitApplication();
+            return;
+        }
         if (frames == 0 || ++drawn < frames)
             return;
         if (browserPage && !browserPage->pageShown()) {

@@ -112,6 +112,13 @@ struct OffscreenPage::Callbacks {
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
         return TRUE; // the engine's own error page is not shown
     }
+    static gboolean pageLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
+                                   gpointer self) {
+        static_cast<OffscreenPage*>(self)->mLoadFailure =
+            std::string(uri != nullptr ? uri : "") + ": " +
+            (error != nullptr ? error->message : "failed");
+        return TRUE; // the engine's own error page is not shown
+    }
     static void close(WebKitWebView*, gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
         if (page->mCloseHandler) {
@@ -121,6 +128,22 @@ struct OffscreenPage::Callbacks {
         SDL_Event quit{};
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
+    }
+    static gboolean damaged(GtkWidget*, GdkEvent*, gpointer self) {
+        static_cast<OffscreenPage*>(self)->mDamaged = true;
+        return FALSE;
+    }
+    static void processGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                            gpointer self) {
+        auto* page = static_cast<OffscreenPage*>(self);
+        std::fprintf(stderr, "the page's web process ended (%s)\n",
+                     reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
+                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
+                                                                        : "ended");
+        // The snapshot asked for will not come.
+        page->mSnapshotPending = false;
+        if (page->mProcessGoneHandler)
+            page->mProcessGoneHandler();
     }
     static void closePopup(WebKitWebView* view, gpointer) {
         gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
@@ -189,11 +212,13 @@ OffscreenPage::OffscreenPage(int width, int height) {
     g_object_unref(content);
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(mView, &clear);
-    g_signal_connect(mView, "load-failed", G_CALLBACK(Callbacks::loadFailed), this);
+    g_signal_connect(mView, "load-failed", G_CALLBACK(Callbacks::pageLoadFailed), this);
     g_signal_connect(mView, "close", G_CALLBACK(Callbacks::close), this);
+    g_signal_connect(mView, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
     g_signal_connect(mView, "create", G_CALLBACK(Callbacks::create), this);
 
     mWindow = gtk_offscreen_window_new();
+    g_signal_connect(mWindow, "damage-event", G_CALLBACK(Callbacks::damaged), this);
     gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mView));
     mCancellable = g_cancellable_new();
     setViewSize(width, height);
@@ -226,6 +251,11 @@ void OffscreenPage::loadInterfacePage(const std::string& page) {
     load(interfacePageAddress(page));
 }
 
+void OffscreenPage::reload() {
+    mDamaged = true;
+    webkit_web_view_reload(mView);
+}
+
 bool OffscreenPage::isLoading() const {
     return webkit_web_view_is_loading(mView);
 }
@@ -244,6 +274,7 @@ void OffscreenPage::setPopupParent(int left, int top, int right, int bottom) {
 }
 
 void OffscreenPage::setViewSize(int width, int height) {
+    mDamaged = true;
     gtk_widget_set_size_request(GTK_WIDGET(mView), width, height);
     gtk_window_resize(GTK_WINDOW(mWindow), width, height);
 }
@@ -252,6 +283,9 @@ void OffscreenPage::requestSnapshot() {
     if (!mPaintHandler)
         return;
     mSnapshotPending = true;
+    mDamaged = false;
+    mLastSnapshotUs = g_get_monotonic_time();
+    ++mSnapshots;
     webkit_web_view_get_snapshot(mView, WEBKIT_SNAPSHOT_REGION_VISIBLE,
                                  WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND,
                                  G_CANCELLABLE(mCancellable), Callbacks::snapshotReady, this);
@@ -273,7 +307,9 @@ void OffscreenPage::finishSnapshot(void* surfaceHandle) {
 
 void OffscreenPage::pump() {
     const GLContextKeeper keeper;
-    g_main_context_iteration(nullptr, FALSE);
+    // What is ready now, not what comes while working through it.
+    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE) != FALSE; ++i) {
+    }
     std::vector<std::string> statements;
     {
         std::lock_guard<std::mutex> lock(gStatementMutex);
@@ -281,7 +317,8 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
-    if (!mSnapshotPending)
+    if (!mSnapshotPending && mDamaged &&
+        g_get_monotonic_time() - mLastSnapshotUs >= int64_t(mSnapshotIntervalMs) * 1000)
         requestSnapshot();
 }
 

@@ -96,6 +96,13 @@ bool CCApplication::checkRunTick() {
     return true;
 }
 
+double CCApplication::secondsToNextFrame() const {
+    if (!mStarted)
+        return 0.0;
+    const double interval = CCDirector::sharedDirector()->getAnimationInterval();
+    return std::max(0.0, mLastFrame + interval - mClock());
+}
+
 void CCApplication::runTick() {
     const double now = mClock();
     const double dt = std::max(0.0, now - mLastTick);

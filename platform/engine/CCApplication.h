@@ -43,6 +43,9 @@ public:
     bool runStart(void* parentWindow, int width, int height);
     // True when a frame is due; the frame counts as begun.
     bool checkRunTick();
+    // Seconds until the next frame is due (0 when it is due now or the
+    // application has not started).
+    double secondsToNextFrame() const;
     // One frame of the director.
     void runTick();
     bool isStarted() const { return mStarted; }

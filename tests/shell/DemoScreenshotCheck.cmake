@@ -20,8 +20,9 @@ set(ENV{NO_AT_BRIDGE} 1)
 set(ENV{SDL_AUDIODRIVER} dummy)
 set(ENV{XDG_RUNTIME_DIR} ${WORK_DIR})
 set(ENV{XDG_DATA_HOME} ${WORK_DIR})
-execute_process(COMMAND ${DEMO} --root ${SOURCE_DIR} --frames 60 --screenshot ${WORK_DIR}/demo.png
-                        ${desktop}
+# The screenshot's path is relative to the folder the demo starts in.
+execute_process(COMMAND ${DEMO} --root ${SOURCE_DIR} --frames 60 --screenshot demo.png ${desktop}
+                WORKING_DIRECTORY ${WORK_DIR}
                 RESULT_VARIABLE result OUTPUT_VARIABLE output ERROR_VARIABLE errors)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "tarnwick-demo ended with ${result}:\n${output}\n${errors}")

@@ -4,6 +4,8 @@
 #include "shell/GameDataLoad.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
+#include "shell/Popup.h"
+#include "shell/ShellWindows.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"
@@ -17,6 +19,8 @@
 #include "service/BSecureStorage.h"
 #include "service/WebService.h"
 
+#include <SDL.h>
+
 namespace {
 
 class GameDataLoadTest : public ShellTest {
@@ -27,6 +31,7 @@ protected:
         setPageHost(&mPage);
         gAppRunning = true;
         gGameInitFailed = false;
+        gPrepLaunchDone = false;
         secureStorage().setStoredUsername("");
         secureStorage().setStoredPassword("");
     }
@@ -87,6 +92,37 @@ TEST_F(GameDataLoadTest, PrepLaunchLoadsOnceAndTheCredentialsArriveUnchanged) {
     EXPECT_EQ(page.text("received.indexOf(wanted) >= 0"), "true");
     EXPECT_EQ(page.text("received[received.length - 2]"), password);
     EXPECT_EQ(page.text("received[received.length - 1]"), "1") << "a first-time player";
+}
+
+// After the page's process ended and the page loaded anew, its prepLaunch
+// fills the new page as the first did, without loading the data again, and
+// the player hears of it once.
+TEST_F(GameDataLoadTest, ARestartedPageIsFilledAgainOnce) {
+    GameScene::setLayoutMode(2);
+    gPrepLaunchDone = false;
+    prepLaunch();
+    const std::vector<std::string> first = mPage.statements();
+    ASSERT_FALSE(first.empty());
+
+    pageRestarted();
+    prepLaunch();
+    const std::vector<std::string> all = mPage.statements();
+    const std::vector<std::string> refill(all.begin() + long(first.size()), all.end());
+    ASSERT_FALSE(refill.empty());
+    ASSERT_LE(refill.size(), first.size());
+    EXPECT_TRUE(std::equal(refill.begin(), refill.end(), first.end() - long(refill.size())))
+        << "the same panels, background, texts and login fields";
+    EXPECT_NE(std::find(refill.begin(), refill.end(), backgroundStatement(2)), refill.end());
+    EXPECT_TRUE(messageBoxShown());
+    EXPECT_EQ(gPopupText, localizedString(cPageRestartedText));
+    closePopup();
+
+    prepLaunch();
+    EXPECT_EQ(mPage.statements().size(), all.size()) << "once per restart";
+    EXPECT_FALSE(messageBoxShown());
+    const std::vector<std::string> calls = shellCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "initGameSystems"), 1);
+    resetPopups();
 }
 
 TEST_F(GameDataLoadTest, LoginPageStatementsPerLayoutMode) {
@@ -163,6 +199,12 @@ TEST_F(GameDataLoadTest, FirstTimePlayerCases) {
 }
 
 TEST_F(GameDataLoadTest, ABrokenDatabaseStopsTheGameAfterEveryLoaderRan) {
+    // The splash is up while the page loads; the fatal box must not sit
+    // under it.
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0);
+    gMainWindow = SDL_CreateWindow("main", 0, 0, 1280, 680, SDL_WINDOW_HIDDEN);
+    showSplashScreen();
+    ASSERT_NE(splashWindow(), nullptr);
     const std::filesystem::path root = brokenDatabaseContent();
     startFrom(root);
 
@@ -183,6 +225,13 @@ TEST_F(GameDataLoadTest, ABrokenDatabaseStopsTheGameAfterEveryLoaderRan) {
          {"Database::init", "SettingsManager::init", "loadTauntPacks", "AvatarPack::loadAll",
           "postInitGame", "messageBox:Fatal Error", "quitApplication"})
         EXPECT_NE(std::find(calls.begin(), calls.end(), loader), calls.end()) << loader;
+    EXPECT_EQ(splashWindow(), nullptr);
+    EXPECT_LT(std::find(calls.begin(), calls.end(), "destroySplashWindow"),
+              std::find(calls.begin(), calls.end(), "messageBox:Fatal Error"));
+    SDL_DestroyWindow(gMainWindow);
+    gMainWindow = nullptr;
+    // The quit's event is no later test's.
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
 }
 
 TEST_F(GameDataLoadTest, ResetAchievementsQueuesTheResetRecord) {

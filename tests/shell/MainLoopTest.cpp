@@ -190,6 +190,48 @@ TEST_F(MainLoopTest, WindowEventsReachThePageHostUnlessTheShellKeepsThem) {
     gAppMinimized = false;
 }
 
+// Another window's events (the splash's click, key or close) never reach
+// the page or quit the game; the main window's and those of no window do.
+TEST_F(MainLoopTest, EventsOfAnotherWindowAreDropped) {
+    SDL_Window* main = SDL_CreateWindow("main", 0, 0, 64, 48, SDL_WINDOW_HIDDEN);
+    SDL_Window* splash = SDL_CreateWindow("splash", 0, 0, 32, 24, SDL_WINDOW_HIDDEN);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(splash, nullptr);
+    gMainWindow = main;
+    const uint32_t splashId = SDL_GetWindowID(splash);
+    const uint32_t mainId = SDL_GetWindowID(main);
+
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = splashId;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 5;
+    click.button.y = 5;
+    handleWindowEvent(click);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = splashId;
+    handleWindowEvent(key);
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    close.window.windowID = splashId;
+    handleWindowEvent(close);
+    EXPECT_TRUE(page().events().empty());
+    EXPECT_TRUE(gAppRunning) << "closing the splash does not quit";
+
+    click.button.windowID = mainId;
+    handleWindowEvent(click);
+    EXPECT_EQ(page().events().size(), 1u);
+    close.window.windowID = mainId;
+    handleWindowEvent(close);
+    EXPECT_FALSE(gAppRunning);
+
+    gMainWindow = nullptr;
+    SDL_DestroyWindow(splash);
+    SDL_DestroyWindow(main);
+}
+
 TEST_F(MainLoopTest, QuitSavesTheStoreAndStopsTheLoop) {
     ASSERT_TRUE(secureStorage().open());
     secureStorage().setValue("QuitTest", "1");

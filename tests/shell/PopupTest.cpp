@@ -323,3 +323,37 @@ TEST_F(PopupTest, TheMessageBoxIsDrawnOverTheBoardAndTheMenus) {
         EXPECT_LT(pixels[3][1], 80) << gameView;
     }
 }
+
+// A popup's labels are built when its message comes, not every frame, and
+// only the first 256 UTF-16 units of a text are drawn (a 1 MB message drew
+// for a minute a frame).
+TEST_F(PopupTest, LabelsAreBuiltOncePerMessageAndLongTextsAreCut) {
+    const int before = popupLabelBuilds();
+    showErrorPopup(std::string(1 << 20, 'x'));
+    for (int frame = 0; frame < 5; ++frame)
+        runFrameTick(true);
+    EXPECT_EQ(popupLabelBuilds(), before + 1);
+    showErrorPopup("Another");
+    runFrameTick(true);
+    runFrameTick(true);
+    EXPECT_EQ(popupLabelBuilds(), before + 2);
+    BConfig::instance().define("useProgressHUD");
+    runWithProgressHUD("Submitting...", [] { return 0; }, {});
+    runFrameTick(true);
+    EXPECT_EQ(popupLabelBuilds(), before + 3) << "the overlay's own labels";
+
+    struct Case {
+        std::string text;
+        size_t drawnBytes;
+    };
+    const std::string emoji = "\xF0\x9F\x98\x80"; // two UTF-16 units
+    const Case cases[] = {
+        {std::string(1 << 20, 'x'), 256},
+        {std::string(255, 'a') + emoji, 255}, // the pair would straddle the limit
+        {std::string(254, 'a') + emoji, 258},
+        {std::string(128, 'a') + "\xC3\xA9" + std::string(200, 'b'), 128 + 2 + 127},
+        {"Sample", 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(popupDrawnText(c.text).size(), c.drawnBytes) << c.text.substr(0, 8);
+}

@@ -1,5 +1,6 @@
 #include "ShellTestSupport.h"
 
+#include "shell/DebugConsole.h"
 #include "shell/MessageBoxes.h"
 #include "shell/ShellWindows.h"
 
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 
 namespace {
 
@@ -113,4 +115,25 @@ TEST_F(ShellWindowsTest, MissingFontsLogOneLineEachAndReadableOnesAreRegistered)
     EXPECT_NE(log.find("BlambotFXProLightBB.ttf"), std::string::npos) << log;
     EXPECT_EQ(cocos2d::CCFontTable::fileForName("NanumGothic"),
               (folder / "NanumGothic.ttf").string());
+}
+
+// "EnableConsole" without a terminal: what the program prints lands in the
+// console file of the data folder, as it is printed.
+TEST_F(ShellWindowsTest, TheConsoleWithoutATerminalIsAFileInTheDataFolder) {
+    const std::filesystem::path data = mFolder / "data" / "tarnwick";
+    // A fork: the child writes into this test's folder.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(
+        {
+            // Whatever ran the test, no terminal here.
+            if (std::freopen("/dev/null", "w", stdout) == nullptr || !openDebugConsole(data))
+                std::_Exit(2);
+            std::printf("to the console\n");
+            std::fprintf(stderr, "an error\n");
+            std::_Exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream in(debugConsoleFile(data));
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text, "to the console\nan error\n");
 }

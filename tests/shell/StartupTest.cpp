@@ -1,15 +1,21 @@
 #include "ShellTestSupport.h"
 
+#include "shell/CocosV8Handler.h"
 #include "shell/LayoutModes.h"
 #include "shell/MainLoop.h"
 #include "shell/PageHost.h"
 #include "shell/SingleInstance.h"
+#include "shell/ShellWindows.h"
 #include "shell/Startup.h"
+
+#include "platform/browser/BridgeDispatcher.h"
 
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "scene/GameScene.h"
 #include "service/ServiceWorkers.h"
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -72,7 +78,7 @@ TEST_F(StartupTest, StepsRunInOrderAndTheLoopEndsAfterTheQuittingPass) {
         "quitApplication", "saveSecureStorage", "page:parentWindowWillClose",
         "page:quitMessageLoop", "removeTrayIcon",
         // Shutdown.
-        "SteamClient::shutdown", "page:shutdown", "purgeDirector"};
+        "SteamClient::shutdown", "page:shutdown", "purgeDirector", "destroySplashWindow"};
     EXPECT_EQ(callsWithoutPasses(), expected);
     EXPECT_EQ(passes, 3) << "no pass after the quitting one";
     EXPECT_EQ(page.workCount(), 2 + 3) << "two units of work while waiting for the client";
@@ -83,8 +89,131 @@ TEST_F(StartupTest, StepsRunInOrderAndTheLoopEndsAfterTheQuittingPass) {
     EXPECT_TRUE(std::filesystem::exists(mFolder / "tarnwick.lock"));
 }
 
+// The page's closeSplashScreen, through the native call road, takes the
+// splash window down and shows the main window.
+TEST_F(StartupTest, ThePageClosesTheSplashWindow) {
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    installBridgeSeams();
+    RecordingPageHost page;
+    int passes = 0;
+    bool splashAtFirst = false;
+    bool splashAfter = true;
+    bool mainShownAfter = false;
+    page.setWorkHandler([&] {
+        const std::vector<std::string>& calls = shellCalls();
+        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+            return;
+        if (++passes == 1) {
+            splashAtFirst = splashWindow() != nullptr;
+            answerBridgeCall("closeSplashScreen", "[]");
+            return;
+        }
+        splashAfter = splashWindow() != nullptr;
+        mainShownAfter = (SDL_GetWindowFlags(gMainWindow) & SDL_WINDOW_SHOWN) != 0;
+        quitApplication();
+    });
+    ShellOptions options;
+    options.root = TARNWICK_SOURCE_DIR;
+    options.page = &page;
+    EXPECT_EQ(runShell(options), 0);
+    setBridgeDispatcher({});
+    resetShellSeams();
+    EXPECT_TRUE(splashAtFirst);
+    EXPECT_FALSE(splashAfter);
+    EXPECT_TRUE(mainShownAfter);
+}
+
+// A page that never says it loaded ends the run with what is known of the
+// failure, once its own bound has passed; one that said so runs on.
+TEST_F(StartupTest, APageThatNeverLoadsEndsWithAFatalMessage) {
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    installBridgeSeams();
+    ShellOptions options;
+    options.root = TARNWICK_SOURCE_DIR;
+    // Each reading of the clock is five seconds later.
+    uint32_t now = 0;
+    setShellMillisecondClock([&now] { return now += 5000; });
+
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RecordingPageHost broken;
+            broken.setAwaitsReadiness("tarnwick://UI/html/GameLayoutLarge.html: Not Found");
+            options.page = &broken;
+            runShell(options);
+            std::_Exit(3);
+        },
+        ::testing::ExitedWithCode(1),
+        "ERROR: THE MENU PAGE DID NOT LOAD: tarnwick://UI/html/GameLayoutLarge.html: Not Found");
+
+    RecordingPageHost ready;
+    ready.setAwaitsReadiness("");
+    int passes = 0;
+    ready.setWorkHandler([&] {
+        const std::vector<std::string>& calls = shellCalls();
+        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+            return;
+        if (++passes == 1)
+            answerBridgeCall("closeSplashScreen", "[]");
+        // Passes well past the bound.
+        now += 5000;
+        if (now > 3 * cPageReadyMs)
+            quitApplication();
+    });
+    options.page = &ready;
+    // A quit left queued by an earlier run is not this one's.
+    if (SDL_WasInit(SDL_INIT_EVENTS) != 0)
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    EXPECT_EQ(runShell(options), 0);
+    EXPECT_GT(now, 3 * cPageReadyMs);
+    setShellMillisecondClock({});
+    setBridgeDispatcher({});
+    resetShellSeams();
+}
+
 TEST_F(StartupTest, ASecondProcessEndsWithTheInstanceError) {
     ASSERT_TRUE(isOnlyInstance(mFolder));
+    std::string output;
+    EXPECT_NE(runDemo("--frames 2", output), 0);
+    EXPECT_NE(output.find("ERROR: Tarnwick is already running."), std::string::npos) << output;
+}
+
+// The lock's folder is made (owner only) when missing: the runtime folder
+// first, else the user's data folder; with neither the program runs alone.
+TEST_F(StartupTest, TheInstanceLockMakesItsFolder) {
+    struct Case {
+        const char* runtime; // relative to the test's folder; null: unset
+        const char* taken;   // where the lock ends up
+    };
+    const std::filesystem::path unmakeable = "/proc/self/no/such";
+    std::ofstream(mFolder / "a-file") << "x";
+    const Case cases[] = {
+        {"run/user", "run/user"},
+        {nullptr, "data1/tarnwick"},
+        {"a-file/below", "data2/tarnwick"},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        const std::filesystem::path data = mFolder / ("data" + std::to_string(index++)) / "tarnwick";
+        const std::filesystem::path folder = mFolder / c.taken;
+        if (c.runtime != nullptr)
+            setenv("XDG_RUNTIME_DIR", (mFolder / c.runtime).c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        EXPECT_TRUE(isOnlyInstance(instanceLockFolders(data))) << c.taken;
+        EXPECT_TRUE(std::filesystem::exists(folder / "tarnwick.lock")) << c.taken;
+        struct stat info {};
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << c.taken;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.taken;
+    }
+    setenv("XDG_RUNTIME_DIR", unmakeable.c_str(), 1);
+    EXPECT_TRUE(isOnlyInstance(instanceLockFolders(unmakeable / "data")));
+
+    // With no runtime folder and no data folder yet, a second start is
+    // refused all the same.
+    unsetenv("XDG_RUNTIME_DIR");
+    setenv("XDG_DATA_HOME", (mFolder / "fresh").c_str(), 1);
+    ASSERT_TRUE(isOnlyInstance(instanceLockFolders(mFolder / "fresh" / "tarnwick")));
     std::string output;
     EXPECT_NE(runDemo("--frames 2", output), 0);
     EXPECT_NE(output.find("ERROR: Tarnwick is already running."), std::string::npos) << output;

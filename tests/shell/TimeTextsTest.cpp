@@ -49,3 +49,25 @@ TEST_F(TimeTextsTest, TheWeekdayIsTheLocalDays) {
     EXPECT_EQ(formatLocalTime(cLateThursdayUtc), "00:30");
     EXPECT_EQ(formatLocalDate(cLateThursdayUtc), "12/11/26");
 }
+
+// The locale's time form loses its seconds, whatever the locale writes
+// around them.
+TEST(TimeFormatTest, TheLocalesTimeFormLosesItsSeconds) {
+    const struct {
+        const char* timeFormat;
+        const char* amPm;
+        const char* expected;
+    } cases[] = {
+        {"%H:%M:%S", "%I:%M:%S %p", "%H:%M"},         // C
+        {"%r", "%I:%M:%S %p", "%I:%M %p"},            // en_US
+        {"%T", "", "%H:%M"},                          // de_DE
+        {"%H.%M.%S", "", "%H.%M"},                    // fi_FI
+        {"%l:%M:%S %p %Z", "", "%l:%M %p %Z"},        // a zone after the time
+        {"%H\xE6\x99\x82%M\xE5\x88\x86%S\xE7\xA7\x92", "", "%H\xE6\x99\x82%M\xE5\x88\x86"}, // ja_JP
+        {"%p %I\xEC\x8B\x9C %M\xEB\xB6\x84 %S\xEC\xB4\x88", "", "%p %I\xEC\x8B\x9C %M\xEB\xB6\x84"}, // ko_KR
+        {"%H:%M", "", "%H:%M"},                       // none to drop
+        {"100%%", "", "100%%"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(timeFormatWithoutSeconds(c.timeFormat, c.amPm), c.expected) << c.timeFormat;
+}

@@ -11,6 +11,8 @@
 #include "rules/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 
@@ -180,6 +182,36 @@ TEST_F(TrayTest, NewTurnsShowOneBalloonForTheChange) {
     EXPECT_EQ(mTray.mLines.back(), "icon normal");
 }
 
+// The desktop answers a balloon later: the rebuild does not wait for it,
+// the count follows the answer, and no second balloon comes meanwhile.
+TEST_F(TrayTest, ABalloonsAnswerArrivesAfterTheRebuild) {
+    mTray.deferAnswers = true;
+    const auto balloons = [this] {
+        return std::count_if(mTray.mLines.begin(), mTray.mLines.end(),
+                             [](const std::string& line) { return line.starts_with("balloon"); });
+    };
+    for (const bool refused : {false, true}) {
+        resetTray();
+        mTray.mLines.clear();
+        mTray.refuseBalloons = refused;
+        gLastWaitingCount = 2;
+        mGames.setWaiting(3);
+        notifyNewTurns();
+        EXPECT_EQ(balloons(), 1);
+        EXPECT_EQ(gLastWaitingCount, 2) << "no answer yet";
+        notifyNewTurns(); // the next rebuild while the answer is awaited
+        EXPECT_EQ(balloons(), 1);
+        mTray.answerBalloons();
+        EXPECT_EQ(gLastWaitingCount, refused ? 2 : 3) << refused;
+        EXPECT_FALSE(gBalloonAwaited);
+        notifyNewTurns();
+        EXPECT_EQ(balloons(), refused ? 2 : 1) << "a refused balloon is tried again";
+        mTray.answerBalloons();
+    }
+    mTray.deferAnswers = false;
+    mTray.refuseBalloons = false;
+}
+
 TEST_F(TrayTest, AGameCreatedByThePlayerWhoseOpponentHasNoCivShowsNoBalloon) {
     mGames.setWaiting(1);
     GameRecord& created = mGames.add(2, "Newcomer", "");
@@ -262,16 +294,20 @@ TEST_F(TrayTest, MinimisingShowsTheHelpBalloonAndMutes) {
     struct Case {
         bool loggedIn;
         bool toTray;
+        bool trayIcon; // shown on the desktop
         std::vector<std::string> balloons; // over two minimises
         const char* windowCall;
     };
     const Case cases[] = {
-        {true, false, {"TrayBalloonHelp"}, "minimizeMainWindow"},
-        {false, true, {"NotLoggedInBalloon", "NotLoggedInBalloon"}, "hideMainWindow"},
+        {true, false, true, {"TrayBalloonHelp"}, "minimizeMainWindow"},
+        {false, true, true, {"NotLoggedInBalloon", "NotLoggedInBalloon"}, "hideMainWindow"},
+        // With no icon to bring it back, the window is never hidden.
+        {true, true, false, {"TrayBalloonHelp"}, "minimizeMainWindow"},
     };
     for (const Case& c : cases) {
         resetTray();
         mTray.mLines.clear();
+        mTray.iconShown = c.trayIcon;
         clearShellCalls();
         mGames.mLoggedIn = c.loggedIn;
         if (c.toTray)
@@ -310,4 +346,42 @@ TEST(DesktopTrayTest, WithoutASessionBusTheLoggingBackEndStays) {
         setenv("DBUS_SESSION_BUS_ADDRESS", saved.c_str(), 1);
     else
         unsetenv("DBUS_SESSION_BUS_ADDRESS");
+}
+
+// The indicator's menu carries one icon an item: a game's two civ icons are
+// drawn side by side into one picture, the local player's on the left.
+TEST(DesktopTrayTest, AGameItemsCivIconsMakeOnePicture) {
+    const auto pixel = [](const TrayPicture& picture, int x, int y) {
+        const size_t at = (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
+        return std::array<uint8_t, 4>{picture.rgba[at], picture.rgba[at + 1],
+                                      picture.rgba[at + 2], picture.rgba[at + 3]};
+    };
+    TrayMenuItem item;
+    item.id = cTrayFirstGame;
+    item.text = "Ann";
+    item.localCivIcon = civIconBitmap("humans");
+    item.opponentCivIcon = civIconBitmap("orcs");
+    const TrayPicture both = trayGameItemPicture(TARNWICK_SOURCE_DIR "/data", item);
+    ASSERT_EQ(both.width, 52);
+    ASSERT_EQ(both.height, 24);
+    ASSERT_EQ(both.rgba.size(), 52u * 24u * 4u);
+    EXPECT_GT(pixel(both, 12, 12)[3], 0) << "the local civ's icon";
+    EXPECT_GT(pixel(both, 40, 12)[3], 0) << "the opponent's";
+    EXPECT_NE(pixel(both, 12, 12), pixel(both, 40, 12));
+    for (int y = 0; y < 24; ++y)
+        EXPECT_EQ(pixel(both, 25, y)[3], 0) << "the gap, row " << y;
+
+    // The same civ on both sides draws the same icon twice.
+    item.opponentCivIcon = item.localCivIcon;
+    const TrayPicture twice = trayGameItemPicture(TARNWICK_SOURCE_DIR "/data", item);
+    EXPECT_EQ(pixel(twice, 12, 12), pixel(twice, 40, 12));
+    EXPECT_EQ(pixel(twice, 12, 12), pixel(both, 12, 12));
+
+    // Art that cannot be read leaves its place clear; no icons, no picture.
+    item.opponentCivIcon = "interface/NoSuchCiv.png";
+    const TrayPicture missing = trayGameItemPicture(TARNWICK_SOURCE_DIR "/data", item);
+    EXPECT_EQ(pixel(missing, 40, 12)[3], 0);
+    EXPECT_EQ(pixel(missing, 12, 12), pixel(both, 12, 12));
+    item.localCivIcon.clear();
+    EXPECT_TRUE(trayGameItemPicture(TARNWICK_SOURCE_DIR "/data", item).rgba.empty());
 }

@@ -71,6 +71,8 @@ std::optional<bool> BrowserDemoPage::loggedIn() {
         return std::nullopt;
     }
     // A snapshot asked for after the answer is in the frame.
+    // Snapshots come only of a changed page: ask for them.
+    mHost.repaint();
     if (mHost.paintCount() < mPaintsAtAnswer + 2)
         return std::nullopt;
     return mAnswer;

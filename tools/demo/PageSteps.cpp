@@ -45,8 +45,11 @@ DemoScript::Step pageStep(BrowserPageHost& page, std::function<std::string()> st
             progress->ranAt = now;
             page.runStatement(progress->statement);
         }
-        if (progress->held)
+        if (progress->held) {
+            // Snapshots come only of a changed page: ask for them.
+            page.repaint();
             return page.paintCount() >= progress->paints + 2 ? State::Done : State::Waiting;
+        }
         if (!progress->asking) {
             progress->asking = true;
             page.evaluate("String(" + progress->check + ")",

@@ -1,0 +1,32 @@
+#pragma once
+
+// tarnwick-demo --measure SECONDS: how much the client costs while it runs
+// as it is (the menu idle, the board playing): the processor time of the
+// program and of every process it started (the page's web processes), as a
+// share of one core over the measured wall-clock time, and the gaps between
+// the frames drawn, as percentiles. Read from /proc; Linux only.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class RestMeasure {
+public:
+    // Starts the measure now.
+    void start();
+    // A frame is drawn now.
+    void frame();
+    // Seconds since start.
+    double elapsed() const;
+    // The figures, one line each.
+    std::string report() const;
+
+    // Processor seconds (user and system) of this process and all of its
+    // descendants still running.
+    static double processTreeCpuSeconds();
+
+private:
+    double mStartWall = 0.0;
+    double mStartCpu = 0.0;
+    std::vector<double> mFrames; // wall-clock seconds
+};

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# What the client costs while idle and how evenly it draws: tarnwick-demo
+# --measure under Xvfb (layout mode 2's desktop), 20 s a case: the menu with
+# and without the focus, and the board while the bot's last turn replays.
+# Each case prints the processor time of the client and its web processes
+# as a share of one core and the frame gaps' p50, p99 and max.
+#   bash tools/measure-rest.sh [BUILD_DIR] [SECONDS]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build/release}" && pwd)
+seconds=${2:-20}
+work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-rest.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+run_case() {
+  local name=$1
+  shift
+  echo "== $name"
+  mkdir -p "$work/$name"
+  XDG_RUNTIME_DIR="$work/$name" XDG_DATA_HOME="$work/$name" SDL_AUDIODRIVER=dummy \
+    NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    xvfb-run -a -s "-screen 0 1600x1200x24" \
+    "$build/tools/tarnwick-demo" --root "$root" --desktop 1600x1200x32 \
+    --measure "$seconds" "$@" 2>&1 | grep -E '^(measured|frames|replays|page snapshots)'
+}
+
+run_case menu-focused --menu
+run_case menu-unfocused --menu --unfocused
+run_case board-replay --replay
