@@ -369,7 +369,8 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     };
     // The page here is smaller than the large layout it is styled for: the
     // button is brought inside it.
-    runInPage("$('#GameBackButton').css({ left: '20px', right: 'auto' });");
+    runInPage("$('#GameBackButton').css({ position: 'fixed', left: '20px', top: '20px', "
+              "right: 'auto', bottom: 'auto', 'z-index': 100 });");
     const std::string board = centre("#GameBoard");
     const std::string back = centre("#GameBackButton");
     click(board);
