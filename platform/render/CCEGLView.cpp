@@ -8,6 +8,7 @@
 #include "platform/engine/CCTouch.h"
 #include "platform/engine/CCTouchDispatcher.h"
 #include "platform/render/CCImage.h"
+#include "platform/render/CCTexture2D.h"
 
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
@@ -133,6 +134,7 @@ void CCEGLView::destroy() {
     if (mContext) {
         ccForgetDrawingObjects(); // they go with the context
         SDL_GL_DeleteContext(static_cast<SDL_GLContext>(mContext));
+        CCTexture2D::contextLost();
         mContext = nullptr;
     }
     if (mWindow && mOwnsWindow)

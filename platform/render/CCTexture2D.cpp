@@ -10,12 +10,16 @@ namespace cocos2d {
 namespace {
 
 CCTexture2DPixelFormat gDefaultFormat = kCCTexture2DPixelFormat_Default;
+// Counts the GL contexts that have gone; names made under an older count
+// mean nothing now (or another texture of the current context).
+unsigned int gContextGeneration = 0;
 
 } // namespace
 
 CCTexture2D::~CCTexture2D() {
-    // Without a current context the name died with it.
-    if (mName != 0 && SDL_GL_GetCurrentContext())
+    // Without a current context the name died with it; a name of a context
+    // that has gone may now be another texture's.
+    if (isUploaded() && SDL_GL_GetCurrentContext())
         glDeleteTextures(1, &mName);
 }
 
@@ -47,9 +51,26 @@ CCSize CCTexture2D::getContentSize() const {
     return CCSize(float(mPixelsWide) / mContentScale, float(mPixelsHigh) / mContentScale);
 }
 
+void CCTexture2D::contextLost() {
+    ++gContextGeneration;
+}
+
+bool CCTexture2D::isUploaded() const {
+    return mName != 0 && mNameContext == gContextGeneration;
+}
+
 unsigned int CCTexture2D::getName() {
-    if (mName != 0 || mPixels.empty())
+    if (isUploaded())
         return mName;
+    if (mName != 0) {
+        mName = 0;
+        CCImage image;
+        if (mPixels.empty() && !mSourceFile.empty() && image.initWithImageFile(mSourceFile))
+            initWithImage(&image, mContentScale);
+    }
+    if (mPixels.empty())
+        return 0;
+    mNameContext = gContextGeneration;
     glGenTextures(1, &mName);
     glBindTexture(GL_TEXTURE_2D, mName);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -67,7 +88,7 @@ unsigned int CCTexture2D::getName() {
 
 void CCTexture2D::setAliasTexParameters() {
     mAlias = true;
-    if (mName != 0) {
+    if (isUploaded()) {
         glBindTexture(GL_TEXTURE_2D, mName);
         applyFilter();
     }
@@ -75,7 +96,7 @@ void CCTexture2D::setAliasTexParameters() {
 
 void CCTexture2D::setAntiAliasTexParameters() {
     mAlias = false;
-    if (mName != 0) {
+    if (isUploaded()) {
         glBindTexture(GL_TEXTURE_2D, mName);
         applyFilter();
     }

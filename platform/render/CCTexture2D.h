@@ -11,6 +11,7 @@
 #include "platform/engine/CCObject.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace cocos2d {
@@ -52,9 +53,17 @@ public:
     const std::vector<uint8_t>& getPixels() const { return mPixels; }
 
     // The GL texture name, uploading the pixels first when needed; needs a
-    // current GL context. 0 for an empty texture.
+    // current GL context. 0 for an empty texture. A name made in a context
+    // that has since gone is forgotten, never used or deleted in another
+    // one: a texture read from a file reads it again and uploads anew.
     unsigned int getName();
-    bool isUploaded() const { return mName != 0; }
+    bool isUploaded() const;
+    // The image file the pixels came from, read again when the context that
+    // held them has gone.
+    void setSourceFile(const std::string& file) { mSourceFile = file; }
+    // Called as the GL context goes: every texture name made so far dies
+    // with it.
+    static void contextLost();
     // Nearest (alias) or linear (the default) sampling.
     void setAliasTexParameters();
     void setAntiAliasTexParameters();
@@ -70,6 +79,8 @@ private:
     int mPixelsHigh = 0;
     float mContentScale = 1.0f;
     unsigned int mName = 0;
+    unsigned int mNameContext = 0; // the context generation mName belongs to
+    std::string mSourceFile;
     bool mAlias = false;
 };
 

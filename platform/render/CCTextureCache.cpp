@@ -79,6 +79,7 @@ CCTexture2D* CCTextureCache::addImage(const std::string& path) {
         texture->release();
         return nullptr;
     }
+    texture->setSourceFile(file);
     mTextures[path] = texture;
     return texture;
 }

@@ -18,6 +18,7 @@
 #include "content/protos/AuraType.h"
 
 #include "platform/engine/CCProtocols.h"
+#include "platform/render/CCImage.h"
 #include "platform/render/CCLabelTTF.h"
 
 #include <cmath>
@@ -430,4 +431,47 @@ TEST_F(BoardPlayTest, ATutorialsHighlightedControlShowsItsIndicatorOnIt) {
         shown->unhighlightControl(control.name);
         EXPECT_EQ(control.button->mTooltipIndicator, nullptr);
     }
+}
+
+namespace {
+
+// The share of pure white pixels in a rectangle of the window, given as
+// fractions of its width and height from the top left.
+double whiteShare(CCEGLView& view, float left, float top, float right, float bottom) {
+    CCImage image;
+    if (!view.readPixels(image))
+        return 1.0;
+    const std::vector<uint8_t>& rgba = image.getData();
+    const int width = image.getWidth(), height = image.getHeight();
+    int white = 0, all = 0;
+    for (int y = int(top * float(height)); y < int(bottom * float(height)); ++y) {
+        for (int x = int(left * float(width)); x < int(right * float(width)); ++x) {
+            const uint8_t* pixel = &rgba[(size_t(y) * size_t(width) + size_t(x)) * 4];
+            white += pixel[0] == 255 && pixel[1] == 255 && pixel[2] == 255;
+            ++all;
+        }
+    }
+    return all == 0 ? 1.0 : double(white) / double(all);
+}
+
+} // namespace
+
+// A second board window in the same process (as a test program or a shell
+// that makes its view again opens one) draws the HUD with its own textures,
+// also after the first game's scene has gone and freed its unused ones.
+TEST_F(BoardPlayTest, ASecondWindowsGameDrawsItsHudAfterAPass) {
+    key(SDLK_n);
+    frames(60);
+    mApp.reset();
+    mApp = std::make_unique<BoardApplication>(2, std::array<int32_t, 2>{0, 3});
+    mApp->setClock([this] { return mNow; });
+    ASSERT_TRUE(mApp->runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight));
+    frames(30);
+    key(SDLK_n);
+    frames(120);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-second-window.png"));
+    // The GO button, the turn counter and the middle of the banners.
+    EXPECT_LT(whiteShare(*mApp->view(), 0.86f, 0.89f, 0.98f, 0.98f), 0.2);
+    EXPECT_LT(whiteShare(*mApp->view(), 0.01f, 0.90f, 0.07f, 0.99f), 0.2);
+    EXPECT_LT(whiteShare(*mApp->view(), 0.47f, 0.01f, 0.53f, 0.09f), 0.2);
 }
