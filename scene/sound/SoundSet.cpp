@@ -2,12 +2,14 @@
 
 #include "scene/sound/SoundPlayback.h"
 
+#include "content/DataPath.h"
 #include "rules/core/RNG.h"
 
 #include "platform/audio/SimpleAudioEngine.h"
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <unordered_map>
 
 namespace {
@@ -103,9 +105,17 @@ int32_t SoundSet::find(const std::string& name, const XmlNode* element) {
         return found->second;
     if (element != nullptr)
         return registerSet(name, element);
+    // A name without a set file of its own is a sound file's: asking is no
+    // fault, so a missing set file is not reported.
+    const std::string setName = "sound/" + name;
+    std::string path;
+    dataFilePath(setName, path, "SoundSet");
+    std::error_code error;
+    if (!std::filesystem::exists(resolvePath(path), error))
+        return -1;
     XMLHelper holder;
     XmlNode* root = nullptr;
-    if (!loadXmlFile("sound/" + name, root, holder, "SoundSet") || root == nullptr)
+    if (!loadXmlFile(setName, root, holder, "SoundSet") || root == nullptr)
         return -1;
     return registerSet(name, root);
 }

@@ -194,7 +194,7 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
             EXPECT_LT(entry->mY, s.mBoardHeight);
         }
     };
-    ASSERT_EQ(s.mGameBoards.size(), 2u);
+    ASSERT_EQ(s.mGameBoards.size(), 3u);
     for (const auto& board : s.mGameBoards)
         checkBoard(*board);
     EXPECT_EQ(s.mHomeColors.size(), 4u);
