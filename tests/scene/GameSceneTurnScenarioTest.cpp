@@ -189,10 +189,12 @@ protected:
         lift(touch);
         run(0.5f);
     }
-    // The first drop from the rack onto the board the game would take.
+    // The first deployment of a unit from the rack onto the board the game
+    // would take. Which tiles the rack draws follows the content, so a power
+    // cast (which stays on the rack) may come first; it is not what is meant.
     bool rackDrop(SelfPlay::Drop& found) {
         for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*mGame))
-            if (drop.mGridType == cGridGameBoard &&
+            if (drop.mGridType == cGridGameBoard && drop.mKind == cActionDeploy &&
                 mGame->getEntity(drop.mEntityId)->mState == cStateOnTileRack) {
                 found = drop;
                 return true;
