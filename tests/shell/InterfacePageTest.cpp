@@ -62,7 +62,10 @@ TEST(InterfacePageTest, ItsStyleSheetLoadsEveryPrivateFontFromTheProgramsFolder)
 
 TEST(InterfacePageTest, NavigateToTakesAScreensNameWithOrWithoutItsEnding) {
     PageScript page;
+    // The page's global is its window, as in a browser; this test runs in a
+    // process of its own, so nothing an earlier test ran defines it.
     ASSERT_TRUE(page.run(R"JS(
+var window = this;
 var shown = [], ids = ['#LoginScreen', '#GamesListScreen', '#GamesList'], loggedIn = false;
 var $ = function (what) {
   if (typeof what === 'function') return;
