@@ -78,6 +78,9 @@ void GameScene::refreshTurnButtons() {
         return; // a tutorial has hidden Submit
     bool pulse = false;
     Game* game = mGame;
+    // The record and the list's counts are the service's: read under its lock
+    // (an accepted drop refreshes the buttons from the touch that made it).
+    const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
     const Player* current = game != nullptr ? game->getCurrentPlayer() : nullptr;
     const PlayerRecord* record = game != nullptr ? game->getCurrentPlayerRecord() : nullptr;
     if (current != nullptr && (record != nullptr || game->isLocalGame())) {

@@ -213,9 +213,14 @@ protected:
         ASSERT_TRUE(pumpUntil([] { return !sPage->isLoading(); }));
     }
     // Waits for two more snapshots, so that the page's latest state is in.
+    // Snapshots follow the page's own drawing; an unchanged page takes none,
+    // so the page is taken as drawn anew until they came.
     static void waitForPaints() {
         const int target = sPaints + 2;
-        ASSERT_TRUE(pumpUntil([target] { return sPaints >= target; }));
+        ASSERT_TRUE(pumpUntil([target] {
+            sPage->invalidate();
+            return sPaints >= target;
+        }));
     }
 
     // The text of a JavaScript expression's value.
