@@ -11,7 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <mutex>
 #include <new>
+#include <string>
+#include <unordered_set>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +123,19 @@ bool XMLHelper::parse(XmlNode*& outRoot, bool nestingChecked) {
     return true;
 }
 
+namespace {
+
+// Content that names a file it does not ship asks for it at every use (the
+// registries keep no failures): the log says so once per file.
+bool firstReportOfMissing(const std::filesystem::path& file) {
+    static std::mutex mutex;
+    static std::unordered_set<std::string> reported;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return reported.insert(file.string()).second;
+}
+
+} // namespace
+
 bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
                  std::string_view extension, uint32_t expectedCrc, bool checkCrc) {
     holder.clear();
@@ -133,8 +149,10 @@ bool loadXmlFile(std::string_view name, XmlNode*& outRoot, XMLHelper& holder,
     // a pipe opens without waiting for a writer and is refused as well.
     const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
-        std::printf("%s: %s\n", path.c_str(),
-                    errno == ENOENT ? "no such data file" : std::strerror(errno));
+        if (errno != ENOENT)
+            std::printf("%s: %s\n", path.c_str(), std::strerror(errno));
+        else if (firstReportOfMissing(file))
+            std::printf("%s: no such data file\n", path.c_str());
         return false;
     }
     struct stat status {};
