@@ -151,10 +151,11 @@ std::unique_ptr<ProtoPuzzle> SettingsManager::loadPuzzle(std::string_view filena
     if (!loadXmlFile(name, root, holder) || !root) {
         std::string path;
         dataFilePath(name, path, "xml");
-        if (!std::filesystem::is_regular_file(resolvePath(path)))
+        // A name from the catalogue may make no path at all (too long, say):
+        // that is a missing file too, never a throw.
+        std::error_code error;
+        if (!std::filesystem::is_regular_file(resolvePath(path), error))
             return leaveOut("the file is missing");
-        // The parser's own message ends without a line end.
-        std::printf("\n");
         return leaveOut("it is not well-formed XML");
     }
     auto puzzle = std::make_unique<ProtoPuzzle>(filename);
