@@ -3,8 +3,9 @@
 // data folder name gets a simple, clear image (a shape in its team's colour with the name's
 // initial), written at its size in points and again as an "-hd" file at twice the pixels. Unit
 // and part images and the avatar packs' pictures also get their "_Color" layer (a white band
-// the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit disc's silhouette, once, at its size in points:
-// touches compare mask pixels with points one to one.
+// the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit
+// disc's silhouette, once, at its size in points: touches compare mask pixels with points one
+// to one.
 // The digits font "number.fnt", the notice font "BigNotify.fnt" and the
 // flyout fonts ("damageflyout.fnt", "healingflyout.fnt", "scoreflyout.fnt")
 // with their page images come along for labels, and the interface's
@@ -925,9 +926,7 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
             // the letter.
             const auto inner = box(c - 4 * scale, 4.0f * scale);
             canvas.fill(
-                [inner, c](float x, float y) {
-                    return std::max(inner(x, y), (c * 1.6f) - y);
-                },
+                [inner, c](float x, float y) { return std::max(inner(x, y), (c * 1.6f) - y); },
                 Color{255, 255, 255});
             break;
         }

@@ -114,14 +114,14 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
           "the colour layer and the password change through the page"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("screenshots in " + shots.string()), std::string::npos) << output;
-    for (const char* name : {"login.png",         "logged-in.png",    "games-list.png",
-                             "board.png",         "drop.png",         "submitted.png",
-                             "back.png",          "invitation.png",   "invitation-team.png",
-                             "accepted.png",      "chat.png",         "chat-reopened.png",
-                             "create-game.png",   "team-select.png",  "team-details.png",
-                             "new-game.png",      "invalid-name.png", "matchmaking.png",
-                             "matched.png",       "whole-list.png",   "logged-out.png",
-                             "second-account.png", "appearance.png",  "password.png"})
+    for (const char* name : {"login.png",          "logged-in.png",    "games-list.png",
+                             "board.png",          "drop.png",         "submitted.png",
+                             "back.png",           "invitation.png",   "invitation-team.png",
+                             "accepted.png",       "chat.png",         "chat-reopened.png",
+                             "create-game.png",    "team-select.png",  "team-details.png",
+                             "new-game.png",       "invalid-name.png", "matchmaking.png",
+                             "matched.png",        "whole-list.png",   "logged-out.png",
+                             "second-account.png", "appearance.png",   "password.png"})
         EXPECT_TRUE(std::filesystem::exists(shots / name)) << name << "\n" << output;
     // The figure for the record: frames wait while the matchmaking worker
     // holds the game lock.

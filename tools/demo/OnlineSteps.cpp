@@ -279,10 +279,9 @@ void addWholeListStep(DemoScript& script, BrowserPageHost& page,
 
 void addAccountScreenSteps(DemoScript& script, BrowserPageHost& page,
                            const std::filesystem::path& shots, const DemoAccount& account) {
-    script.add("the appearance screen",
-               pageStep(page, "$('#AppearanceNav').click();",
-                        "$('#AppearanceScreen').is(':visible') && "
-                        "$('#LocalAvatarColor').hasClass('Drawn')"));
+    script.add("the appearance screen", pageStep(page, "$('#AppearanceNav').click();",
+                                                 "$('#AppearanceScreen').is(':visible') && "
+                                                 "$('#LocalAvatarColor').hasClass('Drawn')"));
     script.add("the avatar's colour layer",
                pageStep(page,
                         "if ($('#AvatarColorSetting').text() !== 'Colour layer: on') "
