@@ -9,6 +9,12 @@ var cAvatarPacks = ['AVATAR_COUNCIL_FREE', 'AVATAR_TRIBE_FREE', 'AVATAR_WANDERER
 
 function imageUrl(path) { return 'tarnwick://data/' + encodeURI(path); }
 
+// The player's home colour as a style value.
+function homeColorStyle() {
+  var uiapp = appearanceApp();
+  return uiapp ? playerColorStyle(true, uiapp.getPlayerColor(true)) : '';
+}
+
 // One list of colour swatches; the player's colour is marked.
 function drawColorSwatches(list, home) {
   var uiapp = appearanceApp();
@@ -37,11 +43,13 @@ function drawAppearance() {
   drawColorSwatches($('#HomeColors'), true);
   drawColorSwatches($('#AwayColors'), false);
   $('#LocalAvatar').attr('src', imageUrl(uiapp.getLocalAvatar()));
-  // The avatar's colour layer, shown while the layer is on and the avatar
-  // has one.
-  var layer = uiapp.getAvatarColorize() ? uiapp.getLocalAvatarColor() : '';
-  $('#LocalAvatarColor').off('error').on('error', function () { $(this).hide(); })
-      .toggle(!!layer).attr('src', layer ? imageUrl(layer) : '');
+  // The avatar's colour layer in the home colour, shown while the switch is
+  // on and the avatar has one.
+  var layer = uiapp.getLocalAvatarColor();
+  $('#LocalAvatarColor').replaceWith(
+      avatarColorLayer('', layer === undefined ? '' : layer, homeColorStyle())
+          .attr('id', 'LocalAvatarColor'));
+  showAvatarColorLayers();
   $('#AvatarColorSetting').text('Colour layer: ' + (uiapp.getAvatarColorize() ? 'on' : 'off'));
   $('#AvatarPacks').empty();
   var next = 0;
@@ -57,7 +65,8 @@ function addAvatarPackEntry(index, packId, packIndex, image, colorImage, homeCol
   var uiapp = appearanceApp();
   var entry = $('<li class="AvatarEntry"></li>').attr('data-index', index)
       .toggleClass('Selected', uiapp !== null && uiapp.getLocalAvatar() === image);
-  entry.append($('<img>').attr('src', imageUrl(image)));
+  entry.append($('<img>').attr('src', imageUrl(image)))
+      .append(avatarColorLayer('AvatarEntryColor', colorImage, playerColorStyle(true, homeColor)));
   entry.on('click', function () {
     if (uiapp) uiapp.selectAvatar(packId, packIndex);
     drawAppearance();

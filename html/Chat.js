@@ -12,10 +12,7 @@ var cChatLineBytes = 141;
 function chatPlayerBox(seat, name, avatarUrl, colorImage, color) {
     var box = showPlayerColor($('#ChatPlayer' + seat).empty(), seat === 1, color);
     box.append($('<img class="ChatAvatar" alt="">').attr('src', avatarUrl));
-    // The colour layer the avatar may lack leaves no mark.
-    box.append($('<img class="ChatAvatarColor" alt="">')
-                   .on('error', function() { $(this).hide(); })
-                   .attr('src', 'tarnwick://data/' + colorImage));
+    box.append(avatarColorLayer('ChatAvatarColor', colorImage, box.attr('data-color-value')));
     box.append($('<span class="ChatName"></span>').text(name));
 }
 

@@ -51,6 +51,41 @@ function showPlayerColor(element, first, index) {
   return element;
 }
 
+// Whether avatars show their colour layer: the appearance screen's switch,
+// kept by the program for everyone who logs in here. The page marks its
+// body (on load and when the switch is drawn); the layers follow.
+function showAvatarColorLayers() {
+  var uiapp = layoutApp();
+  $('body').toggleClass('AvatarLayersOn', !!uiapp && uiapp.getAvatarColorize() === true);
+}
+
+// An avatar's colour layer in a player's colour (a style value): the white
+// of the layer's image takes the colour as the board tints it (multiplied),
+// on a canvas laid over the avatar. It shows once drawn and while the switch
+// is on; an avatar without a layer (its image does not load) or a player
+// without a colour leaves no mark.
+function avatarColorLayer(className, path, color) {
+  var canvas = $('<canvas></canvas>').addClass('AvatarColorLayer ' + className)
+                   .attr('data-layer', path || '').attr('data-color-value', color || '');
+  if (!path || !color) return canvas;
+  var image = new Image();
+  image.onload = function () {
+    var surface = canvas[0];
+    surface.width = image.naturalWidth;
+    surface.height = image.naturalHeight;
+    var drawing = surface.getContext('2d');
+    drawing.drawImage(image, 0, 0);
+    drawing.globalCompositeOperation = 'multiply';
+    drawing.fillStyle = color;
+    drawing.fillRect(0, 0, surface.width, surface.height);
+    drawing.globalCompositeOperation = 'destination-in';
+    drawing.drawImage(image, 0, 0);
+    canvas.addClass('Drawn');
+  };
+  image.src = 'tarnwick://data/' + encodeURI(path);
+  return canvas;
+}
+
 // An in-page notice; pages never open the browser's own dialogs.
 // The page's texts for the keys native code passes to locAlert; any other
 // text shows as it is.
@@ -79,4 +114,5 @@ $(function () {
   $('body').addClass('LoggedOut');
   if (typeof overrideStyleByLayoutType === 'function') overrideStyleByLayoutType();
   navigateTo('LoginScreen');
+  showAvatarColorLayers();
 });

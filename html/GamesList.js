@@ -116,9 +116,10 @@ function addGameEntry(gameId, opponentName, avatar, avatarColorImage, state, las
                     .attr('data-color', opponentColor);
     // The opponent is the game's first player when the local one is second.
     var portrait = showPlayerColor($('<span class="EntryPortrait"></span>'), localIsSecond == 1,
-                                   opponentColor)
-                       .append(gamesListImage('EntryAvatar', avatar))
-                       .append(gamesListImage('EntryAvatarColor', avatarColorImage));
+                                   opponentColor);
+    portrait.append(gamesListImage('EntryAvatar', avatar))
+        .append(avatarColorLayer('EntryAvatarColor', avatarColorImage,
+                                 portrait.attr('data-color-value')));
     var emblems = $('<span class="EntryEmblems"></span>')
                       .append(gamesListImage('EntryEmblem LocalEmblem', localEmblem))
                       .append(gamesListImage('EntryEmblem OpponentEmblem', opponentEmblem));

@@ -61,6 +61,7 @@ function forgetUserData() {
   $('#password, #NewAccountPassword').val('');
   $('#HomeColors, #AwayColors, #AvatarPacks').empty();
   $('#LocalAvatar').removeAttr('src');
+  $('#LocalAvatarColor').removeClass('Drawn');
   $('#LeaderboardSlots, #FriendsList').empty();
   $('#PageNotice').hide();
 }

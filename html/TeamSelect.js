@@ -72,12 +72,10 @@ function setTeamSelectTitle(title) { $('#TeamSelectTitle').text(title); }
 // first: the game's first player (its colour from the home list).
 function teamSelectPlayer(box, name, color, avatar, colorLayer, first) {
     showPlayerColor(box.empty().attr('class', 'TeamSelectPlayer'), first, color);
-    box.append($('<img class="TeamSelectAvatar" alt="">').attr('src', avatar));
-    // A colour layer the avatar lacks leaves no mark.
-    if (colorLayer)
-        box.append($('<img class="TeamSelectAvatarColor" alt="">')
-                       .on('error', function() { $(this).hide(); })
-                       .attr('src', 'tarnwick://data/' + colorLayer));
+    box.append($('<span class="TeamSelectPortrait"></span>')
+                   .append($('<img class="TeamSelectAvatar" alt="">').attr('src', avatar))
+                   .append(avatarColorLayer('TeamSelectAvatarColor', colorLayer,
+                                            box.attr('data-color-value'))));
     box.append($('<span class="TeamSelectName"></span>').text(name));
 }
 

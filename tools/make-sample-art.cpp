@@ -2,9 +2,10 @@
 // XML files, puppet files (".Puppet", ".PuppetAttachment") and particle files (".plist") in the
 // data folder name gets a simple, clear image (a shape in its team's colour with the name's
 // initial), written at its size in points and again as an "-hd" file at twice the pixels. Unit
-// and part images also get their "_Color" layer (a white band the game tints with the player's
-// colour). A click mask ("_Mask") is the unit disc's silhouette, once, at its size in points:
-// touches compare mask pixels with points one to one.
+// and part images and the avatar packs' pictures also get their "_Color" layer (a white band
+// the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit
+// disc's silhouette, once, at its size in points: touches compare mask pixels with points one
+// to one.
 // The digits font "number.fnt", the notice font "BigNotify.fnt" and the
 // flyout fonts ("damageflyout.fnt", "healingflyout.fnt", "scoreflyout.fnt")
 // with their page images come along for labels, and the interface's
@@ -301,6 +302,9 @@ bool isRackItem(const std::string& path) {
 int sizeOf(Kind kind, const std::string& path = "") {
     if ((kind == Kind::Unit || kind == Kind::ColorLayer) && isRackItem(path))
         return 40;
+    // An avatar's colour layer lies over the avatar.
+    if (kind == Kind::ColorLayer && path.starts_with("UI/Avatars/"))
+        return sizeOf(Kind::Portrait);
     switch (kind) {
     case Kind::Portrait:
         return 48;
@@ -917,6 +921,15 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         break;
     }
     case Kind::ColorLayer: {
+        if (path.starts_with("UI/Avatars/")) {
+            // An avatar's: a collar along the foot of its inner box, under
+            // the letter.
+            const auto inner = box(c - 4 * scale, 4.0f * scale);
+            canvas.fill(
+                [inner, c](float x, float y) { return std::max(inner(x, y), (c * 1.6f) - y); },
+                Color{255, 255, 255});
+            break;
+        }
         // A band across the lower part of the unit's disc (of a crystal's
         // shape).
         const float radius = c - 5 * scale;
@@ -1638,8 +1651,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "font not found: %s\n", kFontFile);
         return 1;
     }
-    // Every image name in the content's XML files.
+    // Every image name in the content's XML files; the avatars of the packs
+    // apart, as they get a colour layer.
     std::set<std::string> images;
+    std::set<std::string> avatarImages;
     const std::regex name(R"([A-Za-z0-9_/\-]+\.png)");
     for (const auto& entry : fs::recursive_directory_iterator(data)) {
         // Particle files name their texture beside themselves.
@@ -1666,6 +1681,8 @@ int main(int argc, char** argv) {
             const std::string found = it->str();
             const bool bare = avatars && found.find("UI/Avatars/") == std::string::npos;
             images.insert((bare ? "UI/Avatars/" : folder) + found);
+            if (bare)
+                avatarImages.insert("UI/Avatars/" + found);
         }
     }
     images.insert(codeEffectImages().begin(), codeEffectImages().end());
@@ -1702,7 +1719,7 @@ int main(int argc, char** argv) {
         }
         const Kind kind = kindOf(image);
         std::vector<std::pair<std::string, Kind>> outputs = {{image, kind}};
-        if (kind == Kind::Unit && image.starts_with("Civ/"))
+        if ((kind == Kind::Unit && image.starts_with("Civ/")) || avatarImages.count(image) != 0)
             outputs.emplace_back(withSuffix(image, "_Color"), Kind::ColorLayer);
         for (const auto& [path, what] : outputs) {
             for (int scale : {1, 2}) {

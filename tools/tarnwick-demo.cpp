@@ -9,7 +9,8 @@
 // instead (the README's main job without a display) and sees the games
 // list, and with --new-games then accepts Ann's invitation, chats in its
 // game, creates and matchmakes games against the bot through the page,
-// logs out and in as Ann, and back in as demo; --tutorial DIR plays the
+// logs out and in as Ann (who changes her avatar's colour and her password
+// through the page), and back in as demo; --tutorial DIR plays the
 // first tutorial from the page's Tutorials menu (needs a display), a
 // screenshot at each of its dialog steps.
 // --measure SECONDS runs that long once the page showed (the menu with

@@ -88,8 +88,11 @@ TEST_F(BridgeAppearanceTest, AddAvatarsForPackSendsOneEntryPerAvatar) {
 
 TEST_F(BridgeAppearanceTest, TheLocalAvatarAndItsColourLayer) {
     EXPECT_EQ(call("getLocalAvatar"), "UI/Avatars/Council01.png");
-    // The sample avatars have no colour layer.
+    EXPECT_EQ(call("getLocalAvatarColor"), "UI/Avatars/Council01_Color.png");
+    // Data whose avatar has no colour layer.
+    cocos2d::CCFileUtils::setResourcePath(mFolder.string() + "/");
     EXPECT_EQ(call("getLocalAvatarColor"), std::nullopt);
+    cocos2d::CCFileUtils::setResourcePath(TARNWICK_SOURCE_DIR "/data/");
     EXPECT_EQ(call("getAvatarColorize"), false);
     mStore.prefSetBool("Vellix_AvatarColor", true);
     EXPECT_EQ(call("getAvatarColorize"), true);

@@ -110,17 +110,18 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
           "Have fun.",
           "created a game against the bot", "an unknown name: Invalid player name.",
           "matchmade a game against the bot", "longest frame gap while matchmaking: ",
-          "the whole list: ", "logged in as ann", "Ann sees only 2 games of their own"})
+          "the whole list: ", "logged in as ann", "Ann sees only 2 games of their own",
+          "the colour layer and the password change through the page"})
         EXPECT_NE(output.find(line), std::string::npos) << line << "\n" << output;
     EXPECT_NE(output.find("screenshots in " + shots.string()), std::string::npos) << output;
-    for (const char* name : {"login.png",         "logged-in.png",    "games-list.png",
-                             "board.png",         "drop.png",         "submitted.png",
-                             "back.png",          "invitation.png",   "invitation-team.png",
-                             "accepted.png",      "chat.png",         "chat-reopened.png",
-                             "create-game.png",   "team-select.png",  "team-details.png",
-                             "new-game.png",      "invalid-name.png", "matchmaking.png",
-                             "matched.png",       "whole-list.png",   "logged-out.png",
-                             "second-account.png"})
+    for (const char* name : {"login.png",          "logged-in.png",    "games-list.png",
+                             "board.png",          "drop.png",         "submitted.png",
+                             "back.png",           "invitation.png",   "invitation-team.png",
+                             "accepted.png",       "chat.png",         "chat-reopened.png",
+                             "create-game.png",    "team-select.png",  "team-details.png",
+                             "new-game.png",       "invalid-name.png", "matchmaking.png",
+                             "matched.png",        "whole-list.png",   "logged-out.png",
+                             "second-account.png", "appearance.png",   "password.png"})
         EXPECT_TRUE(std::filesystem::exists(shots / name)) << name << "\n" << output;
     // The figure for the record: frames wait while the matchmaking worker
     // holds the game lock.
@@ -151,6 +152,21 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
             << "\n"
             << output;
     }
+
+    // The avatar's colour layer in the home colour Ann picked: the page
+    // printed a point of its collar and the colour.
+    const size_t layer = output.find("the colour layer at ");
+    ASSERT_NE(layer, std::string::npos) << output;
+    int x = 0, y = 0;
+    unsigned red = 0, green = 0, blue = 0;
+    ASSERT_EQ(std::sscanf(output.c_str() + layer, "the colour layer at %d,%d: rgb(%u, %u, %u)", &x,
+                          &y, &red, &green, &blue),
+              5)
+        << output.substr(layer, 80);
+    const uint32_t picked = red << 16 | green << 8 | blue;
+    const uint32_t shown = pixelAt(shots / "appearance.png", x, y);
+    EXPECT_TRUE(near(shown, picked)) << std::hex << shown << " at " << std::dec << x << "," << y
+                                     << ", not " << std::hex << picked;
 
     // The board drawn inside its rectangle, the drop changing it there and
     // leaving the menu panel as it was.

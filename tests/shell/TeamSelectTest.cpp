@@ -109,14 +109,24 @@ TEST_F(TeamSelectTest, FiveCivsFillTheRosterThreeToARowAfterTheRandomEntry) {
 TEST_F(TeamSelectTest, TheTitleAndHeaderFollowTheKindOfSelection) {
     const std::string bo =
         "<player nickname='Bo' home_color='3' away_color='5' avatar='AVATAR_COUNCIL_FREE|0'/>";
-    // Both avatars are the free pack's first, which has no colour layer.
+    // Both avatars are the free pack's first, with its colour layer; the
+    // unknown opponent's picture and a missing avatar have none.
     const std::string council = "tarnwick://data/UI/Avatars/Council01.png";
+    const auto layerOf = [&council](const std::string& avatar) {
+        return avatar == council ? std::string("UI/Avatars/Council01_Color.png") : std::string();
+    };
     const auto avatars = [&](const std::string& first, const std::string& second, int firstColor,
                              int secondColor, const std::string& firstAvatar,
                              const std::string& secondAvatar) {
-        return "setTeamSelectAvatars" + nlohmann::json{first,       second,      firstColor,
-                                                       secondColor, firstAvatar, secondAvatar,
-                                                       "",          "",          1}
+        return "setTeamSelectAvatars" + nlohmann::json{first,
+                                                       second,
+                                                       firstColor,
+                                                       secondColor,
+                                                       firstAvatar,
+                                                       secondAvatar,
+                                                       layerOf(firstAvatar),
+                                                       layerOf(secondAvatar),
+                                                       1}
                                             .dump();
     };
     const std::string quoted = "O'Brien \"Bo\" \\";

@@ -277,6 +277,64 @@ void addWholeListStep(DemoScript& script, BrowserPageHost& page,
     script.add("whole-list.png", screenshotStep(shots / "whole-list.png"));
 }
 
+void addAccountScreenSteps(DemoScript& script, BrowserPageHost& page,
+                           const std::filesystem::path& shots, const DemoAccount& account) {
+    script.add("the appearance screen", pageStep(page, "$('#AppearanceNav').click();",
+                                                 "$('#AppearanceScreen').is(':visible') && "
+                                                 "$('#LocalAvatarColor').hasClass('Drawn')"));
+    script.add("the avatar's colour layer",
+               pageStep(page,
+                        "if ($('#AvatarColorSetting').text() !== 'Colour layer: on') "
+                        "$('#AvatarColorSetting').click();",
+                        "$('#LocalAvatarColor').is(':visible')"));
+    // The last home colour, on the layer once drawn again.
+    script.add("a home colour on the layer",
+               pageStep(page, "$('#HomeColors .ColorSwatch').last().click();",
+                        "$('#HomeColors .ColorSwatch').last().hasClass('Selected') && "
+                        "$('#LocalAvatarColor').is(':visible') && "
+                        "$('#LocalAvatarColor').attr('data-color-value') === "
+                        "$('#HomeColors .ColorSwatch').last().css('background-color')"));
+    // A point of the layer's collar and the colour it must show there, for
+    // the screenshot's reader.
+    script.add("the layer's collar",
+               answerStep(
+                   page,
+                   [] {
+                       return std::string(
+                           "(function () { var box = "
+                           "$('#LocalAvatarColor')[0].getBoundingClientRect(); return "
+                           "Math.round(box.left + box.width / 2) + ',' + "
+                           "Math.round(box.top + box.height * 0.85) + ': ' + "
+                           "$('#LocalAvatarColor').attr('data-color-value'); })()");
+                   },
+                   [](const std::string& answer) {
+                       std::printf("the colour layer at %s\n", answer.c_str());
+                       std::fflush(stdout);
+                       return true;
+                   }));
+    script.add("appearance.png", screenshotStep(shots / "appearance.png"));
+    // The password changed to the one the account has, so that the next
+    // run logs in as before.
+    script.add("the password change",
+               pageStep(page,
+                        "$('#SettingsNav').click(); $('#NewAccountPassword').val(" +
+                            jsText(account.password) + "); $('#ChangePasswordButton').click();",
+                        "$('#SettingsScreen').is(':visible') && $('#PageNotice').is(':visible') && "
+                        "$('#PageNoticeText').text() === "
+                        "'Your password has been successfully changed.' && "
+                        "$('#NewAccountPassword').val() === ''"),
+               cServiceWaitMs);
+    script.add("password.png", screenshotStep(shots / "password.png"));
+    script.add("the appearance and settings' report", [] {
+        std::printf("the colour layer and the password change through the page\n");
+        std::fflush(stdout);
+        return State::Done;
+    });
+    script.add("the notice closed",
+               pageStep(page, "$('#PageNotice').hide(); navigateTo('GamesListScreen');",
+                        "$('#GamesListScreen').is(':visible')"));
+}
+
 void addSecondAccountSteps(DemoScript& script, BrowserPageHost& page, DemoPage& login,
                            const std::filesystem::path& shots, const DemoAccount& first,
                            const DemoAccount& second) {
@@ -342,6 +400,7 @@ void addSecondAccountSteps(DemoScript& script, BrowserPageHost& page, DemoPage& 
             }),
         cServiceWaitMs);
     script.add("second-account.png", screenshotStep(shots / "second-account.png"));
+    addAccountScreenSteps(script, page, shots, second);
     logout(second.nickname);
     addFormLoginSteps(script, login, first.user, first.password);
 }

@@ -8,7 +8,8 @@
 // the chat panel, shown oldest first before and after the game is opened
 // again; the whole list, every game in its section, after matchmaking; and
 // a logout, after which the second account logs in and sees nothing of the
-// first one's, before the first logs in again. Screenshots on the way.
+// first one's, changes its avatar's colour and its password, before the
+// first logs in again. Screenshots on the way.
 
 #include "DemoScript.h"
 
@@ -35,6 +36,10 @@ void addChatSteps(DemoScript& script, BrowserPageHost& page, const std::filesyst
 // Every listed game has its entry, in the section of its state.
 void addWholeListStep(DemoScript& script, BrowserPageHost& page,
                       const std::filesystem::path& shots);
+// The appearance screen's colour layer in a home colour picked, and the
+// settings screen's password change (to the account's own password).
+void addAccountScreenSteps(DemoScript& script, BrowserPageHost& page,
+                           const std::filesystem::path& shots, const DemoAccount& account);
 // Logs out, logs in as second and back in as first (so that the stored key
 // is the first account's again).
 void addSecondAccountSteps(DemoScript& script, BrowserPageHost& page, DemoPage& login,

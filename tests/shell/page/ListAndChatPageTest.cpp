@@ -59,6 +59,7 @@ constexpr const char* cSeed = R"(<ServerSeed>
   <Account login="ann" password="ann" nickname="Ann"/>
   <Account login="bo" password="bo" nickname="Bo"/>
   <Account login="cy" password="cy" nickname="Cy"/>
+  <Account login="dee" password="plover-1" nickname="Dee"/>
   <Game id="1" created="2026-03-01 10:00:00" lastTurn="2026-03-02 10:00:00" creator="demo" turnPlayer="demo">
     <Player name="demo" civ="humans"/><Player name="Ann" civ="orcs" chats="0"/>
   </Game>
@@ -179,6 +180,15 @@ protected:
         client.setStoredUsername("demo");
         client.setStoredPassword("demo");
         ASSERT_EQ(client.login(), 0);
+    }
+
+    // Logs in through the page's form: the name the page then shows and the
+    // form's message.
+    static std::string logInThroughTheForm(const std::string& user, const std::string& password) {
+        runInPage("$('#account').val(" + nlohmann::json(user).dump() + "); $('#password').val(" +
+                  nlohmann::json(password).dump() + "); doLogin();");
+        settle();
+        return read("$('#LoggedInName').text() + '|' + $('#LoginMessage').text()");
     }
 
     static inline std::filesystem::path sFolder;
@@ -619,6 +629,95 @@ TEST_F(SessionPageTest, TheListKeepsItsGamesUntilARebuildEndsAndAnInvitationOpen
     EXPECT_EQ(read("$('#PageNotice').is(':visible') + ' ' + $('#PageNoticeText').text()"),
               "true The invitation could not be accepted. Please try again later.");
     runInPage("$('#PageNotice').hide(); $('#GamesList').empty();");
+}
+
+TEST_F(SessionPageTest, APasswordChangedInTheSettingsIsTheOneTheNextLoginTakes) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    ASSERT_EQ(logInThroughTheForm("dee", "plover-1"), "Dee|");
+    runInPage("$('#SettingsNav').click();");
+    EXPECT_EQ(read("$('#SettingsScreen').is(':visible') + ' ' + "
+                   "$('#NewAccountPassword').is(':visible')"),
+              "true true");
+    const char* const notice =
+        "$('#PageNotice').is(':visible') + ' ' + $('#PageNoticeText').text() + ' ' + "
+        "$('#NewAccountPassword').val().length";
+    // Nothing typed: the page asks for the password and sends nothing.
+    read("$('#ChangePasswordButton').click()");
+    EXPECT_EQ(read(notice), "true Type the new password first. 0");
+    // The service takes the new one; the page says so and keeps no copy.
+    runInPage("$('#PageNotice').hide(); $('#NewAccountPassword').val('heron \"2\" \u00e9');");
+    read("$('#ChangePasswordButton').click()");
+    settle();
+    EXPECT_EQ(read(notice), "true Your password has been successfully changed. 0");
+    runInPage("$('#PageNotice').hide(); $('#LogoutButton').click();");
+    settle();
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+
+    // The old password is refused, the new one logs in.
+    EXPECT_EQ(logInThroughTheForm("dee", "plover-1"), "|Wrong user name or password.");
+    EXPECT_EQ(logInThroughTheForm("dee", "heron \"2\" \u00e9"), "Dee|");
+    runInPage("$('#LogoutButton').click();");
+    settle();
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+}
+
+using AppearancePageTest = ListAndChatPageTest;
+
+TEST_F(AppearancePageTest, AHomeColourPickedReachesTheServiceAndTintsTheAvatarsColourLayer) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    ASSERT_EQ(logInThroughTheForm("cy", "cy"), "Cy|");
+    runInPage("$('#AppearanceNav').click();");
+    const auto shows = [](const std::string& expression, const std::string& want) {
+        std::string shown;
+        const bool same = pumpUntil([&] { return (shown = read(expression)) == want; });
+        EXPECT_TRUE(same) << expression << "\n" << shown;
+        return same;
+    };
+    const std::string layer = "$('#LocalAvatarColor').hasClass('Drawn') + ' ' + "
+                              "$('#LocalAvatarColor').is(':visible') + ' ' + "
+                              "$('#AvatarColorSetting').text()";
+    // The avatar's layer is drawn, and hidden while the switch is off.
+    ASSERT_TRUE(shows(layer, "true false Colour layer: off"));
+    read("$('#AvatarColorSetting').click()");
+    ASSERT_TRUE(shows(layer, "true true Colour layer: on"));
+    bool colorize = false;
+    EXPECT_TRUE(page.store.prefGetBool("Vellix_AvatarColor", colorize) && colorize);
+
+    // The last home colour: the layer is drawn anew in it, from the layer's
+    // own image (the avatar's size). The play road's screenshot shows it.
+    const SettingsManager& settings = SettingsManager::instance();
+    const int32_t pick = int32_t(settings.mHomeColors.size()) - 1;
+    ASSERT_GT(pick, 0);
+    const PlayerColor* colour = settings.getHomeColor(pick);
+    ASSERT_NE(colour, nullptr);
+    read("$('#HomeColors .ColorSwatch').eq(" + std::to_string(pick) + ").click()");
+    EXPECT_EQ(read("$('#HomeColors .ColorSwatch').index($('#HomeColors .Selected'))"),
+              std::to_string(pick));
+    shows("$('#LocalAvatarColor').is(':visible') + ' ' + "
+          "$('#LocalAvatarColor').attr('data-color-value') + ' ' + "
+          "$('#LocalAvatarColor')[0].width + 'x' + $('#LocalAvatarColor')[0].height",
+          "true rgb(" + std::to_string(colour->mRed) + ", " + std::to_string(colour->mGreen) +
+              ", " + std::to_string(colour->mBlue) + ") 48x48");
+
+    // The service keeps it: an opponent asking for Cy's record gets it.
+    ServiceClient ann(base);
+    ASSERT_TRUE(ann.login("ann", "ann"));
+    std::string asked;
+    EXPECT_TRUE(pumpUntil([&] {
+        asked = ann.post("Game/getUserRecordByNickname", {{"invAccount", "Cy"}})
+                    .attribute("home_color");
+        return asked == std::to_string(pick);
+    })) << asked;
+
+    read("$('#AvatarColorSetting').click()");
+    shows(layer, "true false Colour layer: off");
+    runInPage("$('#LogoutButton').click();");
+    settle();
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
 }
 
 TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
