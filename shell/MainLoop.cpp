@@ -52,7 +52,7 @@ ShownState shownNow(const PageHost* host) {
 bool frameWanted(const PageHost* host, bool forced) {
     const ShownState shown = shownNow(host);
     return forced || gRedrawWanted || shown.gameView || shown.messageBox || shown.progressHud ||
-           !(shown == gLastShown) || (host != nullptr && host->hasNewPicture());
+           shown != gLastShown || (host != nullptr && host->hasNewPicture());
 }
 
 // The frame's picture: the page, the board over it while the game view
@@ -70,6 +70,7 @@ void drawFrame(PageHost* host, cocos2d::CCApplication* app, bool tick) {
     }
     paintPopups();
 }
+
 // Cleared while the program lacks the focus: the loop then wakes only for
 // its frames.
 bool gWakeForEvents = true;
