@@ -3,6 +3,7 @@
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
 #include "shell/GamesPageHooks.h"
+#include "shell/MainLoop.h"
 #include "shell/Matchmaking.h"
 #include "shell/PageHost.h"
 #include "shell/ShellState.h"
@@ -37,6 +38,8 @@ void showOpeningFrame(CocosV8Handler& handler, int64_t gameId) {
         recordShellCall("swapBuffers");
         view->swapBuffers();
     }
+    // The loop's next frame draws over the loading screen.
+    requestRedraw();
 }
 
 void openPendingGame(CocosV8Handler& handler, uint32_t passTime) {

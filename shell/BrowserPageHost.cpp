@@ -123,6 +123,10 @@ void BrowserPageHost::drawPage() {
     mClient->drawBrowserOverlay();
 }
 
+bool BrowserPageHost::hasNewPicture() const {
+    return mClient != nullptr && mClient->hasPendingPaint();
+}
+
 bool BrowserPageHost::gameViewShown() const {
     return mClient != nullptr && mClient->isGameViewShown();
 }

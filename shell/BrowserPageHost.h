@@ -35,6 +35,7 @@ public:
     void doWork() override;
     void attachView(cocos2d::CCEGLView* view, int width, int height) override;
     void drawPage() override;
+    bool hasNewPicture() const override;
     bool gameViewShown() const override;
     void setGameViewShown(bool shown) override;
     void showLoadingScreen() override;

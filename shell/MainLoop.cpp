@@ -24,6 +24,53 @@
 namespace {
 
 std::function<void()> gBeforeSwap;
+// Set when something the frame shows may have changed: the next due frame
+// is drawn. Set at first, so that the first frame is.
+bool gRedrawWanted = true;
+// Whether the due frame being finished (the before-swap handler's) was drawn.
+bool gFrameDrawn = false;
+int gDrawnFrames = 0;
+// What the last drawn frame showed: a change of any of these is drawn.
+struct ShownState {
+    bool gameView = false;
+    bool messageBox = false;
+    bool progressHud = false;
+    bool operator==(const ShownState&) const = default;
+};
+ShownState gLastShown;
+
+ShownState shownNow(const PageHost* host) {
+    return ShownState{host != nullptr && host->gameViewShown(), messageBoxShown(),
+                      progressHudShown()};
+}
+
+// Whether the due frame has anything new to show. The board is drawn
+// every frame while the game view shows (its scene animates and its tick
+// runs its logic); the menus only when the page brought a new picture, a
+// popup is up or went, the game view came or went, or input or the window
+// system asked for it (requestRedraw).
+bool frameWanted(const PageHost* host, bool forced) {
+    const ShownState shown = shownNow(host);
+    return forced || gRedrawWanted || shown.gameView || shown.messageBox || shown.progressHud ||
+           shown != gLastShown || (host != nullptr && host->hasNewPicture());
+}
+
+// The frame's picture: the page, the board over it while the game view
+// shows (ticked when tick, else drawn as it stands), the popups.
+void drawFrame(PageHost* host, cocos2d::CCApplication* app, bool tick) {
+    if (host != nullptr)
+        host->drawPage();
+    if (host != nullptr && host->gameViewShown()) {
+        if (tick) {
+            recordShellCall("runTick");
+            app->runTick();
+        } else if (cocos2d::CCDirector::hasSharedDirector()) {
+            cocos2d::CCDirector::sharedDirector()->drawScene();
+        }
+    }
+    paintPopups();
+}
+
 // Cleared while the program lacks the focus: the loop then wakes only for
 // its frames.
 bool gWakeForEvents = true;
@@ -97,6 +144,40 @@ uint32_t eventWindowId(const SDL_Event& event) {
     }
 }
 
+bool isInput(uint32_t type) {
+    switch (type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTEDITING:
+    case SDL_TEXTINPUT:
+    case SDL_MOUSEMOTION:
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEWHEEL:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERUP:
+    case SDL_FINGERMOTION:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Window events after which the window's picture must be drawn again.
+bool redrawsWindow(uint8_t windowEvent) {
+    switch (windowEvent) {
+    case SDL_WINDOWEVENT_SHOWN:
+    case SDL_WINDOWEVENT_EXPOSED:
+    case SDL_WINDOWEVENT_RESIZED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
+        return true;
+    default:
+        return false;
+    }
+}
+
 void pumpWindowEvents() {
     if (SDL_WasInit(SDL_INIT_VIDEO) == 0)
         return;
@@ -117,19 +198,24 @@ void runFrameTick(bool frameDue) {
     if (app != nullptr && app->isStarted() && (app->checkRunTick() || frameDue)) {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         recordShellCall("frame");
-        if (host != nullptr)
-            host->drawPage();
-        if (host != nullptr && host->gameViewShown()) {
-            recordShellCall("runTick");
-            app->runTick();
+        // A frame that would show what is on screen already is neither
+        // drawn nor swapped.
+        gFrameDrawn = frameWanted(host, frameDue);
+        if (gFrameDrawn) {
+            gRedrawWanted = false;
+            gLastShown = shownNow(host);
+            drawFrame(host, app, true);
         }
-        paintPopups();
         if (gBeforeSwap)
             gBeforeSwap();
-        if (cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView()) {
-            recordShellCall("swapBuffers");
-            view->swapBuffers();
+        if (gFrameDrawn) {
+            ++gDrawnFrames;
+            if (cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView()) {
+                recordShellCall("swapBuffers");
+                view->swapBuffers();
+            }
         }
+        gFrameDrawn = false;
     }
     recordShellCall("platformCallbacks");
     SteamClient::runCallbacks();
@@ -139,6 +225,26 @@ void runFrameTick(bool frameDue) {
     if (host != nullptr)
         host->doWork();
     pumpWindowEvents();
+}
+
+void requestRedraw() {
+    gRedrawWanted = true;
+}
+
+bool frameBeingDrawn() {
+    return gFrameDrawn;
+}
+
+int drawnFrameCount() {
+    return gDrawnFrames;
+}
+
+void redrawForReadback() {
+    cocos2d::CCApplication* app = cocos2d::CCApplication::sharedApplication();
+    if (gFrameDrawn || app == nullptr || !app->isStarted())
+        return;
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    drawFrame(pageHost(), app, false);
 }
 
 void waitForNextPass() {
@@ -213,6 +319,11 @@ void handleWindowEvent(const SDL_Event& event) {
             quitApplication();
         return;
     }
+    // Input may change what the frame shows; so may the window system
+    // (exposed, resized, shown again).
+    if (isInput(event.type) ||
+        (event.type == SDL_WINDOWEVENT && redrawsWindow(event.window.event)))
+        requestRedraw();
     if (event.type == SDL_WINDOWEVENT) {
         switch (event.window.event) {
         // Focus changes also reach the page (its focus and capture).

@@ -2,9 +2,13 @@
 
 // The main loop's pass, the orderly quit and the focus procedures.
 //
-// A pass draws a frame only when the engine says one is due: the page's
-// image, the board's tick while the game view shows, the swap, all under
-// the game lock and nothing else under it; then, every pass, the platform
+// A pass draws a frame only when the engine says one is due and the frame
+// has something new to show: the page's image, the board's tick while the
+// game view shows, the popups, the swap, all under the game lock and nothing
+// else under it. The board is drawn on every due frame while the game view
+// shows; the menus only when the page brought a new picture, a popup is up
+// or went, the game view came or went, or input or the window system asked
+// for it, so an idle menu draws nothing; then, every pass, the platform
 // callbacks, the audio update, the bridge's update and one unit of the
 // page's work with the window's events. Between passes the loop rests until
 // the next frame is due or, while the program has the focus, until the page
@@ -21,9 +25,20 @@ void runFrameTick(bool frameDue = false);
 // The rest between two passes of the main loop (see above); none when a
 // frame is due already or events are queued.
 void waitForNextPass();
-// Called between the frame's drawing and its swap (the test driver's
-// screenshot); empty for none.
+// Called on every due frame, between its drawing and its swap, whether it
+// was drawn or not (the test driver's steps and screenshots); empty for none.
 void setBeforeSwapHandler(std::function<void()> handler);
+// The next due frame is drawn, changed or not.
+void requestRedraw();
+// Whether the due frame being finished was drawn (inside the before-swap
+// handler).
+bool frameBeingDrawn();
+// Frames drawn and swapped so far.
+int drawnFrameCount();
+// Inside the before-swap handler of a frame that was not drawn: draws the
+// picture on screen again (page, board as it stands, popups) into the back
+// buffer, for a screenshot to read; nothing when the frame was drawn.
+void redrawForReadback();
 
 // The orderly quit: audio ended, the secure store saved, the page told its
 // parent window closes and its loop quit, the tray icon removed, a quit

@@ -32,6 +32,8 @@ public:
     virtual void attachView(cocos2d::CCEGLView* view, int width, int height) = 0;
     // The frame: the page's image over the whole window, before the board.
     virtual void drawPage() = 0;
+    // Whether the page brought a picture that the next drawPage shows.
+    virtual bool hasNewPicture() const { return false; }
     // Whether the page shows the game view (the board ticks and takes input).
     virtual bool gameViewShown() const = 0;
     virtual void setGameViewShown(bool shown) = 0;

@@ -220,6 +220,7 @@ int runShell(const ShellOptions& options) {
         return 1;
     }
     page.attachView(appDelegate().view(), windowWidth, windowHeight);
+    requestRedraw();
     checkScreenResolution();
 
     recordShellCall("mainLoop");

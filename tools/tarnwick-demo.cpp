@@ -368,7 +368,7 @@ int main(int argc, char** argv) {
                 measure.start();
                 return;
             }
-            measure.frame();
+            measure.frame(frameBeingDrawn());
             if (measure.elapsed() < measureSeconds)
                 return;
             std::printf("%spage snapshots %d\n%s", measure.report().c_str(),

@@ -97,6 +97,8 @@ public:
     // Takes a snapshot of the page (cairo ARGB32 data); one of another size
     // than the texture is skipped (false). Uploaded at the next draw.
     bool takePaint(const uint8_t* argb, int width, int height, int stride);
+    // Whether a snapshot waits for the next draw.
+    bool hasPendingPaint() const { return mPaintPending; }
     // Draws the page over the whole window, then re-arms the input token.
     void drawBrowserOverlay();
     // Builds the loading screen: image "../html/UI/LoadingScreen_Full.png"

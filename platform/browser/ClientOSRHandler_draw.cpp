@@ -124,6 +124,9 @@ void ClientOSRHandler::drawBrowserOverlay() {
         mPaintPending = false;
     }
     beginOverlayState();
+    // The page is opaque (its alpha is made 255): no blending over what the
+    // last frame left.
+    glDisable(GL_BLEND);
     drawQuad(mPageQuad, mPageTexture);
     endOverlayState();
     rearmInputToken();

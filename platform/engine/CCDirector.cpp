@@ -57,6 +57,10 @@ void CCDirector::tick(ccTime dt) {
     CCPoolManager::sharedPoolManager()->finalize();
 }
 
+void CCDirector::drawScene() {
+    mRenderer->drawScene(mRunningScene);
+}
+
 void CCDirector::purgeDirector() {
     dropScenes();
     mTouchDispatcher->removeAllDelegates();

@@ -45,6 +45,9 @@ public:
 
     // One frame of dt seconds.
     void tick(ccTime dt);
+    // Draws the running scene as it stands: no scene change, no scheduler
+    // (a picture of the last frame again).
+    void drawScene();
     // Exits and drops every scene, every registration, action and schedule,
     // drains the pool and destroys the director. Never from inside tick:
     // use end() there.

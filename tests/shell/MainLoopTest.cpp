@@ -3,6 +3,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/MainLoop.h"
 #include "shell/PageHost.h"
+#include "shell/Popup.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
@@ -32,11 +33,14 @@ protected:
         cocos2d::CCDirector::sharedDirector()->runWithScene(cocos2d::CCScene::node());
         setPageHost(&mPage);
         page().attachView(app.view(), 64, 48);
+        // As start-up does: the first frame after the view came is drawn.
+        requestRedraw();
         gAppRunning = true;
         clearShellCalls();
     }
 
     void TearDown() override {
+        resetPopups();
         setPageHost(nullptr);
         setBeforeSwapHandler({});
         ShellTest::TearDown();
@@ -82,6 +86,64 @@ TEST_F(MainLoopTest, APassDrawsOnlyDueFramesAndTicksOnlyWithTheGameView) {
     for (const Case& c : cases) {
         page().setGameViewShown(c.gameView);
         EXPECT_EQ(pass(c.advance), c.calls) << c.advance << " " << c.gameView;
+    }
+}
+
+// The menus rest: a due frame with nothing new is neither drawn nor
+// swapped. Input and the window system's requests (through the SDL queue,
+// which a pass empties after its frame), a popup, the game view and a
+// request draw the next due frame; a popup or the game view keep drawing
+// while up, and their going is drawn once.
+TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
+    ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
+    // A due frame (a little more than 1/60 s on), drawn or not.
+    const auto drawn = [this] {
+        const std::vector<std::string> calls = pass(0.02);
+        return std::count(calls.begin(), calls.end(), "swapBuffers") == 1;
+    };
+    // The first frame, and whatever the window system had to say first.
+    for (int i = 0; i < 10 && drawn(); ++i) {
+    }
+    ASSERT_FALSE(drawn()) << "the menu never came to rest";
+    const auto push = [](uint32_t type, uint8_t windowEvent) {
+        return [type, windowEvent] {
+            SDL_Event event{};
+            event.type = type;
+            event.window.event = windowEvent;
+            SDL_PushEvent(&event);
+        };
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        bool drawn;      // the due frame after the change
+        bool keepsDrawn; // and the one after
+        std::function<void()> undo;
+    };
+    const Case cases[] = {
+        {"nothing", [] {}, false, false, {}},
+        {"mouse move", push(SDL_MOUSEMOTION, 0), true, false, {}},
+        {"key", push(SDL_KEYDOWN, 0), true, false, {}},
+        {"text", push(SDL_TEXTINPUT, 0), true, false, {}},
+        {"exposed", push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_EXPOSED), true, false, {}},
+        {"resized", push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED), true, false, {}},
+        {"moved", push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED), false, false, {}},
+        {"requested", [] { requestRedraw(); }, true, false, {}},
+        {"message box", [] { showErrorPopup("probe"); }, true, true, [] { closePopup(); }},
+        {"game view", [this] { page().setGameViewShown(true); }, true, true,
+         [this] { page().setGameViewShown(false); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        // The pass that empties the SDL queue.
+        pass(0.001);
+        EXPECT_EQ(drawn(), c.drawn) << c.name;
+        EXPECT_EQ(drawn(), c.keepsDrawn) << c.name << ": the frame after";
+        if (c.undo) {
+            c.undo();
+            EXPECT_TRUE(drawn()) << c.name << ": its going";
+        }
+        EXPECT_FALSE(drawn()) << c.name << ": back at rest";
     }
 }
 

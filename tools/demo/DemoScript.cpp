@@ -55,6 +55,9 @@ int DemoScript::status() const {
 }
 
 bool saveWindow(const std::string& path) {
+    // A frame with nothing new is not drawn: its picture is drawn again to
+    // be read.
+    redrawForReadback();
     int board[4];
     int width = 0;
     int height = 0;

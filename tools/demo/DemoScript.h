@@ -42,7 +42,7 @@ private:
     bool mFailed = false;
 };
 
-// The whole window's pixels as drawn so far, as a PNG.
+// The whole window's picture as a PNG (drawn again when the frame was not).
 bool saveWindow(const std::string& path);
 // A step writing the window to the file (failing when it cannot).
 DemoScript::Step screenshotStep(const std::filesystem::path& file);

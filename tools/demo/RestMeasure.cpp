@@ -91,10 +91,13 @@ void RestMeasure::start() {
     mStartWall = wallSeconds();
     mStartCpu = processTreeCpuSeconds();
     mFrames.clear();
+    mDrawn = 0;
 }
 
-void RestMeasure::frame() {
+void RestMeasure::frame(bool drawn) {
     mFrames.push_back(wallSeconds());
+    if (drawn)
+        ++mDrawn;
 }
 
 double RestMeasure::elapsed() const {
@@ -110,10 +113,10 @@ std::string RestMeasure::report() const {
     char text[512];
     std::snprintf(text, sizeof text,
                   "measured %.1f s: processor %.1f%% of one core (the program and its "
-                  "processes)\nframes %zu (%.1f a second); gaps p50 %.1f ms, p99 %.1f ms, "
+                  "processes)\nframes %zu (%.1f a second, %zu drawn); gaps p50 %.1f ms, p99 %.1f ms, "
                   "max %.1f ms\n",
                   wall, wall > 0.0 ? 100.0 * cpu / wall : 0.0, mFrames.size(),
-                  wall > 0.0 ? double(mFrames.size()) / wall : 0.0, percentile(gaps, 0.5),
+                  wall > 0.0 ? double(mFrames.size()) / wall : 0.0, mDrawn, percentile(gaps, 0.5),
                   percentile(gaps, 0.99), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()));
     return text;
 }

@@ -3,8 +3,9 @@
 // tarnwick-demo --measure SECONDS: how much the client costs while it runs
 // as it is (the menu idle, the board playing): the processor time of the
 // program and of every process it started (the page's web processes), as a
-// share of one core over the measured wall-clock time, and the gaps between
-// the frames drawn, as percentiles. Read from /proc; Linux only.
+// share of one core over the measured wall-clock time, the gaps between the
+// due frames (drawn or, with nothing new to show, not) as percentiles, and
+// how many of them were drawn. Read from /proc; Linux only.
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,8 @@ class RestMeasure {
 public:
     // Starts the measure now.
     void start();
-    // A frame is drawn now.
-    void frame();
+    // A frame is due now; drawn says whether it was drawn.
+    void frame(bool drawn);
     // Seconds since start.
     double elapsed() const;
     // The figures, one line each.
@@ -29,4 +30,5 @@ private:
     double mStartWall = 0.0;
     double mStartCpu = 0.0;
     std::vector<double> mFrames; // wall-clock seconds
+    size_t mDrawn = 0;
 };

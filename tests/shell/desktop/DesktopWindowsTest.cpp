@@ -22,14 +22,17 @@
 #include "content/StartupOptions.h"
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/OffscreenPage.h"
+#include "platform/engine/CCApplication.h"
 #include "platform/engine/CCFileUtils.h"
 #include "service/WebService.h"
 
+#include <GLES/gl.h>
 #include <SDL.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <thread>
 
@@ -275,4 +278,114 @@ TEST_F(DesktopTest, APageWhoseProcessEndedIsLoadedAndFilledAgain) {
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "initGameSystems"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 1);
     resetPopups();
+}
+
+// The menu page on the display, left alone: once it has loaded and settled,
+// due frames go by neither drawn nor swapped unless the page drew itself
+// anew. A change of the page is drawn
+// on the first due frame after its picture came, and input on the frame
+// after it arrived.
+TEST_F(DesktopTest, AnIdleMenuRestsAndDrawsWhatChanges) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    // No server: nothing comes back to the page.
+    setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
+    installBridgeSeams();
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    enum class Phase { Loading, Settling, Idle, PageChange, Input, Done };
+    Phase phase = Phase::Loading;
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0; // due frames of the phase (in a row undrawn while settling)
+    int drawnAtStart = 0;
+    int paintsAtStart = 0;
+    int idleFrames = 0;
+    int idleDrawn = -1;
+    int idlePaints = -1;
+    bool changeDrawn = false;
+    std::array<uint8_t, 4> corner{};
+    bool inputDrawn = false;
+    setBeforeSwapHandler([&] {
+        ++frames;
+        switch (phase) {
+        case Phase::Loading:
+            if (gPageReady && page.pageShown()) {
+                phase = Phase::Settling;
+                frames = 0;
+            }
+            break;
+        case Phase::Settling:
+            if (frameBeingDrawn())
+                frames = 0;
+            else if (frames == 30) {
+                phase = Phase::Idle;
+                frames = 0;
+                drawnAtStart = drawnFrameCount();
+                paintsAtStart = page.paintCount();
+            }
+            break;
+        case Phase::Idle:
+            if (frames < 60)
+                break;
+            idleFrames = frames;
+            idleDrawn = drawnFrameCount() - drawnAtStart;
+            idlePaints = page.paintCount() - paintsAtStart;
+            paintsAtStart = page.paintCount();
+            page.runStatement(
+                "var probe = document.createElement('div'); probe.style.cssText = "
+                "'position:fixed;left:0;top:0;width:40px;height:40px;background:#ff0000;"
+                "z-index:2147483647'; document.body.appendChild(probe);");
+            phase = Phase::PageChange;
+            break;
+        case Phase::PageChange:
+            if (page.paintCount() == paintsAtStart)
+                break;
+            changeDrawn = frameBeingDrawn();
+            if (changeDrawn) {
+                int board[4];
+                int width = 0;
+                int height = 0;
+                cocos2d::CCApplication::getSceneDims(board[0], board[1], board[2], board[3],
+                                                     width, height);
+                glReadPixels(20, height - 20, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, corner.data());
+            }
+            {
+                SDL_Event move{};
+                move.type = SDL_MOUSEMOTION;
+                move.motion.windowID = SDL_GetWindowID(gMainWindow);
+                move.motion.x = 700;
+                move.motion.y = 500;
+                SDL_PushEvent(&move);
+            }
+            phase = Phase::Input;
+            break;
+        case Phase::Input:
+            inputDrawn = frameBeingDrawn();
+            phase = Phase::Done;
+            quitApplication();
+            break;
+        case Phase::Done:
+            break;
+        }
+        if (phase != Phase::Done &&
+            std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            quitApplication();
+    });
+    ShellOptions options;
+    options.root = TARNWICK_SOURCE_DIR;
+    options.page = &page;
+    EXPECT_EQ(runShell(options), 0);
+    setBeforeSwapHandler({});
+    unsetenv("TARNWICK_SERVER_URL");
+    setBridgeDispatcher({});
+    resetShellSeams();
+    EXPECT_EQ(phase, Phase::Done) << "the menu never came to rest";
+    EXPECT_EQ(idleFrames, 60);
+    // The login field's caret blinks: only the frames that bring its new
+    // picture are drawn.
+    EXPECT_LE(idleDrawn, idlePaints) << "idle frames with nothing new were drawn";
+    EXPECT_LT(idleDrawn, idleFrames / 4);
+    EXPECT_TRUE(changeDrawn) << "the changed page waited";
+    EXPECT_GT(corner[0], 200) << "the change is on screen";
+    EXPECT_LT(corner[1], 50);
+    EXPECT_TRUE(inputDrawn) << "input waited";
 }
