@@ -51,7 +51,7 @@ public:
             {"warrior", 1, 4, 1, cStateDeployedToGameBoard},
             {"axethrower", 1, 6, 2, cStateDeployedToGameBoard},
             {"witch", 1, 5, 3, cStateDeployedToGameBoard},
-            {"grenadier", 1, 7, 0, cStateDeployedToGameBoard},
+            {"grenadier", 1, 7, 2, cStateDeployedToGameBoard},
             {"warrior", 1, 3, 4, cStateKnockedOut},
         };
         for (const MidGamePiece& piece : pieces) {
