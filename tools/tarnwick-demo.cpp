@@ -62,8 +62,10 @@ using namespace cocos2d;
 namespace {
 
 constexpr int cPageWaitFrames = 600;
-// The games list shows this soon after a login.
-constexpr uint32_t cListShownMs = 2000;
+// The games list shows this soon after a login: the login fetches it itself,
+// where the first poll would come 30 s later at the earliest. The bound
+// leaves room for a machine loaded by other programs.
+constexpr uint32_t cListShownMs = 15000;
 // The seed's accounts: demo, and Ann, who invites demo.
 const DemoAccount cFirstAccount{"demo", "demo", "demo"};
 const DemoAccount cSecondAccount{"ann", "wren-lantern", "Ann"};
