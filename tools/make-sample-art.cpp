@@ -437,6 +437,11 @@ const std::map<std::string, Symbol>& symbols() {
           poly({{-0.6f, -0.25f}, {0.6f, -0.25f}, {0.6f, 0.85f}, {0.3f, 0.6f}, {0, 0.85f},
                 {-0.3f, 0.6f}, {-0.6f, 0.85f}}),
           circle(-0.22f, -0.3f, 0.13f, true), circle(0.22f, -0.3f, 0.13f, true)}},
+        // A gash, and a shorter one below it: the mark of a badly hurt unit.
+        {"Wound",
+         {segment(-0.85f, -0.45f, -0.35f, -0.05f, 0.13f), segment(-0.35f, -0.05f, 0.0f, -0.4f, 0.13f),
+          segment(0.0f, -0.4f, 0.35f, 0.15f, 0.13f), segment(0.35f, 0.15f, 0.85f, -0.1f, 0.13f),
+          segment(-0.45f, 0.5f, 0.0f, 0.35f, 0.1f), segment(0.0f, 0.35f, 0.4f, 0.6f, 0.1f)}},
         // A crystal: a tall hexagon with a facet line.
         {"Crystal",
          {poly({{0, -1.0f}, {0.55f, -0.45f}, {0.55f, 0.45f}, {0, 1.0f}, {-0.55f, 0.45f},
@@ -899,6 +904,19 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         const auto ring = [c, scale](float x, float y) {
             return std::fabs(std::hypot(x - c, y - c) - (c - 10.0f * scale)) - 5.0f * scale;
         };
+        if (path == "Effects/Wound.png") {
+            // Worn over a badly hurt unit's body: a red gash outlined dark,
+            // which reads on every team's colour and the same mirrored.
+            const Symbol& gash = symbols().at("Wound");
+            const float r = size * 0.42f;
+            canvas.fill(
+                [&](float x, float y) {
+                    return symbolDistance(gash, {(x - c) / r, (y - c) / r}) * r - 2.0f * scale;
+                },
+                Color{60, 0, 0});
+            drawSymbol(canvas, gash, c, c, r, Color{240, 50, 40});
+            break;
+        }
         if (path.starts_with("Effects/Auras/") || path.starts_with("Effects/CrystalDebuff")) {
             // Overlays on units show mirrored with them and must not hide
             // them: a thin ring in a colour of the overlay's own, no letter.
