@@ -558,6 +558,27 @@ void drawSymbol(Canvas& canvas, const Symbol& symbol, float cx, float cy, float 
         c, alpha);
 }
 
+// The avatar packs' pictures (and the packs' own icons) by their stem: a
+// colour per pack and a symbol per picture, each the same mirrored.
+struct Avatar {
+    Color color;
+    const char* symbol;
+};
+const Avatar* avatarFor(const std::string& stem) {
+    static const Color council{70, 110, 190}, tribe{80, 150, 70}, wanderers{175, 115, 60};
+    static const std::map<std::string, Avatar> avatars = {
+        {"PackCouncil", {council, "Crown"}},   {"Council01", {council, "Crown"}},
+        {"Council02", {council, "Shield"}},    {"Council03", {council, "Star"}},
+        {"Council04", {council, "Cross"}},     {"PackTribe", {tribe, "Hat"}},
+        {"Tribe01", {tribe, "Hat"}},           {"Tribe02", {tribe, "Bomb"}},
+        {"Tribe03", {tribe, "Ghost"}},         {"Tribe04", {tribe, "Helm"}},
+        {"PackWanderers", {wanderers, "Flask"}}, {"Wanderer01", {wanderers, "Flask"}},
+        {"Wanderer02", {wanderers, "Storm"}},  {"Wanderer03", {wanderers, "Burst"}},
+    };
+    const auto found = avatars.find(stem);
+    return found != avatars.end() ? &found->second : nullptr;
+}
+
 // The premium squares' colours by kind.
 Color premiumColor(const std::string& kind) {
     static const std::map<std::string, Color> colors = {
@@ -893,6 +914,15 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         break;
     case Kind::Portrait:
     case Kind::LargePortrait:
+        if (const Avatar* avatar = avatarFor(stem)) {
+            // A player's picture, drawn mirrored on the opponent's banner:
+            // its pack's colour and a symbol of its own that reads either way.
+            canvas.fill(box(c - 1 * scale, 6.0f * scale), darker(avatar->color));
+            canvas.fill(box(c - 4 * scale, 4.0f * scale), avatar->color);
+            drawSymbol(canvas, symbols().at(avatar->symbol), c, c, size * 0.32f,
+                       Color{255, 255, 255});
+            break;
+        }
         canvas.fill(box(c - 1 * scale, 6.0f * scale), darker(team));
         canvas.fill(box(c - 4 * scale, 4.0f * scale), team);
         if (civ)
