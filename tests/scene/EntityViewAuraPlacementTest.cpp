@@ -1,9 +1,10 @@
-// Where the overlays a unit wears show on the shipped content: a game played
-// for some turns by self-play, opened as the board program opens it, and
-// every aura shown on a unit of the board is centred on the unit's body,
-// not on the square in front of it. The view hangs an aura from the bottom
-// edge of the puppet's box, lifted by the aura's own height; the sample
-// puppets and the settings must agree on where that edge is.
+// What a unit wears on the shipped content, in games played for some turns by
+// self-play and opened as the board program opens them: every aura shown on
+// a unit of the board is centred on the unit's body, not on the square in
+// front of it (the view hangs an aura from the bottom edge of the puppet's
+// box, lifted by the aura's own height, so the sample puppets and the
+// settings must agree on where that edge is); and a unit at half health or
+// less, and only such a unit, shows its wound.
 
 #include "ShippedGameTestSupport.h"
 
@@ -29,6 +30,11 @@ constexpr int32_t cKnockedOutAura = 1;
 
 class EntityViewAuraPlacementTest : public ShippedSceneTest {
 protected:
+    void SetUp() override {
+        ShippedSceneTest::SetUp();
+        // As the program's game-data load does, before any puppet.
+        ASSERT_TRUE(PuppetRegistry::loadAttachmentsFile("Attachments"));
+    }
     void TearDown() override {
         if (mBoardScene != nullptr)
             mBoardScene->setGame(nullptr);
@@ -128,4 +134,35 @@ TEST_F(EntityViewAuraPlacementTest, EveryAuraOnABoardUnitIsCentredOnItsBody) {
     }
     EXPECT_GE(checked, 4);
     EXPECT_GE(knockedOut, 1);
+}
+
+TEST_F(EntityViewAuraPlacementTest, OnlyABadlyHurtUnitShowsItsWound) {
+    // After 38 turns of seed 2 one grenadier is hurt and one knocked out.
+    open(2, 38);
+    if (HasFatalFailure())
+        return;
+    constexpr int32_t cWoundSlot = 11; // the part slot "01"
+    int32_t wounded = 0;
+    int32_t whole = 0;
+    const GameBoard* board = mGame->mGameBoard;
+    for (int32_t index = 0; index < board->getSlotCount(); ++index) {
+        const Entity* unit = mGame->getEntity(board->getEntityIdAtIndex(index));
+        const auto* view =
+            unit != nullptr ? dynamic_cast<const EntityView*>(unit->getEntityLink()) : nullptr;
+        const auto* puppet =
+            view != nullptr ? dynamic_cast<const PuppetInstance*>(view->getMainNode()) : nullptr;
+        if (puppet == nullptr || unit->isVictoryUnit())
+            continue;
+        bool shown = false;
+        for (const PuppetPartInstance* part : puppet->getParts())
+            shown = shown || (part->mPartSlot == cWoundSlot && part->mSprite != nullptr &&
+                              part->mSprite->getIsVisible() && part->mSprite->getOpacity() > 0);
+        const bool hurt = static_cast<int32_t>(unit->getHealthFraction() * 100.0f) <= 50;
+        EXPECT_EQ(shown, hurt) << "the " << unit->getProto()->mName << " at (" << unit->mSlot.x
+                               << ", " << unit->mSlot.y << ") at "
+                               << unit->getHealthFraction() * 100.0f << " %";
+        (hurt ? wounded : whole) += 1;
+    }
+    EXPECT_GE(wounded, 2);
+    EXPECT_GE(whole, 4);
 }
