@@ -441,6 +441,11 @@ const std::map<std::string, Symbol>& symbols() {
           poly({{-0.6f, -0.25f}, {0.6f, -0.25f}, {0.6f, 0.85f}, {0.3f, 0.6f}, {0, 0.85f},
                 {-0.3f, 0.6f}, {-0.6f, 0.85f}}),
           circle(-0.22f, -0.3f, 0.13f, true), circle(0.22f, -0.3f, 0.13f, true)}},
+        // A gash, and a shorter one below it: the mark of a badly hurt unit.
+        {"Wound",
+         {segment(-0.85f, -0.45f, -0.35f, -0.05f, 0.13f), segment(-0.35f, -0.05f, 0.0f, -0.4f, 0.13f),
+          segment(0.0f, -0.4f, 0.35f, 0.15f, 0.13f), segment(0.35f, 0.15f, 0.85f, -0.1f, 0.13f),
+          segment(-0.45f, 0.5f, 0.0f, 0.35f, 0.1f), segment(0.0f, 0.35f, 0.4f, 0.6f, 0.1f)}},
         // A crystal: a tall hexagon with a facet line.
         {"Crystal",
          {poly({{0, -1.0f}, {0.55f, -0.45f}, {0.55f, 0.45f}, {0, 1.0f}, {-0.55f, 0.45f},
@@ -555,6 +560,27 @@ void drawSymbol(Canvas& canvas, const Symbol& symbol, float cx, float cy, float 
             return symbolDistance(symbol, {(x - cx) / radius, (y - cy) / radius}) * radius;
         },
         c, alpha);
+}
+
+// The avatar packs' pictures (and the packs' own icons) by their stem: a
+// colour per pack and a symbol per picture, each the same mirrored.
+struct Avatar {
+    Color color;
+    const char* symbol;
+};
+const Avatar* avatarFor(const std::string& stem) {
+    static const Color council{70, 110, 190}, tribe{80, 150, 70}, wanderers{175, 115, 60};
+    static const std::map<std::string, Avatar> avatars = {
+        {"PackCouncil", {council, "Crown"}},   {"Council01", {council, "Crown"}},
+        {"Council02", {council, "Shield"}},    {"Council03", {council, "Star"}},
+        {"Council04", {council, "Cross"}},     {"PackTribe", {tribe, "Hat"}},
+        {"Tribe01", {tribe, "Hat"}},           {"Tribe02", {tribe, "Bomb"}},
+        {"Tribe03", {tribe, "Ghost"}},         {"Tribe04", {tribe, "Helm"}},
+        {"PackWanderers", {wanderers, "Flask"}}, {"Wanderer01", {wanderers, "Flask"}},
+        {"Wanderer02", {wanderers, "Storm"}},  {"Wanderer03", {wanderers, "Burst"}},
+    };
+    const auto found = avatars.find(stem);
+    return found != avatars.end() ? &found->second : nullptr;
 }
 
 // The premium squares' colours by kind.
@@ -892,6 +918,15 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         break;
     case Kind::Portrait:
     case Kind::LargePortrait:
+        if (const Avatar* avatar = avatarFor(stem)) {
+            // A player's picture, drawn mirrored on the opponent's banner:
+            // its pack's colour and a symbol of its own that reads either way.
+            canvas.fill(box(c - 1 * scale, 6.0f * scale), darker(avatar->color));
+            canvas.fill(box(c - 4 * scale, 4.0f * scale), avatar->color);
+            drawSymbol(canvas, symbols().at(avatar->symbol), c, c, size * 0.32f,
+                       Color{255, 255, 255});
+            break;
+        }
         canvas.fill(box(c - 1 * scale, 6.0f * scale), darker(team));
         canvas.fill(box(c - 4 * scale, 4.0f * scale), team);
         if (civ)
@@ -903,6 +938,19 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         const auto ring = [c, scale](float x, float y) {
             return std::fabs(std::hypot(x - c, y - c) - (c - 10.0f * scale)) - 5.0f * scale;
         };
+        if (path == "Effects/Wound.png") {
+            // Worn over a badly hurt unit's body: a red gash outlined dark,
+            // which reads on every team's colour and the same mirrored.
+            const Symbol& gash = symbols().at("Wound");
+            const float r = size * 0.42f;
+            canvas.fill(
+                [&](float x, float y) {
+                    return symbolDistance(gash, {(x - c) / r, (y - c) / r}) * r - 2.0f * scale;
+                },
+                Color{60, 0, 0});
+            drawSymbol(canvas, gash, c, c, r, Color{240, 50, 40});
+            break;
+        }
         if (path.starts_with("Effects/Auras/") || path.starts_with("Effects/CrystalDebuff")) {
             // Overlays on units show mirrored with them and must not hide
             // them: a thin ring in a colour of the overlay's own, no letter.
