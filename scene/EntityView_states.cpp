@@ -348,7 +348,10 @@ void EntityView::showHealthBar(float duration) {
 }
 
 void EntityView::hideHealthBar(float duration) {
-    if (mHealthBar == nullptr)
+    // A change the action visuals show keeps its bar up until its own fade:
+    // lifting the finger after a drop hides the board's bars only after the
+    // drop has played, and would otherwise cancel the change it shows.
+    if (mHealthBar == nullptr || mHealthBar->isShowingChange())
         return;
     mHealthBar->stopAllActions();
     mHealthBar->runAction(
