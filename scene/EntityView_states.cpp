@@ -358,6 +358,17 @@ void EntityView::hideHealthBar(float duration) {
         CCSequence::actions(cocos2d::CCFadeTo::actionWithDuration(duration, 0), CCHide::action()));
 }
 
+void EntityView::flashHealthBar(float delay) {
+    const Entity* owner = entity();
+    if (mHealthBar == nullptr || owner == nullptr)
+        return;
+    float fraction = owner->getHealthFraction();
+    if (const ActionResultInfo* result = owner->getPlayingActionResult();
+        result != nullptr && result->mFinalHealthFraction >= 0.0f)
+        fraction = result->mFinalHealthFraction;
+    mHealthBar->setPercentage(fraction * 100.0f, true, delay);
+}
+
 void EntityView::setHealthBarPercentage(float percent, bool animate, float delay) {
     if (mHealthBar != nullptr)
         mHealthBar->setPercentage(percent, animate, delay);
