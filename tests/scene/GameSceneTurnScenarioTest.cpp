@@ -1,7 +1,8 @@
 // Turns of an online game of the shipped content through the scene: a unit
 // dropped from the rack, Submit, "Submit With Taunt" (the service hears the
 // turn with its taunt, the unit taunts, and the rack refills once the taunt
-// is over); an attack undone while its visuals still play.
+// is over); an attack undone while its visuals still play; a submitted turn
+// replayed, whose unit bars go after their fade while the replay runs.
 
 #include "FakeGamesList.h"
 #include "ShippedGameTestSupport.h"

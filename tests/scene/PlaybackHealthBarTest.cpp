@@ -160,8 +160,7 @@ TEST_F(PlaybackHealthBarTest, AnEquipShowsTheBarOfTheUnitItTouched) {
     bind();
     int32_t cost = 0;
     GridSlot target;
-    ASSERT_EQ(armor->classifyDrop(mGame->mGameBoard, knight->mSlot, cost, target),
-              cActionEquip);
+    ASSERT_EQ(armor->classifyDrop(mGame->mGameBoard, knight->mSlot, cost, target), cActionEquip);
     HealthBar* bar = barOf(*knight);
     ASSERT_NE(bar, nullptr);
 
