@@ -204,6 +204,17 @@ protected:
         return false;
     }
 
+    // Settings, then its Replay; false when the layer did not open.
+    bool replayFromSettings() {
+        mBoardScene->onSettingsButton();
+        for (CCNode* child : *mBoardScene->getChildren())
+            if (auto* layer = dynamic_cast<SettingsLayer*>(child)) {
+                layer->onReplay(nullptr);
+                return true;
+            }
+        return false;
+    }
+
     TauntWatch mWatch;
     TurnList mList;
     int32_t mKnight = -1;
@@ -324,13 +335,7 @@ TEST_F(GameSceneTurnScenarioTest, AReplayAfterASubmitPlaysTheSubmittedTurnAndEnd
     const int32_t points = mGame->getCurrentPlayer()->mActionPoints;
 
     // Settings, Replay.
-    mBoardScene->onSettingsButton();
-    SettingsLayer* settings = nullptr;
-    for (CCNode* child : *mBoardScene->getChildren())
-        if (auto* layer = dynamic_cast<SettingsLayer*>(child))
-            settings = layer;
-    ASSERT_NE(settings, nullptr);
-    settings->onReplay(nullptr);
+    ASSERT_TRUE(replayFromSettings());
     ASSERT_TRUE(mGame->isReplaying());
     const Entity* replayed = mGame->getEntity(unit);
     ASSERT_NE(replayed, nullptr);
@@ -420,13 +425,7 @@ TEST_F(GameSceneTurnScenarioTest, ABarAReplayShowsGoesAfterItsFadeWhileTheReplay
     // Settings, Replay: the turn plays again with no touch on the board. A
     // bar pops up over a unit the replay deploys or hits and goes after its
     // fade, while the replay goes on.
-    mBoardScene->onSettingsButton();
-    SettingsLayer* settings = nullptr;
-    for (CCNode* child : *mBoardScene->getChildren())
-        if (auto* layer = dynamic_cast<SettingsLayer*>(child))
-            settings = layer;
-    ASSERT_NE(settings, nullptr);
-    settings->onReplay(nullptr);
+    ASSERT_TRUE(replayFromSettings());
     ASSERT_TRUE(mGame->isReplaying());
     constexpr float cFrame = 1.0f / 40;
     std::map<int32_t, float> shownFor; // each unit's time shown without a break
