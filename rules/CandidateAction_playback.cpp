@@ -377,8 +377,9 @@ void CandidateAction::playEquip(Entity& item) {
         updateAuras(mGame, result, 0.0f);
         if (entity == &item)
             continue;
-        if (entity->isVictoryUnit())
-            showPlayerHealth(entity, this, result->mFinalHealthFraction, 0.5f);
+        // Every unit the equip touched shows its bar; a victory unit's
+        // banner follows as well.
+        showPlayerHealth(entity, this, result->mFinalHealthFraction, 0.5f);
         showHealthChange(entity, result->mHealthChange, this, 0.5f);
         entity->playAnimationInPlace(reactionFor(*entity, *result), entity->mSlot, 0.5f);
         if (result->mHealthChange > 0)

@@ -193,6 +193,9 @@ private:
     cocos2d::CCFiniteTimeAction* deathFade() const;
     // What follows a death: the bar, the equipment and every aura hide.
     void hideForDeath(float delay);
+    // The bar pops up at the health the playing action left, or the
+    // model's, after the delay, and fades away again as a change does.
+    void flashHealthBar(float delay);
     // The game's step report (or taunt end) as an action; null without a game.
     cocos2d::CCFiniteTimeAction* reportTo(bool taunt) const;
     void playIdle(int32_t state, const GridSlot& toward, float delay);

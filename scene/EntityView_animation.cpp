@@ -227,8 +227,7 @@ void EntityView::playPlace(int32_t state, const GridSlot& own, CCFiniteTimeActio
             animation, CCScaleTo::actionWithDuration(0.1f, 1.0f),
             CCEaseOut::actionWithAction(CCMoveTo::actionWithDuration(0.075f, pointOf(own)), 2.0f)),
         leadIn, reportTo(false)));
-    if (mHealthBar != nullptr)
-        showHealthBar(0.1f);
+    flashHealthBar(0.0f);
 }
 
 void EntityView::playMove(int32_t squares, const GridSlot& own, const GridSlot& toward,
@@ -412,7 +411,7 @@ void EntityView::playRevived(float delaySeconds) {
             CCSpawn::actions(CCJumpBy::actionWithDuration(0.5f, CCPoint(0.0f, 0.0f), 20.0f, 1),
                              CCRotateBy::actionWithDuration(0.3f, 360.0f)),
             animateOrWait(0.1f, cAnimStateRevived)));
-    showHealthBar(0.1f);
+    flashHealthBar(delaySeconds);
     hideAura(1, true, delaySeconds);
 }
 

@@ -348,11 +348,25 @@ void EntityView::showHealthBar(float duration) {
 }
 
 void EntityView::hideHealthBar(float duration) {
-    if (mHealthBar == nullptr)
+    // A change the action visuals show keeps its bar up until its own fade:
+    // lifting the finger after a drop hides the board's bars only after the
+    // drop has played, and would otherwise cancel the change it shows.
+    if (mHealthBar == nullptr || mHealthBar->isShowingChange())
         return;
     mHealthBar->stopAllActions();
     mHealthBar->runAction(
         CCSequence::actions(cocos2d::CCFadeTo::actionWithDuration(duration, 0), CCHide::action()));
+}
+
+void EntityView::flashHealthBar(float delay) {
+    const Entity* owner = entity();
+    if (mHealthBar == nullptr || owner == nullptr)
+        return;
+    float fraction = owner->getHealthFraction();
+    if (const ActionResultInfo* result = owner->getPlayingActionResult();
+        result != nullptr && result->mFinalHealthFraction >= 0.0f)
+        fraction = result->mFinalHealthFraction;
+    mHealthBar->setPercentage(fraction * 100.0f, true, delay);
 }
 
 void EntityView::setHealthBarPercentage(float percent, bool animate, float delay) {

@@ -77,15 +77,21 @@ void HealthBar::setPercentage(float percent, bool animate, float delay) {
     CCFiniteTimeAction* ending =
         mShowAlways ? static_cast<CCFiniteTimeAction*>(CCShow::action())
                     : CCSequence::actions(CCFadeTo::actionWithDuration(0.1f, 0), CCHide::action());
-    runAction(CCSequence::actions(CCDelayTime::actionWithDuration(delay), CCShow::action(),
-                                  CCFadeTo::actionWithDuration(0.1f, 255),
-                                  CCDelayTime::actionWithDuration(1.0f), ending));
+    CCAction* show = CCSequence::actions(CCDelayTime::actionWithDuration(delay), CCShow::action(),
+                                         CCFadeTo::actionWithDuration(0.1f, 255),
+                                         CCDelayTime::actionWithDuration(1.0f), ending);
+    show->setTag(cChangeActionTag);
+    runAction(show);
     mBar->runAction(CCSequence::actions(CCDelayTime::actionWithDuration(delay),
                                         CCProgressFromTo::actionWithDuration(0.01f, old, percent)));
     mEffectBar->runAction(
         CCSequence::actions(CCDelayTime::actionWithDuration(delay + 0.4f),
                             CCEaseOut::actionWithAction(
                                 CCProgressFromTo::actionWithDuration(0.2f, old, percent), 2.0f)));
+}
+
+bool HealthBar::isShowingChange() {
+    return getActionByTag(cChangeActionTag) != nullptr;
 }
 
 void HealthBar::setLowHealthWarning(bool on, float delay) {

@@ -29,6 +29,9 @@ public:
     // Percent 0..100, jumping at once or animated after the delay.
     void setPercentage(float percent, bool animate, float delay);
     void setLowHealthWarning(bool on, float delay);
+    // An animated change is waiting for its delay or on show; its own run
+    // hides a unit's bar again once it has faded.
+    bool isShowingChange();
 
     // CCRGBAProtocol: the colour is white and ignored; the opacity goes to
     // every child that has one.
@@ -45,6 +48,8 @@ public:
     cocos2d::CCSprite* getBackground() const { return mBackground; }
 
     static constexpr float cLowHealthPercent = 25.0f;
+    // The tag of the node's run that shows an animated change.
+    static constexpr int cChangeActionTag = 0x4842;
 
 private:
     // Places a child at the bar's anchor point and scales it to the bar's size.

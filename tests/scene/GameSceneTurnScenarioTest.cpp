@@ -1,7 +1,8 @@
 // Turns of an online game of the shipped content through the scene: a unit
 // dropped from the rack, Submit, "Submit With Taunt" (the service hears the
 // turn with its taunt, the unit taunts, and the rack refills once the taunt
-// is over); an attack undone while its visuals still play.
+// is over); an attack undone while its visuals still play; a submitted turn
+// replayed, whose unit bars go after their fade while the replay runs.
 
 #include "FakeGamesList.h"
 #include "ShippedGameTestSupport.h"
@@ -33,6 +34,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -202,6 +204,17 @@ protected:
         return false;
     }
 
+    // Settings, then its Replay; false when the layer did not open.
+    bool replayFromSettings() {
+        mBoardScene->onSettingsButton();
+        for (CCNode* child : *mBoardScene->getChildren())
+            if (auto* layer = dynamic_cast<SettingsLayer*>(child)) {
+                layer->onReplay(nullptr);
+                return true;
+            }
+        return false;
+    }
+
     TauntWatch mWatch;
     TurnList mList;
     int32_t mKnight = -1;
@@ -322,13 +335,7 @@ TEST_F(GameSceneTurnScenarioTest, AReplayAfterASubmitPlaysTheSubmittedTurnAndEnd
     const int32_t points = mGame->getCurrentPlayer()->mActionPoints;
 
     // Settings, Replay.
-    mBoardScene->onSettingsButton();
-    SettingsLayer* settings = nullptr;
-    for (CCNode* child : *mBoardScene->getChildren())
-        if (auto* layer = dynamic_cast<SettingsLayer*>(child))
-            settings = layer;
-    ASSERT_NE(settings, nullptr);
-    settings->onReplay(nullptr);
+    ASSERT_TRUE(replayFromSettings());
     ASSERT_TRUE(mGame->isReplaying());
     const Entity* replayed = mGame->getEntity(unit);
     ASSERT_NE(replayed, nullptr);
@@ -395,4 +402,54 @@ TEST_F(GameSceneTurnScenarioTest, AnAttackOnAVictoryUnitShowsItsLossWithASignAnd
     for (const std::string& text : shown)
         EXPECT_EQ(text.front(), '-') << text;
     EXPECT_LT(banner->getBar()->getPercentage(), before) << "the banner's bar follows the hit";
+}
+
+TEST_F(GameSceneTurnScenarioTest, ABarAReplayShowsGoesAfterItsFadeWhileTheReplayRuns) {
+    // The turn: a unit deployed from the rack and the knight's hit on the
+    // victory unit beside it, then Submit.
+    mBesideVictory = true;
+    start(false);
+    ASSERT_NE(mGame, nullptr);
+    SelfPlay::Drop drop{};
+    ASSERT_TRUE(rackDrop(drop));
+    dragTo(*mGame->getEntity(drop.mEntityId), GridSlot(drop.mX, drop.mY));
+    run(1.0f);
+    const int32_t health = mGame->getEntity(mVictory)->mHealth;
+    dragTo(*mGame->getEntity(mKnight), mGame->getEntity(mVictory)->mSlot);
+    run(2.0f);
+    ASSERT_LT(mGame->getEntity(mVictory)->mHealth, health) << "the hit was refused";
+    mBoardScene->onSubmitConfirmed(nullptr);
+    run(1.0f);
+    ASSERT_EQ(mList.mSent.size(), 1u);
+
+    // Settings, Replay: the turn plays again with no touch on the board. A
+    // bar pops up over a unit the replay deploys or hits and goes after its
+    // fade, while the replay goes on.
+    ASSERT_TRUE(replayFromSettings());
+    ASSERT_TRUE(mGame->isReplaying());
+    constexpr float cFrame = 1.0f / 40;
+    std::map<int32_t, float> shownFor; // each unit's time shown without a break
+    std::map<int32_t, float> longest;
+    for (int frame = 0; frame < 400 && mGame->isReplaying(); ++frame) {
+        run(cFrame, cFrame);
+        GameBoard* board = mGame->mGameBoard;
+        for (int32_t index = 0; index < board->getSlotCount(); ++index) {
+            const Entity* entity = mGame->getEntity(board->getEntityIdAtIndex(index));
+            const auto* view = entity != nullptr
+                                   ? dynamic_cast<const EntityView*>(entity->getEntityLink())
+                                   : nullptr;
+            HealthBar* bar = view != nullptr ? view->getHealthBar() : nullptr;
+            if (bar == nullptr)
+                continue;
+            float& time = shownFor[entity->mId];
+            time = bar->getIsVisible() && bar->getOpacity() > 0 ? time + cFrame : 0.0f;
+            longest[entity->mId] = std::max(longest[entity->mId], time);
+        }
+    }
+    ASSERT_FALSE(mGame->isReplaying());
+    EXPECT_GT(longest[mVictory], 0.5f) << "the replayed hit's loss never showed";
+    EXPECT_GT(longest[drop.mEntityId], 0.5f) << "the replayed deploy showed no bar";
+    for (const auto& [id, time] : longest)
+        EXPECT_LT(time, 1.5f) << mGame->getEntity(id)->getProto()->mName
+                              << "'s bar stayed shown through the replay";
 }

@@ -322,7 +322,10 @@ TEST_F(BoardPlayTest, ScreenshotsOfAPassADragAndTheSettings) {
     ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
     Entity* unit = game()->getEntity(drop.mEntityId);
     drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
-    frames(120);
+    frames(30);
+    // The new unit's bar pops up over it for a moment.
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-deployed-bar.png"));
+    frames(90);
     key(SDLK_n);
     frames(120);
     EXPECT_TRUE(mApp->view()->saveScreenshot("board-after-pass.png"));
