@@ -93,7 +93,7 @@ TEST_F(EntityViewAuraPlacementTest, EveryAuraOnABoardUnitIsCentredOnItsBody) {
     };
     int32_t checked = 0;
     int32_t knockedOut = 0;
-    for (const Case& c : {Case{1, 18}, Case{2, 38}}) {
+    for (const Case& c : {Case{1, 36}, Case{2, 44}}) {
         open(c.seed, c.turns);
         if (HasFatalFailure())
             return;
@@ -137,8 +137,8 @@ TEST_F(EntityViewAuraPlacementTest, EveryAuraOnABoardUnitIsCentredOnItsBody) {
 }
 
 TEST_F(EntityViewAuraPlacementTest, OnlyABadlyHurtUnitShowsItsWound) {
-    // After 38 turns of seed 2 one grenadier is hurt and one knocked out.
-    open(2, 38);
+    // After 44 turns of seed 2 one grenadier is hurt and one knocked out.
+    open(2, 44);
     if (HasFatalFailure())
         return;
     constexpr int32_t cWoundSlot = 11; // the part slot "01"

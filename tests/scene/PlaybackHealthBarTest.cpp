@@ -16,6 +16,7 @@
 
 #include "platform/render/CCProgressTimer.h"
 
+#include <algorithm>
 #include <string>
 
 using namespace cocos2d;
@@ -178,4 +179,34 @@ TEST_F(PlaybackHealthBarTest, AnEquipShowsTheBarOfTheUnitItTouched) {
     EXPECT_NEAR(watch.shownPercent, percentOf(*knight), 0.01f);
     EXPECT_FALSE(shown(bar)) << "the bar stays after its fade";
     EXPECT_EQ(shownBars(), "");
+}
+
+TEST_F(PlaybackHealthBarTest, APotionDrunkByAWoundedAllyHealsItAndIsUsedUp) {
+    Entity* knight = stand("knight", 0, GridSlot(1, 2));
+    ASSERT_NE(knight, nullptr);
+    knight->setHealth(knight->getMaxHealth() / 2);
+    const int32_t health = knight->mHealth;
+    Entity* potion = onRack("potion", 0);
+    ASSERT_NE(potion, nullptr);
+    bind();
+    int32_t cost = 0;
+    GridSlot target;
+    ASSERT_EQ(potion->classifyDrop(mGame->mGameBoard, knight->mSlot, cost, target),
+              cActionEquip);
+    HealthBar* bar = barOf(*knight);
+    ASSERT_NE(bar, nullptr);
+
+    dragOnto(*potion, knight->mSlot);
+    ASSERT_EQ(mGame->mCommands.size(), 1u) << "the drop was refused";
+    EXPECT_EQ(knight->mHealth, std::min(health + 300, knight->getMaxHealth()))
+        << "the potion healed nothing";
+    EXPECT_FALSE(knight->hasEquippedProto(potion->mProtoId)) << "the potion was kept, not drunk";
+    run(0.3f);
+    Watch watch;
+    for (int frame = 0; frame < 180; ++frame) {
+        run(1.0f / 60);
+        note(watch, bar);
+    }
+    EXPECT_TRUE(watch.everShown) << "the knight's bar never showed its healing";
+    EXPECT_NEAR(watch.shownPercent, percentOf(*knight), 0.01f);
 }
