@@ -1,12 +1,39 @@
+# tarnwick_own_files(<variable> <folder> <extension>)
+#
+# The files with the extension in the folder and its subfolders, leaving out
+# every subfolder that holds a CMakeLists.txt (another library's folder).
+function(tarnwick_own_files variable folder extension)
+  file(GLOB_RECURSE found CONFIGURE_DEPENDS ${folder}/*.${extension})
+  file(GLOB_RECURSE lists ${folder}/*/CMakeLists.txt)
+  set(own)
+  foreach(path IN LISTS found)
+    set(keep TRUE)
+    foreach(list_file IN LISTS lists)
+      get_filename_component(other ${list_file} DIRECTORY)
+      string(FIND "${path}" "${other}/" at)
+      if(at EQUAL 0)
+        set(keep FALSE)
+        break()
+      endif()
+    endforeach()
+    if(keep)
+      list(APPEND own ${path})
+    endif()
+  endforeach()
+  set(${variable} ${own} PARENT_SCOPE)
+endfunction()
+
 # tarnwick_library(<name>)
 #
-# Builds the static library of the current source folder from every .cpp in it.
+# Builds the static library of the current source folder from every .cpp in it
+# and in its subfolders, but not in a subfolder with a CMakeLists.txt of its
+# own: that one is another library (rules/core is `rulescore`).
 # The folder is reachable as "<folder>/<File>.h" only to targets that link the
 # library: each library gets its own include root holding a link to its folder,
 # so an include that runs against the dependency graph fails to compile.
 function(tarnwick_library name)
-  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.h)
+  tarnwick_own_files(sources ${CMAKE_CURRENT_SOURCE_DIR} cpp)
+  tarnwick_own_files(headers ${CMAKE_CURRENT_SOURCE_DIR} h)
   add_library(${name} STATIC ${sources} ${headers})
 
   file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
