@@ -5,7 +5,7 @@
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoFields.h"
 

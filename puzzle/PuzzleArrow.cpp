@@ -5,7 +5,7 @@
 #include "scene/GameScene.h"
 
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionEase.h"

@@ -8,7 +8,7 @@
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCDirector.h"

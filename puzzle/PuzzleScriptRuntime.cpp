@@ -8,7 +8,7 @@
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include <cstdio>
 

@@ -9,7 +9,7 @@
 
 #include "rules/ActionResultInfo.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -11,7 +11,7 @@
 #include "content/Preferences.h"
 #include "content/settings/SettingsManager.h"
 #include "rules/AchievementTracker.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCDirector.h"
 

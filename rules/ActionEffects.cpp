@@ -5,7 +5,7 @@
 #include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

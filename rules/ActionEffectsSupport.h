@@ -4,8 +4,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCProtocols.h"

@@ -6,7 +6,7 @@
 #include "rules/CandidateAction.h"
 #include "rules/CocosGameBoardLink.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

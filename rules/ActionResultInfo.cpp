@@ -2,7 +2,7 @@
 
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

@@ -12,10 +12,10 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoAttackInfo.h"
 #include "content/protos/ProtoEntity.h"

@@ -1,7 +1,7 @@
 #include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 

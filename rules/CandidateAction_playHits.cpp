@@ -11,10 +11,10 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProjectileInfo.h"

@@ -14,10 +14,10 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
+#include "rules/game/Game.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/protos/AllyAbilityInfo.h"

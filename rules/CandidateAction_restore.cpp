@@ -8,9 +8,9 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

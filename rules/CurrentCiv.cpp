@@ -1,7 +1,7 @@
 #include "rules/CurrentCiv.h"
 
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -2,8 +2,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/SceneServices.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -2,7 +2,7 @@
 
 #include "rules/CocosEntityGridLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include <algorithm>
 #include <utility>

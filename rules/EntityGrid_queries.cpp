@@ -1,7 +1,7 @@
 #include "rules/EntityGrid.h"
 
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -2,9 +2,9 @@
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/SceneServices.h"
 #include "rules/core/RNG.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "puppet/PuppetDefinition.h"

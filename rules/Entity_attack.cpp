@@ -20,9 +20,9 @@
 #include "rules/AchievementTracker.h"
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -5,10 +5,10 @@
 
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

@@ -12,8 +12,8 @@
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 

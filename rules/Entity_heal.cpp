@@ -16,10 +16,10 @@
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

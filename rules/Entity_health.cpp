@@ -6,9 +6,9 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

@@ -10,8 +10,8 @@
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 

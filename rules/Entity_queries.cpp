@@ -4,11 +4,11 @@
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
-#include "rules/Player.h"
 #include "rules/SceneServices.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

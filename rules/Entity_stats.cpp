@@ -7,9 +7,9 @@
 #include "rules/Entity.h"
 
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -6,8 +6,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"

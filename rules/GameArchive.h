@@ -25,13 +25,13 @@
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
 #include "rules/GridSlot.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>

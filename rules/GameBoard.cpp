@@ -2,9 +2,9 @@
 
 #include "rules/CocosGameBoardLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
 #include "rules/RulesMath.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -10,8 +10,8 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosGameBoardLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"

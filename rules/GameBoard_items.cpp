@@ -8,7 +8,7 @@
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -2,8 +2,8 @@
 
 #include "rules/CocosTileChestLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"

@@ -8,8 +8,8 @@
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/core/RNG.h"
+#include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

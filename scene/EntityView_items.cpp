@@ -13,7 +13,7 @@
 #include "puppet/PuppetRegistry.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionInstant.h"

@@ -17,10 +17,10 @@
 #include "rules/ActionResultInfo.h"
 #include "rules/AnimStateIds.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
 #include "rules/core/RNG.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionEase.h"

@@ -7,8 +7,8 @@
 #include "scene/widgets/TooltipLayer.h"
 
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/TooltipProtocol.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCDirector.h"
 

@@ -14,8 +14,8 @@
 #include "puppet/PuppetAnimAction.h"
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionEase.h"

@@ -6,8 +6,8 @@
 #include "content/XMLHelper.h"
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"

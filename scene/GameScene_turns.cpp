@@ -11,12 +11,12 @@
 #include "content/RegisteredOptions.h"
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/Game.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
-#include "rules/Player.h"
 #include "rules/PuzzleScript.h"
 #include "rules/ServerTurn.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/render/CCSprite.h"
 

@@ -7,7 +7,7 @@
 #include "service/ServerRequest.h"
 #include "service/ServiceReply.h"
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/AvatarPack.h"
 #include "content/settings/SettingsManager.h"

@@ -8,7 +8,7 @@
 #include "content/RegisteredOptions.h"
 #include "content/TextFormat.h"
 #include "platform/engine/CCDirector.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"
 

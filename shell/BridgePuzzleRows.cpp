@@ -7,7 +7,7 @@
 
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 #include "scene/GameScene.h"
 
 #include <cstdio>

@@ -43,9 +43,9 @@
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 #include "rules/GamesList.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/SelfPlay.h"
 #include "scene/GameScene.h"
 
 #include <charconv>

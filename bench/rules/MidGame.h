@@ -7,8 +7,8 @@
 
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
+#include "rules/game/Game.h"
 
 #include "content/DataPath.h"
 #include "content/RegisteredOptions.h"

@@ -11,8 +11,8 @@
 
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
+#include "rules/game/Game.h"
 
 #include "content/RegisteredOptions.h"
 #include "content/settings/SettingsManager.h"

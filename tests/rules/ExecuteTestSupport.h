@@ -13,7 +13,7 @@
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCLayerColor.h"
 

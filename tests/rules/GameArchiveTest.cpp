@@ -7,8 +7,8 @@
 #include "GameArchiveTestSupport.h"
 
 #include "rules/GameArchiveCheck.h"
-#include "rules/GameInvariants.h"
 #include "rules/GameRecord.h"
+#include "rules/game/GameInvariants.h"
 
 #include "content/settings/PremiumTileInfo.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -5,7 +5,7 @@
 
 #include "PlaybackTestSupport.h"
 
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProjectileInfo.h"
 #include "content/protos/ProtoAttackInfo.h"

@@ -8,11 +8,11 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
-#include "rules/Player.h"
 #include "rules/SceneServices.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

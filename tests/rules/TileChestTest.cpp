@@ -1,6 +1,6 @@
 #include "GameSetupTestSupport.h"
 
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PuzzleCategory.h"

@@ -12,8 +12,8 @@
 
 #include "rules/AchievementTracker.h"
 #include "rules/Graveyard.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
+#include "rules/game/Player.h"
 
 #include <string>
 #include <vector>

@@ -12,9 +12,9 @@
 
 #include "puppet/PuppetInstance.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Game.h"
+#include "rules/game/SelfPlay.h"
 
 #include "platform/render/CCSprite.h"
 

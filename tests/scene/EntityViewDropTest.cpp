@@ -14,11 +14,11 @@
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosTileChestLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCApplication.h"
 

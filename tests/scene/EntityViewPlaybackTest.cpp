@@ -7,8 +7,8 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 #include <cmath>
 

@@ -9,10 +9,10 @@
 #include "scene/widgets/TooltipManager.h"
 
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include <algorithm>
 #include <set>

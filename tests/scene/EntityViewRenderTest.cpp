@@ -11,9 +11,9 @@
 #include "content/XMLHelper.h"
 #include "content/protos/Database.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCLayer.h"

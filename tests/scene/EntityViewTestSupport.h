@@ -16,12 +16,12 @@
 #include "content/settings/ProtoGameBoard.h"
 #include "puppet/PuppetInstance.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 #include "scene/widgets/Button.h"
 
 #include "puppet/PuppetInstance.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/engine/CCActionInterval.h"
 #include "platform/engine/CCCallFunc.h"

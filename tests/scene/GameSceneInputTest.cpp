@@ -6,7 +6,7 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCSet.h"
 #include "platform/engine/CCTouch.h"

@@ -6,7 +6,7 @@
 #include "content/RegisteredOptions.h"
 #include "puppet/PuppetInstance.h"
 #include "rules/AchievementTracker.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCScene.h"

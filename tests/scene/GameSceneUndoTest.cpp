@@ -5,7 +5,7 @@
 #include "content/Preferences.h"
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include <string>
 #include <vector>

@@ -11,8 +11,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 #include "platform/render/CCProgressTimer.h"
 

@@ -9,8 +9,8 @@
 #include "scene/EntityView.h"
 
 #include "rules/Entity.h"
-#include "rules/SelfPlay.h"
 #include "rules/core/RNG.h"
+#include "rules/game/SelfPlay.h"
 
 #include "tools/scenefakes/HeadlessReplay.h"
 

@@ -7,7 +7,7 @@
 
 #include "content/protos/Database.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCFileUtils.h"
 

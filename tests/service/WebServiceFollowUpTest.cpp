@@ -10,7 +10,7 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/SelfPlay.h"
 
 namespace {
 

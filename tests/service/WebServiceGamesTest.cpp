@@ -6,7 +6,7 @@
 
 #include "service/ListNotifications.h"
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "content/BConfig.h"
 #include "content/LocalAvatar.h"

@@ -10,7 +10,7 @@
 #include "content/Preferences.h"
 #include "content/settings/PuzzleCategory.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 #include "scene/GameScene.h"
 
 namespace {

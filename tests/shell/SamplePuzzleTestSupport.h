@@ -38,11 +38,11 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/engine/CCDirector.h"

@@ -7,12 +7,12 @@
 
 #include "content/settings/SettingsManager.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
-#include "rules/SelfPlay.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
+#include "rules/game/SelfPlay.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <cstdio>

@@ -7,8 +7,8 @@
 #include "tools/cli/CliCommand.h"
 
 #include "content/settings/SettingsManager.h"
-#include "rules/SelfPlay.h"
 #include "rules/core/RNG.h"
+#include "rules/game/SelfPlay.h"
 #include "scene/sound/SoundPlayback.h"
 #include "tools/scenefakes/HeadlessReplay.h"
 

@@ -15,9 +15,9 @@
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
-#include "rules/Player.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 #include "scene/GameScene.h"
 #include "scene/widgets/Button.h"
 

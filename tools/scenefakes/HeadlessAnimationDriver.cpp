@@ -3,7 +3,7 @@
 #include "rules/AnimStateIds.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCActionInterval.h"
 #include "platform/engine/CCCallFunc.h"

@@ -3,8 +3,8 @@
 #include "tools/scenefakes/HeadlessAnimationDriver.h"
 #include "tools/scenefakes/HeadlessGameScene.h"
 
-#include "rules/Game.h"
 #include "rules/core/RNG.h"
+#include "rules/game/Game.h"
 
 #include "platform/engine/CCDirector.h"
 

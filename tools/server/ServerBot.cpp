@@ -3,9 +3,9 @@
 #include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerRoutes.h"
 
-#include "rules/Game.h"
 #include "rules/GameRecord.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Game.h"
+#include "rules/game/SelfPlay.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -5,9 +5,9 @@
 // again, then a turn of a few random drops checked after each and finished
 // (SelfPlay::playTurn), whose blob must load.
 
-#include "rules/Game.h"
-#include "rules/GameInvariants.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Game.h"
+#include "rules/game/GameInvariants.h"
+#include "rules/game/SelfPlay.h"
 
 #include "content/DataPath.h"
 #include "content/RegisteredOptions.h"

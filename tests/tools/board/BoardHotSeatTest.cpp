@@ -6,8 +6,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/GameBoard.h"
-#include "rules/Player.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Player.h"
+#include "rules/game/SelfPlay.h"
 #include "scene/EntityView.h"
 #include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"

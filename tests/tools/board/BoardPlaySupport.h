@@ -12,7 +12,7 @@
 #include "content/StartupOptions.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 #include "scene/GameScene.h"
 
 #include "platform/engine/CCDirector.h"

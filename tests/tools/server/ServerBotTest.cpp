@@ -8,8 +8,8 @@
 
 #include "tools/server/LoopbackServer.h"
 
-#include "rules/Player.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerContent.h"
 
-#include "rules/Game.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Game.h"
+#include "rules/game/SelfPlay.h"
 
 #include "content/DataPath.h"
 #include "content/settings/SettingsManager.h"

@@ -2,7 +2,7 @@
 // rack refill, taunts), the end of the game (victory health pools and
 // attrition) and the statistics of a won game.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
@@ -13,10 +13,10 @@
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/Graveyard.h"
-#include "rules/Player.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

@@ -2,7 +2,7 @@
 // executing action runs them), and the count of units on victory-damage
 // squares that the action records keep for the crystal-debuff display.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/Entity.h"
 #include "rules/GameBoard.h"

@@ -1,4 +1,4 @@
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
@@ -7,9 +7,9 @@
 #include "rules/GameSceneInterface.h"
 #include "rules/GamesList.h"
 #include "rules/Graveyard.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 #include "content/Preferences.h"
 #include "content/RegisteredOptions.h"

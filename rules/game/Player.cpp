@@ -1,15 +1,15 @@
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
-#include "rules/Game.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/Graveyard.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -2,7 +2,7 @@
 // taunts and the reactions to them, the tiles flying from the chest into the
 // rack with their sounds, and the "ponder" loop while a tile is held.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/AnimStateIds.h"
 #include "rules/CocosEntityLink.h"
@@ -10,9 +10,9 @@
 #include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

@@ -5,7 +5,7 @@
 // the model. Finishing the visuals leaves every view at the model's state;
 // only a replay rewinds them.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
@@ -15,9 +15,9 @@
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileChest.h"
+#include "rules/game/Player.h"
 
 #include "puppet/PuppetInstance.h"
 

@@ -1,7 +1,7 @@
 // Game: the road from a drop to a performed action and the turn's record of
 // actions and commands.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/AchievementTracker.h"
 #include "rules/CandidateAction.h"

@@ -6,8 +6,8 @@
 #include "ActionsTestSupport.h"
 
 #include "rules/GamesList.h"
-#include "rules/Player.h"
-#include "rules/SelfPlay.h"
+#include "rules/game/Player.h"
+#include "rules/game/SelfPlay.h"
 
 #include <cstdio>
 #include <string>

@@ -6,7 +6,7 @@
 // elsewhere drops it where that touch ends. Phases: 0 idle, 1 began on an
 // entity, 2 moved (or acting on the held entity), 3 ended as a tap.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"

@@ -4,7 +4,7 @@
 // is checked whole (GameArchiveCheck) before the fix-up uses any of it.
 
 #include "rules/GameArchiveCheck.h"
-#include "rules/GameInvariants.h"
+#include "rules/game/GameInvariants.h"
 
 #include "content/protos/Database.h"
 

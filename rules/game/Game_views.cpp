@@ -1,13 +1,13 @@
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
+#include "rules/game/Player.h"
 
 #include "content/settings/SettingsManager.h"
 #include "scene/sound/SoundPlayback.h"

@@ -2,12 +2,12 @@
 // adding score. A "living board unit" is an entity on the game board that is
 // neither knocked out nor dead.
 
-#include "rules/Game.h"
+#include "rules/game/Game.h"
 
 #include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/Player.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -4,7 +4,7 @@
 
 #include "ActionsTestSupport.h"
 
-#include "rules/SelfPlay.h"
+#include "rules/game/SelfPlay.h"
 
 #include <array>
 #include <map>

@@ -1,15 +1,15 @@
-#include "rules/GameInvariants.h"
+#include "rules/game/GameInvariants.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/Entity.h"
 #include "rules/EntityGrid.h"
-#include "rules/Game.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
-#include "rules/Player.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/game/Game.h"
+#include "rules/game/Player.h"
 
 #include "content/protos/BuffInfo.h"
 #include "content/protos/Database.h"

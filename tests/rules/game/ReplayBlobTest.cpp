@@ -6,8 +6,8 @@
 
 #include "ActionsTestSupport.h"
 
-#include "rules/SelfPlay.h"
 #include "rules/core/RNG.h"
+#include "rules/game/SelfPlay.h"
 
 #include "tools/scenefakes/HeadlessReplay.h"
 

@@ -14,9 +14,9 @@
 // Drops are chosen with a generator seeded from the seed, so one seed plays
 // one game. The optional invariant checks run after every action.
 
-#include "rules/GameInvariants.h"
 #include "rules/core/EntityState.h"
 #include "rules/core/RNG.h"
+#include "rules/game/GameInvariants.h"
 
 #include <array>
 #include <cstdint>
