@@ -4,7 +4,7 @@
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/ProtoFields.h"

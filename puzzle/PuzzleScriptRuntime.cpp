@@ -7,7 +7,7 @@
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include <cstdio>

@@ -8,7 +8,7 @@
 #include "puzzle/PuzzleTagTrigger.h"
 
 #include "rules/ActionResultInfo.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

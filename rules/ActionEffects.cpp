@@ -2,9 +2,9 @@
 
 #include "rules/ActionEffectsSupport.h"
 #include "rules/ActionResultInfo.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
+#include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -3,8 +3,8 @@
 // Helpers shared by the action effects' files.
 
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCNode.h"

@@ -2,10 +2,10 @@
 
 #include "rules/ActionEffectsSupport.h"
 #include "rules/ActionResultInfo.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/GameBoard.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"

@@ -2,10 +2,10 @@
 
 #include "rules/ActionEffectsSupport.h"
 #include "rules/ActionResultInfo.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/CocosGameBoardLink.h"
 #include "rules/GameBoard.h"
+#include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/AuraType.h"

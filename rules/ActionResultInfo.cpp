@@ -1,7 +1,7 @@
 #include "rules/ActionResultInfo.h"
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/AuraType.h"

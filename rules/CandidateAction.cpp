@@ -1,7 +1,7 @@
 #include "rules/CandidateAction.h"
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCNode.h"

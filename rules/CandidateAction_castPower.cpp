@@ -10,10 +10,10 @@
 #include "rules/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/Entity.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

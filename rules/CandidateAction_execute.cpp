@@ -8,10 +8,10 @@
 
 #include "rules/CandidateAction.h"
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

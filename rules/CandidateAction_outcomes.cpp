@@ -1,6 +1,6 @@
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -10,13 +10,13 @@
 #include "rules/CandidateAction.h"
 
 #include "rules/ActionEffects.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/LocalizedStrings.h"

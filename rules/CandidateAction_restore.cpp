@@ -6,10 +6,10 @@
 #include "rules/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/AuraType.h"

@@ -1,6 +1,6 @@
 #include "rules/CocosEntityLink.h"
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "content/protos/AuraType.h"
 #include "content/settings/PremiumTileType.h"

@@ -1,7 +1,7 @@
 #include "rules/EntityGrid.h"
 
 #include "rules/CocosEntityGridLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include <algorithm>

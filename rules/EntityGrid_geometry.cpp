@@ -8,8 +8,8 @@
 
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/SceneServices.h"
+#include "rules/entity/Entity.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -1,6 +1,6 @@
 #include "rules/EntityGrid.h"
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

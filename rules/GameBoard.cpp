@@ -1,8 +1,8 @@
 #include "rules/GameBoard.h"
 
 #include "rules/CocosGameBoardLink.h"
-#include "rules/Entity.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/Entity.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -9,8 +9,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosGameBoardLink.h"
-#include "rules/Entity.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/Database.h"

@@ -1,7 +1,7 @@
 #include "rules/Graveyard.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 Graveyard::Graveyard(int32_t owner, Game* game) : EntityGrid(owner, game) {
     mGridType = cGridGraveyard;

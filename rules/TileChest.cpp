@@ -1,7 +1,7 @@
 #include "rules/TileChest.h"
 
 #include "rules/CocosTileChestLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -1,7 +1,7 @@
 #include "rules/TileRack.h"
 
 #include "rules/CocosTileRackLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include <new>
 

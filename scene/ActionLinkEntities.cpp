@@ -3,7 +3,7 @@
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "platform/engine/CCActionCopy.h"
 #include "platform/engine/CCNode.h"

@@ -4,11 +4,11 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -3,16 +3,16 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileRack.h"
 #include "rules/core/EntityState.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -11,8 +11,8 @@
 #include "puppet/PuppetAnimAction.h"
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCActionColor.h"

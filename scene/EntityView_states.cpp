@@ -15,10 +15,10 @@
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
 #include "rules/ActionResultInfo.h"
-#include "rules/AnimStateIds.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -3,7 +3,7 @@
 #include "scene/EntityView.h"
 #include "scene/GameScene.h"
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 namespace {
 

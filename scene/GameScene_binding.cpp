@@ -13,11 +13,11 @@
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/PuzzleScript.h"
 #include "rules/core/EntityState.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -6,8 +6,8 @@
 #include "scene/EntityView.h"
 #include "scene/widgets/TooltipLayer.h"
 
-#include "rules/Entity.h"
 #include "rules/TooltipProtocol.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCDirector.h"

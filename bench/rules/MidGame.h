@@ -5,9 +5,9 @@
 // knocked-out unit, gear carried, six tiles in player 0's rack, local and at
 // player 0's turn.
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/DataPath.h"

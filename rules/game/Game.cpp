@@ -1,7 +1,6 @@
 #include "rules/game/Game.h"
 
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
@@ -9,6 +8,7 @@
 #include "rules/Graveyard.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/Preferences.h"

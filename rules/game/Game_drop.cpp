@@ -5,9 +5,9 @@
 
 #include "rules/AchievementTracker.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 
 bool Game::tryDrop(int32_t entityId, int32_t gridType, const GridSlot& target) {
     Entity* entity = getEntity(entityId);

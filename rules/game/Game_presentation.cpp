@@ -4,14 +4,14 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -7,16 +7,16 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileChest.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "puppet/PuppetInstance.h"

@@ -4,9 +4,9 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -8,7 +8,6 @@
 #include "rules/AchievementTracker.h"
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
@@ -16,6 +15,7 @@
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -1,12 +1,12 @@
 #include "rules/game/Game.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 
 #include "content/settings/SettingsManager.h"

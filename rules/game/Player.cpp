@@ -2,13 +2,13 @@
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
-#include "rules/Entity.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/Graveyard.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/settings/SettingsManager.h"

@@ -4,10 +4,10 @@
 #include "RulesTestSupport.h"
 
 #include "rules/ActionEffects.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/GameBoard.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "content/DataPath.h"
 #include "content/protos/ProtoEntity.h"

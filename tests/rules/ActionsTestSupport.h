@@ -9,9 +9,9 @@
 
 #include "../content/protos/ProtoTestSupport.h"
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/RegisteredOptions.h"

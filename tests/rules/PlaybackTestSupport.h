@@ -8,7 +8,7 @@
 
 #include "ExecuteTestSupport.h"
 
-#include "rules/AnimStateIds.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "tools/scenefakes/HeadlessAnimationDriver.h"
 #include "tools/scenefakes/HeadlessEntityView.h"

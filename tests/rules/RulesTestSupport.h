@@ -6,11 +6,11 @@
 
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/SceneServices.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

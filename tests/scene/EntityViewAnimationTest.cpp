@@ -7,8 +7,8 @@
 
 #include "scene/widgets/HealthBar.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include <cmath>
 

@@ -11,8 +11,8 @@
 #include "scene/EntityView.h"
 
 #include "puppet/PuppetInstance.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
 

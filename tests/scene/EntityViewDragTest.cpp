@@ -3,7 +3,7 @@
 
 #include "EntityViewTestSupport.h"
 
-#include "rules/AnimStateIds.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "platform/engine/CCTouch.h"
 

@@ -10,13 +10,13 @@
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/AnimStateIds.h"
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileRack.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

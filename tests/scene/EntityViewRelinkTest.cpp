@@ -8,9 +8,9 @@
 #include "scene/EntityView.h"
 #include "scene/widgets/TooltipManager.h"
 
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -10,8 +10,8 @@
 
 #include "content/XMLHelper.h"
 #include "content/protos/Database.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -9,7 +9,7 @@
 
 #include "puppet/PuppetAnimAction.h"
 #include "rules/ActionResultInfo.h"
-#include "rules/AnimStateIds.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "platform/engine/CCActionManager.h"
 #include "platform/render/CCProgressTimer.h"

@@ -15,11 +15,11 @@
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

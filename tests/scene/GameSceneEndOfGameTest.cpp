@@ -4,7 +4,7 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
-#include "rules/AnimStateIds.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "platform/render/CCLabelBMFont.h"
 

@@ -8,8 +8,8 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/Entity.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/SelfPlay.h"
 
 #include "tools/scenefakes/HeadlessReplay.h"

@@ -6,7 +6,7 @@
 #include "SceneTestSupport.h"
 
 #include "content/protos/Database.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCFileUtils.h"

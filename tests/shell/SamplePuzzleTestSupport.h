@@ -36,11 +36,11 @@
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

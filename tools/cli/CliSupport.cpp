@@ -8,7 +8,7 @@
 #include "content/settings/SettingsManager.h"
 #include "puppet/PuppetRegistry.h"
 #include "puzzle/PuzzleScriptLoader.h"
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 #include "scene/sound/SoundPlayback.h"
 #include "scene/sound/SoundSet.h"
 #include "scene/widgets/TauntPack.h"

@@ -6,10 +6,10 @@
 #include "tools/cli/CliCommand.h"
 
 #include "content/settings/SettingsManager.h"
-#include "rules/Entity.h"
 #include "rules/GameBoard.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"

@@ -1,8 +1,8 @@
 #include "tools/scenefakes/HeadlessAnimationDriver.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCActionInterval.h"

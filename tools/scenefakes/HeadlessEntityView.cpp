@@ -1,8 +1,8 @@
 #include "tools/scenefakes/HeadlessEntityView.h"
 
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/entity/Entity.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"

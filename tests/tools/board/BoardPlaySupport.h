@@ -10,8 +10,8 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
-#include "rules/Entity.h"
 #include "rules/EntityGrid.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "scene/GameScene.h"
 

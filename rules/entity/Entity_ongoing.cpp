@@ -3,7 +3,7 @@
 // heal action, carries buffs over to the target, and breaks by range, when
 // either end is down, or by the proto's stop rules.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"

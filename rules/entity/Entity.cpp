@@ -1,4 +1,4 @@
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"

@@ -10,12 +10,12 @@
 // already taking the hit further up the chain is not handed it again, and a
 // missing or dead caster is skipped.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/Database.h"

@@ -1,7 +1,7 @@
 // Entity: what a drop means (classifyDrop) and performing it (dropAt), with
 // the fly-back of a tile that stays where it was.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"

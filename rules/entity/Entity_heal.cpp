@@ -9,7 +9,7 @@
 // healing stops once the budget is spent (health moves in steps of 5, so the
 // last patient can take it below 0), and no heal is ever negative.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
@@ -18,7 +18,7 @@
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/Database.h"

@@ -2,7 +2,7 @@
 // on, and whom a unit may attack, heal or help. Squares outside the board,
 // missing entities and missing proto parts answer false.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"

@@ -14,14 +14,14 @@
 // intake; knock-outs, stomps, raised dead, spikes, leech and score follow.
 // Every change is noted in the action's result records for playback.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
 #include "rules/GameBoard.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/Database.h"

@@ -2,12 +2,12 @@
 // reaches 0 (scoring for the local player when the unit is the other
 // side's), and the revival of a knocked-out unit.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
 #include "rules/GameBoard.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -4,11 +4,11 @@
 // premium square under the unit, as each getter lists; the running value is
 // truncated after each item and each aura.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
-#include "rules/RulesMath.h"
+#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

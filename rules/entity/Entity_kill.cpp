@@ -3,7 +3,7 @@
 // take damage for it, its side's units with bloodrage are enraged when the
 // other side killed it, and a killer with "APForStomp" gains an action point.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"

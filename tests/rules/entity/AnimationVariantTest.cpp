@@ -3,9 +3,9 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
 
 #include "content/DataPath.h"
 #include "content/protos/ProtoEntity.h"

@@ -1,9 +1,9 @@
-#include "rules/AnimStateIds.h"
 #include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/Entity.h"
 #include "rules/SceneServices.h"
 #include "rules/core/RNG.h"
+#include "rules/entity/AnimStateIds.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/Database.h"

@@ -1,6 +1,6 @@
 // Entity: moving on its grid and being placed on a grid.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/EntityGrid.h"

@@ -5,7 +5,7 @@
 // by square while the board lets them stand there, and a magnet pulls every
 // enemy around the attacker.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"

@@ -4,7 +4,7 @@
 // it; a buff that consumes all others takes every other item of its proto
 // off its owner's units.
 
-#include "rules/Entity.h"
+#include "rules/entity/Entity.h"
 
 #include "rules/ActionResultInfo.h"
 #include "rules/CandidateAction.h"
