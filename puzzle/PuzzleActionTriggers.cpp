@@ -2,8 +2,8 @@
 
 #include "puzzle/PuzzleScriptNode.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 

@@ -5,8 +5,8 @@
 
 #include "scene/GameScene.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 

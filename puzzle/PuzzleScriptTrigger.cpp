@@ -7,7 +7,7 @@
 #include "puzzle/PuzzleSectionTrigger.h"
 #include "puzzle/PuzzleTagTrigger.h"
 
-#include "rules/ActionResultInfo.h"
+#include "rules/action/ActionResultInfo.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 

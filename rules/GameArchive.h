@@ -21,14 +21,14 @@
 // by the archive sources (the *_archive.cpp files) and their tests; the
 // model headers only declare their serialize member templates.
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
 #include "rules/GridSlot.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"

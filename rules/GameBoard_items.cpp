@@ -4,9 +4,9 @@
 
 #include "rules/GameBoard.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 

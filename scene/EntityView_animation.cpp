@@ -4,8 +4,8 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"

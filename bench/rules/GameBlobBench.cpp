@@ -7,7 +7,7 @@
 
 #include "MidGame.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include <libdeflate.h>
 #include <zlib.h>

@@ -1,6 +1,6 @@
-#include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/SceneServices.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"

@@ -7,10 +7,10 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 
 #include "content/protos/ProtoEntity.h"

@@ -12,9 +12,9 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 

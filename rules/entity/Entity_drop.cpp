@@ -3,10 +3,10 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -13,11 +13,11 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 

@@ -7,9 +7,9 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -1,12 +1,12 @@
 #include "rules/entity/Entity.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/SceneServices.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

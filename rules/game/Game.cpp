@@ -1,6 +1,5 @@
 #include "rules/game/Game.h"
 
-#include "rules/CandidateAction.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
@@ -8,6 +7,7 @@
 #include "rules/Graveyard.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 

@@ -24,8 +24,8 @@
 
 #include "rules/CocosLink.h"
 #include "rules/GridSlot.h"
-#include "rules/ObjectPool.h"
 #include "rules/ServerGameCommand.h"
+#include "rules/action/ObjectPool.h"
 #include "rules/core/RNG.h"
 
 #include "platform/engine/CCObject.h"

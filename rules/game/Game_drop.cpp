@@ -4,9 +4,9 @@
 #include "rules/game/Game.h"
 
 #include "rules/AchievementTracker.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 
 bool Game::tryDrop(int32_t entityId, int32_t gridType, const GridSlot& target) {

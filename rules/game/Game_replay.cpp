@@ -7,7 +7,6 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosTileChestLink.h"
 #include "rules/GameBoard.h"
@@ -15,6 +14,7 @@
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/TileChest.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"

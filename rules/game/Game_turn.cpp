@@ -6,7 +6,6 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/CandidateAction.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
@@ -15,6 +14,7 @@
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 

@@ -1,13 +1,13 @@
 #include "rules/game/Player.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/Graveyard.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 

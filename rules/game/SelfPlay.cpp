@@ -1,7 +1,5 @@
 #include "rules/game/SelfPlay.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
@@ -9,6 +7,8 @@
 #include "rules/Graveyard.h"
 #include "rules/TileChest.h"
 #include "rules/TileRack.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"

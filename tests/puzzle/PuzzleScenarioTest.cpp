@@ -11,7 +11,7 @@
 
 #include "scene/widgets/Button.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/core/EntityState.h"
 
 #include "platform/render/CCLabelTTF.h"

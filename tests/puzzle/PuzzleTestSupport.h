@@ -12,8 +12,8 @@
 #include "puzzle/PuzzleScriptRuntime.h"
 #include "puzzle/PuzzleScriptTrigger.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 
 #include "content/BConfig.h"
 

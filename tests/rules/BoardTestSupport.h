@@ -6,11 +6,11 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/CocosGameBoardLink.h"
 #include "rules/GameBoard.h"
 #include "rules/Graveyard.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 
 #include "content/DataPath.h"
 #include "content/settings/SettingsManager.h"

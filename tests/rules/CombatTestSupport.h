@@ -11,8 +11,8 @@
 #include "ActionsTestSupport.h"
 
 #include "rules/AchievementTracker.h"
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/Player.h"
 
 #include <vector>

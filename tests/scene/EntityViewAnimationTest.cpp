@@ -7,7 +7,7 @@
 
 #include "scene/widgets/HealthBar.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 
 #include <cmath>

@@ -8,7 +8,7 @@
 #include "scene/widgets/HealthBar.h"
 
 #include "puppet/PuppetAnimAction.h"
-#include "rules/ActionResultInfo.h"
+#include "rules/action/ActionResultInfo.h"
 #include "rules/entity/AnimStateIds.h"
 
 #include "platform/engine/CCActionManager.h"

@@ -8,9 +8,9 @@
 #include "scene/widgets/TooltipManager.h"
 
 #include "puppet/PuppetAnimAction.h"
-#include "rules/CandidateAction.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 
 #include "platform/engine/CCAnimation.h"

@@ -17,7 +17,7 @@
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"
 #include "rules/entity/AnimStateIds.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/GameBoard.h"

@@ -3,7 +3,7 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 

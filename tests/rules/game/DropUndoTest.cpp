@@ -6,7 +6,7 @@
 
 #include "NullGameScene.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include <vector>
 

@@ -1,7 +1,7 @@
 #include "GameSetupTestSupport.h"
 
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 
 #include "rules/Graveyard.h"
 

@@ -6,10 +6,10 @@
 #include "TurnTestSupport.h"
 
 #include "rules/AchievementTable.h"
-#include "rules/CandidateAction.h"
 #include "rules/GameRecord.h"
 #include "rules/Graveyard.h"
 #include "rules/TileRack.h"
+#include "rules/action/CandidateAction.h"
 
 #include <algorithm>
 

@@ -6,7 +6,7 @@
 // action point, and the action-wide values after. Sub-actions execute
 // inside their parent's run; the parent captures their final states.
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"

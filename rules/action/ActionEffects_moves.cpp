@@ -1,10 +1,10 @@
-#include "rules/ActionEffects.h"
+#include "rules/action/ActionEffects.h"
 
-#include "rules/ActionEffectsSupport.h"
-#include "rules/ActionResultInfo.h"
-#include "rules/CandidateAction.h"
 #include "rules/CocosGameBoardLink.h"
 #include "rules/GameBoard.h"
+#include "rules/action/ActionEffectsSupport.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 

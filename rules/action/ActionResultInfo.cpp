@@ -1,4 +1,4 @@
-#include "rules/ActionResultInfo.h"
+#include "rules/action/ActionResultInfo.h"
 
 #include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"

@@ -1,4 +1,4 @@
-#include "rules/FlagBits.h"
+#include "rules/action/FlagBits.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // non-victory units may go to the caster's allies, and the power dies.
 // Victory units here are those whose proto says so.
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"

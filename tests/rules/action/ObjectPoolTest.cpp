@@ -1,4 +1,4 @@
-#include "rules/ObjectPool.h"
+#include "rules/action/ObjectPool.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 // records shows, so that the action can be played again; the model stays
 // as execution left it. Sub-actions are rewound first.
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"

@@ -1,6 +1,6 @@
 #include "ActionsTestSupport.h"
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include "content/protos/AuraType.h"
 

@@ -7,14 +7,14 @@
 // file holds the sequencing and the quieter kinds of action; Attack, Heal
 // and CastPower are in CandidateAction_playHits.cpp.
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
-#include "rules/ActionEffects.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
+#include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"

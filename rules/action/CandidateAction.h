@@ -14,9 +14,9 @@
 // CandidateAction_restore.cpp (the views' rewind),
 // CandidateAction_playback.cpp and CandidateAction_playHits.cpp (playback).
 
-#include "rules/ActionResultInfo.h"
 #include "rules/GridSlot.h"
-#include "rules/ObjectPool.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/ObjectPool.h"
 #include "rules/core/EntityState.h"
 
 #include "platform/engine/CCObject.h"

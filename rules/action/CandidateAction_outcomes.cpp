@@ -1,4 +1,4 @@
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"

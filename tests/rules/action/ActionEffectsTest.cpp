@@ -3,9 +3,9 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/ActionEffects.h"
-#include "rules/CandidateAction.h"
 #include "rules/GameBoard.h"
+#include "rules/action/ActionEffects.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 

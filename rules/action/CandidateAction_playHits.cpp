@@ -4,13 +4,13 @@
 // at those times. A unit's own record takes no reaction animation: its view
 // plays the action itself.
 
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
-#include "rules/ActionEffects.h"
 #include "rules/CocosEntityLink.h"
 #include "rules/EntityGrid.h"
 #include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
+#include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"

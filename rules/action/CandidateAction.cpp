@@ -1,4 +1,4 @@
-#include "rules/CandidateAction.h"
+#include "rules/action/CandidateAction.h"
 
 #include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"
