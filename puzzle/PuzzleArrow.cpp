@@ -4,8 +4,8 @@
 
 #include "scene/GameScene.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionEase.h"

@@ -1,9 +1,9 @@
 #include "rules/CocosEntityGridLink.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -8,7 +8,7 @@
 // recording fake) overrides only what it shows.
 
 #include "rules/CocosLink.h"
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include <cstdint>
 

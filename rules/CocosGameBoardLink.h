@@ -10,7 +10,7 @@
 // nothing.
 
 #include "rules/CocosEntityGridLink.h"
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/ccTypes.h"
 

@@ -3,7 +3,7 @@
 #include "rules/CurrentCiv.h"
 #include "rules/HelpTooltip.h"
 #include "rules/SceneServices.h"
-#include "rules/TileChest.h"
+#include "rules/grid/TileChest.h"
 
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"

@@ -2,8 +2,8 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/CurrentCiv.h"
-#include "rules/TileRack.h"
 #include "rules/entity/Entity.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/render/CCSprite.h"
 

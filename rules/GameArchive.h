@@ -21,17 +21,17 @@
 // by the archive sources (the *_archive.cpp files) and their tests; the
 // model headers only declare their serialize member templates.
 
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
-#include "rules/GridSlot.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/GridSlot.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include <boost/archive/archive_exception.hpp>
 #include <boost/archive/binary_iarchive_impl.hpp>

@@ -9,7 +9,7 @@
 // built-in services answer as the game does with no scene: no entity view is
 // made, tooltips and debug drawing do nothing. Main thread only.
 
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/CCGeometry.h"
 #include "platform/engine/ccTypes.h"

@@ -6,7 +6,7 @@
 // the commands of a ServerTurn (ServerTurn.h, which also holds the archive
 // form).
 
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include <cstdint>
 

@@ -4,12 +4,12 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

@@ -11,9 +11,9 @@
 #include "puppet/PuppetAnimAction.h"
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionInstant.h"

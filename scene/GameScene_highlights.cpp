@@ -9,9 +9,9 @@
 
 #include "content/settings/SettingsManager.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/TileChest.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/TileChest.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/render/CCLabelTTF.h"

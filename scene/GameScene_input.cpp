@@ -6,8 +6,8 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
-#include "rules/GameBoard.h"
 #include "rules/game/Game.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionScale.h"

@@ -14,10 +14,10 @@
 #include "rules/CocosEntityGridLink.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCActionEase.h"

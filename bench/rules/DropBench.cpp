@@ -7,8 +7,8 @@
 
 #include "MidGame.h"
 
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
+#include "rules/grid/GameBoard.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,10 +5,10 @@
 // knocked-out unit, gear carried, six tiles in player 0's rack, local and at
 // player 0's turn.
 
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/DataPath.h"
 #include "content/RegisteredOptions.h"

@@ -15,7 +15,7 @@
 #include "scene/GameSceneServices.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/TileRack.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCDirector.h"

@@ -13,7 +13,7 @@
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCDirector.h"

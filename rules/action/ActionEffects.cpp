@@ -1,11 +1,11 @@
 #include "rules/action/ActionEffects.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

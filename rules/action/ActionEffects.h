@@ -15,7 +15,7 @@
 // ActionEffects_moves.cpp (teleport, cast-power drop, smoke, stomps,
 // upgrades, auras, premium squares).
 
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/CCGeometry.h"
 

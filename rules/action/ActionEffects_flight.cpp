@@ -1,11 +1,11 @@
 #include "rules/action/ActionEffects.h"
 
-#include "rules/GameBoard.h"
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"

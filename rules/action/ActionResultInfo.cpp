@@ -1,8 +1,8 @@
 #include "rules/action/ActionResultInfo.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

@@ -7,9 +7,9 @@
 // (health change, score, kill and link flags). Playback and replay drive the
 // views from these records alone, so nothing is recomputed after execution.
 
-#include "rules/GridSlot.h"
 #include "rules/action/FlagBits.h"
 #include "rules/action/ObjectPool.h"
+#include "rules/grid/GridSlot.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 #include "rules/action/CandidateAction.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "platform/engine/CCNode.h"
 

@@ -14,10 +14,10 @@
 // CandidateAction_restore.cpp (the views' rewind),
 // CandidateAction_playback.cpp and CandidateAction_playHits.cpp (playback).
 
-#include "rules/GridSlot.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/ObjectPool.h"
 #include "rules/core/EntityState.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/CCObject.h"
 

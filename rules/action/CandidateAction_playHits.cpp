@@ -7,14 +7,14 @@
 #include "rules/action/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProjectileInfo.h"

@@ -10,14 +10,14 @@
 #include "rules/action/CandidateAction.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/protos/AllyAbilityInfo.h"

@@ -19,8 +19,8 @@
 // (moving and placing), Entity_ongoing.cpp (ongoing links).
 
 #include "rules/CocosLink.h"
-#include "rules/GridSlot.h"
 #include "rules/core/EntityState.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/CCObject.h"
 #include "platform/engine/CCTouchDelegate.h"

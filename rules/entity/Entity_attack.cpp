@@ -18,11 +18,11 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameBoard.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -7,11 +7,11 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -12,11 +12,11 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -9,11 +9,11 @@
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/Database.h"
 

@@ -7,13 +7,13 @@
 #include "rules/entity/Entity.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
 
 #include "content/protos/Database.h"
 

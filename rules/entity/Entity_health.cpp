@@ -6,9 +6,9 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

@@ -2,8 +2,8 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/EntityGrid.h"
 #include "rules/action/ActionResultInfo.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -7,11 +7,11 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/EntityGrid.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -1,14 +1,14 @@
 #include "rules/entity/Entity.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/SceneServices.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -6,10 +6,10 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoGameBoard.h"

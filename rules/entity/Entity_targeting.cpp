@@ -5,9 +5,9 @@
 #include "rules/entity/Entity.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -23,10 +23,10 @@
 // (taunts played, the rack refill's flight, the ponder loop).
 
 #include "rules/CocosLink.h"
-#include "rules/GridSlot.h"
 #include "rules/ServerGameCommand.h"
 #include "rules/action/ObjectPool.h"
 #include "rules/core/RNG.h"
+#include "rules/grid/GridSlot.h"
 
 #include "platform/engine/CCObject.h"
 #include "platform/engine/CCTouchDelegate.h"

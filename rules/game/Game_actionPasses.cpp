@@ -4,8 +4,8 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/settings/PremiumTileInfo.h"
 

@@ -6,13 +6,13 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/GameBoard.h"
 #include "rules/GameSceneInterface.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

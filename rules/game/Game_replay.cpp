@@ -9,15 +9,15 @@
 
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
-#include "rules/TileChest.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
 
 #include "puppet/PuppetInstance.h"
 

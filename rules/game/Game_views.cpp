@@ -1,13 +1,13 @@
 #include "rules/game/Game.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/GameBoard.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/SceneServices.h"
-#include "rules/TileChest.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
 
 #include "content/settings/SettingsManager.h"
 #include "scene/sound/SoundPlayback.h"

@@ -1,15 +1,15 @@
 #include "rules/game/Player.h"
 
 #include "rules/GameSceneInterface.h"
-#include "rules/Graveyard.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -11,7 +11,7 @@
 
 #include "scene/widgets/Button.h"
 
-#include "rules/GameBoard.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/engine/CCTouchDispatcher.h"
 #include "platform/render/CCLabelTTF.h"

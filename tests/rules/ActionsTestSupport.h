@@ -9,10 +9,10 @@
 
 #include "../content/protos/ProtoTestSupport.h"
 
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/RegisteredOptions.h"
 #include "content/settings/SettingsManager.h"

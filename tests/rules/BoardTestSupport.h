@@ -7,10 +7,10 @@
 #include "RulesTestSupport.h"
 
 #include "rules/CocosGameBoardLink.h"
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
 
 #include "content/DataPath.h"
 #include "content/settings/SettingsManager.h"

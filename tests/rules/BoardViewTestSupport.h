@@ -11,8 +11,8 @@
 
 #include "rules/CocosGameBoardLink.h"
 #include "rules/SlotOverlaySprite.h"
-#include "rules/TileChest.h"
 #include "rules/TooltipProtocol.h"
+#include "rules/grid/TileChest.h"
 
 #include "content/settings/ProtoPremiumTile.h"
 #include "puppet/PuppetInstance.h"

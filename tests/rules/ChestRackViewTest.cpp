@@ -2,8 +2,8 @@
 
 #include "rules/CocosTileChestLink.h"
 #include "rules/CocosTileRackLink.h"
-#include "rules/TileRack.h"
 #include "rules/game/Player.h"
+#include "rules/grid/TileRack.h"
 
 #include "content/settings/ProtoCiv.h"
 

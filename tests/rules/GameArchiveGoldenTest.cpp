@@ -21,10 +21,10 @@
 #include "ExecuteTestSupport.h"
 #include "GameArchiveTestSupport.h"
 
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -9,8 +9,8 @@
 
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "content/Preferences.h"
 #include "content/XMLHelper.h"

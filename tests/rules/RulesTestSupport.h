@@ -6,13 +6,13 @@
 
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

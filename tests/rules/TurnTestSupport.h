@@ -11,9 +11,9 @@
 #include "RulesTestSupport.h"
 
 #include "rules/AchievementTracker.h"
-#include "rules/Graveyard.h"
-#include "rules/TileChest.h"
 #include "rules/game/Player.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/TileChest.h"
 
 #include <string>
 #include <vector>

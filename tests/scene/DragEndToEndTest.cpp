@@ -9,9 +9,9 @@
 #include "../platform/render/RenderTest.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/GameBoard.h"
-#include "rules/TileRack.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/render/CCEGLView.h"
 #include "platform/render/CCSprite.h"

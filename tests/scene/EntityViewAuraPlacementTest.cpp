@@ -11,10 +11,10 @@
 #include "scene/EntityView.h"
 
 #include "puppet/PuppetInstance.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/render/CCSprite.h"
 

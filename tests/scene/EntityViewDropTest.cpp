@@ -12,13 +12,13 @@
 #include "puppet/PuppetInstance.h"
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosTileChestLink.h"
-#include "rules/GameBoard.h"
 #include "rules/PuzzleScript.h"
-#include "rules/TileRack.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/engine/CCApplication.h"
 

@@ -5,10 +5,10 @@
 #include "ShippedGameTestSupport.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/EntityGrid.h"
-#include "rules/GameBoard.h"
-#include "rules/TileRack.h"
 #include "rules/game/Player.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileRack.h"
 
 #include <cmath>
 

@@ -8,11 +8,11 @@
 #include "scene/EntityView.h"
 #include "scene/widgets/TooltipManager.h"
 
-#include "rules/GameBoard.h"
-#include "rules/TileRack.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileRack.h"
 
 #include <algorithm>
 #include <set>

@@ -10,10 +10,10 @@
 
 #include "content/XMLHelper.h"
 #include "content/protos/Database.h"
-#include "rules/GameBoard.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCLayer.h"

@@ -15,13 +15,13 @@
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include <string>
 

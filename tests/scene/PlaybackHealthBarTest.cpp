@@ -10,9 +10,9 @@
 #include "scene/widgets/HealthBar.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/GameBoard.h"
-#include "rules/TileRack.h"
 #include "rules/game/Player.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/render/CCProgressTimer.h"
 

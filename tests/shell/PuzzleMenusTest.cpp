@@ -27,10 +27,10 @@
 #include "content/settings/SettingsManager.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"

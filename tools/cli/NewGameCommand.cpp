@@ -6,13 +6,13 @@
 #include "tools/cli/CliCommand.h"
 
 #include "content/settings/SettingsManager.h"
-#include "rules/GameBoard.h"
-#include "rules/TileChest.h"
-#include "rules/TileRack.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/grid/TileRack.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <cstdio>

@@ -3,11 +3,11 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/GameBoard.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
+#include "rules/grid/GameBoard.h"
 
 #include "content/DataPath.h"
 #include "content/protos/ProtoEntity.h"

@@ -4,7 +4,7 @@
 
 #include "ExecuteTestSupport.h"
 
-#include "rules/Graveyard.h"
+#include "rules/grid/Graveyard.h"
 
 TEST_F(ExecuteTest, AreaDamageFallsOffWithDistanceAndSplashReductionAndSparesTheCaster) {
     Entity* fireball = tile("fireball", 0, 0);

@@ -3,8 +3,8 @@
 
 #include "ExecuteTestSupport.h"
 
-#include "rules/GameBoard.h"
-#include "rules/TileChest.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
 
 TEST_F(ExecuteTest, ANamedPieceOrGridThatIsMissingChangesNothing) {
     Entity* soldier = unit("soldier", 0, 1, 1);

@@ -1,7 +1,7 @@
 #include "RulesTestSupport.h"
 
-#include "rules/Graveyard.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/grid/Graveyard.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -1,7 +1,7 @@
 #include "GameSetupTestSupport.h"
 
-#include "rules/GameBoard.h"
-#include "rules/Graveyard.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/Graveyard.h"
 
 #include "content/settings/PuzzleCategory.h"
 

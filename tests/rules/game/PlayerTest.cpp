@@ -3,7 +3,7 @@
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 
-#include "rules/Graveyard.h"
+#include "rules/grid/Graveyard.h"
 
 using cocos2d::CCPoint;
 

@@ -7,9 +7,9 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/GameRecord.h"
-#include "rules/Graveyard.h"
-#include "rules/TileRack.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/grid/Graveyard.h"
+#include "rules/grid/TileRack.h"
 
 #include <algorithm>
 

@@ -5,9 +5,9 @@
 #include "BoardPlaySupport.h"
 
 #include "rules/CocosEntityLink.h"
-#include "rules/GameBoard.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
 #include "scene/EntityView.h"
 #include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"

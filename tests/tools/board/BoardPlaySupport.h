@@ -10,9 +10,9 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
-#include "rules/EntityGrid.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 #include "scene/GameScene.h"
 
 #include "platform/engine/CCDirector.h"

@@ -8,8 +8,8 @@
 
 #include "tools/server/LoopbackServer.h"
 
-#include "rules/TileRack.h"
 #include "rules/game/Player.h"
+#include "rules/grid/TileRack.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 // centred. Position, size, cell size and s come from the grid's view, so a
 // grid without a view measures 0 and maps no point.
 
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "rules/CocosEntityGridLink.h"
 #include "rules/CocosEntityLink.h"

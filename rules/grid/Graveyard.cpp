@@ -1,4 +1,4 @@
-#include "rules/Graveyard.h"
+#include "rules/grid/Graveyard.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/entity/Entity.h"

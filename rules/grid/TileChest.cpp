@@ -1,4 +1,4 @@
-#include "rules/TileChest.h"
+#include "rules/grid/TileChest.h"
 
 #include "rules/CocosTileChestLink.h"
 #include "rules/entity/Entity.h"

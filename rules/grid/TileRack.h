@@ -4,7 +4,7 @@
 // from the chest, in state OnTileRack, until they are dropped on the board.
 // Its owner is the player's index. Rack tiles draw above the board's rows.
 
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 class TileRack : public EntityGrid {
 public:

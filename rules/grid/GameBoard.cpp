@@ -1,4 +1,4 @@
-#include "rules/GameBoard.h"
+#include "rules/grid/GameBoard.h"
 
 #include "rules/CocosGameBoardLink.h"
 #include "rules/entity/Entity.h"

@@ -1,4 +1,4 @@
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"

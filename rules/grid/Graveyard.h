@@ -3,7 +3,7 @@
 // The grid that receives a player's dead units: a growing list whose
 // contents have no views. An entity that arrives dies.
 
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 class Graveyard : public EntityGrid {
 public:

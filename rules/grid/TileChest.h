@@ -8,7 +8,7 @@
 // A chest is filled once, when its game is set up, from a tile allocation:
 // a puzzle's, or the civ's of the chest's owner. Draws take from the end.
 
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 #include <cstdint>
 #include <vector>

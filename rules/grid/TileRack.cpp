@@ -1,4 +1,4 @@
-#include "rules/TileRack.h"
+#include "rules/grid/TileRack.h"
 
 #include "rules/CocosTileRackLink.h"
 #include "rules/entity/Entity.h"

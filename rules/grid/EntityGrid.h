@@ -18,7 +18,7 @@
 // units, shuffle, debug output).
 
 #include "rules/CocosLink.h"
-#include "rules/GridSlot.h"
+#include "rules/grid/GridSlot.h"
 
 #include <cstdint>
 #include <string>

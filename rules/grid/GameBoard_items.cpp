@@ -2,7 +2,7 @@
 // selection of item auras, and the overlays shown while the board is
 // touched.
 
-#include "rules/GameBoard.h"
+#include "rules/grid/GameBoard.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/action/ActionResultInfo.h"

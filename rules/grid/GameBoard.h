@@ -11,7 +11,7 @@
 // GameBoard_items.cpp (item removal, auras, overlays),
 // GameBoard_highlights.cpp.
 
-#include "rules/EntityGrid.h"
+#include "rules/grid/EntityGrid.h"
 
 #include <cstdint>
 

@@ -5,7 +5,7 @@
 // attack, heal or help. Everything goes through
 // the board's view; a board without a view shows nothing.
 
-#include "rules/GameBoard.h"
+#include "rules/grid/GameBoard.h"
 
 #include "rules/CocosEntityLink.h"
 #include "rules/CocosGameBoardLink.h"
