@@ -2,8 +2,8 @@
 
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/entity/Entity.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/engine/CCActionCopy.h"
 #include "platform/engine/CCNode.h"

@@ -3,8 +3,6 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/CocosEntityGridLink.h"
-#include "rules/CocosTileChestLink.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/core/EntityState.h"
@@ -15,6 +13,8 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityGridLink.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

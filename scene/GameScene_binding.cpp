@@ -12,7 +12,6 @@
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/PuzzleScript.h"
@@ -20,6 +19,7 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCTouchDispatcher.h"

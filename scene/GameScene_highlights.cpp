@@ -8,10 +8,10 @@
 #include "scene/widgets/TooltipManager.h"
 
 #include "content/settings/SettingsManager.h"
-#include "rules/CocosTileChestLink.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/TileChest.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/render/CCLabelTTF.h"

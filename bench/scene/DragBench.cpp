@@ -14,8 +14,8 @@
 #include "scene/GameScene.h"
 #include "scene/GameSceneServices.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCDirector.h"

@@ -1,12 +1,12 @@
 #include "rules/action/ActionEffects.h"
 
-#include "rules/CocosGameBoardLink.h"
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosGameBoardLink.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

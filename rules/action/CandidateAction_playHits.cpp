@@ -6,7 +6,6 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
@@ -15,6 +14,7 @@
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProjectileInfo.h"

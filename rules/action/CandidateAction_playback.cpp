@@ -9,7 +9,6 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
 #include "rules/action/ActionEffects.h"
@@ -18,6 +17,7 @@
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/protos/AllyAbilityInfo.h"

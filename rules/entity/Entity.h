@@ -18,9 +18,9 @@
 // (gear and buffs), Entity_stats.cpp (the stat getters), Entity_moves.cpp
 // (moving and placing), Entity_ongoing.cpp (ongoing links).
 
-#include "rules/CocosLink.h"
 #include "rules/core/EntityState.h"
 #include "rules/grid/GridSlot.h"
+#include "rules/links/CocosLink.h"
 
 #include "platform/engine/CCObject.h"
 #include "platform/engine/CCTouchDelegate.h"

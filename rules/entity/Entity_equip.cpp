@@ -8,12 +8,12 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/Database.h"
 

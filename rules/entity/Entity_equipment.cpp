@@ -6,7 +6,6 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
@@ -14,6 +13,7 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/Graveyard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/Database.h"
 

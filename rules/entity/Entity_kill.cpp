@@ -7,13 +7,13 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -1,6 +1,5 @@
 #include "rules/entity/Entity.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/GameRecord.h"
 #include "rules/SceneServices.h"
 #include "rules/action/ActionResultInfo.h"
@@ -9,6 +8,7 @@
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

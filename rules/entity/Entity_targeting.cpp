@@ -4,10 +4,10 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -4,8 +4,6 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/CocosEntityLink.h"
-#include "rules/CocosTileChestLink.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -13,6 +11,8 @@
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

@@ -7,8 +7,6 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/CocosEntityLink.h"
-#include "rules/CocosTileChestLink.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/PuzzleScript.h"
@@ -18,6 +16,8 @@
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
+#include "rules/links/CocosEntityLink.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "puppet/PuppetInstance.h"
 

@@ -1,6 +1,5 @@
 #include "rules/game/Game.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/GameRecord.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/SceneServices.h"
@@ -8,6 +7,7 @@
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/settings/SettingsManager.h"
 #include "scene/sound/SoundPlayback.h"

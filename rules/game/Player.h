@@ -10,7 +10,7 @@
 // graveyard, and the caller assigns the civ (setCiv) and, with split chests,
 // the player's own chest (createTileChest).
 
-#include "rules/CocosLink.h"
+#include "rules/links/CocosLink.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,8 +1,8 @@
 #include "rules/grid/EntityGrid.h"
 
-#include "rules/CocosEntityGridLink.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/links/CocosEntityGridLink.h"
 
 #include <algorithm>
 #include <new>

@@ -17,8 +17,8 @@
 // EntityGrid_geometry.cpp, EntityGrid_queries.cpp (ranges, lines, living
 // units, shuffle, debug output).
 
-#include "rules/CocosLink.h"
 #include "rules/grid/GridSlot.h"
+#include "rules/links/CocosLink.h"
 
 #include <cstdint>
 #include <string>

@@ -1,10 +1,10 @@
 #include "rules/grid/GameBoard.h"
 
-#include "rules/CocosGameBoardLink.h"
 #include "rules/entity/Entity.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/links/CocosGameBoardLink.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -4,11 +4,11 @@
 
 #include "rules/grid/GameBoard.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/protos/ProtoEntity.h"
 

@@ -1,7 +1,7 @@
 #include "rules/grid/Graveyard.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/entity/Entity.h"
+#include "rules/links/CocosEntityLink.h"
 
 Graveyard::Graveyard(int32_t owner, Game* game) : EntityGrid(owner, game) {
     mGridType = cGridGraveyard;

@@ -1,9 +1,9 @@
 #include "rules/grid/TileChest.h"
 
-#include "rules/CocosTileChestLink.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"

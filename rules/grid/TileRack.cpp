@@ -1,7 +1,7 @@
 #include "rules/grid/TileRack.h"
 
-#include "rules/CocosTileRackLink.h"
 #include "rules/entity/Entity.h"
+#include "rules/links/CocosTileRackLink.h"
 
 #include <new>
 

@@ -6,11 +6,11 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/CocosGameBoardLink.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/Graveyard.h"
+#include "rules/links/CocosGameBoardLink.h"
 
 #include "content/DataPath.h"
 #include "content/settings/SettingsManager.h"

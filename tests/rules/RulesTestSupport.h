@@ -4,8 +4,6 @@
 // players, fake views that the scene services hand out and record, and the
 // sounds that reach the audio engine.
 
-#include "rules/CocosEntityGridLink.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/SceneServices.h"
@@ -13,6 +11,8 @@
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/links/CocosEntityGridLink.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -8,10 +8,10 @@
 
 #include "../platform/render/RenderTest.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/render/CCEGLView.h"
 #include "platform/render/CCSprite.h"

@@ -10,8 +10,6 @@
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/CocosEntityGridLink.h"
-#include "rules/CocosTileChestLink.h"
 #include "rules/PuzzleScript.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -19,6 +17,8 @@
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityGridLink.h"
+#include "rules/links/CocosTileChestLink.h"
 
 #include "platform/engine/CCApplication.h"
 

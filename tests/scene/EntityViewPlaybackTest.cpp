@@ -4,11 +4,11 @@
 
 #include "ShippedGameTestSupport.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include <cmath>
 

@@ -9,10 +9,10 @@
 #include "scene/EntityView.h"
 #include "scene/widgets/HealthBar.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/render/CCProgressTimer.h"
 

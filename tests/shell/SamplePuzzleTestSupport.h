@@ -35,7 +35,6 @@
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/PuzzleScript.h"
 #include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
@@ -43,6 +42,7 @@
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/engine/CCDirector.h"

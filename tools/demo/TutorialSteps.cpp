@@ -12,12 +12,12 @@
 #include "puzzle/PuzzleCompleteLayer.h"
 #include "puzzle/PuzzleDialog.h"
 #include "puzzle/PuzzleDialogManager.h"
-#include "rules/CocosEntityLink.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
 #include "scene/GameScene.h"
 #include "scene/widgets/Button.h"
 

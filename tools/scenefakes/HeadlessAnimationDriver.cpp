@@ -1,9 +1,9 @@
 #include "tools/scenefakes/HeadlessAnimationDriver.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/engine/CCActionInterval.h"
 #include "platform/engine/CCCallFunc.h"

@@ -6,7 +6,7 @@
 // node at the entity's square's z-order when attached. The view lines the
 // actions' visuals use are recorded in call order.
 
-#include "rules/CocosEntityLink.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include <cstdint>
 #include <string>

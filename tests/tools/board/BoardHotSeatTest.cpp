@@ -4,10 +4,10 @@
 
 #include "BoardPlaySupport.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/CocosEntityLink.h"
 #include "scene/EntityView.h"
 #include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"

@@ -1,4 +1,4 @@
-#include "rules/SlotOverlaySprite.h"
+#include "rules/links/SlotOverlaySprite.h"
 
 #include "rules/HelpTooltip.h"
 

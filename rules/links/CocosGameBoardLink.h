@@ -9,8 +9,8 @@
 // dragged. With no game scene it builds no node and those requests do
 // nothing.
 
-#include "rules/CocosEntityGridLink.h"
 #include "rules/grid/GridSlot.h"
+#include "rules/links/CocosEntityGridLink.h"
 
 #include "platform/engine/ccTypes.h"
 

@@ -7,8 +7,8 @@
 // Every operation here does nothing, so a partial view (or a test's
 // recording fake) overrides only what it shows.
 
-#include "rules/CocosLink.h"
 #include "rules/grid/GridSlot.h"
+#include "rules/links/CocosLink.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 #include "BoardViewTestSupport.h"
 
-#include "rules/CocosTileChestLink.h"
-#include "rules/CocosTileRackLink.h"
 #include "rules/game/Player.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosTileChestLink.h"
+#include "rules/links/CocosTileRackLink.h"
 
 #include "content/settings/ProtoCiv.h"
 

@@ -4,7 +4,7 @@
 // civ) at z 5, with the grid laid over it, its cells 49 x 42. With no game
 // scene it keeps its measures and builds no node.
 
-#include "rules/CocosEntityGridLink.h"
+#include "rules/links/CocosEntityGridLink.h"
 
 namespace cocos2d {
 class CCSprite;

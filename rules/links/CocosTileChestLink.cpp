@@ -1,9 +1,9 @@
-#include "rules/CocosTileChestLink.h"
+#include "rules/links/CocosTileChestLink.h"
 
-#include "rules/CurrentCiv.h"
 #include "rules/HelpTooltip.h"
 #include "rules/SceneServices.h"
 #include "rules/grid/TileChest.h"
+#include "rules/links/CurrentCiv.h"
 
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"

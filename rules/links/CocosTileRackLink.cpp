@@ -1,9 +1,9 @@
-#include "rules/CocosTileRackLink.h"
+#include "rules/links/CocosTileRackLink.h"
 
-#include "rules/CocosEntityLink.h"
-#include "rules/CurrentCiv.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/TileRack.h"
+#include "rules/links/CocosEntityLink.h"
+#include "rules/links/CurrentCiv.h"
 
 #include "platform/render/CCSprite.h"
 

@@ -1,4 +1,4 @@
-#include "rules/CocosEntityLink.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "rules/entity/Entity.h"
 

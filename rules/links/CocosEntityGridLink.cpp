@@ -1,9 +1,9 @@
-#include "rules/CocosEntityGridLink.h"
+#include "rules/links/CocosEntityGridLink.h"
 
-#include "rules/CocosEntityLink.h"
 #include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/links/CocosEntityLink.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

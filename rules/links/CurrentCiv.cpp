@@ -1,4 +1,4 @@
-#include "rules/CurrentCiv.h"
+#include "rules/links/CurrentCiv.h"
 
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"

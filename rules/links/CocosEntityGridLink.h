@@ -7,7 +7,7 @@
 // from it and build their nodes on the game scene's node. With no game scene
 // a view keeps its measures and builds no node.
 
-#include "rules/CocosLink.h"
+#include "rules/links/CocosLink.h"
 
 #include "platform/engine/ccTypes.h"
 

@@ -1,4 +1,4 @@
-#include "rules/CocosLink.h"
+#include "rules/links/CocosLink.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
-#include "rules/CocosGameBoardLink.h"
+#include "rules/links/CocosGameBoardLink.h"
 
 #include "rules/SceneServices.h"
-#include "rules/SlotOverlaySprite.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/links/SlotOverlaySprite.h"
 
 #include "content/settings/DeployZone.h"
 #include "content/settings/PremiumTileInfo.h"
