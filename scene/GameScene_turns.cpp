@@ -14,7 +14,7 @@
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
 #include "rules/PuzzleScript.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 

@@ -19,7 +19,7 @@
 
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include "content/LocalAvatar.h"
 #include "content/XMLHelper.h"

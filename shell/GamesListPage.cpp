@@ -12,7 +12,7 @@
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
 #include "platform/engine/CCFileUtils.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"

@@ -4,7 +4,7 @@
 // fixes, its puppet upgrade levels derived from the upgrade bases and the
 // bloodrage bit.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // health travels as a fraction of the maximum health, which the game's
 // post-load fix-up turns back into health once every proto is resolved.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 template <class Archive> void Entity::serialize(Archive& ar, unsigned version) {
     constexpr bool loading = Archive::is_loading::value;

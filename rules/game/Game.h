@@ -22,8 +22,8 @@
 // Game_replay.cpp (the visual sequencer and the replay), Game_presentation.cpp
 // (taunts played, the rack refill's flight, the ponder loop).
 
-#include "rules/ServerGameCommand.h"
 #include "rules/action/ObjectPool.h"
+#include "rules/archive/ServerGameCommand.h"
 #include "rules/core/RNG.h"
 #include "rules/grid/GridSlot.h"
 #include "rules/links/CocosLink.h"

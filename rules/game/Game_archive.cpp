@@ -3,7 +3,7 @@
 // before the first field, so pointers can name each by its class id. A read
 // is checked whole (GameArchiveCheck) before the fix-up uses any of it.
 
-#include "rules/GameArchiveCheck.h"
+#include "rules/archive/GameArchiveCheck.h"
 #include "rules/game/GameInvariants.h"
 
 #include "content/protos/Database.h"

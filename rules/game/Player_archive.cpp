@@ -1,7 +1,7 @@
 // Player in the saved-state archive (class version 8). Fields an older
 // archive lacks get the values the format fixes for them.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 template <class Archive> void Player::serialize(Archive& ar, unsigned version) {
     constexpr bool loading = Archive::is_loading::value;

@@ -3,7 +3,7 @@
 // or graveyard of version 0 carries its player after the base, which is
 // read and dropped.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 template <class Archive> void EntityGrid::serialize(Archive& ar, unsigned version) {
     checkClassVersion(version, boost::serialization::version<EntityGrid>::value);

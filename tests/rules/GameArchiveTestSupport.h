@@ -5,7 +5,7 @@
 // back-reference points at the game, and the archive and blob of a game
 // written at chosen class versions.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 #include <gtest/gtest.h>
 

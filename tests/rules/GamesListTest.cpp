@@ -1,5 +1,5 @@
 #include "rules/GamesList.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "rules/AchievementTracker.h"
 #include "rules/GameRecord.h"
 #include "rules/GamesList.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include "platform/render/CCLabelTTF.h"
 

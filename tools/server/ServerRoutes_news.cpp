@@ -5,7 +5,7 @@
 
 #include "service/ServiceReply.h"
 
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 namespace {
 

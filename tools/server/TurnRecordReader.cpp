@@ -1,6 +1,6 @@
 #include "tools/server/TurnRecordReader.h"
 
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <cstring>
 #include <memory>

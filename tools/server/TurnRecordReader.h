@@ -2,14 +2,14 @@
 
 // The server's reading of a turn record that a player sent with the second
 // submit form ("serverTurn"). The record is the client's boost binary
-// archive of a ServerTurn (rules/ServerTurn.h); its bytes come from outside,
+// archive of a ServerTurn (rules/archive/ServerTurn.h); its bytes come from outside,
 // so they are never handed to the archive's own loader, which trusts counts,
 // class ids and object references. They are read field by field against the
 // layout our own writer produces (the header, the class and version entries,
 // the command count and each command's pointer entry) and accepted only when
 // writing the record read gives the same bytes back.
 
-#include "rules/ServerGameCommand.h"
+#include "rules/archive/ServerGameCommand.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
 
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 

@@ -11,7 +11,7 @@
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
 
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <curl/curl.h>
 

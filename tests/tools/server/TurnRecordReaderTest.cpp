@@ -3,7 +3,7 @@
 
 #include "tools/server/TurnRecordReader.h"
 
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <gtest/gtest.h>
 

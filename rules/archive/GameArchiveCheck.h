@@ -10,7 +10,7 @@
 // the rules index or count with must be in range. A failed read frees what it created without
 // following any pointer it read.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 #include <utility>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "rules/GameArchiveCheck.h"
+#include "rules/archive/GameArchiveCheck.h"
 
 #include "rules/core/EntityState.h"
 

@@ -1,7 +1,7 @@
 // The two archive kinds of the saved state and the default objects a read
 // builds. Boost's binary archive code is instantiated here for them.
 
-#include "rules/GameArchive.h"
+#include "rules/archive/GameArchive.h"
 
 #include <boost/archive/impl/archive_serializer_map.ipp>
 #include <boost/archive/impl/basic_binary_iarchive.ipp>

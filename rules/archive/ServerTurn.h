@@ -11,7 +11,7 @@
 // then the command vector through pointers. The serialize operations are
 // instantiated for boost's binary_oarchive and binary_iarchive.
 
-#include "rules/ServerGameCommand.h"
+#include "rules/archive/ServerGameCommand.h"
 
 #include <cstdint>
 #include <string>

@@ -4,7 +4,7 @@
 #include "TurnTestSupport.h"
 
 #include "rules/GameRecord.h"
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 

@@ -6,8 +6,8 @@
 #include "ExecuteTestSupport.h"
 #include "GameArchiveTestSupport.h"
 
-#include "rules/GameArchiveCheck.h"
 #include "rules/GameRecord.h"
+#include "rules/archive/GameArchiveCheck.h"
 #include "rules/game/GameInvariants.h"
 
 #include "content/settings/PremiumTileInfo.h"

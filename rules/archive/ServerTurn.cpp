@@ -1,7 +1,7 @@
-#include "rules/ServerTurn.h"
+#include "rules/archive/ServerTurn.h"
 
-#include "rules/GameArchive.h"
 #include "rules/GameRecord.h"
+#include "rules/archive/GameArchive.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>
