@@ -5,7 +5,7 @@
 
 #include "scene/GameScene.h"
 
-#include "rules/PuzzleScript.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "platform/engine/CCActionColor.h"
 #include "platform/engine/CCDirector.h"

@@ -3,12 +3,12 @@
 // The running script of the puzzle on screen. The scene builds one from the
 // puzzle's parsed nodes when it is bound to a puzzle game with a script and
 // owns it; the model, the entities, the players and the scene report their
-// events to it (rules/PuzzleScript.h). Each event goes to every top-level
+// events to it (rules/seams/PuzzleScript.h). Each event goes to every top-level
 // trigger in document order; a section change that a result asks for is
 // applied once the event has reached every trigger, so one name switches
 // every top-level section at once. Main thread only.
 
-#include "rules/PuzzleScript.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "content/PuzzleScriptSupport.h"
 

@@ -2,8 +2,8 @@
 
 #include "puzzle/PuzzleScriptNode.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
 
 bool PuzzleSendTagResult::load(const PuzzleResultNode* node) {
     if (!node)

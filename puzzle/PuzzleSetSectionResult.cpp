@@ -2,9 +2,9 @@
 
 #include "puzzle/PuzzleScriptNode.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/GamesList.h"
-#include "rules/PuzzleScript.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "content/BConfig.h"
 #include "content/Preferences.h"

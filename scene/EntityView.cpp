@@ -10,7 +10,6 @@
 #include "content/settings/SettingsManager.h"
 #include "puppet/PuppetInstance.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/GameRecord.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -19,6 +18,7 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameRecord.h"
 
 #include "platform/engine/CCAnimation.h"
 #include "platform/engine/CCMutableArray.h"

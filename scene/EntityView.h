@@ -12,8 +12,8 @@
 // marker, auras, health, charge, debuff level) and EntityView_items.cpp
 // (equipment and link beams). Main thread only.
 
-#include "rules/TooltipProtocol.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "platform/engine/CCTouchDelegate.h"
 

@@ -3,8 +3,6 @@
 
 #include "scene/EntityView.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
 #include "rules/core/EntityState.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -15,6 +13,8 @@
 #include "rules/grid/TileRack.h"
 #include "rules/links/CocosEntityGridLink.h"
 #include "rules/links/CocosTileChestLink.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

@@ -8,8 +8,8 @@
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"
 #include "content/protos/ProtoEntity.h"
-#include "rules/HelpTooltip.h"
 #include "rules/entity/Entity.h"
+#include "rules/seams/HelpTooltip.h"
 
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCProgressTimer.h"

@@ -8,9 +8,9 @@
 #include "content/RegisteredOptions.h"
 #include "puppet/PuppetInstance.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GamesList.h"
-#include "rules/PuzzleScript.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GamesList.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCApplication.h"

@@ -21,7 +21,7 @@
 // (flyouts, banners, slow motion, effect lists), GameScene_turns.cpp
 // (turn controller), GameScene_endOfGame.cpp (end of the match).
 
-#include "rules/GameSceneInterface.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "platform/engine/CCLayer.h"
 

@@ -6,9 +6,9 @@
 #include "scene/EntityView.h"
 #include "scene/widgets/TooltipLayer.h"
 
-#include "rules/TooltipProtocol.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "platform/engine/CCDirector.h"
 

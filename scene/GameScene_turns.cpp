@@ -11,12 +11,12 @@
 #include "content/RegisteredOptions.h"
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
-#include "rules/PuzzleScript.h"
 #include "rules/archive/ServerTurn.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "platform/render/CCSprite.h"
 

@@ -10,7 +10,7 @@
 // only what the element carries, except that "players", "chats" and "state"
 // replace their parts whole. Nothing here throws.
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include "content/XMLHelper.h"
 

@@ -17,9 +17,9 @@
 // or a page worker for the news); the colour and avatar updates post their
 // request through the service's workers and return at once.
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include "content/LocalAvatar.h"
 #include "content/XMLHelper.h"

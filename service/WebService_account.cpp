@@ -7,7 +7,7 @@
 #include "service/ServerRequest.h"
 #include "service/ServiceReply.h"
 
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 #include <string_view>
 

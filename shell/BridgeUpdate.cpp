@@ -10,7 +10,7 @@
 
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 

@@ -6,9 +6,9 @@
 
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/GameRecord.h"
 #include "rules/core/RNG.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GameRecord.h"
 #include "service/WebService.h"
 
 #include <algorithm>

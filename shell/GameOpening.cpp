@@ -14,9 +14,9 @@
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCEGLView.h"
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
 #include "scene/GameScene.h"
 #include "service/WebService.h"
 

@@ -7,7 +7,7 @@
 // rebuildGamesList on the main thread. Every text put into a statement goes
 // through escapeQuotesForPage, so the page receives it unchanged.
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <cstdint>
 #include <string>

@@ -11,7 +11,7 @@
 #include "rules/AchievementStats.h"
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 #include "service/WebService.h"
 
 #include <algorithm>

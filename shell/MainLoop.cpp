@@ -11,7 +11,7 @@
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/steam/SteamClient.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/BSecureStorage.h"
 

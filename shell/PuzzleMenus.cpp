@@ -15,8 +15,8 @@
 #include "content/RegisteredOptions.h"
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/GamesList.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GamesList.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"

@@ -9,7 +9,7 @@
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 #include "scene/views/ImagePaths.h"
 #include "service/WebService.h"
 

@@ -7,7 +7,7 @@
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
 #include "content/TextFormat.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <SDL.h>

@@ -44,7 +44,7 @@
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
 #include "rules/game/Game.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "rules/game/SelfPlay.h"
 #include "scene/GameScene.h"
 

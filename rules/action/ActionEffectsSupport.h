@@ -2,10 +2,10 @@
 
 // Helpers shared by the action effects' files.
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCProtocols.h"

@@ -9,13 +9,13 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoAttackInfo.h"
 #include "content/protos/ProtoEntity.h"

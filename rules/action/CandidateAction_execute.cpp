@@ -8,12 +8,12 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/PremiumTileInfo.h"

@@ -6,7 +6,6 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -15,6 +14,7 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProjectileInfo.h"

@@ -9,8 +9,6 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
 #include "rules/action/ActionEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -18,6 +16,8 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/protos/AllyAbilityInfo.h"

@@ -5,12 +5,12 @@
 
 #include "rules/action/CandidateAction.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/AuraType.h"
 #include "content/protos/Database.h"

@@ -1,7 +1,7 @@
 #include "rules/archive/ServerTurn.h"
 
-#include "rules/GameRecord.h"
 #include "rules/archive/GameArchive.h"
+#include "rules/seams/GameRecord.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 #include <boost/archive/binary_oarchive.hpp>

@@ -1,9 +1,9 @@
 #include "rules/entity/Entity.h"
 
-#include "rules/SceneServices.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

@@ -1,10 +1,10 @@
-#include "rules/SceneServices.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/protos/Database.h"
 #include "puppet/PuppetDefinition.h"

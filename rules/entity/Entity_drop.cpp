@@ -3,12 +3,12 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

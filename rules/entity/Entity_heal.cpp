@@ -13,13 +13,13 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameSceneInterface.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"

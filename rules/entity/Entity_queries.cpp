@@ -1,7 +1,5 @@
 #include "rules/entity/Entity.h"
 
-#include "rules/GameRecord.h"
-#include "rules/SceneServices.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Game.h"
@@ -9,6 +7,8 @@
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -1,8 +1,5 @@
 #include "rules/game/Game.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
-#include "rules/GamesList.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
@@ -10,6 +7,9 @@
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
 
 #include "content/Preferences.h"
 #include "content/RegisteredOptions.h"

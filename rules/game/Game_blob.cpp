@@ -9,9 +9,9 @@
 // checks replaces the game's content; a failed one leaves the game as it
 // was and the proto remap as it was.
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
 #include "rules/archive/GameArchiveCheck.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include "content/protos/Database.h"
 

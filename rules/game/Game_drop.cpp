@@ -4,10 +4,10 @@
 #include "rules/game/Game.h"
 
 #include "rules/AchievementTracker.h"
-#include "rules/GameSceneInterface.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/seams/GameSceneInterface.h"
 
 bool Game::tryDrop(int32_t entityId, int32_t gridType, const GridSlot& target) {
     Entity* entity = getEntity(entityId);

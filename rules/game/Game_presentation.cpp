@@ -4,7 +4,6 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
@@ -13,6 +12,7 @@
 #include "rules/grid/TileRack.h"
 #include "rules/links/CocosEntityLink.h"
 #include "rules/links/CocosTileChestLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"

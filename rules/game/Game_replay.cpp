@@ -7,9 +7,6 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -18,6 +15,9 @@
 #include "rules/grid/TileChest.h"
 #include "rules/links/CocosEntityLink.h"
 #include "rules/links/CocosTileChestLink.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "puppet/PuppetInstance.h"
 

@@ -4,10 +4,10 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoGameBoard.h"

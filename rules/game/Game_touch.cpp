@@ -8,13 +8,13 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/SceneServices.h"
-#include "rules/TooltipProtocol.h"
 #include "rules/core/EntityState.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/SceneServices.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -6,9 +6,6 @@
 
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
-#include "rules/SceneServices.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
@@ -17,6 +14,9 @@
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"

@@ -1,8 +1,8 @@
 // Game: undo of one action or of the whole turn, by reloading a game-state
 // blob from the undo stack.
 
-#include "rules/GameSceneInterface.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include <cstdio>
 

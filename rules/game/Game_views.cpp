@@ -1,13 +1,13 @@
 #include "rules/game/Game.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
-#include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/settings/SettingsManager.h"
 #include "scene/sound/SoundPlayback.h"

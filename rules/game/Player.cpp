@@ -1,8 +1,5 @@
 #include "rules/game/Player.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
-#include "rules/SceneServices.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
@@ -10,6 +7,9 @@
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -1,7 +1,5 @@
 #include "rules/game/SelfPlay.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
@@ -12,6 +10,8 @@
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PremiumTileType.h"

@@ -6,10 +6,10 @@
 
 #include "rules/grid/EntityGrid.h"
 
-#include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
 #include "rules/links/CocosEntityGridLink.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/SceneServices.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -7,11 +7,11 @@
 
 #include "rules/grid/GameBoard.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/links/CocosEntityLink.h"
 #include "rules/links/CocosGameBoardLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/Database.h"
 #include "content/settings/ProtoGameBoard.h"

@@ -1,9 +1,9 @@
 #include "rules/links/CocosEntityGridLink.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -1,9 +1,9 @@
 #include "rules/links/CocosGameBoardLink.h"
 
-#include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/SlotOverlaySprite.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/settings/DeployZone.h"
 #include "content/settings/PremiumTileInfo.h"

@@ -1,9 +1,9 @@
 #include "rules/links/CocosTileChestLink.h"
 
-#include "rules/HelpTooltip.h"
-#include "rules/SceneServices.h"
 #include "rules/grid/TileChest.h"
 #include "rules/links/CurrentCiv.h"
+#include "rules/seams/HelpTooltip.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"

@@ -5,8 +5,8 @@
 // explains the chest. Its cells are 46 x 55. With no game scene it keeps
 // its measures and builds no node.
 
-#include "rules/TooltipProtocol.h"
 #include "rules/links/CocosEntityGridLink.h"
+#include "rules/seams/TooltipProtocol.h"
 
 class PuppetInstance;
 class TileChest;

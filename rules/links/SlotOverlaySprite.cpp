@@ -1,6 +1,6 @@
 #include "rules/links/SlotOverlaySprite.h"
 
-#include "rules/HelpTooltip.h"
+#include "rules/seams/HelpTooltip.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoPremiumTile.h"

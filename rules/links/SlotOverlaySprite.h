@@ -7,7 +7,7 @@
 // the quad's corners are given in (pixels). A premium square's overlay is a
 // tooltip target showing that square's help.
 
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "platform/render/CCSprite.h"
 

@@ -15,7 +15,7 @@
 //
 // Files: Button.cpp (looks, touches), Button_tooltip.cpp (help panel).
 
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCProtocols.h"

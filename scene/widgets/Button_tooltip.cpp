@@ -1,7 +1,7 @@
 #include "scene/widgets/Button.h"
 
 #include "content/LocalizedStrings.h"
-#include "rules/HelpTooltip.h"
+#include "rules/seams/HelpTooltip.h"
 #include "scene/widgets/TooltipManager.h"
 
 using namespace cocos2d;

@@ -1,6 +1,6 @@
 #include "scene/widgets/TooltipLayer.h"
 
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 #include "scene/sound/SoundPlayback.h"
 #include "scene/widgets/ModalTouch.h"
 

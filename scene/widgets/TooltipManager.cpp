@@ -1,6 +1,6 @@
 #include "scene/widgets/TooltipManager.h"
 
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include "platform/engine/CCActionColor.h"

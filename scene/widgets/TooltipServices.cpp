@@ -1,7 +1,7 @@
 #include "scene/widgets/TooltipServices.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/TooltipProtocol.h"
 #include "scene/widgets/TooltipLayer.h"
 #include "scene/widgets/TooltipManager.h"
 

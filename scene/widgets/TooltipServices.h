@@ -7,7 +7,7 @@
 // The board scene's services derive from this class; tests install it as
 // it is.
 
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 class TooltipServices : public SceneServices {
 public:

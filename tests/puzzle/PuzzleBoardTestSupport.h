@@ -21,7 +21,7 @@
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/PuzzleCategory.h"
 #include "rules/AchievementTracker.h"
-#include "rules/PuzzleScript.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include <memory>
 #include <string>

@@ -9,10 +9,10 @@
 #include "BoardTestSupport.h"
 #include "NullGameScene.h"
 
-#include "rules/TooltipProtocol.h"
 #include "rules/grid/TileChest.h"
 #include "rules/links/CocosGameBoardLink.h"
 #include "rules/links/SlotOverlaySprite.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "content/settings/ProtoPremiumTile.h"
 #include "puppet/PuppetInstance.h"

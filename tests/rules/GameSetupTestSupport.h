@@ -7,10 +7,10 @@
 
 #include "RulesTestSupport.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/PuzzleScript.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "content/Preferences.h"
 #include "content/XMLHelper.h"

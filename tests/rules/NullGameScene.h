@@ -2,7 +2,7 @@
 // it and answer only the lines they need.
 #pragma once
 
-#include "rules/GameSceneInterface.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include <string>
 

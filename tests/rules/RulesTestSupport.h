@@ -4,15 +4,15 @@
 // players, fake views that the scene services hand out and record, and the
 // sounds that reach the audio engine.
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
-#include "rules/SceneServices.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityGridLink.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
+#include "rules/seams/SceneServices.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -10,7 +10,6 @@
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/PuzzleScript.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
@@ -19,6 +18,7 @@
 #include "rules/grid/TileRack.h"
 #include "rules/links/CocosEntityGridLink.h"
 #include "rules/links/CocosTileChestLink.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "platform/engine/CCApplication.h"
 

@@ -8,10 +8,10 @@
 #include "scene/widgets/TooltipManager.h"
 
 #include "puppet/PuppetAnimAction.h"
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/AnimStateIds.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include "platform/engine/CCAnimation.h"
 #include "platform/engine/CCMutableArray.h"

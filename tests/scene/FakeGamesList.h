@@ -3,8 +3,8 @@
 // A games list of hand-made records for the scene's tests: installed while
 // it lives, with a nickname naming the local player.
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include <memory>
 #include <string>

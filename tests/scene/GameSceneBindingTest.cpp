@@ -3,7 +3,7 @@
 
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/PuzzleCategory.h"
-#include "rules/PuzzleScript.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"

@@ -10,9 +10,9 @@
 #include "content/RegisteredOptions.h"
 #include "rules/AchievementTable.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include "platform/render/CCLabelTTF.h"
 

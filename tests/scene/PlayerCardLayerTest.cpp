@@ -10,7 +10,7 @@
 
 #include "content/settings/PlayerColor.h"
 #include "content/settings/ProtoCiv.h"
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"

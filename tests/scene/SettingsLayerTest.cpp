@@ -10,7 +10,7 @@
 #include "scene/widgets/ConfirmLayer.h"
 
 #include "content/Preferences.h"
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include "platform/engine/CCMenu.h"
 #include "platform/render/CCLabelTTF.h"

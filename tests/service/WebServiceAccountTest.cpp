@@ -4,7 +4,7 @@
 #include "LoopbackTestSupport.h"
 #include "SecureStorageTestSupport.h"
 
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 using namespace std::chrono_literals;
 

@@ -14,7 +14,7 @@
 #include "content/StartupOptions.h"
 #include "platform/engine/CCFileUtils.h"
 #include "rules/AchievementTracker.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"
 #include "service/BSecureStorage.h"
 #include "service/WebService.h"

@@ -17,8 +17,8 @@
 #include "content/settings/SettingsManager.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
-#include "rules/GamesList.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GamesList.h"
 
 // A seat of a listed game.
 struct Seat {

@@ -16,7 +16,7 @@
 #include "platform/steam/SteamUserStats.h"
 #include "rules/AchievementStats.h"
 #include "rules/AchievementTracker.h"
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 #include <optional>
 

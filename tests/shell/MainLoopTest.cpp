@@ -9,7 +9,7 @@
 #include "content/RegisteredOptions.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/BSecureStorage.h"
 

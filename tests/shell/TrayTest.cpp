@@ -8,7 +8,7 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <algorithm>

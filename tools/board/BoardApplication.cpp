@@ -2,9 +2,9 @@
 
 #include "content/DataPath.h"
 #include "puzzle/PuzzleSceneSupport.h"
-#include "rules/SceneServices.h"
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/seams/SceneServices.h"
 #include "scene/GameScene.h"
 #include "scene/widgets/Button.h"
 #include "scene/widgets/TooltipManager.h"

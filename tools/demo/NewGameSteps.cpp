@@ -5,10 +5,10 @@
 #include "shell/BrowserPageHost.h"
 #include "shell/ShellState.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
-#include "rules/GamesList.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
 #include "service/WebService.h"
 
 #include <nlohmann/json.hpp>

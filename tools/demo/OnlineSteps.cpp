@@ -11,9 +11,9 @@
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCScene.h"
-#include "rules/GameRecord.h"
-#include "rules/GameSceneInterface.h"
 #include "rules/game/Game.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GameSceneInterface.h"
 #include "service/WebService.h"
 
 #include <nlohmann/json.hpp>

@@ -1,8 +1,8 @@
 #include "tools/scenefakes/HeadlessEntityView.h"
 
-#include "rules/GameSceneInterface.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetInstance.h"

@@ -5,7 +5,7 @@
 // nodes are kept as the board scene keeps them, and the HUD lines are
 // recorded in call order. While it lives it is gGameScene.
 
-#include "rules/GameSceneInterface.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "platform/engine/CCGeometry.h"
 

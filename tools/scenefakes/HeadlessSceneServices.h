@@ -4,7 +4,7 @@
 // of the animation driver in call order. While they live they are the
 // installed services.
 
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 #include <cstdint>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerRoutes.h"
 
-#include "rules/GameRecord.h"
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/seams/GameRecord.h"
 
 #include "content/settings/SettingsManager.h"
 

@@ -6,7 +6,7 @@
 #include "service/GameRecordReader.h"
 #include "service/RequestHash.h"
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <strings.h>
 

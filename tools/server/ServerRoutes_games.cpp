@@ -14,7 +14,7 @@
 #include "service/RequestHash.h"
 #include "service/ServiceReply.h"
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <optional>
 

@@ -9,7 +9,7 @@
 #include "tools/server/ServerGames.h"
 #include "tools/server/ServerRoutes.h"
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <optional>
 

@@ -6,9 +6,9 @@
 #include "ExecuteTestSupport.h"
 #include "GameArchiveTestSupport.h"
 
-#include "rules/GameRecord.h"
 #include "rules/archive/GameArchiveCheck.h"
 #include "rules/game/GameInvariants.h"
+#include "rules/seams/GameRecord.h"
 
 #include "content/settings/PremiumTileInfo.h"
 #include "content/settings/ProtoGameBoard.h"

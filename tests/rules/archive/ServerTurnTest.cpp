@@ -3,8 +3,8 @@
 
 #include "TurnTestSupport.h"
 
-#include "rules/GameRecord.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/seams/GameRecord.h"
 
 #include <boost/archive/binary_iarchive.hpp>
 

@@ -1,7 +1,7 @@
 #include "ActionsTestSupport.h"
 
-#include "rules/SceneServices.h"
 #include "rules/links/CocosEntityLink.h"
+#include "rules/seams/SceneServices.h"
 
 namespace {
 

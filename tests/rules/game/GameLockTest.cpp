@@ -4,8 +4,8 @@
 #include "ExecuteTestSupport.h"
 #include "GameArchiveTestSupport.h"
 
-#include "rules/GameRecord.h"
-#include "rules/GamesList.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
 
 #include <atomic>
 #include <chrono>

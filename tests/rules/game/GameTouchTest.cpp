@@ -4,7 +4,7 @@
 
 #include "GameSetupTestSupport.h"
 
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 
 #include "content/BConfig.h"
 

@@ -4,7 +4,7 @@
 
 #include "PlaybackTestSupport.h"
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <cmath>
 #include <cstdio>

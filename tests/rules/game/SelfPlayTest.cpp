@@ -5,9 +5,9 @@
 
 #include "ActionsTestSupport.h"
 
-#include "rules/GamesList.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/seams/GamesList.h"
 
 #include <cstdio>
 #include <string>

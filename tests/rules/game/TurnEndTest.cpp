@@ -6,10 +6,10 @@
 #include "TurnTestSupport.h"
 
 #include "rules/AchievementTable.h"
-#include "rules/GameRecord.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileRack.h"
+#include "rules/seams/GameRecord.h"
 
 #include <algorithm>
 

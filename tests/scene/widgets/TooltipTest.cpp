@@ -1,7 +1,7 @@
 #include "WidgetTestSupport.h"
 
-#include "rules/TooltipProtocol.h"
 #include "rules/game/Game.h"
+#include "rules/seams/TooltipProtocol.h"
 #include "scene/widgets/TooltipLayer.h"
 
 #include "platform/render/CCSprite.h"

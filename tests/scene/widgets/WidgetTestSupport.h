@@ -13,7 +13,7 @@
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "../../rules/NullGameScene.h"
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 #include "scene/sound/SoundPlayback.h"
 #include "scene/widgets/TooltipManager.h"
 #include "scene/widgets/TooltipServices.h"

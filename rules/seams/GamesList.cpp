@@ -1,6 +1,6 @@
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <pthread.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "rules/HelpTooltip.h"
+#include "rules/seams/HelpTooltip.h"
 
 #include "content/FontNames.h"
 

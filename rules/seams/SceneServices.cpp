@@ -1,4 +1,4 @@
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "rules/GameSceneInterface.h"
+#include "rules/seams/GameSceneInterface.h"
 
 GameSceneInterface* gGameScene = nullptr;
 

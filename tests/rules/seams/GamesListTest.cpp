@@ -1,4 +1,4 @@
-#include "rules/GamesList.h"
+#include "rules/seams/GamesList.h"
 #include "rules/archive/ServerTurn.h"
 
 #include <gtest/gtest.h>

@@ -14,7 +14,7 @@
 #include <string>
 #include <string_view>
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 class ServerTurn;
 

@@ -1,4 +1,4 @@
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include "content/NoCase.h"
 

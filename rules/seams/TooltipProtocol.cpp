@@ -1,6 +1,6 @@
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/TooltipProtocol.h"
 
-#include "rules/SceneServices.h"
+#include "rules/seams/SceneServices.h"
 
 #include "platform/engine/CCNode.h"
 

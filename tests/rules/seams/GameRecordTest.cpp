@@ -1,6 +1,6 @@
 // The game record's queries, word tables, refresh and state bytes.
 
-#include "rules/GameRecord.h"
+#include "rules/seams/GameRecord.h"
 
 #include <gtest/gtest.h>
 

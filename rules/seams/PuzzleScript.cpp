@@ -1,4 +1,4 @@
-#include "rules/PuzzleScript.h"
+#include "rules/seams/PuzzleScript.h"
 
 #include <utility>
 

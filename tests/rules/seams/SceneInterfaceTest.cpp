@@ -1,7 +1,7 @@
 #include "RulesTestSupport.h"
 
-#include "rules/GameSceneInterface.h"
-#include "rules/TooltipProtocol.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/TooltipProtocol.h"
 
 using cocos2d::CCPoint;
 
