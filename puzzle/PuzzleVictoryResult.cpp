@@ -10,7 +10,7 @@
 #include "content/LocalizedStrings.h"
 #include "content/Preferences.h"
 #include "content/settings/SettingsManager.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCDirector.h"

@@ -7,7 +7,7 @@
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
 #include "rules/seams/PuzzleScript.h"

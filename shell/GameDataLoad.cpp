@@ -22,7 +22,7 @@
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCTexture2D.h"
 #include "puppet/PuppetRegistry.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"

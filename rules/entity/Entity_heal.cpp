@@ -11,8 +11,8 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/RulesMath.h"

@@ -4,8 +4,8 @@
 
 #include "rules/entity/Entity.h"
 
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/grid/GameBoard.h"

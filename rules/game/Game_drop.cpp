@@ -3,7 +3,7 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/EntityGrid.h"

@@ -4,8 +4,8 @@
 
 #include "rules/game/Game.h"
 
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Player.h"

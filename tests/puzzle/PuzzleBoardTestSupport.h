@@ -20,7 +20,7 @@
 #include "content/Preferences.h"
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/PuzzleCategory.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/seams/PuzzleScript.h"
 
 #include <memory>

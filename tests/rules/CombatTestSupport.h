@@ -10,7 +10,7 @@
 
 #include "ActionsTestSupport.h"
 
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/game/Player.h"

@@ -10,7 +10,7 @@
 #include "ActionsTestSupport.h"
 #include "RulesTestSupport.h"
 
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Player.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"

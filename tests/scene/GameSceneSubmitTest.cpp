@@ -8,8 +8,8 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/archive/ServerTurn.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"

@@ -5,7 +5,7 @@
 
 #include "content/RegisteredOptions.h"
 #include "puppet/PuppetInstance.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Game.h"
 
 #include "platform/engine/CCApplication.h"

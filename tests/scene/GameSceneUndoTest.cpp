@@ -3,8 +3,8 @@
 #include "scene/widgets/Button.h"
 
 #include "content/Preferences.h"
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Game.h"
 
 #include <string>

@@ -8,8 +8,8 @@
 
 #include "service/GameRecordReader.h"
 
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/SelfPlay.h"
 
 namespace {

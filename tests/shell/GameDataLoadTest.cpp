@@ -13,7 +13,7 @@
 #include "content/Preferences.h"
 #include "content/StartupOptions.h"
 #include "platform/engine/CCFileUtils.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"
 #include "service/BSecureStorage.h"

@@ -14,8 +14,8 @@
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
 #include "platform/steam/SteamUserStats.h"
-#include "rules/AchievementStats.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementStats.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/seams/SceneServices.h"
 
 #include <optional>

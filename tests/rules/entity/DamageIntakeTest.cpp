@@ -4,7 +4,7 @@
 
 #include "CombatTestSupport.h"
 
-#include "rules/AchievementTable.h"
+#include "rules/achievements/AchievementTable.h"
 
 #include "content/protos/ProtoEntity.h"
 

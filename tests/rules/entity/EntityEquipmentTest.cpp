@@ -1,7 +1,7 @@
 #include "BoardTestSupport.h"
 
-#include "rules/AchievementTable.h"
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTable.h"
+#include "rules/achievements/AchievementTracker.h"
 
 namespace {
 

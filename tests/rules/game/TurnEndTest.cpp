@@ -5,7 +5,7 @@
 
 #include "TurnTestSupport.h"
 
-#include "rules/AchievementTable.h"
+#include "rules/achievements/AchievementTable.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileRack.h"

@@ -1,7 +1,7 @@
-#include "rules/AchievementTracker.h"
+#include "rules/achievements/AchievementTracker.h"
 
-#include "rules/AchievementStats.h"
-#include "rules/AchievementTable.h"
+#include "rules/achievements/AchievementStats.h"
+#include "rules/achievements/AchievementTable.h"
 
 #include "platform/steam/SteamUserStats.h"
 

@@ -1,6 +1,6 @@
-#include "rules/AchievementStats.h"
+#include "rules/achievements/AchievementStats.h"
 
-#include "rules/AchievementTable.h"
+#include "rules/achievements/AchievementTable.h"
 
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamUserStats.h"

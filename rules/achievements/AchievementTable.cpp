@@ -1,4 +1,4 @@
-#include "rules/AchievementTable.h"
+#include "rules/achievements/AchievementTable.h"
 
 const std::array<AchievementRow, cAchievementCount> kAchievementTable{{
     {0, 0, "USE_UNDO", ""},
