@@ -971,7 +971,7 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     case Kind::ColorLayer: {
         if (path.starts_with("UI/Avatars/")) {
             // An avatar's: a collar along the foot of its inner box, under
-            // the letter.
+            // its symbol.
             const auto inner = box(c - 4 * scale, 4.0f * scale);
             canvas.fill(
                 [inner, c](float x, float y) { return std::max(inner(x, y), (c * 1.6f) - y); },
