@@ -86,8 +86,8 @@ void BrowserPageHost::doWork() {
         });
         mPage->loadInterfacePage(kInterfacePage);
     } else if (mPage != nullptr) {
-        // Never a snapshot of the page more often than frames are drawn.
-        mPage->setSnapshotInterval(uint32_t(
+        // Never a paint of the page more often than frames are drawn.
+        mPage->setPaintInterval(uint32_t(
             cocos2d::CCDirector::sharedDirector()->getAnimationInterval() * 1000.0));
         mPage->pump();
     }
@@ -109,8 +109,8 @@ void BrowserPageHost::attachView(cocos2d::CCEGLView* view, int width, int height
         SDL_GetWindowPosition(window, &x, &y);
         mPage->setPopupParent(x, y, x + width, y + height);
     }
-    mPage->setPaintHandler([this](const uint8_t* argb, int w, int h, int stride) {
-        if (mClient->takePaint(argb, w, h, stride))
+    mPage->setPaintHandler([this](const PagePaint& paint) {
+        if (mClient->takePaint(paint))
             ++mPaints;
     });
 }
@@ -165,7 +165,11 @@ int BrowserPageHost::idleTier() {
 
 void BrowserPageHost::repaint() {
     if (mPage != nullptr)
-        mPage->invalidate();
+        mPage->requestSettledPaint();
+}
+
+int BrowserPageHost::settledPaintCount() const {
+    return mPage != nullptr ? mPage->settledPaintCount() : 0;
 }
 
 bool BrowserPageHost::pageShown() const {

@@ -7,9 +7,10 @@
 // of work makes the page at the layout's window size and loads the
 // interface page "html/GameLayoutLarge.html" of the base folder. Each
 // further unit is the GLib work that is ready, the statements queued from
-// worker threads, a snapshot of the page when it changed (never more often
-// than frames are drawn), and the game's GL context made current again. Statements run on
-// the main thread at once; from other threads they wait for the next unit.
+// worker threads, a paint of what of the page changed (never more often
+// than frames are drawn), and the game's GL context made current again.
+// Statements run on the main thread at once; from other threads they wait
+// for the next unit.
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
@@ -52,12 +53,14 @@ public:
 
     // Called after each unit of work (the test driver's own page calls).
     void setWorkHandler(std::function<void()> handler) { mWorkHandler = std::move(handler); }
-    // Whether the page finished loading and a snapshot of it was taken.
+    // Whether the page finished loading and a paint of it was taken.
     bool pageShown() const;
-    // A snapshot of the page asked for, changed or not (a picture that must
-    // hold what a statement did).
+    // A paint of the whole page asked for, changed or not, that holds
+    // what the page did before the call (a picture that must hold what a
+    // statement did); settledPaintCount counts it once it came.
     void repaint();
-    // Snapshots taken into the page texture so far.
+    int settledPaintCount() const;
+    // Paints taken into the page texture so far.
     int paintCount() const { return mPaints; }
     // Evaluates an expression in the page; done gets its value as text at
     // a later unit of work (never without a page).

@@ -188,9 +188,8 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
         client.setPageGLView(view.get());
         client.createBrowserTexture(kPageWidth, kPageHeight);
         int paints = 0;
-        page.setPaintHandler([&](const uint8_t* argb, int width, int height, int stride) {
-            paints += client.takePaint(argb, width, height, stride) ? 1 : 0;
-        });
+        page.setPaintHandler(
+            [&](const PagePaint& paint) { paints += client.takePaint(paint) ? 1 : 0; });
         page.loadInterfacePage("GameLayoutLarge.html");
 
         Uint64 last = SDL_GetPerformanceCounter();

@@ -22,7 +22,7 @@ run_case() {
     NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
     xvfb-run -a -s "-screen 0 1600x1200x24" \
     "$build/tools/tarnwick-demo" --root "$root" --desktop 1600x1200x32 \
-    --measure "$seconds" "$@" 2>&1 | grep -E '^(measured|frames|replays|page snapshots)'
+    --measure "$seconds" "$@" 2>&1 | grep -E '^(measured|frames|replays|page paints)'
 }
 
 run_case menu-focused --menu

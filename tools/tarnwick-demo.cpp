@@ -373,7 +373,7 @@ int main(int argc, char** argv) {
             measure.frame(frameBeingDrawn());
             if (measure.elapsed() < measureSeconds)
                 return;
-            std::printf("%spage snapshots %d\n%s", measure.report().c_str(),
+            std::printf("%spage paints %d\n%s", measure.report().c_str(),
                         browserPage ? browserPage->paintCount() - paintsAtStart : 0,
                         replay ? ("replays started " + std::to_string(replays) + "\n").c_str()
                                : "");

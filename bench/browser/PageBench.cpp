@@ -1,10 +1,10 @@
 // The page's road to the screen at the large layout's size (1434 x 990):
-// a snapshot of the off-screen page, its conversion to the texture's rows,
-// and the texture's upload. The floor beside them is cairo copying the same
-// image (one pass over the pixels by the library that made them).
+// a paint of the whole off-screen page, its conversion to the texture's
+// rows, and the texture's upload. The floor beside them is cairo copying
+// the same image (one pass over the pixels by the library that made them).
 //
-// The snapshot needs an X display: run under xvfb-run -a; without one it
-// is skipped.
+// The paint needs an X display: run under xvfb-run -a; without one it is
+// skipped.
 
 #include "platform/browser/OffscreenPage.h"
 #include "platform/browser/PagePixels.h"
@@ -93,8 +93,8 @@ void BM_UploadPage(benchmark::State& state) {
 }
 BENCHMARK(BM_UploadPage)->Unit(benchmark::kMicrosecond);
 
-// One snapshot of a page of the layout's size, asked for and received.
-void BM_SnapshotPage(benchmark::State& state) {
+// One paint of the whole of a page of the layout's size.
+void BM_PaintWholePage(benchmark::State& state) {
     if (!OffscreenPage::initToolkit()) {
         state.SkipWithError("no X display (run under xvfb-run -a)");
         return;
@@ -106,15 +106,18 @@ void BM_SnapshotPage(benchmark::State& state) {
                               "height:922px;background:#c89a50;border-radius:10px'></div></body>",
                               nullptr);
     int paints = 0;
-    page.setPaintHandler([&paints](const uint8_t*, int, int, int) { ++paints; });
-    while (page.isLoading() || paints < 2)
+    page.setPaintHandler([&paints](const PagePaint&) { ++paints; });
+    while (page.isLoading() || paints < 2) {
+        page.invalidate();
         page.pump();
+    }
     for (auto _ : state) {
         const int target = paints + 1;
+        page.invalidate();
         while (paints < target)
             page.pump();
     }
 }
-BENCHMARK(BM_SnapshotPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PaintWholePage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

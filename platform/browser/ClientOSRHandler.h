@@ -94,10 +94,11 @@ public:
     void setPageGLView(cocos2d::CCEGLView* view);
     // (Re)creates the page texture of that size, white.
     void createBrowserTexture(int width, int height);
-    // Takes a snapshot of the page (cairo ARGB32 data); one of another size
-    // than the texture is skipped (false). Uploaded at the next draw.
-    bool takePaint(const uint8_t* argb, int width, int height, int stride);
-    // Whether a snapshot waits for the next draw.
+    // Takes a rectangle of the page as drawn anew; one of a page of another
+    // size than the texture's, or reaching out of it, is skipped (false).
+    // Uploaded at the next draw, with what else came since the last.
+    bool takePaint(const PagePaint& paint);
+    // Whether a paint waits for the next draw.
     bool hasPendingPaint() const { return mPaintPending; }
     // Draws the page over the whole window, then re-arms the input token.
     void drawBrowserOverlay();
@@ -166,8 +167,11 @@ private:
     PageQuad mPageQuad{};
     PageQuad mLoadingQuad{};
     PageQuad mLoadingLabelQuad{};
-    std::vector<uint8_t> mViewPixels;
+    std::vector<uint8_t> mViewPixels; // the texture's rows, bottom row first
     bool mPaintPending = false;
+    // The texture rows painted since the last upload: [mDirtyLow, mDirtyHigh).
+    int mDirtyLow = 0;
+    int mDirtyHigh = 0;
     cocos2d::CCTexture2D* mLoadingTexture = nullptr;
     cocos2d::CCLabelTTF* mLoadingLabel = nullptr;
 };

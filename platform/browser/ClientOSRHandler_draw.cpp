@@ -9,6 +9,8 @@
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+
 using namespace cocos2d;
 
 namespace {
@@ -40,6 +42,7 @@ void ClientOSRHandler::createBrowserTexture(int width, int height) {
     // view was set is not drawn at the old size.
     mPageQuad = makePageQuad(0, 0, float(width), float(height), 0, 0, 1, 1);
     mPaintPending = false;
+    mViewPixels.assign(size_t(width) * size_t(height) * 4, 255);
     if (mGLView && mGLView->makeCurrent()) {
         glViewport(0, 0, width, height);
         glEnable(GL_TEXTURE_2D);
@@ -53,20 +56,24 @@ void ClientOSRHandler::createBrowserTexture(int width, int height) {
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        const std::vector<uint8_t> white(size_t(width) * size_t(height) * 4, 255);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                     white.data());
+                     mViewPixels.data());
         glDisable(GL_TEXTURE_2D);
     }
     if (mPage)
         mPage->setViewSize(width, height);
 }
 
-bool ClientOSRHandler::takePaint(const uint8_t* argb, int width, int height, int stride) {
-    if (!argb || width != mPageWidth || height != mPageHeight)
+bool ClientOSRHandler::takePaint(const PagePaint& paint) {
+    if (paint.pageWidth != mPageWidth || paint.pageHeight != mPageHeight ||
+        !copyPaintFlipped(paint, mViewPixels))
         return false;
-    convertBgraToRgbaFlipped(argb, width, height, stride, mViewPixels);
+    // Texture rows count from the bottom.
+    const int low = mPageHeight - (paint.rect.top + paint.rect.height);
+    const int high = mPageHeight - paint.rect.top;
+    mDirtyLow = mPaintPending ? std::min(mDirtyLow, low) : low;
+    mDirtyHigh = mPaintPending ? std::max(mDirtyHigh, high) : high;
     mPaintPending = true;
     return true;
 }
@@ -117,10 +124,13 @@ void ClientOSRHandler::drawBrowserOverlay() {
     if (!mGLView || !mPageTexture || !mGLView->makeCurrent())
         return;
     if (mPaintPending) {
+        // Whole rows of the painted band: OpenGL ES 1.1 uploads no part of
+        // a row from a wider buffer.
         glBindTexture(GL_TEXTURE_2D, mPageTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, mPageWidth, mPageHeight, GL_RGBA, GL_UNSIGNED_BYTE,
-                        mViewPixels.data());
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, mDirtyLow, mPageWidth, mDirtyHigh - mDirtyLow, GL_RGBA,
+                        GL_UNSIGNED_BYTE,
+                        mViewPixels.data() + size_t(mDirtyLow) * size_t(mPageWidth) * 4);
         mPaintPending = false;
     }
     beginOverlayState();

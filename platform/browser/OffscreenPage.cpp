@@ -129,8 +129,9 @@ struct OffscreenPage::Callbacks {
         quit.type = SDL_QUIT;
         SDL_PushEvent(&quit);
     }
-    static gboolean damaged(GtkWidget*, GdkEvent*, gpointer self) {
-        static_cast<OffscreenPage*>(self)->mDamaged = true;
+    static gboolean damaged(GtkWidget*, GdkEvent* event, gpointer self) {
+        const GdkRectangle& area = event->expose.area;
+        static_cast<OffscreenPage*>(self)->addDamage(area.x, area.y, area.width, area.height);
         return FALSE;
     }
     static void processGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -140,8 +141,6 @@ struct OffscreenPage::Callbacks {
                      reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                         : "ended");
-        // The snapshot asked for will not come.
-        page->mSnapshotPending = false;
         if (page->mProcessGoneHandler)
             page->mProcessGoneHandler();
     }
@@ -165,18 +164,6 @@ struct OffscreenPage::Callbacks {
         g_signal_connect(popup, "close", G_CALLBACK(closePopup), nullptr);
         g_signal_connect(popup, "load-failed", G_CALLBACK(loadFailed), nullptr);
         return popup;
-    }
-    static void snapshotReady(GObject* view, GAsyncResult* result, gpointer self) {
-        GError* error = nullptr;
-        cairo_surface_t* surface =
-            webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
-        if (error) {
-            const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-            g_error_free(error);
-            if (cancelled)
-                return; // the page is gone
-        }
-        static_cast<OffscreenPage*>(self)->finishSnapshot(surface);
     }
 };
 
@@ -205,6 +192,11 @@ OffscreenPage::OffscreenPage(int width, int height) {
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
+    // Rendered on the processor: the pixels come back to the game's texture
+    // anyway, and only software rendering tells the view which part of the
+    // page changed (composited frames damage all of it).
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     mView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                          settings, "user-content-manager", content, nullptr));
@@ -221,6 +213,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     g_signal_connect(mWindow, "damage-event", G_CALLBACK(Callbacks::damaged), this);
     gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mView));
     mCancellable = g_cancellable_new();
+    mDamage = cairo_region_create();
     setViewSize(width, height);
     setPopupParent(0, 0, width, height);
     gtk_widget_show_all(mWindow);
@@ -237,10 +230,13 @@ OffscreenPage::~OffscreenPage() {
     }
     g_cancellable_cancel(G_CANCELLABLE(mCancellable));
     gtk_widget_destroy(mWindow);
-    // Let the cancelled snapshot and the view's teardown finish.
+    // Let the cancelled evaluations and the view's teardown finish.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     g_object_unref(mCancellable);
+    cairo_region_destroy(mDamage);
+    if (mCanvas)
+        cairo_surface_destroy(mCanvas);
 }
 
 void OffscreenPage::load(const std::string& url) {
@@ -252,7 +248,7 @@ void OffscreenPage::loadInterfacePage(const std::string& page) {
 }
 
 void OffscreenPage::reload() {
-    mDamaged = true;
+    invalidate();
     webkit_web_view_reload(mView);
 }
 
@@ -262,8 +258,7 @@ bool OffscreenPage::isLoading() const {
 
 void OffscreenPage::setPaintHandler(PaintHandler handler) {
     mPaintHandler = std::move(handler);
-    if (!mSnapshotPending)
-        requestSnapshot();
+    invalidate();
 }
 
 void OffscreenPage::setPopupParent(int left, int top, int right, int bottom) {
@@ -274,35 +269,111 @@ void OffscreenPage::setPopupParent(int left, int top, int right, int bottom) {
 }
 
 void OffscreenPage::setViewSize(int width, int height) {
-    mDamaged = true;
+    invalidate();
     gtk_widget_set_size_request(GTK_WIDGET(mView), width, height);
     gtk_window_resize(GTK_WINDOW(mWindow), width, height);
 }
 
-void OffscreenPage::requestSnapshot() {
-    if (!mPaintHandler)
-        return;
-    mSnapshotPending = true;
-    mDamaged = false;
-    mLastSnapshotUs = g_get_monotonic_time();
-    ++mSnapshots;
-    webkit_web_view_get_snapshot(mView, WEBKIT_SNAPSHOT_REGION_VISIBLE,
-                                 WEBKIT_SNAPSHOT_OPTIONS_TRANSPARENT_BACKGROUND,
-                                 G_CANCELLABLE(mCancellable), Callbacks::snapshotReady, this);
+void OffscreenPage::invalidate() {
+    // Beyond any view's size: the paint clips it to the view's.
+    addDamage(0, 0, 1 << 15, 1 << 15);
 }
 
-void OffscreenPage::finishSnapshot(void* surfaceHandle) {
-    mSnapshotPending = false;
-    auto* surface = static_cast<cairo_surface_t*>(surfaceHandle);
-    if (surface && cairo_surface_get_type(surface) == CAIRO_SURFACE_TYPE_IMAGE &&
-        cairo_image_surface_get_format(surface) == CAIRO_FORMAT_ARGB32 && mPaintHandler) {
-        cairo_surface_flush(surface);
-        mPaintHandler(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
-                      cairo_image_surface_get_height(surface),
-                      cairo_image_surface_get_stride(surface));
+void OffscreenPage::addDamage(int x, int y, int width, int height) {
+    const cairo_rectangle_int_t area{x, y, width, height};
+    cairo_region_union_rectangle(mDamage, &area);
+}
+
+void OffscreenPage::paintDamage() {
+    GtkWidget* view = GTK_WIDGET(mView);
+    if (!gtk_widget_is_drawable(view))
+        return; // kept until the view can draw
+    // A size change not laid out yet is laid out first: the view draws
+    // only at the size it was given.
+    gtk_container_check_resize(GTK_CONTAINER(mWindow));
+    const int width = gtk_widget_get_allocated_width(view);
+    const int height = gtk_widget_get_allocated_height(view);
+    const cairo_rectangle_int_t whole{0, 0, width, height};
+    cairo_region_intersect_rectangle(mDamage, &whole);
+    if (cairo_region_is_empty(mDamage))
+        return;
+    if (mCanvas == nullptr || cairo_image_surface_get_width(mCanvas) != width ||
+        cairo_image_surface_get_height(mCanvas) != height) {
+        if (mCanvas)
+            cairo_surface_destroy(mCanvas);
+        mCanvas = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
     }
-    if (surface)
-        cairo_surface_destroy(surface);
+    // A few rectangles are painted apart; many as the one that holds them.
+    constexpr int kMostRectangles = 8;
+    std::vector<cairo_rectangle_int_t> areas;
+    const int count = cairo_region_num_rectangles(mDamage);
+    if (count > kMostRectangles) {
+        areas.resize(1);
+        cairo_region_get_extents(mDamage, &areas[0]);
+    } else {
+        areas.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            cairo_region_get_rectangle(mDamage, i, &areas[size_t(i)]);
+    }
+    cairo_region_destroy(mDamage);
+    mDamage = cairo_region_create();
+    mLastPaintUs = g_get_monotonic_time();
+    const int settled = mSettledWanted;
+    mSettledWanted = 0;
+
+    cairo_t* cr = cairo_create(mCanvas);
+    for (const cairo_rectangle_int_t& area : areas) {
+        cairo_rectangle(cr, area.x, area.y, area.width, area.height);
+        cairo_clip(cr);
+        // The page over nothing: its transparent parts stay so.
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        gtk_widget_draw(view, cr);
+        cairo_reset_clip(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(mCanvas);
+    const uint8_t* pixels = cairo_image_surface_get_data(mCanvas);
+    const int stride = cairo_image_surface_get_stride(mCanvas);
+    for (const cairo_rectangle_int_t& area : areas) {
+        if (!mPaintHandler)
+            break; // the handler may drop itself
+        mPaintHandler(PagePaint{pixels + size_t(area.y) * size_t(stride) + size_t(area.x) * 4,
+                                stride, PageRect{area.x, area.y, area.width, area.height}, width,
+                                height});
+    }
+    mSettledPaints += settled;
+}
+
+void OffscreenPage::requestSettledPaint() {
+    // A frame the page rendered reaches the view before any later message
+    // of the page, this reply among them.
+    static const char kTwoFrames[] =
+        "return new Promise(function (done) {"
+        "  var late = setTimeout(done, 1000);"
+        "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
+        "    clearTimeout(late); done(1); }); }); });";
+    webkit_web_view_call_async_javascript_function(
+        mView, kTwoFrames, gssize(sizeof kTwoFrames - 1), nullptr, nullptr, nullptr,
+        G_CANCELLABLE(mCancellable),
+        [](GObject* view, GAsyncResult* result, gpointer self) {
+            GError* error = nullptr;
+            JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
+                WEBKIT_WEB_VIEW(view), result, &error);
+            if (value)
+                g_object_unref(value);
+            if (error) {
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_error_free(error);
+                if (cancelled)
+                    return; // the page is gone
+            }
+            auto* page = static_cast<OffscreenPage*>(self);
+            ++page->mSettledWanted;
+            page->invalidate();
+        },
+        this);
 }
 
 void OffscreenPage::pump() {
@@ -317,9 +388,9 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
-    if (!mSnapshotPending && mDamaged &&
-        g_get_monotonic_time() - mLastSnapshotUs >= int64_t(mSnapshotIntervalMs) * 1000)
-        requestSnapshot();
+    if (mPaintHandler && !cairo_region_is_empty(mDamage) &&
+        g_get_monotonic_time() - mLastPaintUs >= int64_t(mPaintIntervalMs) * 1000)
+        paintDamage();
 }
 
 void OffscreenPage::runScript(const std::string& statement) {

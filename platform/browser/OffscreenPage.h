@@ -4,11 +4,12 @@
 // page's size, with a transparent background, the interface page served by
 // the "tarnwick://" scheme (file pages reach no other file), console
 // messages and load errors kept quiet, and the call road's script at the
-// start of the interface page's top frame only. The page is drawn by
-// snapshots, each to the paint handler: one is asked for when the view was
-// drawn anew (the offscreen window's damage) since the last, the previous
-// one has arrived and the snapshot interval has passed, so an unchanged
-// page costs nothing.
+// start of the interface page's top frame only. The page is rendered in
+// software (its pixels are read back anyway), and what of it the view drew
+// anew (the offscreen window's damage) is drawn again into a page-sized
+// canvas and handed to the paint handler, one rectangle at a time, no more
+// often than the paint interval allows: a blinking caret costs its own few
+// pixels and an unchanged page costs nothing.
 //
 // Everything here runs on the main thread, one unit of GLib work a pass
 // (pump), after which the game's GL context is made current again, since
@@ -18,6 +19,7 @@
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
 // could be opened.
 
+#include "platform/browser/PagePixels.h"
 #include "platform/browser/PageSink.h"
 
 #include <cstdint>
@@ -27,12 +29,14 @@
 
 struct _WebKitWebView;
 struct _GtkWidget;
+struct _cairo_region;
+struct _cairo_surface;
 
 class OffscreenPage : public PageSink {
 public:
-    // A snapshot: cairo ARGB32 pixels (premultiplied), rows top first.
-    using PaintHandler =
-        std::function<void(const uint8_t* argb, int width, int height, int stride)>;
+    // A rectangle of the page as drawn now; its pixels are valid during
+    // the call only.
+    using PaintHandler = std::function<void(const PagePaint& paint)>;
 
     // Starts GTK once; false when there is no display.
     static bool initToolkit();
@@ -51,7 +55,7 @@ public:
     // The last load that failed: its address and the engine's reason;
     // empty when none did.
     const std::string& loadFailure() const { return mLoadFailure; }
-    // Snapshots go here; the first is asked for at once.
+    // Paints go here; the whole page is painted at the next pump.
     void setPaintHandler(PaintHandler handler);
     // What the page does when its web process ends (a crash, the system
     // out of memory): the view stays, blank until loaded again.
@@ -66,16 +70,22 @@ public:
     void setPopupParent(int left, int top, int right, int bottom);
 
     // The GLib work that is ready (a bounded number of iterations), the
-    // queued statements, a snapshot when one is due, then the game's GL
-    // context made current again (when one is current to begin with).
+    // queued statements, the paint of what was drawn anew when one is due,
+    // then the game's GL context made current again (when one is current
+    // to begin with).
     void pump();
-    // Takes the page as drawn anew: a snapshot comes at the next pump that
-    // may take one, changed or not.
-    void invalidate() { mDamaged = true; }
-    // The least time between two snapshots (0 at first).
-    void setSnapshotInterval(uint32_t milliseconds) { mSnapshotIntervalMs = milliseconds; }
-    // Snapshots asked for so far.
-    int snapshotCount() const { return mSnapshots; }
+    // Takes the whole page as drawn anew: it is painted at the next pump
+    // that may paint, changed or not.
+    void invalidate();
+    // Asks for a paint of the whole page that holds everything the page did
+    // before this call: once the page has rendered two more frames (the
+    // view then holds the first of them), or after a second when it renders
+    // none, the page is invalidated, and the paint that follows counts for
+    // settledPaintCount (once for each request it answers).
+    void requestSettledPaint();
+    int settledPaintCount() const { return mSettledPaints; }
+    // The least time between two paints (0 at first).
+    void setPaintInterval(uint32_t milliseconds) { mPaintIntervalMs = milliseconds; }
 
     // PageSink: synthesised GDK events to the view; statements.
     void sendMouseMove(int x, int y) override;
@@ -97,21 +107,24 @@ public:
     struct Callbacks;
 
 private:
-    void requestSnapshot();
-    void finishSnapshot(void* surface);
+    // Adds a rectangle of the view (x, y, width, height) to what is painted next.
+    void addDamage(int x, int y, int width, int height);
+    // Draws what was drawn anew into the canvas and hands it over.
+    void paintDamage();
 
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;
-    void* mCancellable = nullptr; // GCancellable of pending snapshots
+    void* mCancellable = nullptr; // GCancellable of pending evaluations
     PaintHandler mPaintHandler;
     std::function<void()> mCloseHandler;
     std::function<void()> mProcessGoneHandler;
     std::string mLoadFailure;
-    bool mSnapshotPending = false;
-    bool mDamaged = true; // drawn anew since the last snapshot was asked for
-    int64_t mLastSnapshotUs = 0;
-    uint32_t mSnapshotIntervalMs = 0;
-    int mSnapshots = 0;
+    _cairo_region* mDamage = nullptr;  // drawn anew since the last paint
+    _cairo_surface* mCanvas = nullptr; // page-sized, ARGB32; made on first paint
+    int64_t mLastPaintUs = 0;
+    uint32_t mPaintIntervalMs = 0;
+    int mSettledWanted = 0; // settled paints whose frames came, not painted yet
+    int mSettledPaints = 0;
     int mPopupParent[4] = {0, 0, 0, 0};
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
 };

@@ -64,16 +64,15 @@ std::optional<bool> BrowserDemoPage::loggedIn() {
                 mAsking = false;
                 if (answer == "in" || answer == "out") {
                     mAnswer = answer == "in";
-                    mPaintsAtAnswer = mHost.paintCount();
+                    // A paint that holds the screen answered about.
+                    mPaintsAtAnswer = mHost.settledPaintCount();
+                    mHost.repaint();
                 }
             });
         }
         return std::nullopt;
     }
-    // A snapshot asked for after the answer is in the frame.
-    // Snapshots come only of a changed page: ask for them.
-    mHost.repaint();
-    if (mHost.paintCount() < mPaintsAtAnswer + 2)
+    if (mHost.settledPaintCount() <= mPaintsAtAnswer)
         return std::nullopt;
     return mAnswer;
 }

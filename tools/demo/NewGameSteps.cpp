@@ -2,7 +2,9 @@
 
 #include "PageSteps.h"
 
+#include "shell/BridgeUpdate.h"
 #include "shell/BrowserPageHost.h"
+#include "shell/CocosV8Handler.h"
 #include "shell/ShellState.h"
 
 #include "rules/game/Game.h"
@@ -91,6 +93,12 @@ void addCreate(DemoScript& script, BrowserPageHost& page, const std::string& wha
         [&page, what, gap, wait] {
             const uint32_t now = shellMilliseconds();
             if (!wait->pressed) {
+                // The shell opens no game within cGameOpenInterval of the
+                // last opening; a person's clicks take longer than that.
+                const CocosV8Handler* handler = cocosV8Handler();
+                if (handler != nullptr &&
+                    uint32_t(now - handler->mLastGameOpenTime) <= cGameOpenInterval)
+                    return State::Waiting;
                 wait->pressed = true;
                 wait->known = listedGames();
                 wait->last = now;

@@ -45,19 +45,18 @@ DemoScript::Step pageStep(BrowserPageHost& page, std::function<std::string()> st
             progress->ranAt = now;
             page.runStatement(progress->statement);
         }
-        if (progress->held) {
-            // Snapshots come only of a changed page: ask for them.
-            page.repaint();
-            return page.paintCount() >= progress->paints + 2 ? State::Done : State::Waiting;
-        }
+        if (progress->held)
+            return page.settledPaintCount() > progress->paints ? State::Done : State::Waiting;
         if (!progress->asking) {
             progress->asking = true;
             page.evaluate("String(" + progress->check + ")",
                           [&page, progress](const std::string& answer) {
                               progress->asking = false;
                               if (answer == "true") {
+                                  // A paint that holds what was checked.
                                   progress->held = true;
-                                  progress->paints = page.paintCount();
+                                  progress->paints = page.settledPaintCount();
+                                  page.repaint();
                               }
                           });
         }

@@ -30,6 +30,37 @@ TEST(PagePixelsTest, PremultipliedBgraBecomesOpaqueRgbaBottomRowFirst) {
     EXPECT_EQ(grown, std::vector<uint8_t>(expected, expected + 16));
 }
 
+TEST(PagePixelsTest, APaintedRectangleLandsInItsPlaceOfThePageRows) {
+    // A 1 x 2 rectangle at (2, 1) of a 4 x 3 page: two rows of one pixel,
+    // each row of the source 8 bytes apart.
+    uint8_t source[12] = {};
+    putPixel(source + 0, 0xFF0000FF); // (2, 1): blue
+    putPixel(source + 8, 0xFFFFFFFF); // (2, 2): white
+    std::vector<uint8_t> rows(4 * 3 * 4, 9);
+    ASSERT_TRUE(copyPaintFlipped(PagePaint{source, 8, PageRect{2, 1, 1, 2}, 4, 3}, rows));
+    // Rows are stored bottom first: page row 2 is stored row 0.
+    const auto at = [&rows](int x, int y) { return rows.data() + ((2 - y) * 4 + x) * 4; };
+    EXPECT_EQ(std::vector<uint8_t>(at(2, 1), at(2, 1) + 4), (std::vector<uint8_t>{0, 0, 255, 255}));
+    EXPECT_EQ(std::vector<uint8_t>(at(2, 2), at(2, 2) + 4),
+              (std::vector<uint8_t>{255, 255, 255, 255}));
+    int untouched = 0;
+    for (uint8_t byte : rows)
+        untouched += byte == 9 ? 1 : 0;
+    EXPECT_EQ(untouched, 40); // the other ten pixels
+
+    // Rectangles that are empty or reach out of the page write nothing.
+    const PageRect refused[] = {{3, 0, 2, 1}, {0, 2, 1, 2}, {-1, 0, 1, 1}, {0, -1, 1, 1},
+                                {0, 0, 0, 1}, {0, 0, 1, 0},  {2, 0, 1 << 30, 1}};
+    for (const PageRect& rect : refused) {
+        std::vector<uint8_t> kept(4 * 3 * 4, 9);
+        EXPECT_FALSE(copyPaintFlipped(PagePaint{source, 8, rect, 4, 3}, kept))
+            << rect.left << "," << rect.top << " " << rect.width << "x" << rect.height;
+        EXPECT_EQ(kept, std::vector<uint8_t>(4 * 3 * 4, 9));
+    }
+    // A row shorter than the rectangle's is refused too.
+    EXPECT_FALSE(copyPaintFlipped(PagePaint{source, 4, PageRect{0, 0, 2, 1}, 4, 3}, rows));
+}
+
 void expectVertex(const PageVertex& v, float x, float y, float u, float t) {
     EXPECT_EQ(v.x, x);
     EXPECT_EQ(v.y, y);

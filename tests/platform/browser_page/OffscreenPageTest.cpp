@@ -1,7 +1,7 @@
 // The off-screen page under a real X display (run under xvfb-run): one web
 // view for the whole program, a small page of our own served from a
 // temporary folder, the board drawn by the engine into an offscreen SDL
-// window over the page's snapshot. A loopback HTTP server of the test plays
+// window over the page's paint. A loopback HTTP server of the test plays
 // a foreign site whose page the interface page shows in a frame.
 
 #include "platform/browser/OffscreenPage.h"
@@ -28,8 +28,10 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <thread>
+#include <vector>
 
 using namespace cocos2d;
 
@@ -120,10 +122,11 @@ protected:
         sHandler = new ClientOSRHandler();
         sPage = new OffscreenPage(kWidth, kHeight);
         sHandler->setPage(sPage);
-        sPage->setPaintHandler([](const uint8_t* argb, int width, int height, int stride) {
+        sPage->setPaintHandler([](const PagePaint& paint) {
             ++sPaints;
-            sLastPaintWidth = width;
-            sLastPaintTaken = sHandler->takePaint(argb, width, height, stride);
+            sLastPaintWidth = paint.pageWidth;
+            sPaintedRects.push_back(paint.rect);
+            sLastPaintTaken = sHandler->takePaint(paint);
         });
         sPage->loadInterfacePage("Test.html");
     }
@@ -212,15 +215,11 @@ protected:
     static void waitForLoad() {
         ASSERT_TRUE(pumpUntil([] { return !sPage->isLoading(); }));
     }
-    // Waits for two more snapshots, so that the page's latest state is in.
-    // Snapshots follow the page's own drawing; an unchanged page takes none,
-    // so the page is taken as drawn anew until they came.
+    // Waits for a paint of the whole page that holds its latest state.
     static void waitForPaints() {
-        const int target = sPaints + 2;
-        ASSERT_TRUE(pumpUntil([target] {
-            sPage->invalidate();
-            return sPaints >= target;
-        }));
+        const int target = sPage->settledPaintCount() + 1;
+        sPage->requestSettledPaint();
+        ASSERT_TRUE(pumpUntil([target] { return sPage->settledPaintCount() >= target; }));
     }
 
     // The text of a JavaScript expression's value.
@@ -253,6 +252,7 @@ protected:
     static inline int sPaints = 0;
     static inline bool sLastPaintTaken = false;
     static inline int sLastPaintWidth = 0;
+    static inline std::vector<PageRect> sPaintedRects;
 };
 
 void expectColor(const uint8_t* pixel, const uint8_t* want, const char* where) {
@@ -260,58 +260,101 @@ void expectColor(const uint8_t* pixel, const uint8_t* want, const char* where) {
         EXPECT_NEAR(pixel[i], want[i], 2) << where << " channel " << i;
 }
 
+// An SDL window of the page's size and the engine's view of the given
+// size in it, for one test.
+struct PageWindow {
+    PageWindow(int viewWidth, int viewHeight)
+        : window(SDL_CreateWindow("page test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL),
+                 SDL_DestroyWindow),
+          ready(window != nullptr && view.CreateWithWindow(window.get(), viewWidth, viewHeight)) {}
+    std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window;
+    CCEGLView view; // goes before its window
+    bool ready;
+};
+
 TEST_F(OffscreenPageTest, ThePageLiesUnderTheBoardInOneFrame) {
     waitForLoad();
-    SDL_Window* window = SDL_CreateWindow("page test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL);
-    ASSERT_NE(window, nullptr) << SDL_GetError();
-    {
-        CCEGLView view;
-        ASSERT_TRUE(view.CreateWithWindow(window, kBoardWidth, kBoardHeight));
-        view.translate(kBoardX, kBoardY);
-        CCDirector* director = CCDirector::sharedDirector();
-        director->setContentScaleFactor(1.0f);
-        director->setOpenGLView(&view);
-        static_cast<CCGLRenderer*>(director->getRenderer())->setClearsFrame(false);
-        CCScene* scene = CCScene::node();
-        scene->addChild(CCLayerColor::layerWithColor(
-            ccc4(kSceneColor[0], kSceneColor[1], kSceneColor[2], 255)));
-        director->runWithScene(scene);
+    PageWindow shown(kBoardWidth, kBoardHeight);
+    ASSERT_TRUE(shown.ready) << SDL_GetError();
+    CCEGLView& view = shown.view;
+    view.translate(kBoardX, kBoardY);
+    CCDirector* director = CCDirector::sharedDirector();
+    director->setContentScaleFactor(1.0f);
+    director->setOpenGLView(&view);
+    static_cast<CCGLRenderer*>(director->getRenderer())->setClearsFrame(false);
+    CCScene* scene = CCScene::node();
+    scene->addChild(CCLayerColor::layerWithColor(
+        ccc4(kSceneColor[0], kSceneColor[1], kSceneColor[2], 255)));
+    director->runWithScene(scene);
 
-        sHandler->setPageGLView(&view);
-        sHandler->createBrowserTexture(kWidth, kHeight);
-        waitForPaints();
-        EXPECT_TRUE(sLastPaintTaken);
+    sHandler->setPageGLView(&view);
+    sHandler->createBrowserTexture(kWidth, kHeight);
+    waitForPaints();
+    EXPECT_TRUE(sLastPaintTaken);
 
-        sHandler->drawBrowserOverlay();
-        director->tick(0);
-        const Frame frame = readFrame(view);
-        expectColor(frame.at(150, 20), kPageColor, "page, above the board");
-        expectColor(frame.at(20, 140), kPageColor, "page, left of the board");
-        expectColor(frame.at(kBoardX + 5, kBoardY + 5), kSceneColor, "board");
-        expectColor(frame.at(kBoardX + kBoardWidth - 2, kBoardY + kBoardHeight - 2), kSceneColor,
-                    "board's far corner");
+    sHandler->drawBrowserOverlay();
+    director->tick(0);
+    const Frame frame = readFrame(view);
+    expectColor(frame.at(150, 20), kPageColor, "page, above the board");
+    expectColor(frame.at(20, 140), kPageColor, "page, left of the board");
+    expectColor(frame.at(kBoardX + 5, kBoardY + 5), kSceneColor, "board");
+    expectColor(frame.at(kBoardX + kBoardWidth - 2, kBoardY + kBoardHeight - 2), kSceneColor,
+                "board's far corner");
 
-        // A game opening: the loading screen over the board's rectangle.
-        CCFileUtils::setResourcePath((sFolder / "data/").string());
-        sHandler->setLoadingOverlayShown(true);
-        sHandler->showLoadingScreen("Loading...", "Tarnwick Serif",
-                                    PageRect{kBoardX, kBoardY, kBoardWidth, kBoardHeight}, 2);
-        sHandler->drawBrowserOverlay();
-        sHandler->drawLoadingScreen();
-        const Frame loading = readFrame(view);
-        expectColor(loading.at(kBoardX + 40, kBoardY + 50), kLoadingColor, "loading screen");
-        expectColor(loading.at(150, 20), kPageColor, "page beside the loading screen");
-        sHandler->setLoadingOverlayShown(false);
-        sHandler->releaseLoadingScreen();
-        CCFileUtils::setResourcePath("");
+    // A game opening: the loading screen over the board's rectangle.
+    CCFileUtils::setResourcePath((sFolder / "data/").string());
+    sHandler->setLoadingOverlayShown(true);
+    sHandler->showLoadingScreen("Loading...", "Tarnwick Serif",
+                                PageRect{kBoardX, kBoardY, kBoardWidth, kBoardHeight}, 2);
+    sHandler->drawBrowserOverlay();
+    sHandler->drawLoadingScreen();
+    const Frame loading = readFrame(view);
+    expectColor(loading.at(kBoardX + 40, kBoardY + 50), kLoadingColor, "loading screen");
+    expectColor(loading.at(150, 20), kPageColor, "page beside the loading screen");
+    sHandler->setLoadingOverlayShown(false);
+    sHandler->releaseLoadingScreen();
+    CCFileUtils::setResourcePath("");
 
-        sHandler->setPageGLView(nullptr);
-        director->purgeDirector();
-    }
-    SDL_DestroyWindow(window);
+    sHandler->setPageGLView(nullptr);
+    director->purgeDirector();
 }
 
-TEST_F(OffscreenPageTest, ASnapshotOfAnotherSizeIsSkipped) {
+TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
+    waitForLoad();
+    PageWindow shown(kWidth, kHeight);
+    ASSERT_TRUE(shown.ready) << SDL_GetError();
+    CCEGLView& view = shown.view;
+    sHandler->setPageGLView(&view);
+    sHandler->createBrowserTexture(kWidth, kHeight);
+    waitForPaints();
+    sHandler->drawBrowserOverlay();
+
+    // A 12-pixel square appears near the page's bottom-right corner.
+    sPaintedRects.clear();
+    evaluate("(function () { var d = document.createElement('div');"
+             " d.style.cssText = 'position:absolute;left:150px;top:100px;width:12px;"
+             "height:12px;background:rgb(250,220,30)';"
+             " document.body.appendChild(d); return 1; })()");
+    ASSERT_TRUE(pumpUntil([] { return !sPaintedRects.empty(); }));
+    for (const PageRect& rect : sPaintedRects) {
+        EXPECT_GE(rect.left, 140);
+        EXPECT_GE(rect.top, 90);
+        EXPECT_LE(rect.left + rect.width, 172);
+        EXPECT_LE(rect.top + rect.height, 122);
+    }
+    EXPECT_TRUE(sLastPaintTaken);
+
+    sHandler->drawBrowserOverlay();
+    const Frame frame = readFrame(view);
+    const uint8_t square[3] = {250, 220, 30};
+    expectColor(frame.at(155, 105), square, "the new square");
+    expectColor(frame.at(145, 105), kPageColor, "beside the square");
+    expectColor(frame.at(20, 140), kPageColor, "far from the square");
+    sHandler->setPageGLView(nullptr);
+    evaluate("(function () { document.body.lastChild.remove(); return 1; })()");
+}
+
+TEST_F(OffscreenPageTest, APaintOfAnotherSizeIsSkipped) {
     waitForLoad();
     sHandler->createBrowserTexture(kWidth, kHeight);
     sPage->setViewSize(kWidth + 10, kHeight);
