@@ -187,14 +187,13 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
         client.setGameViewShown(true);
         client.setPageGLView(view.get());
         client.createBrowserTexture(kPageWidth, kPageHeight);
-        int paints = 0;
-        page.setPaintHandler(
-            [&](const PagePaint& paint) { paints += client.takePaint(paint) ? 1 : 0; });
+        page.setPaintHandler([&](const PagePaint& paint) { client.takePaint(paint); });
         page.loadInterfacePage("GameLayoutLarge.html");
 
         Uint64 last = SDL_GetPerformanceCounter();
         const Uint64 start = last;
         bool open = true;
+        bool settledPaintAsked = false;
         for (int frame = 0; open; ++frame) {
             page.pump();
             SDL_Event event;
@@ -208,9 +207,13 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
             client.drawBrowserOverlay();
             director->tick(float(double(now - last) / double(SDL_GetPerformanceFrequency())));
             last = now;
-            // A screenshot waits for the loaded page's paints (at most 10 s).
-            if (!screenshot.empty() && frame >= 90 &&
-                ((!page.isLoading() && paints > 3) || seconds > 10)) {
+            // A screenshot waits for a paint that holds the loaded page (at
+            // most 10 s).
+            if (!screenshot.empty() && frame >= 90 && !page.isLoading() && !settledPaintAsked) {
+                page.requestSettledPaint();
+                settledPaintAsked = true;
+            }
+            if (!screenshot.empty() && (page.settledPaintCount() > 0 || seconds > 10)) {
                 if (!saveWindow(view.get(), kPageWidth, kPageHeight, screenshot)) {
                     std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
                     status = 1;
