@@ -3,8 +3,9 @@
 # --measure under Xvfb (layout mode 2's desktop), 20 s a case: the menu with
 # and without the focus, and the board while the bot's last turn replays.
 # Each case prints the processor time of the client and its web processes
-# as a share of one core, the gaps between due frames (p50, p99, max) and
-# how many of those frames were drawn (an unchanged menu draws none).
+# as a share of one core, the gaps between due frames (p50, p99, max),
+# how many of those frames were drawn (an unchanged menu draws none), and
+# how many paints of the page's changed rectangles it took.
 #   bash tools/measure-rest.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
