@@ -7,6 +7,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -348,16 +349,24 @@ void OffscreenPage::paintDamage() {
 
 void OffscreenPage::requestSettledPaint() {
     // A frame the page rendered reaches the view before any later message
-    // of the page, this reply among them.
+    // of the page, this reply among them. The promise runs in a world of its
+    // own, out of reach of the page's scripts.
     static const char kTwoFrames[] =
         "return new Promise(function (done) {"
         "  var late = setTimeout(done, 1000);"
         "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
         "    clearTimeout(late); done(1); }); }); });";
+    struct Ask {
+        OffscreenPage* page;
+        uint64_t token;
+    };
+    const uint64_t token = mNextSettledToken++;
+    mSettledAsks.push_back(SettledAsk{token, g_get_monotonic_time()});
     webkit_web_view_call_async_javascript_function(
-        mView, kTwoFrames, gssize(sizeof kTwoFrames - 1), nullptr, nullptr, nullptr,
+        mView, kTwoFrames, gssize(sizeof kTwoFrames - 1), nullptr, "tarnwick-paint", nullptr,
         G_CANCELLABLE(mCancellable),
-        [](GObject* view, GAsyncResult* result, gpointer self) {
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Ask> ask(static_cast<Ask*>(data));
             GError* error = nullptr;
             JSCValue* value = webkit_web_view_call_async_javascript_function_finish(
                 WEBKIT_WEB_VIEW(view), result, &error);
@@ -369,11 +378,19 @@ void OffscreenPage::requestSettledPaint() {
                 if (cancelled)
                     return; // the page is gone
             }
-            auto* page = static_cast<OffscreenPage*>(self);
-            ++page->mSettledWanted;
-            page->invalidate();
+            ask->page->settle(ask->token);
         },
-        this);
+        new Ask{this, token});
+}
+
+void OffscreenPage::settle(uint64_t token) {
+    const auto ask = std::find_if(mSettledAsks.begin(), mSettledAsks.end(),
+                                  [token](const SettledAsk& a) { return a.token == token; });
+    if (ask == mSettledAsks.end())
+        return; // settled by its deadline already
+    mSettledAsks.erase(ask);
+    ++mSettledWanted;
+    invalidate();
 }
 
 void OffscreenPage::pump() {
@@ -388,8 +405,14 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
+    // A document that went (a load, a reload) never answers: its settled
+    // paints are due by their deadline.
+    constexpr int64_t kSettleDeadlineUs = 2'000'000;
+    const int64_t now = g_get_monotonic_time();
+    while (!mSettledAsks.empty() && now - mSettledAsks.front().askedUs > kSettleDeadlineUs)
+        settle(mSettledAsks.front().token);
     if (mPaintHandler && !cairo_region_is_empty(mDamage) &&
-        g_get_monotonic_time() - mLastPaintUs >= int64_t(mPaintIntervalMs) * 1000)
+        now - mLastPaintUs >= int64_t(mPaintIntervalMs) * 1000)
         paintDamage();
 }
 

@@ -26,6 +26,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 struct _WebKitWebView;
 struct _GtkWidget;
@@ -79,9 +80,11 @@ public:
     void invalidate();
     // Asks for a paint of the whole page that holds everything the page did
     // before this call: once the page has rendered two more frames (the
-    // view then holds the first of them), or after a second when it renders
-    // none, the page is invalidated, and the paint that follows counts for
-    // settledPaintCount (once for each request it answers).
+    // view then holds the first of them), or after two seconds at most when
+    // it renders none or its document goes (a load, a reload), the page is
+    // invalidated, and the paint that follows counts for settledPaintCount
+    // (once for each request it answers), whether the handler took it or
+    // not. Only a page with a paint handler paints.
     void requestSettledPaint();
     int settledPaintCount() const { return mSettledPaints; }
     // The least time between two paints (0 at first).
@@ -111,6 +114,8 @@ private:
     void addDamage(int x, int y, int width, int height);
     // Draws what was drawn anew into the canvas and hands it over.
     void paintDamage();
+    // The settled paint of that token is due (once; a late answer is not).
+    void settle(uint64_t token);
 
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;
@@ -125,6 +130,14 @@ private:
     uint32_t mPaintIntervalMs = 0;
     int mSettledWanted = 0; // settled paints whose frames came, not painted yet
     int mSettledPaints = 0;
+    // Settled paints asked for whose frames have not come: each one's token
+    // and when it was asked (monotonic microseconds).
+    struct SettledAsk {
+        uint64_t token;
+        int64_t askedUs;
+    };
+    std::vector<SettledAsk> mSettledAsks;
+    uint64_t mNextSettledToken = 0;
     int mPopupParent[4] = {0, 0, 0, 0};
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
 };

@@ -29,7 +29,7 @@ bool copyPaintFlipped(const PagePaint& paint, std::vector<uint8_t>& pixels) {
     if (paint.argb == nullptr || rect.width <= 0 || rect.height <= 0 || rect.left < 0 ||
         rect.top < 0 || paint.pageWidth <= 0 || paint.pageHeight <= 0 ||
         rect.width > paint.pageWidth - rect.left || rect.height > paint.pageHeight - rect.top ||
-        paint.stride < rect.width * 4)
+        int64_t(paint.stride) < int64_t(rect.width) * 4)
         return false;
     const size_t rowBytes = size_t(paint.pageWidth) * 4;
     if (pixels.size() < rowBytes * size_t(paint.pageHeight))

@@ -24,6 +24,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -261,12 +262,18 @@ void expectColor(const uint8_t* pixel, const uint8_t* want, const char* where) {
 }
 
 // An SDL window of the page's size and the engine's view of the given
-// size in it, for one test.
+// size in it, for one test; the page's client drops the view with it.
 struct PageWindow {
     PageWindow(int viewWidth, int viewHeight)
         : window(SDL_CreateWindow("page test", 0, 0, kWidth, kHeight, SDL_WINDOW_OPENGL),
                  SDL_DestroyWindow),
           ready(window != nullptr && view.CreateWithWindow(window.get(), viewWidth, viewHeight)) {}
+    ~PageWindow() {
+        if (ClientOSRHandler* client = ClientOSRHandler::instance())
+            client->setPageGLView(nullptr);
+    }
+    PageWindow(const PageWindow&) = delete;
+    PageWindow& operator=(const PageWindow&) = delete;
     std::unique_ptr<SDL_Window, void (*)(SDL_Window*)> window;
     CCEGLView view; // goes before its window
     bool ready;
@@ -328,14 +335,30 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
     sHandler->createBrowserTexture(kWidth, kHeight);
     waitForPaints();
     sHandler->drawBrowserOverlay();
+    // What earlier tests left drawing (a resize, a caret) comes first.
+    auto quietSince = std::chrono::steady_clock::now();
+    size_t seen = sPaintedRects.size();
+    ASSERT_TRUE(pumpUntil([&] {
+        if (sPaintedRects.size() != seen) {
+            seen = sPaintedRects.size();
+            quietSince = std::chrono::steady_clock::now();
+        }
+        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(150);
+    }));
 
     // A 12-pixel square appears near the page's bottom-right corner.
     sPaintedRects.clear();
-    evaluate("(function () { var d = document.createElement('div');"
+    evaluate("(function () { var d = document.createElement('div'); d.id = 'square';"
              " d.style.cssText = 'position:absolute;left:150px;top:100px;width:12px;"
              "height:12px;background:rgb(250,220,30)';"
              " document.body.appendChild(d); return 1; })()");
-    ASSERT_TRUE(pumpUntil([] { return !sPaintedRects.empty(); }));
+    const auto squareCovered = [] {
+        return std::any_of(sPaintedRects.begin(), sPaintedRects.end(), [](const PageRect& r) {
+            return r.left <= 150 && r.top <= 100 && r.left + r.width >= 162 &&
+                   r.top + r.height >= 112;
+        });
+    };
+    ASSERT_TRUE(pumpUntil(squareCovered));
     for (const PageRect& rect : sPaintedRects) {
         EXPECT_GE(rect.left, 140);
         EXPECT_GE(rect.top, 90);
@@ -350,8 +373,24 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
     expectColor(frame.at(155, 105), square, "the new square");
     expectColor(frame.at(145, 105), kPageColor, "beside the square");
     expectColor(frame.at(20, 140), kPageColor, "far from the square");
-    sHandler->setPageGLView(nullptr);
-    evaluate("(function () { document.body.lastChild.remove(); return 1; })()");
+
+    // A settled paint holds what a statement just did.
+    evaluate("(function () { document.getElementById('square').style.background ="
+             " 'rgb(20,200,230)'; return 1; })()");
+    waitForPaints();
+    sHandler->drawBrowserOverlay();
+    const uint8_t recoloured[3] = {20, 200, 230};
+    expectColor(readFrame(view).at(155, 105), recoloured, "the square, recoloured");
+    evaluate("(function () { document.getElementById('square').remove(); return 1; })()");
+}
+
+TEST_F(OffscreenPageTest, ASettledPaintAskedJustBeforeAReloadStillComes) {
+    waitForLoad();
+    const int settled = sPage->settledPaintCount();
+    sPage->requestSettledPaint();
+    sPage->reload(); // the document that would answer goes
+    EXPECT_TRUE(pumpUntil([settled] { return sPage->settledPaintCount() > settled; }));
+    waitForLoad();
 }
 
 TEST_F(OffscreenPageTest, APaintOfAnotherSizeIsSkipped) {
