@@ -60,8 +60,10 @@ void BM_ConvertPage(benchmark::State& state) {
     cairo_surface_t* source = pageImage();
     std::vector<uint8_t> rows;
     for (auto _ : state) {
-        convertBgraToRgbaFlipped(cairo_image_surface_get_data(source), kWidth, kHeight,
-                                 cairo_image_surface_get_stride(source), rows);
+        copyPaintFlipped(PagePaint{cairo_image_surface_get_data(source),
+                                   cairo_image_surface_get_stride(source),
+                                   PageRect{0, 0, kWidth, kHeight}, kWidth, kHeight},
+                         rows);
         benchmark::DoNotOptimize(rows.data());
     }
     cairo_surface_destroy(source);

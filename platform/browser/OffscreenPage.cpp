@@ -337,13 +337,10 @@ void OffscreenPage::paintDamage() {
     cairo_surface_flush(mCanvas);
     const uint8_t* pixels = cairo_image_surface_get_data(mCanvas);
     const int stride = cairo_image_surface_get_stride(mCanvas);
-    for (const cairo_rectangle_int_t& area : areas) {
-        if (!mPaintHandler)
-            break; // the handler may drop itself
+    for (const cairo_rectangle_int_t& area : areas)
         mPaintHandler(PagePaint{pixels + size_t(area.y) * size_t(stride) + size_t(area.x) * 4,
                                 stride, PageRect{area.x, area.y, area.width, area.height}, width,
                                 height});
-    }
     mSettledPaints += settled;
 }
 
@@ -353,9 +350,8 @@ void OffscreenPage::requestSettledPaint() {
     // own, out of reach of the page's scripts.
     static const char kTwoFrames[] =
         "return new Promise(function (done) {"
-        "  var late = setTimeout(done, 1000);"
         "  requestAnimationFrame(function () { requestAnimationFrame(function () {"
-        "    clearTimeout(late); done(1); }); }); });";
+        "    done(1); }); }); });";
     struct Ask {
         OffscreenPage* page;
         uint64_t token;
@@ -405,8 +401,8 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
-    // A document that went (a load, a reload) never answers: its settled
-    // paints are due by their deadline.
+    // A page that renders no frames, or whose document went (a load, a
+    // reload), never answers: its settled paints are due by their deadline.
     constexpr int64_t kSettleDeadlineUs = 2'000'000;
     const int64_t now = g_get_monotonic_time();
     while (!mSettledAsks.empty() && now - mSettledAsks.front().askedUs > kSettleDeadlineUs)

@@ -80,8 +80,8 @@ public:
     void invalidate();
     // Asks for a paint of the whole page that holds everything the page did
     // before this call: once the page has rendered two more frames (the
-    // view then holds the first of them), or after two seconds at most when
-    // it renders none or its document goes (a load, a reload), the page is
+    // view then holds the first of them), or after two seconds when it
+    // renders none or its document goes (a load, a reload), the page is
     // invalidated, and the paint that follows counts for settledPaintCount
     // (once for each request it answers), whether the handler took it or
     // not. Only a page with a paint handler paints.

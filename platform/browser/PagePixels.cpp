@@ -42,8 +42,3 @@ bool copyPaintFlipped(const PagePaint& paint, std::vector<uint8_t>& pixels) {
     }
     return true;
 }
-
-void convertBgraToRgbaFlipped(const uint8_t* source, int width, int height, int stride,
-                              std::vector<uint8_t>& out) {
-    copyPaintFlipped(PagePaint{source, stride, PageRect{0, 0, width, height}, width, height}, out);
-}

@@ -26,8 +26,3 @@ struct PagePaint {
 // to that size when smaller, never shrunk). False, and nothing written,
 // when the rectangle is empty or does not lie within the page.
 bool copyPaintFlipped(const PagePaint& paint, std::vector<uint8_t>& pixels);
-
-// Converts width x height pixels of the source (stride bytes a row) into
-// out, which grows to width x height x 4 bytes and never shrinks.
-void convertBgraToRgbaFlipped(const uint8_t* source, int width, int height, int stride,
-                              std::vector<uint8_t>& out);

@@ -20,13 +20,14 @@ TEST(PagePixelsTest, PremultipliedBgraBecomesOpaqueRgbaBottomRowFirst) {
     putPixel(source + 12, 0xFF00FF00); // bottom left: green
     putPixel(source + 16, 0x00000000); // bottom right: clear
     std::vector<uint8_t> out(64, 7);   // larger than needed: kept, not shrunk
-    convertBgraToRgbaFlipped(source, 2, 2, 12, out);
+    const PagePaint whole{source, 12, PageRect{0, 0, 2, 2}, 2, 2};
+    ASSERT_TRUE(copyPaintFlipped(whole, out));
     ASSERT_EQ(out.size(), 64u);
     const uint8_t expected[16] = {0, 255, 0, 255, 0, 0, 0, 255, 255, 0, 0, 255, 64, 0, 0, 255};
     EXPECT_EQ(std::memcmp(out.data(), expected, 16), 0);
 
     std::vector<uint8_t> grown;
-    convertBgraToRgbaFlipped(source, 2, 2, 12, grown);
+    ASSERT_TRUE(copyPaintFlipped(whole, grown));
     EXPECT_EQ(grown, std::vector<uint8_t>(expected, expected + 16));
 }
 
