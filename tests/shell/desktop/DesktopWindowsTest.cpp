@@ -29,12 +29,18 @@
 #include <GLES/gl.h>
 #include <SDL.h>
 #include <gtk/gtk.h>
+#include <stb/stb_image_write.h>
 #include <webkit2/webkit2.h>
+#include <xcb/xcb.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -108,7 +114,8 @@ struct SeenBox {
 };
 
 // Polls the toolkit's windows for a message box; once one is on screen,
-// reads it, keeps a picture of the screen and presses its OK.
+// reads it, keeps a picture of the screen and presses its OK. Runs only
+// while the toolkit's own box runs its loop.
 gboolean readMessageBox(gpointer data) {
     auto* seen = static_cast<SeenBox*>(data);
     GList* windows = gtk_window_list_toplevels();
@@ -132,32 +139,213 @@ gboolean readMessageBox(gpointer data) {
     if (GdkPixbuf* picture = gdk_pixbuf_get_from_window(root, 0, 0, gdk_window_get_width(root),
                                                         gdk_window_get_height(root))) {
         std::filesystem::create_directories(cKeptFolder);
-        gdk_pixbuf_save(picture, (cKeptFolder / "fatal-box.png").c_str(), "png", nullptr,
-                        nullptr);
+        gdk_pixbuf_save(picture, (cKeptFolder / "fatal-box-toolkit.png").c_str(), "png",
+                        nullptr, nullptr);
         g_object_unref(picture);
     }
-    keep("fatal-box-windows.txt", windowList());
+    keep("fatal-box-toolkit-windows.txt", windowList());
     gtk_dialog_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
     return G_SOURCE_REMOVE;
 }
 
+// Watches the display through a connection of its own for a viewable
+// top-level window of the given title, whichever library drew it (SDL's
+// box shows where the X server has fonts, the toolkit's where it has
+// none). Once one shows, it keeps a picture of the screen and then asks the
+// window to close, as a window manager's close button does, until it goes.
+// Nothing on the test's thread needs to run for this.
+class BoxWatcher {
+public:
+    BoxWatcher(std::string title, std::string display, std::string pictureName)
+        : mTitle(std::move(title)), mDisplay(std::move(display)),
+          mPictureName(std::move(pictureName)), mThread([this] { run(); }) {}
+    ~BoxWatcher() {
+        mStop = true;
+        mThread.join();
+    }
+    BoxWatcher(const BoxWatcher&) = delete;
+    BoxWatcher& operator=(const BoxWatcher&) = delete;
+
+    // Whether such a window was seen viewable; read after the box returned.
+    bool seen() const { return mSeen; }
+    // Whether it went again after it was seen.
+    bool closed() const { return mClosed; }
+
+private:
+    struct Connection {
+        xcb_connection_t* x;
+        xcb_screen_t* screen;
+    };
+
+    void run() {
+        int screenNumber = 0;
+        xcb_connection_t* x = xcb_connect(mDisplay.c_str(), &screenNumber);
+        if (xcb_connection_has_error(x) != 0) {
+            xcb_disconnect(x);
+            return;
+        }
+        xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(x));
+        for (int i = 0; i < screenNumber; ++i)
+            xcb_screen_next(&screens);
+        const Connection connection{x, screens.data};
+        const xcb_atom_t protocols = atom(x, "WM_PROTOCOLS");
+        const xcb_atom_t deleteWindow = atom(x, "WM_DELETE_WINDOW");
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!mStop && std::chrono::steady_clock::now() < deadline) {
+            const xcb_window_t box = findViewable(connection);
+            if (box == XCB_WINDOW_NONE) {
+                if (mSeen) {
+                    mClosed = true;
+                    break;
+                }
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                continue;
+            }
+            if (!mSeen) {
+                // Let it draw before the picture.
+                std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                keepPicture(connection);
+                keep(mPictureName + "-windows.txt", windowList());
+                mSeen = true;
+            }
+            xcb_client_message_event_t close{};
+            close.response_type = XCB_CLIENT_MESSAGE;
+            close.format = 32;
+            close.window = box;
+            close.type = protocols;
+            close.data.data32[0] = deleteWindow;
+            close.data.data32[1] = XCB_CURRENT_TIME;
+            xcb_send_event(x, 0, box, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&close));
+            xcb_flush(x);
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        }
+        xcb_disconnect(x);
+    }
+
+    static xcb_atom_t atom(xcb_connection_t* x, const char* name) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+            x, xcb_intern_atom(x, 0, static_cast<uint16_t>(std::strlen(name)), name), nullptr);
+        const xcb_atom_t found = reply != nullptr ? reply->atom : XCB_ATOM_NONE;
+        std::free(reply);
+        return found;
+    }
+
+    // A viewable child of the root whose WM_NAME is the title; errors (a
+    // window gone between two requests) come back as empty replies.
+    xcb_window_t findViewable(const Connection& connection) const {
+        xcb_connection_t* x = connection.x;
+        xcb_query_tree_reply_t* tree =
+            xcb_query_tree_reply(x, xcb_query_tree(x, connection.screen->root), nullptr);
+        if (tree == nullptr)
+            return XCB_WINDOW_NONE;
+        xcb_window_t found = XCB_WINDOW_NONE;
+        const xcb_window_t* children = xcb_query_tree_children(tree);
+        for (int i = 0; i < xcb_query_tree_children_length(tree) && found == XCB_WINDOW_NONE;
+             ++i) {
+            xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+                x, xcb_get_window_attributes(x, children[i]), nullptr);
+            const bool viewable =
+                attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+            std::free(attributes);
+            if (!viewable)
+                continue;
+            xcb_get_property_reply_t* name = xcb_get_property_reply(
+                x,
+                xcb_get_property(x, 0, children[i], XCB_ATOM_WM_NAME, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                                 256),
+                nullptr);
+            if (name != nullptr &&
+                std::string(static_cast<const char*>(xcb_get_property_value(name)),
+                            static_cast<size_t>(xcb_get_property_value_length(name))) == mTitle)
+                found = children[i];
+            std::free(name);
+        }
+        std::free(tree);
+        return found;
+    }
+
+    void keepPicture(const Connection& connection) const {
+        xcb_connection_t* x = connection.x;
+        const xcb_screen_t* screen = connection.screen;
+        xcb_get_image_reply_t* image = xcb_get_image_reply(
+            x,
+            xcb_get_image(x, XCB_IMAGE_FORMAT_Z_PIXMAP, screen->root, 0, 0, screen->width_in_pixels,
+                          screen->height_in_pixels, ~0U),
+            nullptr);
+        if (image == nullptr)
+            return;
+        const int width = screen->width_in_pixels;
+        const int height = screen->height_in_pixels;
+        // A 24-bit screen comes as 32 bits a pixel, blue first.
+        if (static_cast<size_t>(xcb_get_image_data_length(image)) >=
+            static_cast<size_t>(width) * height * 4) {
+            const uint8_t* pixels = xcb_get_image_data(image);
+            std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3);
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i) {
+                rgb[i * 3] = pixels[i * 4 + 2];
+                rgb[i * 3 + 1] = pixels[i * 4 + 1];
+                rgb[i * 3 + 2] = pixels[i * 4];
+            }
+            std::filesystem::create_directories(cKeptFolder);
+            stbi_write_png((cKeptFolder / (mPictureName + ".png")).c_str(), width, height, 3,
+                           rgb.data(), width * 3);
+        }
+        std::free(image);
+    }
+
+    const std::string mTitle;
+    const std::string mDisplay;
+    const std::string mPictureName;
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mSeen{false};
+    std::atomic<bool> mClosed{false};
+    std::thread mThread;
+};
+
+std::string fatalText() {
+    return localizedString("Game Data Corrupt") + ". " +
+           localizedString("Please delete the app and re-install.");
+}
+
 } // namespace
 
-// Damaged game data on a desktop where SDL's box cannot show: the
-// localised "Game Data Corrupt" text is on screen in a box all the same.
+// Damaged game data on a desktop: whichever box the display can show (SDL's
+// where the X server has fonts, else the toolkit's) comes up titled "Fatal
+// Error" with the localised text, and closing it ends the start.
 TEST_F(DesktopTest, DamagedGameDataPutTheFatalTextOnScreen) {
     startFrom(brokenDatabaseContent());
-    // No helper program for SDL's box.
-    setenv("PATH", "/nonexistent", 1);
+    testing::internal::CaptureStderr();
+    {
+        const BoxWatcher watcher("Fatal Error", std::getenv("DISPLAY"), "fatal-box");
+        initGame();
+        EXPECT_TRUE(watcher.seen()) << "no box came up";
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    gGameInitFailed = false;
+    EXPECT_NE(said.find("Fatal Error: " + fatalText() + "\n"), std::string::npos) << said;
+    EXPECT_FALSE(gAppRunning);
+}
+
+// Where SDL's box cannot reach the display, the page's toolkit (already
+// connected) shows the text; it is read back from the toolkit's box itself.
+TEST_F(DesktopTest, TheToolkitsBoxShowsTheFatalTextWhereSDLsCannot) {
+    startFrom(brokenDatabaseContent());
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    const std::string display = std::getenv("DISPLAY");
     SeenBox seen;
     g_timeout_add(20, readMessageBox, &seen);
-    initGame();
-    setenv("PATH", mPath.c_str(), 1);
+    {
+        // A backstop: whatever happens, no box is left up.
+        const BoxWatcher watcher("Fatal Error", display, "fatal-box-backstop");
+        // SDL's box opens a connection of its own, which this name refuses.
+        setenv("DISPLAY", ":2147483", 1);
+        initGame();
+        setenv("DISPLAY", display.c_str(), 1);
+    }
     gGameInitFailed = false;
     EXPECT_TRUE(seen.mapped) << "no box came up";
     EXPECT_EQ(seen.title, "Fatal Error");
-    EXPECT_EQ(seen.text, localizedString("Game Data Corrupt") + ". " +
-                             localizedString("Please delete the app and re-install."));
+    EXPECT_EQ(seen.text, fatalText());
     EXPECT_FALSE(gAppRunning);
 }
 
