@@ -190,8 +190,10 @@ private:
         const Connection connection{x, screens.data};
         const xcb_atom_t protocols = atom(x, "WM_PROTOCOLS");
         const xcb_atom_t deleteWindow = atom(x, "WM_DELETE_WINDOW");
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!mStop && std::chrono::steady_clock::now() < deadline) {
+        // Until the box went, or the call that showed it returned: a box
+        // that is slow to come (a font cache built on first use) is still
+        // closed.
+        while (!mStop) {
             const xcb_window_t box = findViewable(connection);
             if (box == XCB_WINDOW_NONE) {
                 if (mSeen) {
