@@ -66,6 +66,26 @@ bool serverEnded(int fd) {
     return poll(&entry, 1, 0) > 0;
 }
 
+// The process's peak resident size in KiB since the last resetPeak (the
+// server runs in this process); -1 when unknown.
+long peakKib() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    if (status != nullptr)
+        std::fclose(status);
+    return kib;
+}
+void resetPeak() {
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 double medianOf(std::vector<double> values) {
     if (values.empty())
         return 0;
@@ -190,6 +210,8 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
 // 413, as a declared length over the cap is; meanwhile Bob is answered.
 TEST_F(ServerStallTest, AChunkedBodyOverTheCapIsRefusedWith413) {
     const double floor = floorMedian();
+    resetPeak();
+    const long before = peakKib();
     const int fd = connectTo(mServer->port());
     ASSERT_GE(fd, 0);
     std::string reply;
@@ -234,9 +256,9 @@ TEST_F(ServerStallTest, AChunkedBodyOverTheCapIsRefusedWith413) {
     EXPECT_LT(sent, size_t(300) << 20);
     EXPECT_EQ(as("alice").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).attribute("turn_count"),
               "0");
-    std::printf("chunked body cut after %zu MB of 300; Bob's list polls meanwhile: median %.2f "
-                "ms, %.2f ms without the attack\n",
-                sent >> 20, during, floor);
+    std::printf("chunked body cut after %zu MB of 300, peak resident size +%ld MB; Bob's list "
+                "polls meanwhile: median %.2f ms, %.2f ms without the attack\n",
+                sent >> 20, (peakKib() - before) >> 10, during, floor);
 }
 
 // The friends list is bounded in ids and bytes and answers each id once, in
