@@ -330,12 +330,13 @@ TEST_F(ServerGameRoutesTest, AWinningSubmitEndsTheGameAndTheLoserSettlesIt) {
     // The winner's turn is the first (Alice's) or the second (Bob's).
     const std::string winning = winner == 0 ? "alice" : "bob";
     const std::string losing = winner == 0 ? "bob" : "alice";
-    if (winner == 1)
+    if (winner == 1) {
         ASSERT_EQ(as("alice")
                       .post("Game/submitTurn", submitFields(cNewGame, 0, 2),
                             stateFields(blobOf("turn"), "none"))
                       .mRoot,
                   "Game");
+    }
     ASSERT_EQ(as(winning)
                   .post("Game/submitTurn", submitFields(cNewGame, 0, 2 + winner),
                         stateFields(decided, "inactive", "won"))
