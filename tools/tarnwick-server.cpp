@@ -1,7 +1,8 @@
 // tarnwick-server: the loopback game server. Serves the game service's paths
-// from one SQLite file until interrupted (SIGINT or SIGTERM). With --bot, an
-// account of that nickname plays its side of its games on the game content
-// under the root folder's data/.
+// from one SQLite file until interrupted (SIGINT or SIGTERM). With --root (or
+// --bot) it loads the game content under the root folder's data/: games then
+// take only its civs, and a turn that ends a game must hold that result. With
+// --bot, an account of that nickname plays its side of its games.
 //
 //   tarnwick-server [--host ADDR] [--port N] [--db PATH] [--seed FILE]
 //                   [--tls CERT KEY] [--bot NAME] [--root DIR]
@@ -13,6 +14,7 @@
 
 #include "platform/steam/SteamClient.h"
 
+#include <malloc.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -35,7 +37,7 @@ void printUsage() {
                  "  --tls CERT KEY  serve HTTPS with this certificate and private key (PEM)\n"
                  "  --bot NAME      an opponent bot of that nickname plays its games\n"
                  "  --root DIR      the folder holding the game content's data/ (default the "
-                 "current folder)\n");
+                 "current folder); loaded with --root or --bot\n");
 }
 
 bool readPort(const char* text, int& port) {
@@ -52,6 +54,7 @@ bool readPort(const char* text, int& port) {
 int main(int argc, char** argv) {
     LoopbackServerOptions options;
     bool databaseGiven = false;
+    bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -74,6 +77,7 @@ int main(int argc, char** argv) {
             options.bot = argv[++i];
         } else if (arg == "--root" && hasValue) {
             setBaseFolder(argv[++i]);
+            rootGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             printUsage();
             return 0;
@@ -87,6 +91,9 @@ int main(int argc, char** argv) {
 
     // Everything the server writes is for its owner only.
     umask(077);
+    // Many workers, few allocator arenas: otherwise each worker's arena keeps
+    // the buffers of the large requests it served.
+    mallopt(M_ARENA_MAX, 2);
     if (!databaseGiven) {
         const std::filesystem::path folder = SteamClient::userDataFolder();
         std::error_code error;
@@ -101,7 +108,7 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    if (!options.bot.empty()) {
+    if (!options.bot.empty() || rootGiven) {
         std::string error;
         if (!loadServerContent(error)) {
             std::fprintf(stderr, "tarnwick-server: %s\n", error.c_str());

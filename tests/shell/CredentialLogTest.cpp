@@ -61,7 +61,8 @@ TEST_F(CredentialLogTest, TheMainRoadLogsNoPasswordAuthKeyOrDeviceId) {
     int64_t gameId = 0;
     const int created = mClient.createGame("Bo", "humans", state, sizeof state, gameId);
     int32_t taunt = 0;
-    const int submitted = mClient.submitTurn(gameId, state, sizeof state, taunt, 1, -1, -1);
+    // The creator's first turn ends at turn 2.
+    const int submitted = mClient.submitTurn(gameId, state, sizeof state, taunt, 2, -1, -1);
     mHandler->mCurrentGameID = gameId;
     call("chatTyped", {"good luck"});
     mWorkers.quit();

@@ -1,8 +1,11 @@
 #include "tools/server/LoopbackServer.h"
 
+#include "tools/server/ConnectionStream.h"
 #include "tools/server/ServerSeed.h"
 
 #include "service/RequestHash.h"
+
+#include "content/settings/SettingsManager.h"
 
 #include <httplib.h>
 #include <netinet/in.h>
@@ -15,7 +18,10 @@
 
 namespace {
 
-constexpr size_t cMaxRequestBytes = 64u << 20;
+// A body's bytes at most, and a whole request's (request line and headers
+// besides the body).
+constexpr size_t cMaxBodyBytes = 64u << 20;
+constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
 
 int portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET)
@@ -100,6 +106,11 @@ bool LoopbackServer::start() {
                 applyServerSeed(database, seed);
         }))
         return false;
+    mCivs = mOptions.civs;
+    if (mCivs.empty())
+        for (const auto& civ : SettingsManager::instance().mCivs)
+            if (civ != nullptr)
+                mCivs.push_back(civ->mName);
     if (!mOptions.bot.empty()) {
         mBot = std::make_unique<ServerBot>(mDatabase, mOptions.bot);
         if (!mBot->start(mError)) {
@@ -108,9 +119,11 @@ bool LoopbackServer::start() {
         }
     }
 
+    ConnectionLimits limits = mOptions.limits;
+    limits.maxRequestBytes = cMaxRequestBytes;
     if (!mOptions.tlsCertificate.empty() || !mOptions.tlsKey.empty()) {
-        auto secure = std::make_unique<httplib::SSLServer>(mOptions.tlsCertificate.c_str(),
-                                                           mOptions.tlsKey.c_str());
+        auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(
+            limits, mOptions.tlsCertificate.c_str(), mOptions.tlsKey.c_str());
         if (!secure->is_valid()) {
             mError = "cannot use the certificate " + mOptions.tlsCertificate.string() +
                      " with the key " + mOptions.tlsKey.string();
@@ -118,9 +131,9 @@ bool LoopbackServer::start() {
         }
         mServer = std::move(secure);
     } else {
-        mServer = std::make_unique<httplib::Server>();
+        mServer = std::make_unique<BoundedServer<httplib::Server>>(limits);
     }
-    mServer->set_payload_max_length(cMaxRequestBytes);
+    mServer->set_payload_max_length(cMaxBodyBytes);
     // httplib's default also sets SO_REUSEPORT, which lets a second server
     // share a busy port unnoticed.
     mServer->set_socket_options([](int sock) {
@@ -219,8 +232,9 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
                 });
         }
         if (!wellFormed) {
-            // httplib has answered 413 to a body over the size limit.
-            const bool tooLarge = response.status == 413;
+            // httplib has answered 413 to a declared length over the limit;
+            // a chunked body stops at the connection's byte cap.
+            const bool tooLarge = response.status == 413 || requestOverByteLimit();
             response.status = tooLarge ? 413 : 400;
             response.set_content(
                 xmlReply("Error", {}, tooLarge ? "RequestTooLarge" : "MalformedForm"), "text/xml");
@@ -278,12 +292,17 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
         return errorReply("InvalidHash");
     ServerReply reply;
     try {
-        RouteContext context{request, mDatabase, mBot.get()};
+        RouteContext context{request, mDatabase, mBot.get(), &mCivs};
         mDatabase.transaction([&] { reply = route->second(context); });
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};
     }
     if (mBot)
         mBot->wake();
+    if (reply.finish) {
+        const auto finish = std::move(reply.finish);
+        reply.finish = nullptr;
+        finish(reply);
+    }
     return reply;
 }

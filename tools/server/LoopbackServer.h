@@ -13,6 +13,7 @@
 // with 400, a request over the size limit with 413. With a bot, every
 // committed request wakes it.
 
+#include "tools/server/ConnectionLimits.h"
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerRoutes.h"
@@ -47,6 +48,12 @@ struct LoopbackServerOptions {
     std::string bot;
     // Keeps every request, bodies included, for requests(): for tests.
     bool keepRequests = false;
+    // How long a request may take to start and to arrive, and a reply to be
+    // taken (the byte cap is the server's own).
+    ConnectionLimits limits;
+    // The civ names games may take; empty: those of the content the process
+    // has loaded (SettingsManager), if any, taken at start.
+    std::vector<std::string> civs;
 };
 
 // A reply given instead of the handler's, once.
@@ -104,5 +111,6 @@ private:
     std::vector<ReceivedRequest> mRequests;
     size_t mRequestCount = 0;
     std::map<std::string, std::deque<ScriptedReply>, std::less<>> mScripted;
+    std::vector<std::string> mCivs;
     bool mStopping = false;
 };

@@ -123,6 +123,26 @@ std::optional<ServerAccount> ServerAccounts::bySteamId(std::string_view steamId)
     return findBy("steam_id", steamId);
 }
 
+std::map<std::string, std::string, std::less<>>
+ServerAccounts::nicknamesBySteamId(const std::vector<std::string>& steamIds) {
+    std::map<std::string, std::string, std::less<>> names;
+    // A few hundred ids a statement.
+    constexpr size_t cBatch = 500;
+    for (size_t first = 0; first < steamIds.size(); first += cBatch) {
+        const size_t count = std::min(cBatch, steamIds.size() - first);
+        std::string sql = "SELECT steam_id, nickname FROM accounts WHERE steam_id IN (?";
+        for (size_t i = 1; i < count; ++i)
+            sql += ",?";
+        sql += ')';
+        SqlStatement query = mDatabase.prepare(sql);
+        for (size_t i = 0; i < count; ++i)
+            query.bind(static_cast<int>(i + 1), steamIds[first + i]);
+        while (query.step())
+            names.emplace(query.columnText(0), query.columnText(1));
+    }
+    return names;
+}
+
 std::string ServerAccounts::newAuthKey(int64_t id) {
     unsigned char bytes[16];
     if (RAND_bytes(bytes, sizeof bytes) != 1)

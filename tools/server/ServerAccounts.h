@@ -10,9 +10,11 @@
 #include "tools/server/ServerRoutes.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct ServerAccount {
     int64_t mId = 0;
@@ -57,6 +59,9 @@ public:
     // An empty key finds nothing.
     std::optional<ServerAccount> byAuthKey(std::string_view authKey);
     std::optional<ServerAccount> bySteamId(std::string_view steamId);
+    // The nicknames of the accounts bound to those platform ids, by id.
+    std::map<std::string, std::string, std::less<>>
+    nicknamesBySteamId(const std::vector<std::string>& steamIds);
 
     // A fresh auth key for the account, stored and returned.
     std::string newAuthKey(int64_t id);

@@ -144,6 +144,11 @@ void ServerBot::wake() {
     mWake.notify_all();
 }
 
+void ServerBot::forget(int64_t gameId) {
+    const std::lock_guard lock(mMutex);
+    std::erase_if(mFailed, [gameId](const auto& failed) { return failed.first == gameId; });
+}
+
 std::string ServerBot::pickCiv(int64_t gameId) const {
     const auto& civs = SettingsManager::instance().mCivs;
     RNG rng;
@@ -212,6 +217,7 @@ void ServerBot::playWaitingGames() {
         } catch (const std::exception& e) {
             std::fprintf(stderr, "tarnwick-server: the bot's turn in game %lld failed: %s\n",
                          static_cast<long long>(id), e.what());
+            const std::lock_guard lock(mMutex);
             mFailed.insert({id, -1});
         }
     }
@@ -220,8 +226,13 @@ void ServerBot::playWaitingGames() {
 void ServerBot::playGame(int64_t id) {
     std::optional<ServerGame> read;
     mDatabase.transaction([&] { read = ServerGames(mDatabase).find(id); });
-    if (!read || mFailed.contains({id, read->mTurnCount}) || mFailed.contains({id, -1}))
+    if (!read)
         return;
+    {
+        const std::lock_guard lock(mMutex);
+        if (mFailed.contains({id, read->mTurnCount}) || mFailed.contains({id, -1}))
+            return;
+    }
     ServerGame game = std::move(*read);
     const int seat = seatOf(game, mNickname);
     if (seat < 0 || game.mPlayers.size() != 2)
@@ -254,6 +265,7 @@ void ServerBot::playGame(int64_t id) {
                      static_cast<long long>(id),
                      result.mProblems.empty() ? "the state does not load"
                                               : result.mProblems.front().c_str());
+        const std::lock_guard lock(mMutex);
         mFailed.insert({id, game.mTurnCount});
         return;
     }
@@ -275,4 +287,20 @@ void ServerBot::playGame(int64_t id) {
             endGame(*now, result.mWinner, mNickname);
         games.store(*now);
     });
+}
+
+int32_t stateWinner(std::string_view blob, int64_t gameId) {
+    if (!SettingsManager::instance().mInitialized || blob.empty() ||
+        blob.size() > static_cast<size_t>(INT32_MAX))
+        return -2;
+    try {
+        const std::lock_guard rules(ServerBot::rulesMutex());
+        GameHolder holder;
+        if (!holder->loadFromBuffer(reinterpret_cast<const uint8_t*>(blob.data()),
+                                    static_cast<int32_t>(blob.size()), gameId, false))
+            return -2;
+        return holder->getWinner(nullptr);
+    } catch (const std::exception&) {
+        return -2;
+    }
 }

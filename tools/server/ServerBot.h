@@ -27,6 +27,7 @@
 #include <mutex>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -44,6 +45,8 @@ public:
     void stop();
     // Asks the thread to look for games waiting for the bot.
     void wake();
+    // Forgets a removed game: a turn of it that could not be played.
+    void forget(int64_t gameId);
     // The nickname as the bot's account has it.
     const std::string& nickname() const { return mNickname; }
 
@@ -69,6 +72,11 @@ private:
     std::condition_variable mWake;
     bool mWoken = true;
     bool mStopping = false;
-    // Games (id, turn count) whose turn could not be played.
+    // Games (id, turn count) whose turn could not be played; under mMutex.
     std::set<std::pair<int64_t, int64_t>> mFailed;
 };
+
+// The winner that the rules name in a game's state blob: its seat, -1 while
+// the game goes on, -2 when the blob does not load (or the process has no
+// content). Takes ServerBot::rulesMutex.
+int32_t stateWinner(std::string_view blob, int64_t gameId);

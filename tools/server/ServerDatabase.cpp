@@ -94,9 +94,13 @@ bool ServerDatabase::open(const std::filesystem::path& path, std::string& error,
                                       std::to_string(latest));
         if (version < latest) {
             transaction([&] {
-                for (const ServerMigration& migration : migrations)
-                    if (migration.version > version)
-                        exec(migration.sql);
+                for (const ServerMigration& migration : migrations) {
+                    if (migration.version <= version)
+                        continue;
+                    exec(migration.sql);
+                    if (migration.fill != nullptr)
+                        migration.fill(*this);
+                }
                 exec("PRAGMA user_version=" + std::to_string(latest));
                 if (version == 0 && onCreate)
                     onCreate(*this);

@@ -28,11 +28,14 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+class ServerDatabase;
+
 // One schema step: the SQL that takes the database from version - 1 to
-// version.
+// version, then, when given, code that fills what SQL cannot compute.
 struct ServerMigration {
     int version;
     const char* sql;
+    void (*fill)(ServerDatabase&) = nullptr;
 };
 
 // Every migration, in version order from 1.

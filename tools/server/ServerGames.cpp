@@ -10,13 +10,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <ctime>
 
 namespace {
 
+// Every column but the state, which only the requests that need it read.
 constexpr const char* cGameColumns =
     "id, creation_time, last_turn_time, creation_player, creation_method, "
-    "current_turn_player, turn_count, was_matchmade, is_complete, state";
+    "current_turn_player, turn_count, was_matchmade, is_complete, state_size, state_digest";
 // The games in which the named player sits and has not deleted the game.
 constexpr const char* cSeatedPlayer =
     "id IN (SELECT game_id FROM game_players WHERE name = ? AND lower(status) <> 'deleted')";
@@ -90,16 +93,27 @@ Attributes playerAttributes(const ServerGamePlayer& player) {
 
 } // namespace
 
-void ServerGames::store(const ServerGame& game) {
+void ServerGames::store(ServerGame& game) {
     mDatabase.prepare("DELETE FROM game_players WHERE game_id = ?").bind(1, game.mId).step();
+    if (game.mHasState) {
+        game.mStateSize = static_cast<int64_t>(game.mState.size());
+        game.mStateDigest = stateDigest(game.mState);
+    }
+    // A game read without its state keeps the stored one (a new game has
+    // its state).
+    const std::string stateUpdate =
+        game.mHasState ? ", state = excluded.state, state_size = excluded.state_size, "
+                         "state_digest = excluded.state_digest"
+                       : "";
     SqlStatement insert = mDatabase.prepare(
         std::string("INSERT INTO games (") + cGameColumns +
-        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+        ", state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
         "creation_time = excluded.creation_time, last_turn_time = excluded.last_turn_time, "
         "creation_player = excluded.creation_player, creation_method = "
         "excluded.creation_method, current_turn_player = excluded.current_turn_player, "
         "turn_count = excluded.turn_count, was_matchmade = excluded.was_matchmade, "
-        "is_complete = excluded.is_complete, state = excluded.state");
+        "is_complete = excluded.is_complete" +
+        stateUpdate);
     insert.bind(1, game.mId).bind(2, game.mCreationTime);
     if (game.mLastTurnTime)
         insert.bind(3, *game.mLastTurnTime);
@@ -109,7 +123,9 @@ void ServerGames::store(const ServerGame& game) {
         .bind(7, game.mTurnCount)
         .bind(8, game.mWasMatchmade)
         .bind(9, game.mIsComplete ? 1 : 0)
-        .bindBlob(10, game.mState)
+        .bind(10, game.mStateSize)
+        .bind(11, game.mStateDigest)
+        .bindBlob(12, game.mState)
         .step();
     for (size_t seat = 0; seat < game.mPlayers.size(); ++seat) {
         const ServerGamePlayer& player = game.mPlayers[seat];
@@ -133,11 +149,12 @@ void ServerGames::store(const ServerGame& game) {
 }
 
 std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
-                                            std::string_view nickname) {
+                                            std::string_view nickname, bool withState) {
     std::vector<ServerGame> games;
-    SqlStatement query =
-        mDatabase.prepare(std::string("SELECT ") + cGameColumns +
-                          ", last_turn_time IS NULL FROM games WHERE " + std::string(where));
+    SqlStatement query = mDatabase.prepare(std::string("SELECT ") + cGameColumns +
+                                           ", last_turn_time IS NULL, " +
+                                           (withState ? "state" : "x''") + " FROM games WHERE " +
+                                           std::string(where));
     int index = 1;
     if (id >= 0)
         query.bind(index++, id);
@@ -147,7 +164,7 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         ServerGame game;
         game.mId = query.columnInt64(0);
         game.mCreationTime = query.columnInt64(1);
-        if (query.columnInt64(10) == 0)
+        if (query.columnInt64(11) == 0)
             game.mLastTurnTime = query.columnInt64(2);
         game.mCreationPlayer = query.columnText(3);
         game.mCreationMethod = query.columnText(4);
@@ -155,7 +172,10 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         game.mTurnCount = query.columnInt64(6);
         game.mWasMatchmade = query.columnInt64(7);
         game.mIsComplete = query.columnInt64(8) != 0;
-        game.mState = query.columnText(9);
+        game.mStateSize = query.columnInt64(9);
+        game.mStateDigest = query.columnText(10);
+        game.mState = query.columnText(12);
+        game.mHasState = withState;
         games.push_back(std::move(game));
     }
     for (ServerGame& game : games)
@@ -164,29 +184,52 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
 }
 
 std::vector<ServerGame> ServerGames::forPlayer(std::string_view nickname) {
-    return select(std::string(cSeatedPlayer) + " ORDER BY id", -1, nickname);
+    return select(std::string(cSeatedPlayer) + " ORDER BY id", -1, nickname, false);
 }
 
 std::optional<ServerGame> ServerGames::find(int64_t id) {
-    std::vector<ServerGame> games = select("id = ?", id, {});
+    std::vector<ServerGame> games = select("id = ?", id, {}, true);
     if (games.empty())
         return std::nullopt;
     return std::move(games.front());
 }
 
-std::optional<ServerGame> ServerGames::findFor(int64_t id, std::string_view nickname) {
+std::optional<ServerGame> ServerGames::findFor(int64_t id, std::string_view nickname,
+                                               bool withState) {
     if (nickname.empty())
         return std::nullopt;
     std::vector<ServerGame> games =
-        select(std::string("id = ? AND ") + cSeatedPlayer, id, nickname);
+        select(std::string("id = ? AND ") + cSeatedPlayer, id, nickname, withState);
     if (games.empty())
         return std::nullopt;
     return std::move(games.front());
 }
 
 int64_t ServerGames::newId() {
-    SqlStatement query = mDatabase.prepare("SELECT COALESCE(MAX(id), 0) + 1 FROM games");
-    return query.step() ? query.columnInt64(0) : 1;
+    SqlStatement query = mDatabase.prepare("SELECT COALESCE(MAX(id), 0) FROM games");
+    int64_t last = query.step() ? query.columnInt64(0) : 0;
+    last = std::max<int64_t>(
+        last, std::strtoll(mDatabase.setting("lastGameId", "0").c_str(), nullptr, 10));
+    const int64_t id = last + 1;
+    mDatabase.setSetting("lastGameId", std::to_string(id));
+    return id;
+}
+
+void ServerGames::setChatCount(int64_t id, int seat, int64_t count) {
+    if (count >= 0)
+        mDatabase
+            .prepare("UPDATE game_players SET new_chat_count = ? WHERE game_id = ? AND seat = ?")
+            .bind(1, count)
+            .bind(2, id)
+            .bind(3, static_cast<int64_t>(seat))
+            .step();
+    else
+        mDatabase
+            .prepare("UPDATE game_players SET new_chat_count = new_chat_count + 1 "
+                     "WHERE game_id = ? AND seat <> ?")
+            .bind(1, id)
+            .bind(2, static_cast<int64_t>(seat))
+            .step();
 }
 
 void ServerGames::remove(int64_t id) {
@@ -296,13 +339,31 @@ std::string gamesHash(const std::vector<ServerGame>& games) {
     for (const ServerGame& game : games) {
         for (const auto& [name, value] : gameAttributes(game))
             add(value);
-        add(game.mState);
+        add(std::to_string(game.mStateSize));
+        add(game.mStateDigest);
         for (const ServerGamePlayer& player : game.mPlayers)
             for (const auto& [name, value] : playerAttributes(player))
                 add(value);
         text += ';';
     }
     return sha256Hex(text);
+}
+
+std::string stateDigest(std::string_view state) {
+    return state.empty() ? std::string() : sha256Hex(state);
+}
+
+void fillStateDigests(ServerDatabase& database) {
+    std::vector<std::pair<int64_t, std::string>> digests;
+    SqlStatement query =
+        database.prepare("SELECT id, state FROM games WHERE state_digest = '' AND state <> x''");
+    while (query.step())
+        digests.emplace_back(query.columnInt64(0), stateDigest(query.columnText(1)));
+    for (const auto& [id, digest] : digests)
+        database.prepare("UPDATE games SET state_digest = ? WHERE id = ?")
+            .bind(1, digest)
+            .bind(2, id)
+            .step();
 }
 
 std::string gameElement(const ServerGame& game, bool withState,
@@ -327,22 +388,24 @@ std::string gameElement(const ServerGame& game, bool withState,
 }
 
 std::optional<ServerGame> requestedGame(const RouteContext& context, std::string_view field,
-                                        std::string_view nickname, int& seat) {
+                                        std::string_view nickname, int& seat, bool withState) {
     int64_t id = 0;
     if (!gameIdField(context, field, id))
         return std::nullopt;
-    std::optional<ServerGame> game = ServerGames(context.database).findFor(id, nickname);
+    std::optional<ServerGame> game =
+        ServerGames(context.database).findFor(id, nickname, withState);
     seat = game ? seatOf(*game, nickname) : -1;
     if (seat < 0)
         return std::nullopt;
     return game;
 }
 
-RouteHandler forGame(std::string field, GameHandler handler) {
-    return forAccount([field = std::move(field), handler = std::move(handler)](
+RouteHandler forGame(std::string field, GameHandler handler, bool withState) {
+    return forAccount([field = std::move(field), handler = std::move(handler), withState](
                           RouteContext& context, ServerAccounts&, const ServerAccount& account) {
         int seat = -1;
-        std::optional<ServerGame> game = requestedGame(context, field, account.mNickname, seat);
+        std::optional<ServerGame> game =
+            requestedGame(context, field, account.mNickname, seat, withState);
         if (!game)
             return errorReply("InvalidGameID");
         return handler(context, account, *game, seat);

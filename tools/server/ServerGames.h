@@ -20,6 +20,10 @@
 #include <utility>
 #include <vector>
 
+// Games in which a player is active, at most, before it may create another
+// or be matched into one.
+constexpr int64_t cMaxRunningGames = 40;
+
 struct ServerGamePlayer {
     std::string mName;
     std::string mStatus = "active";
@@ -45,8 +49,19 @@ struct ServerGame {
     int64_t mTurnCount = 0;
     int64_t mWasMatchmade = 0;
     bool mIsComplete = false;
-    std::string mState; // the blob's bytes
+    std::string mState; // the blob's bytes, when mHasState
+    // False for a game read without its state: storing it leaves the stored
+    // state as it is.
+    bool mHasState = true;
+    // The state's length and digest (stateDigest), as stored beside it.
+    int64_t mStateSize = 0;
+    std::string mStateDigest;
     std::vector<ServerGamePlayer> mPlayers;
+
+    void setState(std::string bytes) {
+        mState = std::move(bytes);
+        mHasState = true;
+    }
 };
 
 // The last submit a game accepted from a player: the turn count the client
@@ -69,18 +84,24 @@ public:
     explicit ServerGames(ServerDatabase& database) : mDatabase(database) {}
 
     // Stores game with its players, replacing a stored game of its id (its
-    // chat lines and turn records stay).
-    void store(const ServerGame& game);
+    // chat lines and turn records stay); the state, with its length and
+    // digest, only when the game holds it.
+    void store(ServerGame& game);
     // The games that have a player of that name who has not deleted them,
-    // by id.
+    // by id, without their states.
     std::vector<ServerGame> forPlayer(std::string_view nickname);
-    // The game of that id; none when there is no such game.
+    // The game of that id with its state; none when there is no such game.
     std::optional<ServerGame> find(int64_t id);
     // The game of that id when the player of that name is in it and has not
-    // deleted it.
-    std::optional<ServerGame> findFor(int64_t id, std::string_view nickname);
-    // An id no game has.
+    // deleted it; its state only when withState.
+    std::optional<ServerGame> findFor(int64_t id, std::string_view nickname,
+                                      bool withState = false);
+    // An id no game has had: ids are never given twice, a removed game's
+    // included.
     int64_t newId();
+    // The player's new-chat count at seat set to count, or raised by one at
+    // every other seat (count < 0).
+    void setChatCount(int64_t id, int seat, int64_t count);
     // Removes the game with its players, chat lines and turn records.
     void remove(int64_t id);
     // The games in which the player of that name is active.
@@ -104,14 +125,19 @@ public:
 private:
     // The games of a WHERE clause with up to two parameters: id when not
     // negative, then nickname when not empty.
-    std::vector<ServerGame> select(std::string_view where, int64_t id, std::string_view nickname);
+    std::vector<ServerGame> select(std::string_view where, int64_t id, std::string_view nickname,
+                                   bool withState);
 
     ServerDatabase& mDatabase;
 };
 
 // The games list's hash: SHA-256 over every field of the games, in order,
-// states included; the same rows give the same hash.
+// each state by its length and digest; the same rows give the same hash.
 std::string gamesHash(const std::vector<ServerGame>& games);
+// The digest kept beside a state.
+std::string stateDigest(std::string_view state);
+// Fills the digests of stored states that have none (a schema step).
+void fillStateDigests(ServerDatabase& database);
 // The service's "Game" element of game, with its "state" child (base64) when
 // withState is set, a "chats" child of those lines when given, and the extra
 // attributes after the game's own.
@@ -123,7 +149,8 @@ std::string gameElement(const ServerGame& game, bool withState,
 // decimal number above 0), when the player of that nickname sits in it and
 // has not deleted it; seat gets the player's seat.
 std::optional<ServerGame> requestedGame(const RouteContext& context, std::string_view field,
-                                        std::string_view nickname, int& seat);
+                                        std::string_view nickname, int& seat,
+                                        bool withState = false);
 
 // A handler for the logged-in player's requested game, given with the
 // player's seat; changes to the game are the handler's to store.
@@ -131,8 +158,9 @@ using GameHandler =
     std::function<ServerReply(RouteContext&, const ServerAccount&, ServerGame&, int seat)>;
 // The route that finds the request's account and, by the form part named
 // field, its game, and runs handler; "NotLoggedIn" as forAccount answers,
-// "InvalidGameID" for a game that isn't the player's.
-RouteHandler forGame(std::string field, GameHandler handler);
+// "InvalidGameID" for a game that isn't the player's. The game comes with
+// its state only when withState.
+RouteHandler forGame(std::string field, GameHandler handler, bool withState = false);
 
 // A new game's seat for the account with that civ: its nickname, avatar
 // and colours, active with no substatus.

@@ -1,4 +1,5 @@
 #include "tools/server/ServerDatabase.h"
+#include "tools/server/ServerGames.h"
 
 // Append new steps at the end with the next version; never edit a step that
 // has shipped, since existing files have already run it.
@@ -71,6 +72,16 @@ const std::vector<ServerMigration>& serverMigrations() {
             "  turn_count INTEGER NOT NULL,"
             "  player TEXT NOT NULL,"
             "  digest TEXT NOT NULL)"},
+        // What the games list's hash reads in place of the state: its length
+        // and digest, kept at every write of the state; and the last game id
+        // given, so that no id is given twice.
+        {6,
+         "ALTER TABLE games ADD COLUMN state_size INTEGER NOT NULL DEFAULT 0;"
+         "ALTER TABLE games ADD COLUMN state_digest TEXT NOT NULL DEFAULT '';"
+         "UPDATE games SET state_size = length(state);"
+         "INSERT INTO server_settings (name, value) "
+         "  SELECT 'lastGameId', CAST(COALESCE(MAX(id), 0) AS TEXT) FROM games",
+         &fillStateDigests},
     };
     return migrations;
 }

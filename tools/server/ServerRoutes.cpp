@@ -4,6 +4,8 @@
 
 #include <strings.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 
@@ -24,6 +26,21 @@ const std::string* ReceivedRequest::header(std::string_view name) const {
 std::string RouteContext::field(std::string_view name) const {
     const std::string* value = request.field(name);
     return value != nullptr ? *value : std::string();
+}
+
+std::string RouteContext::civName() const {
+    const std::string name = field("civName");
+    if (civs == nullptr || civs->empty()) {
+        const bool word = !name.empty() && name.size() <= 32 &&
+                          std::all_of(name.begin(), name.end(), [](char c) {
+                              return std::isalnum(static_cast<unsigned char>(c)) != 0;
+                          });
+        return word ? name : std::string();
+    }
+    for (const std::string& civ : *civs)
+        if (civ.size() == name.size() && strncasecmp(civ.data(), name.data(), civ.size()) == 0)
+            return civ;
+    return {};
 }
 
 bool gameIdField(const RouteContext& context, std::string_view name, int64_t& id) {

@@ -36,6 +36,10 @@ struct ServerReply {
     int status = 200;
     std::string body;
     std::string contentType = "text/xml";
+    // When set, run once the request's transaction has committed, outside
+    // the database's lock, to build the body from what the handler read:
+    // long replies (a state's base64, a list) hold up no other player.
+    std::function<void(ServerReply&)> finish = nullptr;
 };
 
 // An XML reply: the root element with attributes and text, escaped.
@@ -54,9 +58,16 @@ struct RouteContext {
     ServerDatabase& database;
     // The opponent bot; null when the server runs without one.
     ServerBot* bot = nullptr;
+    // The civ names a game may take; null or empty: the server has no
+    // content, and a name is only checked for its form.
+    const std::vector<std::string>* civs = nullptr;
 
     // The form part of that name; empty when absent.
     std::string field(std::string_view name) const;
+    // The civ the form part "civName" names, as the content spells it (ASCII
+    // case ignored); empty when it names none. Without content, a name of 1
+    // to 32 letters and digits.
+    std::string civName() const;
 };
 
 // The form part of that name as a game id: a whole decimal number above 0.

@@ -8,11 +8,19 @@
 
 #include "service/ServiceReply.h"
 
+#include <map>
 #include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
 constexpr size_t cMaxAvatarBytes = 128;
+// A platform account has at most 2000 friends: the list the client sends is
+// bounded above that, each id up to 20 digits and a comma.
+constexpr size_t cMaxFriends = 4000;
+constexpr size_t cMaxFriendsListBytes = cMaxFriends * 21;
 
 ServerReply xml(std::string_view root, std::string_view text = {}) {
     return {200, xmlReply(root, {}, text)};
@@ -46,6 +54,29 @@ RouteHandler colorUpdate(const char* field, const char* column) {
 bool allDigits(std::string_view text) {
     return !text.empty() && text.size() <= 20 &&
            text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The ids of a friends list ("id,id,...,"), each once in the order it first
+// stands; false for a list over cMaxFriends ids or cMaxFriendsListBytes, or
+// with an id that is no platform id.
+bool friendIds(std::string_view list, std::vector<std::string>& ids) {
+    if (list.size() > cMaxFriendsListBytes)
+        return false;
+    std::unordered_set<std::string_view> seen;
+    while (!list.empty()) {
+        const size_t comma = list.find(',');
+        const std::string_view id = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        if (id.empty())
+            continue;
+        if (!allDigits(id))
+            return false;
+        if (seen.insert(id).second)
+            ids.emplace_back(id);
+        if (ids.size() > cMaxFriends)
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -121,24 +152,29 @@ void addAccountRoutes(ServerRoutes& routes) {
             return xml("RegisterSuccess");
         });
     // Plain text: "<Success>" then, for each listed id, the nickname of the
-    // account bound to it or "!", each followed by a comma, then "</Success>".
+    // account bound to it or "!", each followed by a comma, then
+    // "</Success>". An id listed again is answered once, where it first
+    // stands. The ids are looked up in one query; the reply is written after
+    // the transaction.
     routes["Accounts/getSteamFriends"] =
         forAccount([](RouteContext& context, ServerAccounts& accounts, const ServerAccount&) {
-            std::string body = "<Success>";
-            const std::string listed = context.field("list");
-            std::string_view list = listed;
-            while (!list.empty()) {
-                const size_t comma = list.find(',');
-                const std::string_view id = list.substr(0, comma);
-                list =
-                    comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
-                if (id.empty())
-                    continue;
-                const std::optional<ServerAccount> friendAccount =
-                    allDigits(id) ? accounts.bySteamId(id) : std::nullopt;
-                body += (friendAccount ? friendAccount->mNickname : std::string("!")) + ",";
-            }
-            return ServerReply{200, body + "</Success>", "text/plain"};
+            std::vector<std::string> ids;
+            if (!friendIds(context.field("list"), ids))
+                return errorReply("InvalidList");
+            std::map<std::string, std::string, std::less<>> names =
+                accounts.nicknamesBySteamId(ids);
+            ServerReply reply;
+            reply.contentType = "text/plain";
+            reply.finish = [ids = std::move(ids), names = std::move(names)](ServerReply& done) {
+                done.body = "<Success>";
+                for (const std::string& id : ids) {
+                    const auto name = names.find(id);
+                    done.body += name != names.end() ? name->second : std::string("!");
+                    done.body += ',';
+                }
+                done.body += "</Success>";
+            };
+            return reply;
         });
     routes["Accounts/updatePlayerHomeColorByBrassmoorID"] = colorUpdate("homeColor", "home_color");
     routes["Accounts/updatePlayerAwayColorByBrassmoorID"] = colorUpdate("awayColor", "away_color");

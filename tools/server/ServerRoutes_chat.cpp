@@ -25,14 +25,19 @@ bool validChat(std::string_view text) {
 } // namespace
 
 void addChatRoutes(ServerRoutes& routes) {
-    // The game with its "chats" (no state).
+    // The game with its "chats" (no state). Only the reader's count is
+    // written.
     routes["Chat/getGameChats"] = forGame(
         "gameID", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
             ServerGames games(context.database);
+            games.setChatCount(game.mId, seat, 0);
             game.mPlayers[static_cast<size_t>(seat)].mNewChatCount = 0;
-            games.store(game);
-            const std::vector<ServerChat> chats = games.chats(game.mId);
-            return ServerReply{200, gameElement(game, false, &chats)};
+            std::vector<ServerChat> chats = games.chats(game.mId);
+            ServerReply reply;
+            reply.finish = [game = std::move(game), chats = std::move(chats)](ServerReply& done) {
+                done.body = gameElement(game, false, &chats);
+            };
+            return reply;
         });
     routes["Chat/addGameChat"] =
         forGame("gameid", [](RouteContext& context, const ServerAccount& account, ServerGame& game,
@@ -40,12 +45,10 @@ void addChatRoutes(ServerRoutes& routes) {
             const std::string text = context.field("chat");
             if (!validChat(text))
                 return errorReply("InvalidChat");
+            // The line and the other player's count: nothing else is written.
             ServerGames games(context.database);
             games.addChat(game.mId, {account.mNickname, text, serverClock(context.database)});
-            for (size_t other = 0; other < game.mPlayers.size(); ++other)
-                if (static_cast<int>(other) != seat)
-                    ++game.mPlayers[other].mNewChatCount;
-            games.store(game);
+            games.setChatCount(game.mId, seat, -1);
             return ServerReply{200, xmlReply("Success")};
         });
 }

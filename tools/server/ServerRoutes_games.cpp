@@ -20,9 +20,6 @@
 
 namespace {
 
-// Games in which a player is active, at most, before it may create another.
-constexpr int64_t cMaxRunningGames = 40;
-
 ServerReply success() {
     return {200, xmlReply("Success")};
 }
@@ -65,18 +62,21 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
     if (games.countActive(account.mNickname) >= cMaxRunningGames)
         return errorReply("TooManyGamesAlready");
     const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-    const std::string civ = context.field("civName");
+    const std::string civ = context.civName();
     if (state.empty())
         return errorReply("InvalidState");
     if (civ.empty())
         return errorReply("InvalidCiv");
+    // The client creates its games as "CUSTOM" (matchmaking makes the others).
+    const std::string method = context.field("creationMethod");
+    if (!method.empty() && method != creationMethodNames()[0])
+        return errorReply("InvalidCreationMethod");
 
     ServerGame game;
     game.mId = games.newId();
     game.mCreationTime = serverClock(context.database);
     game.mCreationPlayer = account.mNickname;
-    const std::string method = context.field("creationMethod");
-    game.mCreationMethod = method.empty() ? creationMethodNames()[0] : method;
+    game.mCreationMethod = creationMethodNames()[0];
     game.mCurrentTurnPlayer = account.mNickname;
     game.mState.assign(state.begin(), state.end());
     game.mPlayers = {newSeat(account, civ), newSeat(*other, "")};
@@ -107,12 +107,17 @@ ServerReply submitReply(const ServerGame& game, bool withRecord, int64_t taunt) 
 }
 
 // A submit carries the client's own turn count ("currentTurnCount", or the
-// turn record's), which rises with every turn it plays. The game keeps the
-// count of its last accepted submit: a submit with a count not above it is
-// stale (it would overwrite a later turn) and is refused, unless it is that
-// very submit again, from the same player with the same contents, which a
-// client whose reply was lost sends: that is answered as it was the first
-// time, and nothing changes.
+// turn record's): a game starts at turn 1 and the client ends its turn,
+// adding one, before it submits, so the count the server expects is its own
+// count of passed turns (the bot's included) plus 2. A lower count is stale
+// (built on an older state) and refused, a higher one too, unless the submit
+// is the last accepted one again, from the same player with the same
+// contents, which a client whose reply was lost sends: that is answered as
+// it was the first time, and nothing changes.
+//
+// While the game goes on the status is "none" without a substatus; a turn
+// that decides the game says Inactive with Won or Lost, and only a state
+// whose rules name that winner may say so.
 ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccount& account) {
     // The second form carries the turn record in place of the state.
     const std::string* record = context.request.field("serverTurn");
@@ -158,31 +163,40 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
         return errorReply("GameComplete");
     if (seatOf(game, game.mCurrentTurnPlayer) != seat || game.mPlayers.size() != 2)
         return errorReply("NotYourTurn");
-    if (count <= last.mTurnCount)
+    const int64_t expected = game.mTurnCount + 2;
+    if (count < expected)
         return errorReply("StaleTurn");
+    if (count > expected)
+        return errorReply("InvalidTurnCount");
     const int32_t status = statusField(context, true);
     const int32_t substatus = substatusField(context);
-    if (status == 0)
+    const bool decided =
+        status == cGameInactive && (substatus == cSubstatusWon || substatus == cSubstatusLost);
+    if (!decided && (status != -1 || substatus != -1))
         return errorReply("InvalidStatus");
-    if (substatus == 0)
-        return errorReply("InvalidSubstatus");
+    if (decided) {
+        // The turn record carries no state to judge by.
+        const int winner = substatus == cSubstatusWon ? seat : 1 - seat;
+        if (record != nullptr || stateWinner(sent, game.mId) != winner)
+            return errorReply("ResultNotInState");
+    }
 
     ServerGamePlayer& opponent = game.mPlayers[seat == 0 ? 1 : 0];
     if (record != nullptr) {
         games.addTurnRecord(game.mId, game.mTurnCount, account.mNickname, sent);
     } else {
-        game.mState = sent;
+        game.setState(sent);
         int64_t build = 0;
         if (parseDecimal(context.field("clientBuildVersion"), build))
             player.mBuildVersion = build;
     }
     opponent.mPlayTaunt = taunt;
-    if (status > 0)
+    // Only a decided turn ends the game ("iscomplete" is the client's copy
+    // of the game's flag).
+    if (decided)
         setStatus(player, status, substatus);
-    if (context.field("iscomplete") == "1")
-        game.mIsComplete = true;
     passTurn(game, seat, serverClock(context.database));
-    if (status == cGameInactive && (substatus == cSubstatusWon || substatus == cSubstatusLost))
+    if (decided)
         endGame(game, substatus == cSubstatusWon ? seat : 1 - seat,
                 context.bot != nullptr ? context.bot->nickname() : std::string());
     games.store(game);
@@ -191,15 +205,17 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
 }
 
 // What a player may say of itself: resign or decline an invitation (not yet
-// accepted) while the game runs, delete the game keeping its substatus, and
-// settle what the game's record already holds: lost after a loss not yet
-// seen, won after the opponent resigned.
+// accepted) while the game runs, delete a finished game keeping its
+// substatus (an open invitation is withdrawn by resigning or declining,
+// which settles it for both seats), and settle what the game's record
+// already holds: lost after a loss not yet seen, won after the opponent
+// resigned.
 bool statusAllowed(const ServerGame& game, int seat, int32_t status, int32_t substatus) {
     const ServerGamePlayer& player = game.mPlayers[static_cast<size_t>(seat)];
     const bool active = gameStatusFromString(player.mStatus) == cGameActive;
     const int32_t current = playerSubstatusFromString(player.mSubstatus);
     if (status == cGameDeleted)
-        return substatus < 0 || substatus == current;
+        return game.mIsComplete && (substatus < 0 || substatus == current);
     if (status != cGameInactive)
         return false;
     switch (substatus) {
@@ -236,10 +252,13 @@ ServerReply updatePlayerStatus(RouteContext& context, const ServerAccount&, Serv
         for (size_t other = 0; other < game.mPlayers.size(); ++other)
             kept = kept || (static_cast<int>(other) != seat && !isBot(context, game, other) &&
                             gameStatusFromString(game.mPlayers[other].mStatus) != cGameDeleted);
-        if (kept)
+        if (kept) {
             games.store(game);
-        else
+        } else {
             games.remove(game.mId);
+            if (context.bot != nullptr)
+                context.bot->forget(game.mId);
+        }
         return success();
     }
     if (context.field("iscomplete") == "1")
@@ -263,18 +282,20 @@ void addGameRoutes(ServerRoutes& routes) {
     // hash when the client's "gameshash" is already the current one.
     routes["Game/getGameList"] =
         forAccount([](RouteContext& context, ServerAccounts&, const ServerAccount& account) {
-            const std::vector<ServerGame> games =
-                ServerGames(context.database).forPlayer(account.mNickname);
-            const std::string hash = gamesHash(games);
-            std::string body = xmlReply("Games", {{"hash", hash}});
-            if (context.field("gameshash") != hash && !games.empty()) {
-                body.resize(body.size() - 2); // "/>"
-                body += '>';
-                for (const ServerGame& game : games)
-                    body += gameElement(game, false);
-                body += "</Games>";
-            }
-            return ServerReply{200, body};
+            ServerReply reply;
+            reply.finish = [games = ServerGames(context.database).forPlayer(account.mNickname),
+                            sent = context.field("gameshash")](ServerReply& done) {
+                const std::string hash = gamesHash(games);
+                done.body = xmlReply("Games", {{"hash", hash}});
+                if (sent != hash && !games.empty()) {
+                    done.body.resize(done.body.size() - 2); // "/>"
+                    done.body += '>';
+                    for (const ServerGame& game : games)
+                        done.body += gameElement(game, false);
+                    done.body += "</Games>";
+                }
+            };
+            return reply;
         });
     // A game against the player "invAccount", the creator to move first, with
     // the creator's first state; against the bot accepted at once.
@@ -291,10 +312,16 @@ void addGameRoutes(ServerRoutes& routes) {
                                          {"away_color", std::to_string(other->mAwayColor)},
                                          {"avatar", other->mAvatar}})};
         });
-    routes["Game/getGameState"] =
-        forGame("gameid", [](RouteContext&, const ServerAccount&, ServerGame& game, int) {
-            return ServerReply{200, gameElement(game, true)};
-        });
+    routes["Game/getGameState"] = forGame(
+        "gameid",
+        [](RouteContext&, const ServerAccount&, ServerGame& game, int) {
+            ServerReply reply;
+            reply.finish = [game = std::move(game)](ServerReply& done) {
+                done.body = gameElement(game, true);
+            };
+            return reply;
+        },
+        true);
     // The player to move hands the turn on: with the new state ("state") or
     // with the turn record ("serverTurn"), which is kept as it came and not
     // played onto the state. The turn count rises by one; a status of
@@ -304,7 +331,7 @@ void addGameRoutes(ServerRoutes& routes) {
     // The invited player's civ and the state with its first state, once.
     routes["Game/matchAccepted"] = forGame(
         "gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
-            const std::string civ = context.field("civName");
+            const std::string civ = context.civName();
             const std::vector<uint8_t> state = decodeBase64(context.field("state"));
             // Once, by the invited player, whose civ is still to choose.
             if (!game.mPlayers[static_cast<size_t>(seat)].mCiv.empty() || game.mIsComplete)
@@ -314,7 +341,7 @@ void addGameRoutes(ServerRoutes& routes) {
             if (state.empty())
                 return errorReply("InvalidState");
             game.mPlayers[static_cast<size_t>(seat)].mCiv = civ;
-            game.mState.assign(state.begin(), state.end());
+            game.setState(std::string(state.begin(), state.end()));
             ServerGames(context.database).store(game);
             return success();
         });
@@ -326,9 +353,11 @@ void addGameRoutes(ServerRoutes& routes) {
     // won games by civ.
     routes["Game/getMyWinStatsByCiv"] =
         forAccount([](RouteContext& context, ServerAccounts&, const ServerAccount& account) {
+            // Finished games only: a win counts once the game has ended.
             SqlStatement query = context.database.prepare(
-                "SELECT civ, COUNT(*) FROM game_players WHERE name = ? AND lower(substatus) = "
-                "'won' AND civ <> '' GROUP BY lower(civ) ORDER BY lower(civ)");
+                "SELECT civ, COUNT(*) FROM game_players JOIN games ON games.id = game_id "
+                "WHERE name = ? AND lower(substatus) = 'won' AND lower(status) <> 'active' AND "
+                "games.is_complete = 1 AND civ <> '' GROUP BY lower(civ) ORDER BY lower(civ)");
             query.bind(1, account.mNickname);
             std::string civs;
             while (query.step())

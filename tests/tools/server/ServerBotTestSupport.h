@@ -79,6 +79,23 @@ inline std::vector<uint8_t> playedTurn(const std::vector<uint8_t>& state, int32_
     return next;
 }
 
+// A state in which the rules name a winner, reached by self-play of both
+// seats from a first state of orcs against humans; winner gets its seat.
+// Empty after a failure.
+inline std::vector<uint8_t> decidedState(int32_t& winner) {
+    std::vector<uint8_t> state = firstState(5, {{0, "orcs"}, {1, "humans"}});
+    for (int32_t round = 0; round < 600 && !state.empty(); ++round) {
+        std::pair<int32_t, int32_t> result;
+        state = playedTurn(state, round % 2, round, round, &result);
+        if (result.second != 0 && result.first >= 0) {
+            winner = result.first;
+            return state;
+        }
+    }
+    ADD_FAILURE() << "no winner in 600 turns";
+    return {};
+}
+
 // True when the blob loads into a game with seat as its current player.
 inline bool loads(const std::vector<uint8_t>& blob, int32_t seat) {
     const std::lock_guard rules(ServerBot::rulesMutex());

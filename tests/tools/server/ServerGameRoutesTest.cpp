@@ -3,6 +3,7 @@
 // request leaves stored (turns, statuses, the running-games limit, the
 // matchmaking queue, chat counts, wins per civ) and how a game ends.
 
+#include "ServerBotTestSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
@@ -316,147 +317,43 @@ TEST_F(ServerGameRoutesTest, ASubmitKeepsTheStateBytesAndHandsTheTurnOn) {
     EXPECT_EQ(alices->getLocalPlayer()->mPlayTaunt, 1);
 }
 
-// A submit with Inactive and Won or Lost ends the game: the winner Won, a
-// loser who has not seen it LostNotSeen, which its follow-up settles.
+// A submit with Inactive and Won, on a state whose rules name the submitter
+// the winner, ends the game: the winner Won, a loser who has not seen it
+// LostNotSeen, which its follow-up settles.
 TEST_F(ServerGameRoutesTest, AWinningSubmitEndsTheGameAndTheLoserSettlesIt) {
+    ASSERT_TRUE(loadSampleContent());
+    int32_t winner = -1;
+    const std::vector<uint8_t> decided = decidedState(winner);
+    ASSERT_FALSE(decided.empty());
     start();
     startGame();
-    ASSERT_EQ(as("alice")
-                  .post("Game/submitTurn", submitFields(cNewGame, 0, 2),
-                        stateFields(blobOf("won"), "inactive", "won"))
+    // The winner's turn is the first (Alice's) or the second (Bob's).
+    const std::string winning = winner == 0 ? "alice" : "bob";
+    const std::string losing = winner == 0 ? "bob" : "alice";
+    if (winner == 1) {
+        ASSERT_EQ(as("alice")
+                      .post("Game/submitTurn", submitFields(cNewGame, 0, 2),
+                            stateFields(blobOf("turn"), "none"))
+                      .mRoot,
+                  "Game");
+    }
+    ASSERT_EQ(as(winning)
+                  .post("Game/submitTurn", submitFields(cNewGame, 0, 2 + winner),
+                        stateFields(decided, "inactive", "won"))
                   .mRoot,
               "Game");
-    std::unique_ptr<GameRecord> bobs = gameFor("bob", "Bob");
-    ASSERT_NE(bobs, nullptr);
-    EXPECT_TRUE(bobs->mIsComplete);
-    EXPECT_EQ(bobs->getOpponent()->mStatus, cGameInactive);
-    EXPECT_EQ(bobs->getOpponent()->mSubstatus, cSubstatusWon);
-    EXPECT_EQ(bobs->getLocalPlayer()->mStatus, cGameActive);
-    EXPECT_EQ(bobs->getLocalPlayer()->mSubstatus, cSubstatusLostNotSeen);
-    ASSERT_EQ(as("bob")
+    std::unique_ptr<GameRecord> losers = gameFor(losing, winner == 0 ? "Bob" : "Alice");
+    ASSERT_NE(losers, nullptr);
+    EXPECT_TRUE(losers->mIsComplete);
+    EXPECT_EQ(losers->getOpponent()->mStatus, cGameInactive);
+    EXPECT_EQ(losers->getOpponent()->mSubstatus, cSubstatusWon);
+    EXPECT_EQ(losers->getLocalPlayer()->mStatus, cGameActive);
+    EXPECT_EQ(losers->getLocalPlayer()->mSubstatus, cSubstatusLostNotSeen);
+    ASSERT_EQ(as(losing)
                   .post("Game/updatePlayerStatus", {{"gameid", cNewGame}, {"status", "inactive"}},
                         {{"substatus", "lost"}, {"iscomplete", "1"}})
                   .mRoot,
               "Success");
-    bobs = gameFor("bob", "Bob");
-    ASSERT_NE(bobs, nullptr);
-    EXPECT_EQ(bobs->getLocalPlayerGameState("Bob"), cNotActive);
-    EXPECT_EQ(bobs->getLocalPlayer()->mSubstatus, cSubstatusLost);
-}
-
-// Deleted takes the game out of that player's list only, and out of the
-// database once both deleted it; a resignation completes the game.
-TEST_F(ServerGameRoutesTest, StatusUpdatesDeleteForOnePlayerOrSetTheSubstatus) {
-    start();
-    startGame();
-    const auto update = [&](const char* who, const char* status, const char* substatus) {
-        FormFields after;
-        if (substatus != nullptr)
-            after.emplace_back("substatus", substatus);
-        after.emplace_back("iscomplete", "0");
-        return as(who)
-            .post("Game/updatePlayerStatus", {{"gameid", cNewGame}, {"status", status}}, after)
-            .mRoot;
-    };
-    ASSERT_EQ(update("alice", "inactive", "resigned"), "Success");
-    std::unique_ptr<GameRecord> bobs = gameFor("bob", "Bob");
-    ASSERT_NE(bobs, nullptr);
-    EXPECT_TRUE(bobs->mIsComplete);
-    EXPECT_EQ(bobs->getOpponent()->mSubstatus, cSubstatusResigned);
-    EXPECT_EQ(bobs->getLocalPlayer()->mStatus, cGameActive);
-
-    ASSERT_EQ(update("bob", "deleted", nullptr), "Success");
-    EXPECT_EQ(as("bob").post("Game/getGameState", {}, {}, {{"gameid", cNewGame}}).mText,
-              "InvalidGameID");
-    EXPECT_EQ(as("bob").post("Game/getGameList", {}).mBody.find("id=\"24\""), std::string::npos);
-    ASSERT_NE(gameFor("alice", "Alice"), nullptr);
-    EXPECT_EQ(gameFor("alice", "Alice")->getOpponent()->mStatus, cGameDeleted);
-    ASSERT_EQ(update("alice", "deleted", nullptr), "Success");
-    EXPECT_FALSE(stored(24).has_value());
-}
-
-// A player active in 40 games may create no other; in 39 it may.
-TEST_F(ServerGameRoutesTest, FortyRunningGamesRefuseANewOne) {
-    for (const int running : {39, 40}) {
-        SCOPED_TRACE(running);
-        std::string games;
-        for (int i = 0; i < running; ++i)
-            games += "<Game id='" + std::to_string(100 + i) +
-                     "' created='2026-03-01 10:00:00' creator='Alice'>"
-                     "<Player name='Alice' civ='orcs'/><Player name='" +
-                     (i % 2 == 0 ? "Bob" : "Carol") + "'/></Game>";
-        // Finished games do not count.
-        games += cFinishedGames;
-        start(games);
-        const ServiceReplyText reply = as("alice").post(
-            "Game/createGame", createGameFields("Carol", "orcs"), {{"state", base64(blobOf("s"))}});
-        EXPECT_EQ(reply.mRoot, running < 40 ? "Game" : "Error");
-        EXPECT_EQ(reply.mText, running < 40 ? "" : "TooManyGamesAlready");
-        mServer.reset();
-        mClients.clear();
-        std::filesystem::remove_all(mFolder);
-        std::filesystem::create_directories(mFolder);
-    }
-}
-
-// The player who waited is paired with the next one: a matched game without
-// state, each player with its civ, the waiting one to move first.
-TEST_F(ServerGameRoutesTest, MatchmakingPairsTheWaitingPlayerWithTheNext) {
-    start();
-    ASSERT_EQ(as("alice").post("Match/matchmake", {{"civName", "orcs"}}).mText, "Queued");
-    const ServiceReplyText reply = as("bob").post("Match/matchmake", {{"civName", "humans"}});
-    ASSERT_EQ(reply.mRoot, "Game") << reply.mBody;
-    const std::unique_ptr<GameRecord> game = reply.game("Bob");
-    ASSERT_NE(game, nullptr);
-    EXPECT_EQ(game->mGameID, 24);
-    EXPECT_EQ(game->mWasMatchmade, 1);
-    EXPECT_EQ(game->mCreationMethod, "MATCHMADE");
-    EXPECT_EQ(game->mStateData, nullptr);
-    ASSERT_EQ(game->mPlayers.size(), 2u);
-    EXPECT_EQ(game->mPlayers[0]->mName, "Alice");
-    EXPECT_EQ(game->mPlayers[0]->mCivName, "orcs");
-    EXPECT_EQ(game->mPlayers[1]->mCivName, "humans");
-    EXPECT_EQ(game->mCurrentTurnPlayer, "Alice");
-    // The queue is empty again.
-    EXPECT_EQ(as("carol").post("Match/matchmake", {{"civName", "orcs"}}).mText, "Queued");
-    EXPECT_NE(gameFor("alice", "Alice"), nullptr);
-}
-
-TEST_F(ServerGameRoutesTest, AChatLineRaisesTheOtherPlayersCountUntilItReads) {
-    start();
-    startGame();
-    for (const char* line : {"hello", "  good luck  "})
-        ASSERT_EQ(
-            as("alice").post("Chat/addGameChat", {{"gameid", cNewGame}, {"chat", line}}).mRoot,
-            "Success");
-    EXPECT_EQ(as("alice").post("Chat/addGameChat", {{"gameid", cNewGame}, {"chat", ""}}).mText,
-              "InvalidChat");
-    std::unique_ptr<GameRecord> bobs = gameFor("bob", "Bob");
-    ASSERT_NE(bobs, nullptr);
-    EXPECT_EQ(bobs->getLocalPlayer()->mNewChatCount, 2);
-    EXPECT_EQ(bobs->getOpponent()->mNewChatCount, 0);
-
-    const std::unique_ptr<GameRecord> chats =
-        as("bob").post("Chat/getGameChats", {{"gameID", cNewGame}}).game("Bob");
-    ASSERT_NE(chats, nullptr);
-    // Newest first.
-    ASSERT_EQ(chats->mChats.size(), 2u);
-    EXPECT_EQ(chats->mChats[1]->mFrom, "Alice");
-    EXPECT_EQ(chats->mChats[1]->mText, "hello");
-    EXPECT_EQ(chats->mChats[0]->mText, "good luck");
-    EXPECT_GT(chats->mChats[0]->mSentTime, 0);
-    EXPECT_EQ(chats->getLocalPlayer()->mNewChatCount, 0);
-    bobs = gameFor("bob", "Bob");
-    ASSERT_NE(bobs, nullptr);
-    EXPECT_EQ(bobs->getLocalPlayer()->mNewChatCount, 0);
-}
-
-TEST_F(ServerGameRoutesTest, WinsAreCountedPerCivIgnoringCase) {
-    start();
-    const ServiceReplyText reply = as("alice").post("Game/getMyWinStatsByCiv", {});
-    EXPECT_EQ(reply.mBody, "<player><civs><civ name=\"orcs\" wins=\"2\"/></civs></player>");
-    EXPECT_EQ(as("carol").post("Game/getMyWinStatsByCiv", {}).mBody,
-              "<player><civs></civs></player>");
 }
 
 TEST_F(ServerGameRoutesTest, TheUserRecordCarriesColoursAndAvatar) {

@@ -120,7 +120,8 @@ TEST(ServerGamesHashTest, AnyChangedFieldChangesTheHash) {
     const std::vector<std::function<void(ServerGame&)>> changes = {
         [](ServerGame& g) { g.mTurnCount = 1; },
         [](ServerGame& g) { g.mLastTurnTime = 0; },
-        [](ServerGame& g) { g.mState = "x"; },
+        [](ServerGame& g) { g.mStateDigest = "x"; },
+        [](ServerGame& g) { g.mStateSize = 9; },
         [](ServerGame& g) { g.mCurrentTurnPlayer = "b"; },
         [](ServerGame& g) { g.mPlayers[1].mNewChatCount = 1; },
         [](ServerGame& g) { g.mPlayers[0].mSubstatus = "won"; },

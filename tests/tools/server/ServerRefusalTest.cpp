@@ -110,7 +110,8 @@ protected:
 // answered (the server never falls over), each that is no record exactly as
 // our writer makes it is "InvalidTurn", and none of those touches the game.
 TEST_F(ServerRefusalTest, TurnRecordsThatAreNoRecordAreRefused) {
-    const std::string good = turnRecord(3);
+    // The game's first submit carries 2.
+    const std::string good = turnRecord(2);
     const size_t commandsAt = ServerTurn().toArchive().size();
     std::string hugeCount = good;
     hugeCount.replace(commandsAt - 12, 8, std::string("\xff\xff\xff\xff\xff\xff\xff\x0f", 8));
@@ -151,8 +152,10 @@ TEST_F(ServerRefusalTest, TurnRecordsThatAreNoRecordAreRefused) {
                 ++refused;
             else
                 // A change inside a field's value is still a record; the
-                // first such one is taken and later ones are out of turn.
-                EXPECT_TRUE(outcome(reply) == "Success/" || reply.mText == "NotYourTurn")
+                // first such one is taken and later ones are out of turn,
+                // and a changed count is not the next one.
+                EXPECT_TRUE(outcome(reply) == "Success/" || reply.mText == "NotYourTurn" ||
+                            reply.mText == "StaleTurn" || reply.mText == "InvalidTurnCount")
                     << outcome(reply);
         }
     }
@@ -206,17 +209,21 @@ TEST_F(ServerRefusalTest, StaleSubmitsAreRefusedAndARepeatIsAnsweredAsBefore) {
     EXPECT_EQ(turnRecords(), std::vector<std::string>{record});
 }
 
-// No turn is taken once the game is complete; the winning submit itself may
-// be sent again.
+// No turn is taken once the game is complete; the last submit itself may be
+// sent again.
 TEST_F(ServerRefusalTest, TurnsAfterTheEndAreRefused) {
-    const FormFields won = stateForm("alice-won", "inactive", "won");
-    ASSERT_EQ(outcome(as("alice").post("Game/submitTurn", firstForm(2), won)), "Game/");
-    EXPECT_EQ(outcome(as("alice").post("Game/submitTurn", firstForm(2), won)), "Game/");
+    const FormFields turn = stateForm("alice-last");
+    ASSERT_EQ(outcome(as("alice").post("Game/submitTurn", firstForm(2), turn)), "Game/");
+    ASSERT_EQ(outcome(as("alice").post("Game/updatePlayerStatus",
+                                       {{"gameid", "30"}, {"status", "inactive"}},
+                                       {{"substatus", "resigned"}, {"iscomplete", "0"}})),
+              "Success/");
+    EXPECT_EQ(outcome(as("alice").post("Game/submitTurn", firstForm(2), turn)), "Game/");
     EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", firstForm(3), stateForm("bob-late"))),
               "Error/GameComplete");
-    EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(turnRecord(4)))),
+    EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(turnRecord(3)))),
               "Error/GameComplete");
-    EXPECT_EQ(stored().mState, "alice-won");
+    EXPECT_EQ(stored().mState, "alice-last");
     EXPECT_TRUE(stored().mIsComplete);
     EXPECT_EQ(stored().mTurnCount, 1);
 }
@@ -275,15 +282,15 @@ TEST_F(ServerRefusalTest, AnInvitationIsAcceptedOnceByTheInvitedPlayer) {
         return outcome(as(who).post("Game/matchAccepted", {{"civName", civ}, {"gameid", game}},
                                     {{"state", base64(bytesOf(std::string(who) + "-state"))}}));
     };
-    EXPECT_EQ(accept("alice", "31", "dwarves"), "Error/AlreadyAccepted");
-    EXPECT_EQ(accept("bob", "30", "dwarves"), "Error/AlreadyAccepted");
+    EXPECT_EQ(accept("alice", "31", "humans"), "Error/AlreadyAccepted");
+    EXPECT_EQ(accept("bob", "30", "orcs"), "Error/AlreadyAccepted");
     EXPECT_EQ(stored(30).mState, "start");
     EXPECT_EQ(stored(30).mPlayers[1].mCiv, "humans");
-    EXPECT_EQ(accept("bob", "31", "dwarves"), "Success/");
+    EXPECT_EQ(accept("bob", "31", "humans"), "Success/");
     EXPECT_EQ(accept("bob", "31", "orcs"), "Error/AlreadyAccepted");
     EXPECT_EQ(stored(31).mState, "bob-state");
     EXPECT_EQ(stored(31).mPlayers[0].mCiv, "orcs");
-    EXPECT_EQ(stored(31).mPlayers[1].mCiv, "dwarves");
+    EXPECT_EQ(stored(31).mPlayers[1].mCiv, "humans");
 }
 
 // A player says of itself only what the client sends: a win the game's

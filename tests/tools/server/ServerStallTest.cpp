@@ -1,0 +1,396 @@
+// Attacks that would stall the loopback server for every player, made
+// against a running server on 127.0.0.1 as a hostile client makes them:
+// requests that arrive a line at a time, a chunked body without end, a
+// friends list made to be amplified, and list polls and chat lines on games
+// with large states. Each is refused or cut, and meanwhile a second player's
+// requests are answered; the times of those requests are printed beside the
+// same requests' times without the attack, as figures (not checked).
+
+#include "ServerTestSupport.h"
+#include "ServiceClientSupport.h"
+
+#include "tools/server/LoopbackServer.h"
+#include "tools/server/ServerGames.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+const std::string cSeed = "<ServerSeed>"
+                          "<Account login='alice' password='pw' nickname='Alice'/>"
+                          "<Account login='bob' password='pw' nickname='Bob'/>"
+                          "<Game id='1' created='2026-03-01 10:00:00' creator='Alice' "
+                          "turnPlayer='Alice' state='c3RhcnQ='>"
+                          "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/>"
+                          "</Game></ServerSeed>";
+
+// A connection to the server; -1 on failure.
+int connectTo(int port) {
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
+        return fd;
+    if (fd >= 0)
+        close(fd);
+    return -1;
+}
+
+bool sendAll(int fd, std::string_view data) {
+    while (!data.empty()) {
+        const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        data.remove_prefix(static_cast<size_t>(sent));
+    }
+    return true;
+}
+
+// True once the server has answered or closed the connection.
+bool serverEnded(int fd) {
+    pollfd entry{fd, POLLIN, 0};
+    return poll(&entry, 1, 0) > 0;
+}
+
+// The process's peak resident size in KiB since the last resetPeak (the
+// server runs in this process); -1 when unknown.
+long peakKib() {
+    FILE* status = std::fopen("/proc/self/status", "r");
+    long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    if (status != nullptr)
+        std::fclose(status);
+    return kib;
+}
+void resetPeak() {
+    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
+double medianOf(std::vector<double> values) {
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+class ServerStallTest : public ServerFolderTest {
+protected:
+    void SetUp() override {
+        ServerFolderTest::SetUp();
+        LoopbackServerOptions options;
+        options.database = mFolder / "server.sqlite3";
+        options.seed = writeSeed("seed.xml", cSeed);
+        // Short bounds keep the test short; the attacks are the same.
+        options.limits.idle = std::chrono::seconds(2);
+        options.limits.arrival = std::chrono::seconds(3);
+        mServer = std::make_unique<LoopbackServer>(options);
+        ASSERT_TRUE(mServer->start()) << mServer->error();
+        for (const char* name : {"alice", "bob"}) {
+            mClients.emplace(name, ServiceClient(mServer->baseUrl()));
+            ASSERT_TRUE(mClients.at(name).login(name, "pw"));
+        }
+    }
+    const ServiceClient& as(const std::string& name) const { return mClients.at(name); }
+
+    // One list poll of Bob's: its time in milliseconds; false when it was
+    // not answered with the list.
+    bool bobPolls(double& milliseconds) const {
+        const Clock::time_point start = Clock::now();
+        const bool answered = as("bob").post("Game/getGameList", {{"gameshash", ""}}).mRoot ==
+                              "Games";
+        milliseconds = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        return answered;
+    }
+    // The median of count polls without any attack.
+    double floorMedian(int count = 20) const {
+        std::vector<double> times;
+        for (int i = 0; i < count; ++i) {
+            double ms = 0;
+            EXPECT_TRUE(bobPolls(ms));
+            times.push_back(ms);
+        }
+        return medianOf(times);
+    }
+    // Bob polls while running() holds (at least once, at most 400 times):
+    // every poll answered, and their median.
+    double pollWhile(const std::atomic<bool>& running, int& unanswered) const {
+        std::vector<double> times;
+        unanswered = 0;
+        do {
+            double ms = 0;
+            if (!bobPolls(ms))
+                ++unanswered;
+            times.push_back(ms);
+        } while (running && times.size() < 400);
+        return medianOf(times);
+    }
+
+    std::unique_ptr<LoopbackServer> mServer;
+    std::map<std::string, ServiceClient> mClients;
+};
+
+} // namespace
+
+// Sixteen connections each send a request line and then one header line
+// every half second, for ever: the server cuts each once its request has
+// not arrived whole within the bound, and while they are all held, Bob's
+// requests are answered.
+TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnsweredMeanwhile) {
+    const double floor = floorMedian();
+    constexpr int cSlow = 16;
+    std::atomic<int> connected{0};
+    std::atomic<bool> anyEnded{false};
+    std::vector<int> cut(cSlow, 0);
+    std::vector<double> lasted(cSlow, 0);
+    std::vector<std::thread> slow;
+    for (int i = 0; i < cSlow; ++i)
+        slow.emplace_back([&, i] {
+            const int fd = connectTo(mServer->port());
+            if (fd < 0 || !sendAll(fd, "POST /Game/getGameList HTTP/1.1\r\nHost: x\r\n")) {
+                ++connected;
+                return;
+            }
+            ++connected;
+            const Clock::time_point start = Clock::now();
+            // At most 20 lines: 10 s, well past the server's bound.
+            for (int line = 0; line < 20; ++line) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(500));
+                if (serverEnded(fd) ||
+                    !sendAll(fd, "X-Slow-" + std::to_string(line) + ": waiting\r\n")) {
+                    cut[i] = 1;
+                    break;
+                }
+            }
+            lasted[i] = std::chrono::duration<double>(Clock::now() - start).count();
+            anyEnded = true;
+            close(fd);
+        });
+    while (connected < cSlow)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+
+    // Ten polls while every slow request is still held.
+    std::vector<double> during;
+    bool answeredWhileHeld = true;
+    for (int i = 0; i < 10; ++i) {
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        answeredWhileHeld = answeredWhileHeld && !anyEnded;
+        during.push_back(ms);
+    }
+    EXPECT_TRUE(answeredWhileHeld);
+    for (std::thread& thread : slow)
+        thread.join();
+    EXPECT_EQ(std::count(cut.begin(), cut.end(), 1), cSlow);
+    std::printf("%d slow requests cut after %.1f s at most (bound 2 s idle + 3 s); Bob's list "
+                "polls meanwhile: median %.2f ms, %.2f ms without the attack\n",
+                cSlow, *std::max_element(lasted.begin(), lasted.end()), medianOf(during), floor);
+}
+
+// A chunked body that never ends is read up to the size cap and answered
+// 413, as a declared length over the cap is; meanwhile Bob is answered.
+TEST_F(ServerStallTest, AChunkedBodyOverTheCapIsRefusedWith413) {
+    const double floor = floorMedian();
+    resetPeak();
+    const long before = peakKib();
+    const int fd = connectTo(mServer->port());
+    ASSERT_GE(fd, 0);
+    std::string reply;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            reply.append(buffer, static_cast<size_t>(got));
+        }
+    });
+    std::atomic<bool> sending{true};
+    size_t sent = 0;
+    std::thread sender([&] {
+        const std::string part = "--XYZ\r\nContent-Disposition: form-data; name=\"state\"\r\n\r\n";
+        const std::string chunk(1u << 20, 'x');
+        char size[32];
+        std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+        bool open = sendAll(fd, "POST /Game/submitTurn HTTP/1.1\r\nHost: x\r\n"
+                                "Content-Type: multipart/form-data; boundary=XYZ\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n" +
+                                    std::string(size) + part + "\r\n");
+        std::snprintf(size, sizeof size, "%zx\r\n", chunk.size());
+        // 300 MB at most.
+        for (int i = 0; open && i < 300; ++i) {
+            open = sendAll(fd, size) && sendAll(fd, chunk) && sendAll(fd, "\r\n");
+            if (open)
+                sent += chunk.size();
+        }
+        shutdown(fd, SHUT_WR);
+        sending = false;
+    });
+    int unanswered = 0;
+    const double during = pollWhile(sending, unanswered);
+    sender.join();
+    reader.join();
+    close(fd);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 413", 0), 0u) << reply.substr(0, 80);
+    EXPECT_NE(reply.find("<Error>RequestTooLarge</Error>"), std::string::npos);
+    EXPECT_LT(sent, size_t(300) << 20);
+    EXPECT_EQ(as("alice").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).attribute("turn_count"),
+              "0");
+    std::printf("chunked body cut after %zu MB of 300, peak resident size +%ld MB; Bob's list "
+                "polls meanwhile: median %.2f ms, %.2f ms without the attack\n",
+                sent >> 20, (peakKib() - before) >> 10, during, floor);
+}
+
+// The friends list is bounded in ids and bytes and answers each id once, in
+// the order it first stands; a megabyte of one repeated id is refused at
+// once, and Bob is answered while such lists keep coming.
+TEST_F(ServerStallTest, AFriendsListIsBoundedAndAnswersEachIdOnce) {
+    const std::string id = "76561197960287930";
+    ASSERT_EQ(as("alice").post("Accounts/registerSteam", {{"steamID", id}}).mRoot,
+              "RegisterSuccess");
+    std::string repeated;
+    while (repeated.size() < (1u << 20))
+        repeated += id + ",";
+    std::string distinct;
+    for (int i = 0; i < 4001; ++i)
+        distinct += std::to_string(76561197960000000LL + i) + ",";
+    std::string thrice;
+    for (int i = 0; i < 3000; ++i)
+        thrice += id + ",";
+    const struct {
+        const char* name;
+        std::string list;
+        const char* reply;
+    } rows[] = {
+        {"a megabyte of one id", repeated, "<Error>InvalidList</Error>"},
+        {"4001 ids", distinct, "<Error>InvalidList</Error>"},
+        {"a piece that is no id", id + ",12x,", "<Error>InvalidList</Error>"},
+        {"one id 3000 times", thrice, "<Success>Alice,</Success>"},
+        {"an id again after another", id + ",5," + id + ",", "<Success>Alice,!,</Success>"},
+        {"no id", "", "<Success></Success>"},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(as("bob").post("Accounts/getSteamFriends", {{"list", row.list}}).mBody, row.reply)
+            << row.name;
+
+    const double floor = floorMedian();
+    std::atomic<bool> attacking{true};
+    int refused = 0;
+    std::thread attacker([&] {
+        for (int i = 0; i < 40; ++i)
+            refused += as("alice").post("Accounts/getSteamFriends", {{"list", repeated}}).mText ==
+                       "InvalidList";
+        attacking = false;
+    });
+    int unanswered = 0;
+    const double during = pollWhile(attacking, unanswered);
+    attacker.join();
+    EXPECT_EQ(refused, 40);
+    EXPECT_EQ(unanswered, 0);
+    std::printf("40 friends lists of 1 MB refused; Bob's list polls meanwhile: median %.2f ms, "
+                "%.2f ms without the attack\n",
+                during, floor);
+}
+
+// Six games of Alice's hold 16 MB states. Her list polls read no state (the
+// hash is the same at every poll and changes when a state does), and a chat
+// line writes the line and Bob's count and nothing of the game's row; Bob is
+// answered while Alice floods both.
+TEST_F(ServerStallTest, ListPollsAndChatLinesLeaveTheStatesAlone) {
+    std::string big(16u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 131 + (i >> 10));
+    mServer->database().transaction([&] {
+        ServerGames games(mServer->database());
+        for (int64_t id = 2; id <= 7; ++id) {
+            ServerGame game;
+            game.mId = id;
+            game.mCreationPlayer = "Alice";
+            game.mCurrentTurnPlayer = "Alice";
+            big[0] = static_cast<char>(id);
+            game.setState(big);
+            game.mPlayers.resize(2);
+            game.mPlayers[0].mName = "Alice";
+            game.mPlayers[1].mName = "Carol";
+            games.store(game);
+        }
+        // Any write to a game's row is counted.
+        mServer->database().exec(
+            "CREATE TABLE game_row_writes (id INTEGER);"
+            "CREATE TRIGGER count_game_row_writes AFTER UPDATE ON games "
+            "BEGIN INSERT INTO game_row_writes VALUES (new.id); END");
+    });
+    const auto rowWrites = [&] {
+        int64_t count = 0;
+        mServer->database().transaction([&] {
+            SqlStatement query = mServer->database().prepare("SELECT COUNT(*) FROM game_row_writes");
+            count = query.step() ? query.columnInt64(0) : -1;
+        });
+        return count;
+    };
+
+    const ServiceReplyText first = as("alice").post("Game/getGameList", {{"gameshash", ""}});
+    ASSERT_EQ(first.mRoot, "Games");
+    EXPECT_EQ(first.mBody.find("<state>"), std::string::npos);
+    EXPECT_EQ(as("alice").post("Game/getGameList", {{"gameshash", ""}}).attribute("hash"),
+              first.attribute("hash"));
+
+    const double floor = floorMedian();
+    std::atomic<bool> attacking{true};
+    int accepted = 0;
+    std::thread attacker([&] {
+        for (int i = 0; i < 30; ++i) {
+            accepted += as("alice")
+                            .post("Chat/addGameChat", {{"gameid", "1"}, {"chat", "hello"}})
+                            .mRoot == "Success";
+            accepted += as("alice").post("Game/getGameList", {{"gameshash", ""}}).mRoot == "Games";
+        }
+        attacking = false;
+    });
+    int unanswered = 0;
+    const double during = pollWhile(attacking, unanswered);
+    attacker.join();
+    EXPECT_EQ(accepted, 60);
+    EXPECT_EQ(unanswered, 0);
+    EXPECT_EQ(rowWrites(), 0);
+    std::unique_ptr<GameRecord> bobs =
+        as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).game("Bob");
+    ASSERT_NE(bobs, nullptr);
+    EXPECT_EQ(bobs->getLocalPlayer()->mNewChatCount, 30);
+
+    // A changed state changes the hash.
+    ASSERT_EQ(as("alice")
+                  .post("Game/submitTurn",
+                        {{"gameid", "1"},
+                         {"tauntRequest", "0"},
+                         {"clientBuildVersion", "1039"},
+                         {"currentTurnCount", "2"}},
+                        {{"state", base64({1, 2, 3})}, {"status", "none"}, {"iscomplete", "0"}})
+                  .mRoot,
+              "Game");
+    EXPECT_NE(as("alice").post("Game/getGameList", {{"gameshash", ""}}).attribute("hash"),
+              first.attribute("hash"));
+    std::printf("30 chat lines and 30 list polls on 6 games of 16 MB; Bob's list polls "
+                "meanwhile: median %.2f ms, %.2f ms without the attack\n",
+                during, floor);
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+// The bounds of one connection to the loopback server (ConnectionStream.h).
+
+#include <chrono>
+#include <cstddef>
+
+struct ConnectionLimits {
+    using Duration = std::chrono::steady_clock::duration;
+    // From the connection's start, or the end of the previous reply, to the
+    // next request's first byte (the TLS handshake included).
+    Duration idle = std::chrono::seconds(5);
+    // From a request's first byte to its last.
+    Duration arrival = std::chrono::seconds(10);
+    // To write one reply.
+    Duration reply = std::chrono::seconds(30);
+    // Bytes of one request, request line and headers included.
+    size_t maxRequestBytes = size_t(64) << 20;
+    size_t requestsPerConnection = 5;
+};
