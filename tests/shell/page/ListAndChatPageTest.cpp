@@ -186,8 +186,17 @@ protected:
 
 public:
     static std::string serverBaseUrl() { return sServer->baseUrl(); }
+    // Logs in through the page's form and waits (10 s at most) until the
+    // page shows the name: what it then shows.
     static std::string logInThroughTheFormFor(const std::string& user, const std::string& password) {
-        return logInThroughTheForm(user, password);
+        runInPage("$('#account').val(" + nlohmann::json(user).dump() + "); $('#password').val(" +
+                  nlohmann::json(password).dump() + "); doLogin();");
+        std::string shown;
+        pumpUntil([&shown] {
+            shown = read("$('#LoggedInName').text() + '|' + $('#LoginMessage').text()");
+            return shown != "|";
+        });
+        return shown;
     }
 
 protected:
@@ -803,11 +812,12 @@ TEST_F(SessionPageTest, TheCreateAccountFormSaysWhyAndKeepsNothingForTheNext) {
 
     // Made: the new account is logged in and the form is empty.
     create("eve@example.org", "Eve", "pw-1");
+    pumpUntil([] { return read("$('#LoggedInName').text()") == "Eve"; });
     EXPECT_EQ(read("$('#LoggedInName').text() + '|' + " + std::string(form)), "Eve||||");
     // Typed into again, then a logout: empty for the next person.
     runInPage("$('#NewEmail').val('left@example.org'); $('#NewPassword').val('left');");
     runInPage("$('#LogoutButton').click();");
-    settle();
+    pumpUntil([] { return read("$('#LoginScreen').is(':visible')") == "true"; });
     EXPECT_EQ(read("$('#LoginScreen').is(':visible') + '|' + " + std::string(form)), "true||||");
 }
 
@@ -900,6 +910,65 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
               "true 0 false false");
     runInPage("$('#LogoutButton').click();");
     settle();
+}
+
+// The medium layout (a 1280 x 680 window) with a game shown: every control
+// of the menu panel lies inside the panel (once its screen is scrolled to
+// it), the navigation buttons without scrolling, and the board's Back and
+// Reload below the board's rectangle, which the board covers, inside the
+// window.
+TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    ASSERT_EQ(page.client.getGameList(), 0);
+    GameScene::setLayoutMode(1);
+    runInPage("positionElement('navmenu-outer', 6, 58, 302, 299); "
+              "positionElement('boardContainer', 313, 14, 960, 640); setBoardSize(960, 640); "
+              "positionElement('ChatArea', 7, 364, 300, 288);");
+    rebuildGamesList(page.handler);
+    runInPage("showCurrentGameEntryByGameID('1');");
+    // The controls of a selector that lie outside the menu panel once
+    // scrolled to: none.
+    const auto outside = [](const std::string& selector) {
+        return read("(function () { var panel = $('#navmenu-outer')[0].getBoundingClientRect(); "
+                    "return $('" + selector + "').filter(':visible').filter(function () { "
+                    "this.scrollIntoView({block: 'nearest'}); var r = "
+                    "this.getBoundingClientRect(); return r.top < panel.top - 1 || r.bottom > "
+                    "panel.bottom + 1 || r.left < panel.left - 1 || r.right > panel.right + 1; "
+                    "}).length + ' of ' + $('" + selector + "').filter(':visible').length; })()");
+    };
+    const std::string entries = read("$('.GameEntry').length");
+    EXPECT_EQ(outside("#NavButtons .NavButton"), "0 of 8");
+    EXPECT_EQ(outside("#GamesListScreen button, .CreateEntry, .GameEntry"),
+              "0 of " + std::to_string(std::stoi(entries) + 2 +
+                                       std::stoi(read("$('.GameEntry button').length"))));
+    // The navigation stays where it was after the screen scrolled.
+    EXPECT_EQ(outside("#NavButtons .NavButton"), "0 of 8");
+
+    // The team screen, a team picked: its roster and its start button.
+    runInPage("showTeamSelect('0', 'Ann', false);");
+    settle(); // the roster the program sends
+    read("$('.RosterEntry[data-team=orcs]').click()");
+    EXPECT_EQ(read("$('#TeamSelectCreateGame').is(':visible') + ' ' + "
+                   "($('#TeamSelectRoster .RosterEntry').length > 0)"),
+              "true true");
+    EXPECT_EQ(outside("#TeamSelectScreen .RosterEntry, #TeamSelectCreateGame"),
+              "0 of " + std::to_string(std::stoi(read("$('#TeamSelectRoster .RosterEntry').length")) + 1));
+
+    // Back and Reload: in the window, under the board's rectangle.
+    EXPECT_EQ(read("$('#GameBackButton, #GameReloadButton').filter(function () { var r = "
+                   "this.getBoundingClientRect(); return $(this).is(':visible') && r.top >= 654 "
+                   "&& r.bottom <= 680 && r.left >= 313 && r.right <= 1280; }).length"),
+              "2");
+
+    GameScene::setLayoutMode(0);
+    sHost->setGameViewShown(false);
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); "
+              "positionElement('boardContainer', 395, 14, 1024, 768); setBoardSize(1024, 768); "
+              "positionElement('ChatArea', 395, 795, 1025, 183); navigateTo('GamesList'); "
+              "$('#GameBoard').hide(); $('#LogoutButton').click();");
+    settle();
+    runInPage("overrideStyleByLayoutType();");
 }
 
 TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
