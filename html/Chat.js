@@ -24,6 +24,7 @@ function prepChat(firstName, firstAvatar, firstColorImage, firstColor, secondNam
     chatPlayers =
         [ {name : firstName, color : firstColor}, {name : secondName, color : secondColor} ];
     $('#ChatPlayers').show();
+    $('#ChatInput').prop('disabled', false);
     chatPlayerBox(1, firstName, firstAvatar, firstColorImage, firstColor);
     chatPlayerBox(2, secondName, secondAvatar, secondColorImage, secondColor);
     if (!afterRebuild)
@@ -67,6 +68,15 @@ function chatInputChanged() {
         input.val(fitted);
 }
 
+// No game, no chat: the panel forgets the last game's players and lines,
+// and takes no input until a game's chat is prepared again.
+function clearChat() {
+    $('#ChatText').empty();
+    $('#ChatPlayers').hide().children().empty();
+    $('#ChatInput').val('');
+    $('#ChatInput').prop('disabled', true).blur();
+}
+
 // Enter sends what was typed.
 function chatKeyDown(event) {
     if (event.key !== 'Enter' && event.keyCode !== 13)
@@ -81,4 +91,7 @@ function chatKeyDown(event) {
 
 $(function() {
     $('#ChatInput').removeAttr('maxlength').on('keydown', chatKeyDown).on('input', chatInputChanged);
+    clearChat();
+    // Back closes the game, and its chat with it.
+    $(document).on('click', '#GameBackButton', clearChat);
 });

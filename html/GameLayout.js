@@ -92,7 +92,8 @@ function avatarColorLayer(className, path, color) {
 var kNoticeTexts = {
   ProgressHUDTimeout: 'The server did not answer in time. Please try again.',
   ProtocolVersionOld: 'This version of Tarnwick is too old for the server. Please update it.',
-  SteamFriendNotPlayingTW: 'That friend does not play Tarnwick yet.'
+  SteamFriendNotPlayingTW: 'That friend does not play Tarnwick yet.',
+  LinkNotOpened: 'No web browser could open the page. Please install one, or open the address yourself.'
 };
 
 function locAlert(text) {

@@ -85,6 +85,7 @@ function selectGameIfNotActive(gameId) {
 // games list.
 function showCurrentGameEntryByGameID(gameId) {
     gamesListCurrentId = String(gameId);
+    $('body').removeClass('PuzzleRunning');
     $('#GamesList .GameEntry').removeClass('Current');
     gamesListEntry(gameId).addClass('Current');
     if ($('#TeamSelectScreen, #TeamDetailsScreen').is(':visible'))
@@ -148,6 +149,14 @@ function addGameEntry(gameId, opponentName, avatar, avatarColorImage, state, las
         section.find('.SectionEntries').append(entry);
     }
     section.show();
+}
+
+// The program's time texts of a listed game as they read now; nothing for a
+// game without an entry.
+function setGameEntryTimes(gameId, lastMoveText, createdText) {
+    var entry = gamesListEntry(gameId);
+    entry.find('.EntryLastMove').text(lastMoveText);
+    entry.find('.EntryCreated').text(createdText);
 }
 
 // The page forgets the game: its entry goes, and it is no longer current.

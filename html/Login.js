@@ -28,6 +28,7 @@ function setPageLoggedIn(loggedIn) {
 function loginSuccess() {
   var uiapp = app();
   $('#password, #NewAccountPassword').val('');
+  clearCreateAccountForm();
   $('#LoggedInName').text(uiapp ? uiapp.getCurrentUserNickname() : '');
   $('#LoginMessage').text('');
   setPageLoggedIn(true);
@@ -54,11 +55,14 @@ function forgetUserData() {
   $('#ChatText').empty();
   $('#ChatPlayers').hide().children().empty();
   $('#ChatInput').val('');
+  $('#ChatInput').prop('disabled', true);
+  $('body').removeClass('PuzzleRunning');
   $('#CreateGameOpponentName').val('');
   $('#TeamSelectRoster, #TeamSelectTitle, #TeamSelectPlayer1, #TeamSelectPlayer2').empty();
   $('#TeamSelectCreateGame').hide();
   $('#LoggedInName').text('');
   $('#password, #NewAccountPassword').val('');
+  clearCreateAccountForm();
   $('#HomeColors, #AwayColors, #AvatarPacks').empty();
   $('#LocalAvatar').removeAttr('src');
   $('#LocalAvatarColor').removeClass('Drawn');
@@ -82,13 +86,38 @@ function doLogin() {
   if (uiapp) uiapp.loginButton($('#account').val(), $('#password').val());
 }
 
+// The create-account form goes with the login form: nothing of one person's
+// account is left in it for the next.
+function clearCreateAccountForm() {
+  $('#NewEmail, #NewNickname, #NewPassword').val('');
+  $('#CreateMessage').text('');
+}
+
+// Why the service did not create the account, by the code createAccount
+// answers: the strings table's text (the program's language).
+var kCreateAccountRefusals = {
+  2: 'CreateAccountInvalidEmail',
+  3: 'CreateAccountInvalidPassword',
+  4: 'CreateAccountInvalidNickname',
+  5: 'CreateAccountNicknameTaken',
+  6: 'CreateAccountEmailTaken',
+  99: 'CreateAccountNoService'
+};
+
+function createAccountRefusal(uiapp, code) {
+  var key = kCreateAccountRefusals.hasOwnProperty(code) ? kCreateAccountRefusals[code]
+                                                         : 'CreateAccountFailed';
+  return uiapp.locString(key);
+}
+
 function doCreateAccount() {
   var uiapp = app();
   if (!uiapp) return;
+  $('#CreateMessage').text('');
   var code = uiapp.createAccount($('#NewEmail').val(), $('#NewNickname').val(),
                                  $('#NewPassword').val());
-  if (code !== undefined && code !== 0)
-    $('#CreateMessage').text('The account was not created (' + code + ').');
+  if (code !== undefined && code !== null && code !== 0)
+    $('#CreateMessage').text(createAccountRefusal(uiapp, code));
 }
 
 function doResetPassword() {

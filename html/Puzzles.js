@@ -44,6 +44,7 @@ function drawMenuEntry(entry, name, arts, onPress) {
     onPress();
     // A puzzle on the board can be left as a game is.
     if (/^NavPuzzleButton/.test(entry.attr('id'))) {
+      $('body').addClass('PuzzleRunning');
       $('#GameBackButton').show();
       $('#GameReloadButton').hide();
     }
@@ -57,6 +58,11 @@ function drawMenuEntry(entry, name, arts, onPress) {
   entry.on('mousedown', function () { entry.css('background-image', image(arts[0])); });
   entry.on('mouseup mouseleave', function () { entry.css('background-image', image(arts[1])); });
 }
+
+// Back leaves the puzzle.
+$(function () {
+  $(document).on('click', '#GameBackButton', function () { $('body').removeClass('PuzzleRunning'); });
+});
 
 // addMenuEntryWithArt(id, name, [pressed, released,] onPress)
 function addMenuEntryWithArt(id, name) {
@@ -86,6 +92,7 @@ function loginMagic(screen) {
 function startFirstTutorial() {
   var uiapp = puzzlesApp();
   hideBoardElements();
+  $('body').addClass('PuzzleRunning');
   $('#GameBoard').show();
   $('#GameBackButton').show();
   $('#GameReloadButton').hide();

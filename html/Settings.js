@@ -18,9 +18,14 @@ function drawSettings() {
     $('#PartialUndoSetting').text('Partial undo: ' + onOff(app.checkPref('Vellix_PartialUndo')));
     $('#FirstTurnAPSetting')
         .text(app.formatByPrefValue('First turn action points: %d', cFirstTurnAPKey, 5));
-    $('#MediumLayoutSetting')
-        .toggle(app.allowLayoutSetting() === true)
-        .text('Medium layout: ' + onOff(app.checkPref('Vellix_MediumLayout')));
+    // The layout is chosen at start-up: a switch that differs from the
+    // layout in use says when it takes effect.
+    var allowed = app.allowLayoutSetting() === true;
+    var medium = app.checkPref('Vellix_MediumLayout') === true;
+    $('#MediumLayoutSetting').toggle(allowed).text('Medium layout: ' + onOff(medium));
+    $('#MediumLayoutNote')
+        .toggle(allowed && medium !== (app.getLayoutMode() === 1))
+        .text(app.locString('MediumLayoutNextStart'));
 }
 
 function toggleSoundSetting() {

@@ -106,6 +106,8 @@ function drawLeaderboard() {
         }
         list.append(row);
     });
+    var empty = !leaderboardSlots.some(function(entry) { return entry; });
+    $('#LeaderboardEmpty').toggle(empty);
 }
 
 function drawFriends() {
@@ -138,11 +140,15 @@ $(function() {
                     .addClass('Screen')
                     .append($('<div>').addClass('ScreenTitle').text('Leaderboards'),
                             $('<div>').attr('id', 'LeaderboardTabs'),
-                            $('<ol>').attr('id', 'LeaderboardSlots')),
+                            $('<ol>').attr('id', 'LeaderboardSlots'),
+                            $('<p>')
+                                .attr('id', 'LeaderboardEmpty')
+                                .text('Nobody has a score on this board yet.')),
                 $('<div>')
                     .attr('id', 'FriendsScreen')
                     .addClass('Screen')
                     .append($('<div>').addClass('ScreenTitle').text('Friends'),
                             $('<ul>').attr('id', 'FriendsList')));
     drawLeaderboardTabs();
+    drawLeaderboard();
 });

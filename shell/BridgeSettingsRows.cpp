@@ -37,8 +37,15 @@ void logLine(const std::string& line) {
     std::fprintf(stderr, "bridge: %s\n", line.c_str());
 }
 
+// Tells the page that no program could open a link (no web browser).
+void tellLinkNotOpened() {
+    runInPage("locAlert('LinkNotOpened');");
+}
+
 // Starts the desktop's opener on the address; the child is reaped by a
-// detached thread so no zombie is left behind.
+// detached thread so no zombie is left behind. An opener that is missing or
+// that found nothing to open the address with (xdg-open's non-zero exit)
+// is told to the page.
 void openWithXdgOpen(const std::string& address) {
     std::string program = "xdg-open";
     std::string argument = address;
@@ -47,11 +54,15 @@ void openWithXdgOpen(const std::string& address) {
     const int failed = posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ);
     if (failed != 0) {
         logLine("xdg-open could not be started");
+        tellLinkNotOpened();
         return;
     }
     std::thread([child] {
         int status = 0;
-        waitpid(child, &status, 0);
+        if (waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
+            logLine("xdg-open found nothing to open the address with");
+            tellLinkNotOpened();
+        }
     }).detach();
 }
 

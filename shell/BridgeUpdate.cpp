@@ -97,8 +97,14 @@ void CocosV8Handler::update() {
         mLastChatRefreshTime = passTime;
     }
 
-    if (mRebuildGamesList.exchange(false))
+    if (mRebuildGamesList.exchange(false)) {
         gamesPageHooks().rebuildGamesList(*this);
+        mLastTimeTextsTime = passTime;
+    } else if (mGamesListBuilt &&
+               uint32_t(passTime - mLastTimeTextsTime) > cTimeTextsInterval) {
+        gamesPageHooks().refreshTimeTexts(*this);
+        mLastTimeTextsTime = passTime;
+    }
 }
 
 boost::recursive_mutex& gamesListFetchLock() {

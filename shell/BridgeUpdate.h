@@ -20,6 +20,9 @@ inline constexpr uint32_t cChatRefreshInterval = 2000;
 // (doubled per idle tier, once more while the list is not enabled).
 inline constexpr uint32_t cRequestedPollInterval = 1000;
 inline constexpr uint32_t cBasePollInterval = 30000;
+// Most time between two writings of the list's time texts ("Moments ago"
+// ages into "About a minute ago" while the list stays the same).
+inline constexpr uint32_t cTimeTextsInterval = 30000;
 
 // The games-list poll's interval for the handler's request and enabled
 // flags and the user's idle tier (0 to 3).

@@ -14,6 +14,7 @@
 #include "shell/Matchmaking.h"
 #include "shell/ShellState.h"
 #include "shell/TeamSelect.h"
+#include "shell/Tray.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientOSRHandler.h"
@@ -169,11 +170,15 @@ void installBridgeSeams() {
     installGamesListHooks();
     gamesPageHooks().rebuildGamesList = rebuildGamesList;
     gamesPageHooks().refreshChat = refreshChat;
+    gamesPageHooks().refreshTimeTexts = refreshTimeTexts;
     gamesPageHooks().prepChat = prepChat;
     shellSeams().bridgeUpdate = [] {
         if (gHandler)
             gHandler->update();
     };
+    // A logout leaves nothing told of the user's games for the next one.
+    shellSeams().resetWaitingGamesCount = forgetToldTurns;
+    shellSeams().setTrayIcon = setTrayIcon;
 }
 
 void setPageFocusElement(const std::string& elementId) {

@@ -65,6 +65,8 @@ public:
     bool mMatchmakeRequested = false;
     uint32_t mLastMatchmakeTime = 0;
     uint32_t mLastChatRefreshTime = 0;
+    // When the list's time texts were last written (a rebuild writes them).
+    uint32_t mLastTimeTextsTime = 0;
     // The four matchmaking fields are guarded by gameDataMutex; the update
     // looks at the done flag before it takes the lock.
     std::string mMatchmakeTeam;

@@ -153,13 +153,22 @@ private:
     };
     static void balloonAnswered(GObject* bus, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
-        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+        GError* error = nullptr;
+        GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+        BalloonOutcome outcome = BalloonOutcome::Shown;
         if (reply != nullptr) {
             g_variant_get(reply, "(u)", &pending->backend->mLastBalloon);
             g_variant_unref(reply);
+        } else {
+            // A daemon slower than the wait may still show the balloon; a
+            // refusal (no daemon, an error reply) shows nothing.
+            outcome = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
+                          ? BalloonOutcome::Late
+                          : BalloonOutcome::Refused;
+            g_error_free(error);
         }
         if (pending->answer)
-            pending->answer(reply != nullptr);
+            pending->answer(outcome);
     }
     static void menuActivated(GtkMenuItem*, gpointer id) { trayMenuCommand(GPOINTER_TO_INT(id)); }
     static void balloonAction(GDBusConnection*, const gchar*, const gchar*, const gchar*,

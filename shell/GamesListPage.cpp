@@ -49,6 +49,28 @@ bool lastTurnEarlier(const GameRecord* a, const GameRecord* b) {
     return a->mLastTurnTime < b->mLastTurnTime;
 }
 
+// An entry's two time texts, "Last move: %@" and "Created: %@", as they read
+// now.
+struct EntryTimes {
+    std::string lastMove;
+    std::string created;
+};
+
+EntryTimes entryTimes(const GameRecord& record) {
+    EntryTimes times;
+    std::string date = formatDateByAge(record.mCreationTime);
+    if (date.empty())
+        date = "unknown";
+    formatLocalized(times.created, "Created: %@", date);
+    // A game nobody has moved in yet (new, matched, an invitation) has no
+    // last-move time to show.
+    if (record.mHasLastTurnTime)
+        formatLocalized(times.lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
+    else
+        times.lastMove = localizedString("No move yet");
+    return times;
+}
+
 } // namespace
 
 void onGamesListNotification(CocosV8Handler& handler, const std::string& name) {
@@ -109,18 +131,7 @@ void addGameEntry(const GameRecord& record, LocalGameState state) {
     const std::string opponentEmblem =
         localTeam && opponentTeam ? opponentTeam->mPlayerCardEmblemImage : cRandomEmblem;
 
-    std::string date = formatDateByAge(record.mCreationTime);
-    if (date.empty())
-        date = "unknown";
-    std::string created;
-    formatLocalized(created, "Created: %@", date);
-    // A game nobody has moved in yet (new, matched, an invitation) has no
-    // last-move time to show.
-    std::string lastMove;
-    if (record.mHasLastTurnTime)
-        formatLocalized(lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
-    else
-        lastMove = localizedString("No move yet");
+    const EntryTimes times = entryTimes(record);
 
     std::string avatar = opponent->mAvatar;
     cocos2d::CCFileUtils::ccRemoveHDSuffixFromFile(avatar);
@@ -131,10 +142,31 @@ void addGameEntry(const GameRecord& record, LocalGameState state) {
     runInPage("addGameEntry('" + std::to_string(record.mGameID) + "', " +
               singleQuotedForPage(opponent->mName) + ", " + singleQuotedForPage(avatar) + ", " +
               singleQuotedForPage(colourImage) + ", " + std::to_string(int32_t(state)) + ", " +
-              singleQuotedForPage(lastMove) + ", " + singleQuotedForPage(created) + ", " +
+              singleQuotedForPage(times.lastMove) + ", " + singleQuotedForPage(times.created) + ", " +
               singleQuotedForPage(localEmblem) + ", " + singleQuotedForPage(opponentEmblem) +
               ", false, " + (secondPlayer ? "1" : "0") + ", " + std::to_string(opponent->mColor) +
               ", " + std::to_string(local->mNewChatCount) + " )");
+}
+
+void refreshTimeTexts(CocosV8Handler& handler) {
+    WebService& service = handler.service();
+    const GameLock lock(gameDataMutex());
+    std::string statement;
+    for (const LocalGameState state : {cMyTurn, cOpponentsTurn, cNotActive, cNotInGame}) {
+        const int32_t count = service.countGamesInState(state);
+        for (int32_t n = 0; n < count; ++n) {
+            const GameRecord* record = service.findNthGameInState(n, state);
+            if (record == nullptr || record->getOpponent() == nullptr ||
+                record->getLocalPlayer() == nullptr)
+                continue;
+            const EntryTimes times = entryTimes(*record);
+            statement += "setGameEntryTimes('" + std::to_string(record->mGameID) + "', " +
+                         singleQuotedForPage(times.lastMove) + ", " +
+                         singleQuotedForPage(times.created) + "); ";
+        }
+    }
+    if (!statement.empty())
+        runInPage(statement);
 }
 
 void showCurrentPuzzleEntry(int32_t category, int32_t index) {

@@ -33,6 +33,10 @@ void addGamesListSection(CocosV8Handler& handler, LocalGameState state);
 // arguments); nothing for a record without both a local player and an
 // opponent. The caller holds the game lock.
 void addGameEntry(const GameRecord& record, LocalGameState state);
+// The listed games' time texts as they read now ("setGameEntryTimes" for
+// each game with an entry), without asking the service: the ages grow while
+// the list stays the same.
+void refreshTimeTexts(CocosV8Handler& handler);
 // Marks the puzzle button "NavPuzzleButton<category>-<index>"; nothing when
 // either is -1.
 void showCurrentPuzzleEntry(int32_t category, int32_t index);

@@ -9,6 +9,7 @@ namespace {
 GamesPageHooks recordingHooks() {
     GamesPageHooks hooks;
     hooks.rebuildGamesList = [](CocosV8Handler&) { recordShellCall("rebuildGamesList"); };
+    hooks.refreshTimeTexts = [](CocosV8Handler&) { recordShellCall("refreshTimeTexts"); };
     hooks.refreshChat = [](CocosV8Handler&, int64_t gameId, bool force) {
         recordShellCall("refreshChat(" + std::to_string(gameId) + (force ? ", true)" : ", false)"));
     };

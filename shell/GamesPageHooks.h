@@ -15,6 +15,8 @@ struct GamesPageHooks {
     // Rebuilds the page's games list (which may move a deferred opening
     // into the handler's mGameToOpen).
     std::function<void(CocosV8Handler& handler)> rebuildGamesList;
+    // Brings the list's time texts up to date.
+    std::function<void(CocosV8Handler& handler)> refreshTimeTexts;
     // Fetches and shows the game's chat; force: even without new lines.
     std::function<void(CocosV8Handler& handler, int64_t gameId, bool force)> refreshChat;
     // Readies the chat page for the game just opened.

@@ -9,12 +9,15 @@
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "platform/audio/SimpleAudioEngine.h"
+#include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
+#include "platform/render/CCEGLView.h"
 #include "platform/steam/SteamClient.h"
 #include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/BSecureStorage.h"
 
+#include <GLES/gl.h>
 #include <SDL_syswm.h>
 #include <glib.h>
 
@@ -55,18 +58,44 @@ bool frameWanted(const PageHost* host, bool forced) {
            shown != gLastShown || (host != nullptr && host->hasNewPicture());
 }
 
-// The frame's picture: the page, the board over it while the game view
-// shows (ticked when tick, else drawn as it stands), the popups.
+// Confines what the board draws to the board's rectangle of the page (the
+// page's game frame), wherever the page lies in the window; false when
+// there is no view to draw in.
+bool clipToBoard() {
+    const cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    int boardX = 0, boardY = 0, boardWidth = 0, boardHeight = 0, windowWidth = 0, windowHeight = 0;
+    cocos2d::CCApplication::getSceneDims(boardX, boardY, boardWidth, boardHeight, windowWidth,
+                                         windowHeight);
+    if (view == nullptr || view->getWindow() == nullptr || boardWidth <= 0 || boardHeight <= 0)
+        return false;
+    int originX = 0;
+    int originY = 0;
+    view->contentOrigin(originX, originY);
+    int drawableWidth = 0;
+    int drawableHeight = 0;
+    SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX + boardX, drawableHeight - (originY + boardY) - boardHeight, boardWidth,
+              boardHeight);
+    return true;
+}
+
+// The frame's picture: the page, the board over it in the board's
+// rectangle while the game view shows (ticked when tick, else drawn as it
+// stands), the popups.
 void drawFrame(PageHost* host, cocos2d::CCApplication* app, bool tick) {
     if (host != nullptr)
         host->drawPage();
     if (host != nullptr && host->gameViewShown()) {
+        const bool clipped = clipToBoard();
         if (tick) {
             recordShellCall("runTick");
             app->runTick();
         } else if (cocos2d::CCDirector::hasSharedDirector()) {
             cocos2d::CCDirector::sharedDirector()->drawScene();
         }
+        if (clipped)
+            glDisable(GL_SCISSOR_TEST);
     }
     paintPopups();
 }
@@ -184,6 +213,22 @@ void pumpWindowEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0)
         handleWindowEvent(event);
+}
+
+
+// The window's mouse points as points of the page and the board, which keep
+// their size, centred, in a window a window manager made another size: a
+// click hits what is drawn under it.
+SDL_Event inContent(const SDL_Event& event) {
+    const cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    SDL_Event mapped = event;
+    if (view == nullptr)
+        return mapped;
+    if (event.type == SDL_MOUSEMOTION)
+        view->windowToContent(mapped.motion.x, mapped.motion.y);
+    else if (event.type == SDL_MOUSEBUTTONDOWN || event.type == SDL_MOUSEBUTTONUP)
+        view->windowToContent(mapped.button.x, mapped.button.y);
+    return mapped;
 }
 
 } // namespace
@@ -305,12 +350,13 @@ void onAppActivated() {
     gWakeForEvents = true;
 }
 
-void handleWindowEvent(const SDL_Event& event) {
+void handleWindowEvent(const SDL_Event& windowEvent) {
     // Only the main window's events (and those of no window) are the game's:
     // the splash window's clicks, keys and close are dropped.
-    const uint32_t window = eventWindowId(event);
+    const uint32_t window = eventWindowId(windowEvent);
     if (window != 0 && gMainWindow != nullptr && window != SDL_GetWindowID(gMainWindow))
         return;
+    const SDL_Event event = inContent(windowEvent);
     // A popup that is up takes the window's input.
     if (handlePopupEvent(event))
         return;

@@ -12,6 +12,7 @@
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCRenderer.h"
 #include "platform/engine/CCScene.h"
+#include "platform/render/CCEGLView.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 #include "scene/GameScene.h"
@@ -210,9 +211,19 @@ void drawPopup(bool withButtons, const std::string& text) {
         CCScene* overhang = CCScene::node();
         addArt(overhang, gCloseButtonHot ? cPopupCloseHotArt : cPopupCloseArt, full, height, scale);
         renderer->drawScene(layer);
+        // The scissor counts in the window's pixels: the layout's place
+        // moved to the view's content origin.
+        int originX = 0;
+        int originY = 0;
+        int drawableHeight = windowHeight;
+        if (const CCEGLView* view = CCEGLView::sharedOpenGLView()) {
+            view->contentOrigin(originX, originY);
+            int drawableWidth = 0;
+            SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
+        }
         glEnable(GL_SCISSOR_TEST);
-        glScissor(g.window.x, windowHeight - g.window.y - g.window.height, g.window.width,
-                  g.window.height);
+        glScissor(originX + g.window.x, drawableHeight - (originY + g.window.y) - g.window.height,
+                  g.window.width, g.window.height);
         renderer->drawScene(overhang);
         glDisable(GL_SCISSOR_TEST);
         return;

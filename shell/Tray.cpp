@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <limits>
 
 bool gTrayHelpShown = false;
 bool gTrayDoubleClicked = false;
@@ -22,11 +23,15 @@ bool gTrayIconWaiting = false;
 bool gBalloonOpensGame = false;
 int32_t gLastWaitingCount = 0;
 bool gBalloonAwaited = false;
+std::map<int64_t, int64_t> gToldTurns;
 std::map<int, int64_t> gTrayMenuGames;
 
 namespace {
 
 TrayBackend* gInstalled = nullptr;
+
+// The last-turn time told for a game nobody moved in yet.
+constexpr int64_t cNoTurnYet = std::numeric_limits<int64_t>::min();
 
 bool sameIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -109,18 +114,21 @@ void LoggingTrayBackend::setTip(const std::string& tip) {
 void LoggingTrayBackend::showBalloon(const std::string& title, const std::string& text,
                                      BalloonAnswer answer) {
     log((refuseBalloons ? "balloon refused " : "balloon ") + title + ": " + text);
+    const BalloonOutcome outcome = refuseBalloons ? BalloonOutcome::Refused
+                                   : lateAnswers  ? BalloonOutcome::Late
+                                                  : BalloonOutcome::Shown;
     if (deferAnswers)
-        mDeferred.emplace_back(std::move(answer), !refuseBalloons);
+        mDeferred.emplace_back(std::move(answer), outcome);
     else if (answer)
-        answer(!refuseBalloons);
+        answer(outcome);
 }
 
 void LoggingTrayBackend::answerBalloons() {
-    std::vector<std::pair<BalloonAnswer, bool>> answers;
+    std::vector<std::pair<BalloonAnswer, BalloonOutcome>> answers;
     answers.swap(mDeferred);
-    for (auto& [answer, shown] : answers)
+    for (auto& [answer, outcome] : answers)
         if (answer)
-            answer(shown);
+            answer(outcome);
 }
 
 void LoggingTrayBackend::showMenu(const std::vector<TrayMenuItem>& items) {
@@ -185,40 +193,60 @@ std::vector<TrayMenuItem> buildTrayMenu() {
 void notifyNewTurns() {
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
     GamesList& list = gamesList();
+    const std::string nickname = list.getNickname();
     const int32_t n = waitingCount();
-    const int32_t d = n - gLastWaitingCount;
     setTrayIcon(n > 0);
-    if (d < 1) {
+    std::map<int64_t, int64_t> waiting;
+    std::vector<const GameRecord*> arrived;
+    for (int32_t i = 0; i < n; ++i) {
+        const GameRecord* record = list.findNthGameInState(i, cMyTurn);
+        if (record == nullptr)
+            continue;
+        // A game nobody moved in has no last turn to tell.
+        const int64_t lastTurn = record->mHasLastTurnTime ? record->mLastTurnTime : cNoTurnYet;
+        waiting[record->mGameID] = lastTurn;
+        const auto told = gToldTurns.find(record->mGameID);
+        if (told != gToldTurns.end() && told->second == lastTurn)
+            continue;
+        // Named by name, so that a record whose local flag went astray
+        // never names the player to themself.
+        const PlayerRecord* opponent = record->getPlayer(record->findOtherPlayerIndex(nickname));
+        if (!record->mHasLastTurnTime || opponent == nullptr ||
+            record->findPlayerIndex(nickname) < 0)
+            continue;
+        if (opponent->mCivName.empty() && sameIgnoringCase(record->mCreationPlayer, nickname))
+            continue;
+        arrived.push_back(record);
+    }
+    if (arrived.empty()) {
+        gToldTurns = std::move(waiting);
         gLastWaitingCount = n;
         return;
     }
     if (gBalloonAwaited)
         return;
     const std::string title = localizedString("Tarnwick");
-    std::string text;
-    if (d == 1) {
-        const GameRecord* newest = list.findNthGameInState(n - 1, cMyTurn);
-        const PlayerRecord* opponent =
-            newest != nullptr && newest->mPlayers.size() >= 2 ? newest->getOpponent() : nullptr;
-        if (opponent == nullptr)
-            return;
-        if (opponent->mCivName.empty() &&
-            sameIgnoringCase(newest->mCreationPlayer, list.getNickname())) {
-            gLastWaitingCount = n;
-            return;
-        }
-        text = formatted("NewTurnBalloon", opponent->mName);
-    } else {
-        text = formatted("MultipleNewTurnsBalloon", d);
-    }
+    const std::string text =
+        arrived.size() == 1
+            ? formatted("NewTurnBalloon",
+                        arrived[0]->getPlayer(arrived[0]->findOtherPlayerIndex(nickname))->mName)
+            : formatted("MultipleNewTurnsBalloon", int32_t(arrived.size()));
     gBalloonAwaited = true;
-    showTrayBalloon(true, title, text, [n](bool shown) {
+    showTrayBalloon(true, title, text, [n, waiting](BalloonOutcome outcome) {
         gBalloonAwaited = false;
-        if (!shown)
+        // A late answer may come from a daemon that showed the balloon all
+        // the same: only a refusal is tried again.
+        if (outcome == BalloonOutcome::Refused)
             return;
         flashWindowIfInactive();
+        gToldTurns = waiting;
         gLastWaitingCount = n;
     });
+}
+
+void forgetToldTurns() {
+    gLastWaitingCount = 0;
+    gToldTurns.clear();
 }
 
 void setTrayIcon(bool waiting) {
@@ -241,7 +269,7 @@ void showTrayBalloon(bool opensGame, const std::string& title, const std::string
 void openGameFromTray(int64_t gameId) {
     restoreMainWindow();
     runInPage("$('#gameslist').scrollTop(0); navigateTo('GamesList'); $('#GameBoard').show(); "
-              "cef.uiapp.showGameView(); cef.uiapp.selectGameDeferred('" +
+              "cef.uiapp.showGameView(); cef.uiapp.selectGame('" +
               std::to_string(gameId) + "', true); ");
 }
 
@@ -347,5 +375,6 @@ void resetTray() {
     gBalloonOpensGame = false;
     gLastWaitingCount = 0;
     gBalloonAwaited = false;
+    gToldTurns.clear();
     gTrayMenuGames.clear();
 }

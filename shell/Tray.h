@@ -35,9 +35,12 @@ struct TrayMenuItem {
     bool operator==(const TrayMenuItem&) const = default;
 };
 
-// Whether a balloon was shown (false when the desktop refused it); called
-// once, on the main thread, maybe after showBalloon returned.
-using BalloonAnswer = std::function<void(bool shown)>;
+// What became of a balloon: shown; refused by the desktop (nothing showed);
+// or no answer in the time the desktop was given, while it may well show
+// the balloon (a slow notification daemon).
+enum class BalloonOutcome { Shown, Refused, Late };
+// Called once, on the main thread, maybe after showBalloon returned.
+using BalloonAnswer = std::function<void(BalloonOutcome outcome)>;
 
 // What shows the tray: the icon (waiting or normal), the tip, the balloons
 // and the menu. Nothing here waits for the desktop.
@@ -56,8 +59,9 @@ public:
 };
 
 // One log line per change ("Tray: tip Tarnwick"), kept for tests; refuses
-// balloons while refuseBalloons is set. A balloon's answer comes at once,
-// or, while deferAnswers is set, when answerBalloons is called.
+// balloons while refuseBalloons is set, answers them as late while
+// lateAnswers is set. A balloon's answer comes at once, or, while
+// deferAnswers is set, when answerBalloons is called.
 class LoggingTrayBackend : public TrayBackend {
 public:
     void setIcon(bool waiting) override;
@@ -75,11 +79,12 @@ public:
     // Stands for an icon on the desktop (tests); the log is none.
     bool iconShown = false;
     bool deferAnswers = false;
+    bool lateAnswers = false;
 
 private:
     void log(const std::string& line);
 
-    std::vector<std::pair<BalloonAnswer, bool>> mDeferred;
+    std::vector<std::pair<BalloonAnswer, BalloonOutcome>> mDeferred;
 };
 
 // The back end in use: the installed one, else a process-wide logging one.
@@ -95,6 +100,9 @@ extern bool gBalloonOpensGame;
 extern int32_t gLastWaitingCount;
 // Set while the desktop's answer to a new-turn balloon is awaited.
 extern bool gBalloonAwaited;
+// The waiting games' turns already told (or seen with nothing to tell):
+// game id to the game's last-turn time (the least value while nobody moved).
+extern std::map<int64_t, int64_t> gToldTurns;
 // The menu's game items: item id to game id.
 extern std::map<int, int64_t> gTrayMenuGames;
 
@@ -107,19 +115,24 @@ std::string civIconBitmap(const std::string& civName);
 // Open and Exit. Fills gTrayMenuGames and hands the menu to the back end.
 std::vector<TrayMenuItem> buildTrayMenu();
 // After each rebuild of the games list: the icon follows whether games
-// wait; one more waiting game shows "NewTurnBalloon" with its opponent,
-// several "MultipleNewTurnsBalloon" with their number. Once the desktop
-// answers that the balloon showed, the window flashes and the count of
-// waiting games is kept; while an answer is awaited no other balloon is
-// shown (the next rebuild tries again).
+// wait. A turn arrived in a waiting game when the game has a move and its
+// last turn was not told yet; a game nobody moved in, and the player's own
+// invitation that the opponent has not answered, have nothing to tell. One
+// arrived turn shows "NewTurnBalloon" with that game's opponent, several
+// "MultipleNewTurnsBalloon" with their number. Unless the desktop refused
+// the balloon (then the next rebuild tries again), its turns count as told
+// and the window flashes; while an answer is awaited no other balloon is
+// shown. gLastWaitingCount follows the number of waiting games told.
 void notifyNewTurns();
+// The logout: no waiting game counts as told.
+void forgetToldTurns();
 void setTrayIcon(bool waiting);
 // At most cTrayTipUnits UTF-16 units, never splitting a character.
 void setTrayTip(const std::string& text);
 void showTrayBalloon(bool opensGame, const std::string& title, const std::string& text,
                      BalloonAnswer answer = {});
 // Sound back, the main window restored and raised, and the page told to
-// open the game.
+// open the game at once (the list on screen stays as it is).
 void openGameFromTray(int64_t gameId);
 // A menu item chosen.
 void trayMenuCommand(int id);

@@ -14,6 +14,7 @@ packages=(
   clang libclang-rt-14-dev
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libstb-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
+  fonts-noto-color-emoji
   sox lame
   libwebkit2gtk-4.1-dev xvfb xauth x11-utils libjs-jquery nlohmann-json3-dev
   libjavascriptcoregtk-4.1-dev libayatana-appindicator3-dev

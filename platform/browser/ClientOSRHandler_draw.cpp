@@ -79,10 +79,15 @@ bool ClientOSRHandler::takePaint(const PagePaint& paint) {
 }
 
 void ClientOSRHandler::beginOverlayState() {
+    // The page keeps its size in a window of another size, at the view's
+    // content origin, where the board and the input find it too.
     int width = mPageWidth;
     int height = mPageHeight;
     SDL_GL_GetDrawableSize(mGLView->getWindow(), &width, &height);
-    glViewport(0, 0, width, height);
+    int originX = 0;
+    int originY = 0;
+    mGLView->contentOrigin(originX, originY);
+    glViewport(originX, height - originY - mPageHeight, mPageWidth, mPageHeight);
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
@@ -132,6 +137,15 @@ void ClientOSRHandler::drawBrowserOverlay() {
                         GL_UNSIGNED_BYTE,
                         mViewPixels.data() + size_t(mDirtyLow) * size_t(mPageWidth) * 4);
         mPaintPending = false;
+    }
+    int originX = 0;
+    int originY = 0;
+    mGLView->contentOrigin(originX, originY);
+    if (originX != 0 || originY != 0) {
+        // A window larger or smaller than the page: the surround is dark.
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
     }
     beginOverlayState();
     // The page is opaque (its alpha is made 255): no blending over what the

@@ -156,12 +156,43 @@ void CCEGLView::translate(int x, int y) {
     mTranslateY = y;
 }
 
+namespace {
+
+// The drawable's size of the window; the view's own size without one.
+void drawableSize(SDL_Window* window, int& width, int& height) {
+    if (window)
+        SDL_GL_GetDrawableSize(window, &width, &height);
+}
+
+} // namespace
+
+void CCEGLView::contentOrigin(int& x, int& y) const {
+    int windowWidth = mWidth;
+    int windowHeight = mHeight;
+    drawableSize(mWindow, windowWidth, windowHeight);
+    // Halves rounded down, so that a difference of one pixel keeps the
+    // origin.
+    x = (windowWidth - mWidth) >> 1;
+    y = (windowHeight - mHeight) >> 1;
+}
+
+void CCEGLView::windowToContent(int& x, int& y) const {
+    int originX = 0;
+    int originY = 0;
+    contentOrigin(originX, originY);
+    x -= originX;
+    y -= originY;
+}
+
 void CCEGLView::applyViewport() {
     int windowWidth = mWidth;
     int windowHeight = mHeight;
-    if (mWindow)
-        SDL_GL_GetDrawableSize(mWindow, &windowWidth, &windowHeight);
-    glViewport(mTranslateX, windowHeight - mTranslateY - mHeight, mWidth, mHeight);
+    drawableSize(mWindow, windowWidth, windowHeight);
+    int originX = 0;
+    int originY = 0;
+    contentOrigin(originX, originY);
+    glViewport(originX + mTranslateX, windowHeight - (originY + mTranslateY) - mHeight, mWidth,
+               mHeight);
 }
 
 bool CCEGLView::pollEvents() {
@@ -254,11 +285,14 @@ bool CCEGLView::readPixels(CCImage& image) {
         return false;
     int windowWidth = mWidth;
     int windowHeight = mHeight;
-    SDL_GL_GetDrawableSize(mWindow, &windowWidth, &windowHeight);
+    drawableSize(mWindow, windowWidth, windowHeight);
+    int originX = 0;
+    int originY = 0;
+    contentOrigin(originX, originY);
     std::vector<uint8_t> pixels(size_t(mWidth) * size_t(mHeight) * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
-    glReadPixels(mTranslateX, windowHeight - mTranslateY - mHeight, mWidth, mHeight, GL_RGBA,
-                 GL_UNSIGNED_BYTE, pixels.data());
+    glReadPixels(originX + mTranslateX, windowHeight - (originY + mTranslateY) - mHeight, mWidth,
+                 mHeight, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     // GL rows run from the bottom; images from the top. The view is opaque.
     for (size_t i = 3; i < pixels.size(); i += 4)
         pixels[i] = 255;

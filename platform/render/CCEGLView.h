@@ -58,6 +58,14 @@ public:
     SDL_Window* getWindow() const { return mWindow; }
     // Sets the GL viewport to the view's place in its window.
     void applyViewport();
+    // Where the view's content (its size at creation) lies in its window,
+    // in pixels from the window's top-left: at (0, 0) in a window of that
+    // size, centred in a window a window manager made another size
+    // (negative when smaller). The picture and the input share it.
+    void contentOrigin(int& x, int& y) const;
+    // A point of the window (pixels from its top-left) as a point of the
+    // content.
+    void windowToContent(int& x, int& y) const;
 
     // Handles the pending window events; false once the window was asked
     // to close.

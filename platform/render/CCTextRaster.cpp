@@ -21,9 +21,9 @@ int textWidth(TTF_Font* font, const std::string& text) {
 }
 
 // Splits one paragraph at blanks so that each line fits the width; a word
-// wider than the width is cut between characters.
+// wider than the width is cut between characters (and wordCut set).
 void wrapParagraph(TTF_Font* font, const std::string& paragraph, int width,
-                   std::vector<std::string>& lines) {
+                   std::vector<std::string>& lines, bool& wordCut) {
     if (width <= 0 || textWidth(font, paragraph) <= width) {
         lines.push_back(paragraph);
         return;
@@ -44,6 +44,7 @@ void wrapParagraph(TTF_Font* font, const std::string& paragraph, int width,
             line.clear();
             // Cut an over-long word at UTF-8 character boundaries.
             while (textWidth(font, word) > width) {
+                wordCut = true;
                 size_t cut = 0;
                 size_t next = 0;
                 do {
@@ -150,8 +151,9 @@ uint8_t toByte(float value) {
 } // namespace
 
 std::vector<std::string> CCTextRaster::wrap(const std::string& text, const std::string& fontName,
-                                            int pixelSize, int width) {
+                                            int pixelSize, int width, bool* wordCut) {
     std::vector<std::string> lines;
+    bool cut = false;
     TTF_Font* font = CCFontTable::fontForName(fontName, pixelSize);
     if (!font)
         return lines;
@@ -159,11 +161,13 @@ std::vector<std::string> CCTextRaster::wrap(const std::string& text, const std::
     while (true) {
         const size_t end = text.find('\n', pos);
         wrapParagraph(font, text.substr(pos, end == std::string::npos ? end : end - pos), width,
-                      lines);
+                      lines, cut);
         if (end == std::string::npos)
             break;
         pos = end + 1;
     }
+    if (wordCut != nullptr)
+        *wordCut = cut;
     return lines;
 }
 
@@ -175,18 +179,20 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
     const int minSize =
         style.minPixelSize > 0 ? std::max(1, int(std::lround(style.minPixelSize))) : size;
 
-    // Shrink until the wrapped text fits the box (or the smallest size is reached).
+    // Shrink until the wrapped text fits the box (or the smallest size is
+    // reached): every word whole on its line, and the lines within the box.
     std::vector<std::string> lines;
     TTF_Font* font = nullptr;
     while (true) {
         font = CCFontTable::fontForName(style.fontName, size);
         if (!font)
             break;
-        lines = wrap(text, style.fontName, size, boxWidth);
+        bool wordCut = false;
+        lines = wrap(text, style.fontName, size, boxWidth, &wordCut);
         int widest = 0;
         for (const std::string& line : lines)
             widest = std::max(widest, textWidth(font, line));
-        const bool fitsWidth = boxWidth <= 0 || widest <= boxWidth;
+        const bool fitsWidth = boxWidth <= 0 || (widest <= boxWidth && !wordCut);
         const bool fitsHeight =
             boxHeight <= 0 || int(lines.size()) * TTF_FontLineSkip(font) <= boxHeight;
         if ((fitsWidth && fitsHeight) || size <= minSize)

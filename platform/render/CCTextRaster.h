@@ -37,9 +37,10 @@ public:
 
     static Result render(const std::string& text, const Style& style);
     // The lines of the text wrapped at a width (0: only at line breaks), for
-    // a font size; with each line's width.
+    // a font size; wordCut (when given) tells whether a word wider than the
+    // width had to be cut.
     static std::vector<std::string> wrap(const std::string& text, const std::string& fontName,
-                                         int pixelSize, int width);
+                                         int pixelSize, int width, bool* wordCut = nullptr);
 };
 
 } // namespace cocos2d

@@ -12,6 +12,9 @@
 #include "service/ServiceWorkers.h"
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <cstdlib>
 #include <limits>
 #include <thread>
 
@@ -141,6 +144,48 @@ TEST_F(BridgeSettingsTest, OpenExternalLinkOpensOnlyWebAddresses) {
             EXPECT_EQ(mOpened[0], c.address);
         }
     }
+}
+
+// A link that nothing could open (no opener, or one that found no web
+// browser) is told in the page, once; one that opened is not. The opener
+// is a script of the test's own, alone on the search path (a folder of its
+// own for each case, as a script is read after it started); the one that
+// opens writes down the address it got.
+TEST_F(BridgeSettingsTest, ALinkNothingCouldOpenIsToldInThePage) {
+    setLinkOpener({});
+    char pattern[] = "/tmp/link-opener-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::filesystem::path folder = pattern;
+    const std::string oldPath = std::getenv("PATH") != nullptr ? std::getenv("PATH") : "";
+    const auto notices = [this] {
+        mPage.doWork();
+        return std::count(statements().begin(), statements().end(), "locAlert('LinkNotOpened');");
+    };
+    const struct {
+        const char* body; // the script's body; null for no opener at all
+        long notices;     // told so far
+    } cases[] = {
+        {"echo \"$1\" > ../opened; exit 0", 0}, {"exit 3", 1}, {nullptr, 2}};
+    int number = 0;
+    for (const auto& c : cases) {
+        const std::filesystem::path bin = folder / std::to_string(++number);
+        std::filesystem::create_directories(bin);
+        if (c.body != nullptr) {
+            std::ofstream(bin / "xdg-open")
+                << "#!/bin/sh\ncd " << bin.string() << "\n" << c.body << "\n";
+            std::filesystem::permissions(bin / "xdg-open", std::filesystem::perms::owner_all);
+        }
+        setenv("PATH", bin.c_str(), 1);
+        call("openExternalLink", {"https://example.org/guide"});
+        EXPECT_TRUE(waitUntil([&] { return notices() == c.notices; })) << notices();
+    }
+    EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(folder / "opened"); }));
+    std::string opened;
+    std::getline(std::ifstream(folder / "opened"), opened);
+    EXPECT_EQ(opened, "https://example.org/guide");
+    EXPECT_EQ(notices(), 2);
+    setenv("PATH", oldPath.c_str(), 1);
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(BridgeSettingsTest, UnreadNewsReturnsThePreviousCountWhileTheReplyIsLate) {

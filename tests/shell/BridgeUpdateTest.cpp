@@ -4,7 +4,9 @@
 #include "BridgeTestSupport.h"
 
 #include "shell/BridgeUpdate.h"
+#include "shell/GamesListPage.h"
 #include "shell/GamesPageHooks.h"
+#include "shell/TimeTexts.h"
 
 #include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"
@@ -259,4 +261,50 @@ TEST_F(BridgeUpdateTest, ListFetchesNeverOverlapAndQuittingStopsAndWaitsForWorke
     gamesListThreadProc(mHandler.get(), mClient);
     gAppRunning = true;
     EXPECT_EQ(mServer.requests().size(), 2u);
+}
+
+// The list's time texts age without a request: once a list is drawn they
+// are written again when 30 s passed since they were last written, a
+// rebuild counting as a writing; each game's texts read as they do now.
+TEST_F(BridgeUpdateTest, TheListsTimeTextsAreWrittenAgainWithoutARequest) {
+    gamesPageHooks().refreshTimeTexts = refreshTimeTexts;
+    auto moved = aliceAgainstBob(7, true);
+    moved->mLastTurnTime = unixTimeNow() - 300;
+    moved->mHasLastTurnTime = true;
+    mClient.insertGame(std::move(moved));
+    listGame(8, false); // nobody moved yet
+    mClient.setNickname("alice");
+    mHandler->mLastTimeTextsTime = mNow;
+    // Passes that poll nothing: the list is not asked for again.
+    const auto pass = [this](uint32_t advance) {
+        mHandler->mLastGamesListPollTime = mNow + advance;
+        BridgeUpdateTest::pass(advance);
+    };
+    const auto timeStatements = [this] {
+        std::vector<std::string> out;
+        for (const std::string& made : newStatements())
+            if (made.find("setGameEntryTimes(") != std::string::npos)
+                out.push_back(made);
+        return out;
+    };
+    pass(cTimeTextsInterval + 1);
+    EXPECT_TRUE(timeStatements().empty()) << "no list drawn yet";
+    mHandler->mRebuildGamesList = true;
+    mHandler->mGamesListBuilt = true;
+    pass(1); // the rebuild writes them
+    EXPECT_TRUE(timeStatements().empty());
+    pass(cTimeTextsInterval);
+    EXPECT_TRUE(timeStatements().empty());
+    pass(1);
+    const std::vector<std::string> written = timeStatements();
+    ASSERT_EQ(written.size(), 1u);
+    const std::string& texts = written[0];
+    EXPECT_NE(texts.find("setGameEntryTimes('7', 'Last move: 5 minutes ago', 'Created: "),
+              std::string::npos)
+        << texts;
+    EXPECT_NE(texts.find("setGameEntryTimes('8', 'No move yet', 'Created: "), std::string::npos)
+        << texts;
+    EXPECT_EQ(count("refreshTimeTexts") + count("rebuildGamesList"), 1u) << "one rebuild";
+    pass(cTimeTextsInterval + 1);
+    EXPECT_EQ(timeStatements().size(), 1u);
 }

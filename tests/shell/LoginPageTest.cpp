@@ -28,7 +28,8 @@ function locAlert(text) { calls.push('alert ' + text); }
 var cef = { uiapp: new Proxy({}, { get: function (target, name) {
   return function () {
     calls.push(name + JSON.stringify(Array.prototype.slice.call(arguments)));
-    return name === 'getCurrentUserNickname' ? 'demo' : name === 'createAccount' ? 6 : undefined;
+    return name === 'getCurrentUserNickname' ? 'demo' : name === 'createAccount' ? 6
+         : name === 'locString' ? 'text of ' + arguments[0] : undefined;
   };
 } }) };
 )JS";
@@ -52,8 +53,10 @@ TEST_F(LoginPageTest, TheFormCallsTheProgramWithWhatWasTyped) {
                        "resetPassword[\"demo\"]");
     ASSERT_TRUE(mPage.run("fields.NewEmail = 'a@b.c'; fields.NewNickname = 'Ann';"
                           "fields.NewPassword = 'pw'; doCreateAccount();"));
-    EXPECT_EQ(calls(), "createAccount[\"a@b.c\",\"Ann\",\"pw\"]");
-    EXPECT_EQ(mPage.text("fields.CreateMessage"), "The account was not created (6).");
+    // The refusal (6: the e-mail has an account) in the strings table's words.
+    EXPECT_EQ(calls(), "createAccount[\"a@b.c\",\"Ann\",\"pw\"]\n"
+                       "locString[\"CreateAccountEmailTaken\"]");
+    EXPECT_EQ(mPage.text("fields.CreateMessage"), "text of CreateAccountEmailTaken");
 }
 
 TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {

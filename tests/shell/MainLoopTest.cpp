@@ -6,6 +6,9 @@
 #include "shell/Popup.h"
 
 #include "content/BConfig.h"
+#include "platform/browser/ClientOSRHandler.h"
+#include "platform/browser/PagePixels.h"
+#include "platform/render/CCEGLView.h"
 #include "content/RegisteredOptions.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
@@ -18,6 +21,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -304,4 +308,78 @@ TEST_F(MainLoopTest, QuitSavesTheStoreAndStopsTheLoop) {
                                         "page:parentWindowWillClose", "page:quitMessageLoop",
                                         "seam:removeTrayIcon"}));
     EXPECT_TRUE(std::filesystem::exists(secureStorage().filePath()));
+}
+
+// A window manager that ignores the size hints gives the window another
+// size than the page's: the page keeps its size, centred, with a dark
+// surround; the board's viewport moves with it; and a click reaches the
+// page and the board at the point of the page drawn under it.
+TEST_F(MainLoopTest, AWindowOfAnotherSizeDrawsAndTakesClicksThroughOneTransform) {
+    SDL_Window* forced = SDL_CreateWindow("forced", 0, 0, 84, 68, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    ASSERT_NE(forced, nullptr) << SDL_GetError();
+    AppDelegate& app = appDelegate();
+    ASSERT_TRUE(app.runStart(forced, 64, 48));
+    page().attachView(app.view(), 64, 48);
+    cocos2d::CCEGLView* view = app.view();
+    int originX = -1;
+    int originY = -1;
+    view->contentOrigin(originX, originY);
+    EXPECT_EQ(originX, 10);
+    EXPECT_EQ(originY, 10);
+
+    // The page: red all over.
+    {
+        ClientOSRHandler client;
+        client.setPageGLView(view);
+        client.createBrowserTexture(64, 48);
+        const std::vector<uint8_t> red = [] {
+            std::vector<uint8_t> bytes(64 * 48 * 4);
+            for (size_t i = 0; i < bytes.size(); i += 4) {
+                bytes[i + 2] = 255;
+                bytes[i + 3] = 255;
+            }
+            return bytes;
+        }();
+        ASSERT_TRUE(client.takePaint(PagePaint{red.data(), 64 * 4, PageRect{0, 0, 64, 48}, 64, 48}));
+        client.drawBrowserOverlay();
+        std::vector<uint8_t> shown(84 * 68 * 4);
+        glReadPixels(0, 0, 84, 68, GL_RGBA, GL_UNSIGNED_BYTE, shown.data());
+        // Window points from the top-left: the page's corners inside, the
+        // surround outside.
+        const auto redAt = [&shown](int x, int y) {
+            const uint8_t* pixel = &shown[(size_t(67 - y) * 84 + size_t(x)) * 4];
+            return pixel[0] == 255 && pixel[1] == 0 && pixel[2] == 0;
+        };
+        const struct {
+            int x, y;
+            bool page;
+        } points[] = {{10, 10, true}, {73, 57, true}, {9, 10, false}, {10, 9, false},
+                      {74, 57, false}, {73, 58, false}, {42, 34, true}};
+        for (const auto& p : points)
+            EXPECT_EQ(redAt(p.x, p.y), p.page) << p.x << "," << p.y;
+    }
+
+    // The board's viewport: the view's place in the page.
+    view->applyViewport();
+    GLint viewport[4] = {};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    EXPECT_EQ(std::vector<GLint>(viewport, viewport + 4), (std::vector<GLint>{10, 10, 64, 48}));
+
+    // A click at the window's (30, 25) is the page's (20, 15).
+    gMainWindow = forced;
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = SDL_GetWindowID(forced);
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.x = 30;
+    click.button.y = 25;
+    handleWindowEvent(click);
+    ASSERT_FALSE(page().events().empty());
+    EXPECT_EQ(page().events().back().button.x, 20);
+    EXPECT_EQ(page().events().back().button.y, 15);
+
+    gMainWindow = nullptr;
+    ASSERT_TRUE(app.runStart(nullptr, 64, 48));
+    page().attachView(app.view(), 64, 48);
+    SDL_DestroyWindow(forced);
 }

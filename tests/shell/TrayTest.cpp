@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -52,6 +53,9 @@ public:
         auto record = std::make_unique<GameRecord>();
         record->mGameID = id;
         record->mCreationPlayer = opponent;
+        // The opponent moved last, the later the higher the id.
+        record->mLastTurnTime = 1700000000 + id * 60;
+        record->mHasLastTurnTime = true;
         for (const auto& [name, playerCiv] :
              {std::pair<std::string, std::string>{"Ada", "Humans"}, {opponent, civ}}) {
             auto player = std::make_unique<PlayerRecord>();
@@ -87,6 +91,16 @@ protected:
         setBaseFolder({});
         BConfig::instance().unset("MinimizeToTray");
         ShellTest::TearDown();
+    }
+
+    // The text of the last balloon shown since the log was cleared; empty
+    // for none.
+    std::string lastBalloon() const {
+        std::string balloon;
+        for (const std::string& line : mTray.mLines)
+            if (line.starts_with("balloon ") && !line.starts_with("balloon refused"))
+                balloon = line.substr(8);
+        return balloon;
     }
 
     std::vector<int> ids(const std::vector<TrayMenuItem>& items) {
@@ -163,38 +177,105 @@ TEST_F(TrayTest, NewTurnsShowOneBalloonForTheChange) {
         {2, 3, true, "", 2}, // refused
     };
     for (const Case& c : cases) {
-        gLastWaitingCount = c.before;
+        // The rebuild before: its games told.
+        resetTray();
+        mGames.setWaiting(c.before);
+        notifyNewTurns();
+        ASSERT_EQ(gLastWaitingCount, c.before);
         mGames.setWaiting(c.after);
         mTray.refuseBalloons = c.refuse;
         mTray.mLines.clear();
         notifyNewTurns();
-        std::string balloon;
-        for (const std::string& line : mTray.mLines)
-            if (line.starts_with("balloon ") && !line.starts_with("balloon refused"))
-                balloon = line.substr(8);
-        EXPECT_EQ(balloon, c.balloon) << c.before << " to " << c.after;
+        EXPECT_EQ(lastBalloon(), c.balloon) << c.before << " to " << c.after;
         EXPECT_EQ(gLastWaitingCount, c.count) << c.before << " to " << c.after;
         EXPECT_TRUE(gTrayIconWaiting);
     }
+    mTray.refuseBalloons = false;
     mGames.setWaiting(0);
     notifyNewTurns();
     EXPECT_FALSE(gTrayIconWaiting);
     EXPECT_EQ(mTray.mLines.back(), "icon normal");
 }
 
+// A listed game nobody moved in: no last-turn time.
+void noMoveYet(GameRecord& game) {
+    game.mHasLastTurnTime = false;
+    game.mLastTurnTime = 0;
+}
+
+// The balloon tells the turns that arrived, in the games they arrived in,
+// and nothing of a game nobody moved in yet.
+TEST_F(TrayTest, TheBalloonNamesTheOpponentWhoseTurnArrived) {
+    struct Case {
+        const char* name;
+        std::function<void(WaitingGames&)> change; // from games 1 and 2 told
+        const char* balloon; // empty for none
+    };
+    const Case cases[] = {
+        {"a new game nobody moved in", [](WaitingGames& games) { noMoveYet(games.add(3, "Bot", "orcs")); },
+         ""},
+        {"the other player's move in that game",
+         [](WaitingGames& games) {
+             GameRecord& game = games.add(3, "Bot", "orcs");
+             noMoveYet(game);
+             notifyNewTurns();
+             game.mHasLastTurnTime = true;
+             game.mLastTurnTime = 1700003600;
+         },
+         "Tarnwick: Bot has played. It is your turn!"},
+        {"one game done, another one's turn arrived",
+         [](WaitingGames& games) {
+             games.mRecords.erase(games.mRecords.begin());
+             games.add(3, "Bo", "orcs");
+         },
+         "Tarnwick: Bo has played. It is your turn!"},
+        {"a new turn in the older waiting game",
+         [](WaitingGames& games) { games.mRecords[0]->mLastTurnTime += 3600; },
+         "Tarnwick: Foe1 has played. It is your turn!"},
+        {"records whose local flags went astray",
+         [](WaitingGames& games) {
+             GameRecord& game = games.add(3, "Bo", "orcs");
+             for (const auto& player : game.mPlayers)
+                 player->mIsLocal = false;
+         },
+         "Tarnwick: Bo has played. It is your turn!"},
+    };
+    for (const Case& c : cases) {
+        resetTray();
+        mGames.setWaiting(2);
+        notifyNewTurns();
+        c.change(mGames);
+        mTray.mLines.clear();
+        notifyNewTurns();
+        EXPECT_EQ(lastBalloon(), c.balloon) << c.name;
+        mTray.mLines.clear();
+        notifyNewTurns();
+        EXPECT_EQ(lastBalloon(), "") << c.name << ": told once";
+    }
+}
+
 // The desktop answers a balloon later: the rebuild does not wait for it,
-// the count follows the answer, and no second balloon comes meanwhile.
+// the count follows the answer, and no second balloon comes meanwhile. A
+// refused balloon is tried again; one whose answer came too late is not,
+// however many rebuilds follow.
 TEST_F(TrayTest, ABalloonsAnswerArrivesAfterTheRebuild) {
     mTray.deferAnswers = true;
     const auto balloons = [this] {
         return std::count_if(mTray.mLines.begin(), mTray.mLines.end(),
                              [](const std::string& line) { return line.starts_with("balloon"); });
     };
-    for (const bool refused : {false, true}) {
+    for (const BalloonOutcome outcome :
+         {BalloonOutcome::Shown, BalloonOutcome::Refused, BalloonOutcome::Late}) {
+        const bool refused = outcome == BalloonOutcome::Refused;
         resetTray();
+        mTray.refuseBalloons = false;
+        mTray.lateAnswers = false;
+        mGames.setWaiting(2);
+        notifyNewTurns();
+        mTray.answerBalloons();
         mTray.mLines.clear();
         mTray.refuseBalloons = refused;
-        gLastWaitingCount = 2;
+        mTray.lateAnswers = outcome == BalloonOutcome::Late;
         mGames.setWaiting(3);
         notifyNewTurns();
         EXPECT_EQ(balloons(), 1);
@@ -202,21 +283,25 @@ TEST_F(TrayTest, ABalloonsAnswerArrivesAfterTheRebuild) {
         notifyNewTurns(); // the next rebuild while the answer is awaited
         EXPECT_EQ(balloons(), 1);
         mTray.answerBalloons();
-        EXPECT_EQ(gLastWaitingCount, refused ? 2 : 3) << refused;
+        EXPECT_EQ(gLastWaitingCount, refused ? 2 : 3) << int(outcome);
         EXPECT_FALSE(gBalloonAwaited);
-        notifyNewTurns();
-        EXPECT_EQ(balloons(), refused ? 2 : 1) << "a refused balloon is tried again";
-        mTray.answerBalloons();
+        for (int rebuild = 0; rebuild < 4; ++rebuild) {
+            notifyNewTurns();
+            mTray.answerBalloons();
+        }
+        EXPECT_EQ(balloons(), refused ? 5 : 1) << "only a refused balloon is tried again";
     }
     mTray.deferAnswers = false;
     mTray.refuseBalloons = false;
+    mTray.lateAnswers = false;
 }
 
 TEST_F(TrayTest, AGameCreatedByThePlayerWhoseOpponentHasNoCivShowsNoBalloon) {
     mGames.setWaiting(1);
+    notifyNewTurns();
+    mTray.mLines.clear();
     GameRecord& created = mGames.add(2, "Newcomer", "");
     created.mCreationPlayer = "ada";
-    gLastWaitingCount = 1;
     notifyNewTurns();
     EXPECT_EQ(gLastWaitingCount, 2);
     for (const std::string& line : mTray.mLines)
@@ -259,7 +344,7 @@ TEST_F(TrayTest, MenuCommandsAndTheBalloonClickReachThePage) {
 
     const std::string opened = "$('#gameslist').scrollTop(0); navigateTo('GamesList'); "
                                "$('#GameBoard').show(); cef.uiapp.showGameView(); "
-                               "cef.uiapp.selectGameDeferred('1', true); ";
+                               "cef.uiapp.selectGame('1', true); ";
     trayMenuCommand(1029); // the second newest: game 1
     EXPECT_EQ(mPage.statements().back(), opened);
 
@@ -271,12 +356,12 @@ TEST_F(TrayTest, MenuCommandsAndTheBalloonClickReachThePage) {
     EXPECT_EQ(mPage.statements().size(), before);
     showTrayBalloon(true, "Tarnwick", "turn");
     handleTrayEvent(TrayEvent::BalloonClicked);
-    EXPECT_NE(mPage.statements().back().find("selectGameDeferred('2', true)"), std::string::npos);
+    EXPECT_NE(mPage.statements().back().find("selectGame('2', true)"), std::string::npos);
 
     // A game that left the list opens all the same.
     mGames.setWaiting(0);
     trayMenuCommand(1028);
-    EXPECT_NE(mPage.statements().back().find("selectGameDeferred('2', true)"), std::string::npos);
+    EXPECT_NE(mPage.statements().back().find("selectGame('2', true)"), std::string::npos);
 }
 
 TEST_F(TrayTest, ADoubleClickRestoresOnTheRelease) {

@@ -2,6 +2,7 @@
 
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
+#include "platform/render/CCTextRaster.h"
 #include "platform/render/CCTexture2D.h"
 
 using namespace cocos2d;
@@ -70,6 +71,34 @@ TEST_F(LabelTest, BoxedLabelsTakeTheBoxAndShrinkTowardsTheSecondSize) {
         } else {
             EXPECT_FLOAT_EQ(label->getDrawnFontSize(), 26) << c.secondSize;
         }
+    }
+}
+
+// A word that does not fit the box's width at the label's size makes the
+// label shrink rather than break the word, down to the second size; below
+// that the word is cut.
+TEST_F(LabelTest, BoxedLabelsShrinkRatherThanBreakAWord) {
+    const std::string word = "Rematch";
+    CCTextRaster::Style style;
+    style.fontName = "ArialRoundedMTBold";
+    style.pixelSize = 32;
+    const float wide = float(CCTextRaster::render(word, style).width);
+    ASSERT_GT(wide, 20);
+    struct Case {
+        float boxWidth;
+        float secondSize;
+        bool whole; // the word drawn on one line
+    };
+    const Case cases[] = {{wide * 0.75f, 8, true}, {wide * 0.75f, 31, false}, {wide + 4, 8, true}};
+    for (const Case& c : cases) {
+        CCLabelTTF* label = CCLabelTTF::labelWithString(
+            word.c_str(), CCSize(c.boxWidth, 80), CCTextAlignmentCenter, "ArialRoundedMTBold", 32,
+            c.secondSize);
+        bool cut = false;
+        const std::vector<std::string> lines = CCTextRaster::wrap(
+            word, "ArialRoundedMTBold", int(label->getDrawnFontSize()), int(c.boxWidth), &cut);
+        EXPECT_EQ(lines.size() == 1 && !cut, c.whole) << c.boxWidth << " " << c.secondSize;
+        EXPECT_GE(label->getDrawnFontSize(), c.secondSize);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "shell/ChatPage.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/GamesListPage.h"
+#include "shell/LayoutModes.h"
 #include "shell/PageHost.h"
 
 #include "content/Preferences.h"
@@ -24,6 +25,7 @@
 #include "scene/sound/SoundPlayback.h"
 #include "shell/GameOpening.h"
 #include "shell/PuzzleMenus.h"
+#include "shell/Tray.h"
 
 #include "content/AvatarPack.h"
 #include "content/DataPath.h"
@@ -182,6 +184,22 @@ protected:
         ASSERT_EQ(client.login(), 0);
     }
 
+public:
+    static std::string serverBaseUrl() { return sServer->baseUrl(); }
+    // Logs in through the page's form and waits (10 s at most) until the
+    // page shows the name: what it then shows.
+    static std::string logInThroughTheFormFor(const std::string& user, const std::string& password) {
+        runInPage("$('#account').val(" + nlohmann::json(user).dump() + "); $('#password').val(" +
+                  nlohmann::json(password).dump() + "); doLogin();");
+        std::string shown;
+        pumpUntil([&shown] {
+            shown = read("$('#LoggedInName').text() + '|' + $('#LoginMessage').text()");
+            return shown != "|";
+        });
+        return shown;
+    }
+
+protected:
     // Logs in through the page's form: the name the page then shows and the
     // form's message.
     static std::string logInThroughTheForm(const std::string& user, const std::string& password) {
@@ -273,6 +291,14 @@ struct HandledPage {
     CocosV8Handler handler{client, store};
 };
 
+// The page's client pointed at the server and logged in as demo through
+// the page's form.
+void logInAsDemoThroughTheForm(HandledPage& page) {
+    const std::string base = ListAndChatPageTest::serverBaseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    ASSERT_EQ(ListAndChatPageTest::logInThroughTheFormFor("demo", "demo"), "demo|");
+}
+
 using SettingsPageTest = ListAndChatPageTest;
 
 TEST_F(SettingsPageTest, TheSettingsScreenTogglesSoundAndCyclesTheFirstTurnActionPoints) {
@@ -299,6 +325,24 @@ TEST_F(SettingsPageTest, TheSettingsScreenTogglesSoundAndCyclesTheFirstTurnActio
     int32_t stored = 0;
     EXPECT_TRUE(page.store.prefGetInt("Vellix_FirstTurnAP", stored));
     EXPECT_EQ(stored, 2);
+
+    // On a large desktop the medium layout can be chosen; the switch says
+    // that the layout in use changes at the next start, and says nothing
+    // once it is back where it started.
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    GameScene::setLayoutMode(2);
+    runInPage("drawSettings();");
+    const char* const layout =
+        "$('#MediumLayoutSetting').is(':visible') + '|' + $('#MediumLayoutSetting').text() + '|' "
+        "+ ($('#MediumLayoutNote').is(':visible') ? $('#MediumLayoutNote').text() : '')";
+    EXPECT_EQ(read(layout), "true|Medium layout: off|");
+    read("$('#MediumLayoutSetting').click()");
+    EXPECT_EQ(read(layout),
+              "true|Medium layout: on|" + localizedString("MediumLayoutNextStart"));
+    read("$('#MediumLayoutSetting').click()");
+    EXPECT_EQ(read(layout), "true|Medium layout: off|");
+    setDesktopModeOverride(std::nullopt);
+    GameScene::setLayoutMode(0);
 
     toggleSound();
 }
@@ -333,6 +377,9 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
                   .find("MenuNav-Incomplete-Up_Lge.png"),
               std::string::npos);
 
+    // Logged in, the chat panel shows beside the menus.
+    runInPage("setPageLoggedIn(true);");
+    EXPECT_EQ(read("$('#ChatArea').is(':visible')"), "true");
     const std::string entry = "#NavPuzzleButton" + std::to_string(tutorials) + "-0";
     // A completed puzzle's entry changes its art in place.
     updatePuzzleMenuEntry(tutorials, 0);
@@ -350,6 +397,12 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     EXPECT_TRUE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GameBoard').is(':visible') + ' ' + $('#GameBackButton').is(':visible')"),
               "true true");
+    // The puzzle has nobody to chat with: no chat panel, no chat input to
+    // take the keys.
+    runInPage("$('#ChatInput').focus();");
+    EXPECT_EQ(read("$('#ChatArea').is(':visible') + ' ' + (document.activeElement.id === "
+                   "'ChatInput')"),
+              "false false");
     // A click on the board reaches the board's view once the page said
     // the point is none of its controls; a click on the page's Back button
     // never does, and leaves the board for the games list.
@@ -390,7 +443,9 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     click(back);
     EXPECT_TRUE(pumpUntil([] { return !sHost->gameViewShown(); }));
     EXPECT_TRUE(viewEvents.empty());
-    EXPECT_EQ(read("$('#GamesListScreen').is(':visible')"), "true");
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatArea').is(':visible')"),
+              "true true");
+    runInPage("setPageLoggedIn(false);");
     client->setViewHandler({});
 
     // The other category's menu: its own list.
@@ -718,6 +773,202 @@ TEST_F(AppearancePageTest, AHomeColourPickedReachesTheServiceAndTintsTheAvatarsC
     runInPage("$('#LogoutButton').click();");
     settle();
     EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+}
+
+// The create-account form: a refusal says why in the strings table's words
+// and keeps what was typed; an account made, and every logout, leave
+// nothing of it for the next person.
+TEST_F(SessionPageTest, TheCreateAccountFormSaysWhyAndKeepsNothingForTheNext) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    runInPage("navigateTo('LoginScreen');");
+    const auto create = [](const std::string& email, const std::string& nickname,
+                           const std::string& password) {
+        runInPage("$('#NewEmail').val(" + nlohmann::json(email).dump() + "); $('#NewNickname').val(" +
+                  nlohmann::json(nickname).dump() + "); $('#NewPassword').val(" +
+                  nlohmann::json(password).dump() + "); doCreateAccount();");
+        settle();
+    };
+    const char* const form = "$('#NewEmail').val() + '|' + $('#NewNickname').val() + '|' + "
+                             "$('#NewPassword').val() + '|' + $('#CreateMessage').text()";
+    const struct {
+        const char* email;
+        const char* nickname;
+        const char* key; // of the message shown
+    } refusals[] = {
+        {"has blank", "Eve", "CreateAccountInvalidEmail"},
+        {"eve@example.org", "a<b", "CreateAccountInvalidNickname"},
+        {"eve@example.org", "Ann", "CreateAccountNicknameTaken"},
+        {"dee", "Eve", "CreateAccountEmailTaken"},
+    };
+    for (const auto& c : refusals) {
+        create(c.email, c.nickname, "pw-1");
+        EXPECT_EQ(read(form), std::string(c.email) + "|" + c.nickname + "|pw-1|" +
+                                  localizedString(c.key))
+            << c.key;
+    }
+    EXPECT_NE(localizedString("CreateAccountNicknameTaken"), "CreateAccountNicknameTaken");
+
+    // Made: the new account is logged in and the form is empty.
+    create("eve@example.org", "Eve", "pw-1");
+    pumpUntil([] { return read("$('#LoggedInName').text()") == "Eve"; });
+    EXPECT_EQ(read("$('#LoggedInName').text() + '|' + " + std::string(form)), "Eve||||");
+    // Typed into again, then a logout: empty for the next person.
+    runInPage("$('#NewEmail').val('left@example.org'); $('#NewPassword').val('left');");
+    runInPage("$('#LogoutButton').click();");
+    pumpUntil([] { return read("$('#LoginScreen').is(':visible')") == "true"; });
+    EXPECT_EQ(read("$('#LoginScreen').is(':visible') + '|' + " + std::string(form)), "true||||");
+}
+
+// Opened from the tray (a game item or the new-turn balloon) while the list
+// stays the same: the page asks for the game itself, at once, not after a
+// rebuild that an unchanged list never brings.
+TEST_F(SessionPageTest, AGameOpenedFromTheTrayOpensWithoutWaitingForTheList) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    ASSERT_EQ(page.client.getGameList(), 0);
+    rebuildGamesList(page.handler);
+    page.handler.mGameToOpen = 0;
+    openGameFromTray(2);
+    read("''");
+    EXPECT_EQ(page.handler.mGameToOpen, 2);
+    EXPECT_EQ(page.handler.mDeferredGameID, 0);
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#GameBoard').is(':visible')"),
+              "true true");
+    page.handler.mGameToOpen = 0;
+    sHost->setGameViewShown(false);
+    runInPage("$('#GameBoard').hide(); $('#LogoutButton').click();");
+    settle();
+}
+
+// The list's time texts are written again in place: the entries, their
+// order and everything else on them stay; each text keeps to one line.
+TEST_F(SessionPageTest, TheListsTimeTextsAreWrittenAgainInPlace) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    ASSERT_EQ(page.client.getGameList(), 0);
+    rebuildGamesList(page.handler);
+    const std::string texts = "$('.GameEntry').map(function () { return $(this).attr('data-game') "
+                              "+ ' ' + $(this).find('.EntryLastMove').text() + ' / ' + "
+                              "$(this).find('.EntryCreated').text(); }).get().join(', ')";
+    const std::string drawn = read(texts);
+    ASSERT_NE(drawn.find("Last move: "), std::string::npos) << drawn;
+    // As a list drawn a while ago would read.
+    runInPage("$('.EntryLastMove').text('Moments ago'); $('.EntryCreated').text('Created: 9:00');"
+              "$('.GameEntry').addClass('Marked');");
+    refreshTimeTexts(page.handler);
+    EXPECT_EQ(read(texts), drawn);
+    EXPECT_EQ(read("$('.GameEntry.Marked').length === $('.GameEntry').length"), "true");
+    // A narrow menu panel: each time text stays on its line.
+    runInPage("positionElement('navmenu-outer', 6, 58, 240, 299);");
+    EXPECT_EQ(read("$('.EntryLastMove, .EntryCreated').filter(function () { return "
+                   "this.getBoundingClientRect().height > "
+                   "parseFloat(getComputedStyle(this).fontSize) * 1.6; }).length"),
+              "0");
+    // An invitation with unread lines: its badge clears its Accept button.
+    runInPage("addGameEntry('9', 'Ann', 'a.png', '', 2, 'No move yet', 'Created: today', "
+              "'UI/Random-Emblem-hd.png', 'UI/Random-Emblem-hd.png', false, 1, 0, 3 );");
+    EXPECT_EQ(read("(function () { var a = $('.GameEntry[data-game=9] .EntryUnread')[0]"
+                   ".getBoundingClientRect(), b = $('.GameEntry[data-game=9] "
+                   ".InvitationAccept')[0].getBoundingClientRect(); return b.width > 0 && "
+                   "(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || "
+                   "b.bottom <= a.top); })()"),
+              "true");
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); $('#LogoutButton').click();");
+    settle();
+}
+
+// The chat panel holds the shown game's chat only: a long unbroken line
+// breaks at the panel's edge; Back leaves it empty and taking no input
+// until a game's chat is prepared again.
+TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    const char* const input = "$('#ChatInput').prop('disabled') + ' ' + $('#ChatText').children().length";
+    EXPECT_EQ(read(input), "true 0") << "no game shown yet";
+    ASSERT_EQ(page.client.addGameChat(1, std::string(140, 'w')), 0);
+    ASSERT_EQ(page.client.getGameList(), 0);
+    page.handler.mCurrentGameID = 1;
+    {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        prepChat(page.handler, 1, false);
+    }
+    refreshChat(page.handler, 1, true);
+    runInPage("showGameBoard(); showChat('1', 'x'.repeat(300));");
+    EXPECT_EQ(read(input), "false 2");
+    EXPECT_EQ(read("$('#ChatText')[0].scrollWidth <= $('#ChatText')[0].clientWidth && "
+                   "$('#ChatText .ChatLine').last()[0].getBoundingClientRect().right <= "
+                   "$('#ChatArea')[0].getBoundingClientRect().right"),
+              "true");
+
+    read("$('#GameBackButton').click()");
+    EXPECT_EQ(page.handler.mCurrentGameID, 0);
+    runInPage("$('#ChatInput').focus();");
+    EXPECT_EQ(read(std::string(input) + " + ' ' + $('#ChatPlayers').is(':visible') + ' ' + "
+                                        "(document.activeElement.id === 'ChatInput')"),
+              "true 0 false false");
+    runInPage("$('#LogoutButton').click();");
+    settle();
+}
+
+// The medium layout (a 1280 x 680 window) with a game shown: every control
+// of the menu panel lies inside the panel (once its screen is scrolled to
+// it), the navigation buttons without scrolling, and the board's Back and
+// Reload below the board's rectangle, which the board covers, inside the
+// window.
+TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    ASSERT_EQ(page.client.getGameList(), 0);
+    GameScene::setLayoutMode(1);
+    runInPage("positionElement('navmenu-outer', 6, 58, 302, 299); "
+              "positionElement('boardContainer', 313, 14, 960, 640); setBoardSize(960, 640); "
+              "positionElement('ChatArea', 7, 364, 300, 288);");
+    rebuildGamesList(page.handler);
+    runInPage("showCurrentGameEntryByGameID('1');");
+    // The controls of a selector that lie outside the menu panel once
+    // scrolled to: none.
+    const auto outside = [](const std::string& selector) {
+        return read("(function () { var panel = $('#navmenu-outer')[0].getBoundingClientRect(); "
+                    "return $('" + selector + "').filter(':visible').filter(function () { "
+                    "this.scrollIntoView({block: 'nearest'}); var r = "
+                    "this.getBoundingClientRect(); return r.top < panel.top - 1 || r.bottom > "
+                    "panel.bottom + 1 || r.left < panel.left - 1 || r.right > panel.right + 1; "
+                    "}).length + ' of ' + $('" + selector + "').filter(':visible').length; })()");
+    };
+    const std::string entries = read("$('.GameEntry').length");
+    EXPECT_EQ(outside("#NavButtons .NavButton"), "0 of 8");
+    EXPECT_EQ(outside("#GamesListScreen button, .CreateEntry, .GameEntry"),
+              "0 of " + std::to_string(std::stoi(entries) + 2 +
+                                       std::stoi(read("$('.GameEntry button').length"))));
+    // The navigation stays where it was after the screen scrolled.
+    EXPECT_EQ(outside("#NavButtons .NavButton"), "0 of 8");
+
+    // The team screen, a team picked: its roster and its start button.
+    runInPage("showTeamSelect('0', 'Ann', false);");
+    settle(); // the roster the program sends
+    read("$('.RosterEntry[data-team=orcs]').click()");
+    EXPECT_EQ(read("$('#TeamSelectCreateGame').is(':visible') + ' ' + "
+                   "($('#TeamSelectRoster .RosterEntry').length > 0)"),
+              "true true");
+    EXPECT_EQ(outside("#TeamSelectScreen .RosterEntry, #TeamSelectCreateGame"),
+              "0 of " + std::to_string(std::stoi(read("$('#TeamSelectRoster .RosterEntry').length")) + 1));
+
+    // Back and Reload: in the window, under the board's rectangle.
+    EXPECT_EQ(read("$('#GameBackButton, #GameReloadButton').filter(function () { var r = "
+                   "this.getBoundingClientRect(); return $(this).is(':visible') && r.top >= 654 "
+                   "&& r.bottom <= 680 && r.left >= 313 && r.right <= 1280; }).length"),
+              "2");
+
+    GameScene::setLayoutMode(0);
+    sHost->setGameViewShown(false);
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); "
+              "positionElement('boardContainer', 395, 14, 1024, 768); setBoardSize(1024, 768); "
+              "positionElement('ChatArea', 395, 795, 1025, 183); navigateTo('GamesList'); "
+              "$('#GameBoard').hide(); $('#LogoutButton').click();");
+    settle();
+    runInPage("overrideStyleByLayoutType();");
 }
 
 TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
