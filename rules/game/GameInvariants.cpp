@@ -181,7 +181,7 @@ private:
         if (!mPlaced.contains(entity.mId) && entity.mState != cStateDead && entity.mState != -1)
             add(entityName(entity) + " is in no slot in state " + std::to_string(entity.mState));
         // A saved name the content no longer has maps its id to no proto.
-        if (Database::getProto(entity.mProtoId) == nullptr &&
+        if (entity.getProto() == nullptr &&
             !mGame.mProtoNames.contains(entity.mProtoId))
             add(entityName(entity) + " has proto id " + std::to_string(entity.mProtoId));
         if (entity.mHealth < 0 || entity.mHealth % 5 != 0)

@@ -116,6 +116,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (game != nullptr)
         game->release();
     undoStack().clear();
-    Database::restoreRemap({});
     return 0;
 }
