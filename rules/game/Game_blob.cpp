@@ -232,8 +232,15 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     scratch->mFlags = mFlags & (cGameEndShown | cGameLocal);
     scratch->mPuzzleCategory = mPuzzleCategory;
     scratch->mPuzzleIndex = mPuzzleIndex;
-    const bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);
+    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);
     inflated.trim();
+    if (read) {
+        // The service counts the game's turns: a state older than the
+        // turn it has reached is a stale or forged one.
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        const GameRecord* record = gameId >= 0 ? gamesList().findGame(gameId) : nullptr;
+        read = record == nullptr || scratch->mTurnCount >= record->mTurnCount;
+    }
     if (!read) {
         scratch->release();
         return false;

@@ -25,24 +25,12 @@
 
 using archive_test::archiveOf;
 using archive_test::describe;
+using archive_test::field;
+using archive_test::GridAccess;
 using archive_test::load;
 using archive_test::nextDraws;
 
 namespace {
-
-// Reaches a grid's protected fields to make inconsistent grids.
-struct GridAccess : EntityGrid {
-    using EntityGrid::mCount;
-    using EntityGrid::mGridType;
-    using EntityGrid::mHeight;
-    using EntityGrid::mOwner;
-    using EntityGrid::mSlots;
-    using EntityGrid::mWidth;
-};
-
-template <class Field> Field& field(EntityGrid* grid, Field EntityGrid::*member) {
-    return grid->*member;
-}
 
 // The position of pattern in bytes; fails the test when it is absent.
 size_t find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& pattern) {
@@ -248,7 +236,7 @@ TEST_F(GameArchiveTest, OnLoadedFliesTheOpeningRackInOnceAndAwardsTheTurnStartSc
     const int32_t first = unit("soldier", 0, 2, 3)->mId;
     unit("soldier", 0, 1, 4);
     unit("soldier", 1, 4, 4);
-    unit("soldier", 0, 0, 0, cStateKnockedOut);
+    unit("soldier", 0, 0, 0, cStateKnockedOut)->mHealth = 0;
     const std::vector<int32_t> rackIds = {tile("soldier", 0, 0)->mId, tile("plate", 0, 2)->mId};
     player(0)->mScore = 10;
     const std::vector<uint8_t> blob = mGame->saveToBuffer();
@@ -267,9 +255,10 @@ TEST_F(GameArchiveTest, OnLoadedFliesTheOpeningRackInOnceAndAwardsTheTurnStartSc
 
     // From the second turn on nothing flies in; the other player scores nothing.
     record.mTurnCount = 2;
+    mGame->mTurnCount = 2;
     Game* later = freshGame();
     later->mCurrentPlayer = 1;
-    ASSERT_TRUE(load(*later, blob));
+    ASSERT_TRUE(load(*later, mGame->saveToBuffer()));
     EXPECT_TRUE(later->mNewRackTileIds.empty());
     EXPECT_EQ(later->getPlayer(0)->mScore, 10);
     EXPECT_EQ(later->getPlayer(1)->mScore, 0);
@@ -363,7 +352,7 @@ TEST_F(GameArchiveTest, OlderResultRecordsGetTheirDefaults) {
     source->mFinalUpgradeBase = 3;
     source->mInitialFlags = {true, false};
     source->mFinalFlags = {false, true};
-    source->mInitialPuppetUpgradeLevel = 5;
+    source->mInitialPuppetUpgradeLevel = 3;
     source->mSpotted = true;
     for (const Case& c : cases) {
         source->mInitialHealthFraction = c.initialFraction;
@@ -866,7 +855,6 @@ TEST_F(GameArchiveFixupTest, ANewGameOrALaterLoadDoesNotResolveThroughAStaleRema
     ASSERT_TRUE(load(*stale, partial));
     EXPECT_EQ(protoNames(*stale), names);
 }
-
 
 TEST_F(GameArchiveFixupTest, AFailedLoadUndoesItsRemap) {
     Game* game = newGame(5);
