@@ -469,9 +469,10 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
             target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cGameId, true);
         EXPECT_FALSE(loaded);
         refused += loaded ? 0 : 1;
-        if (loaded)
+        if (loaded) {
             ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
                                                cGameId, true));
+        }
         EXPECT_EQ(describe(*target), before);
     }
     EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
