@@ -231,7 +231,7 @@ private:
              (role.kind == GridRole::cBoard && isCivTile(*proto))) &&
             !proto->mVictoryUnit && isOfOtherCiv(entity, *proto))
             add(entityName(entity) + " (" + proto->mName + ") of player " +
-                std::to_string(entity.mOwner) + " is of another civ");
+                std::to_string(entity.mOwner) + " in " + place + " is of another civ");
         if (role.kind == GridRole::cEquipment && role.holder != nullptr) {
             const ProtoEntity* holder = role.holder->getProto();
             if (holder != nullptr && !holder->mEquippable && !proto->mOverrideEquippableFlag)
@@ -256,16 +256,19 @@ private:
             owner != nullptr ? SettingsManager::instance().getCiv(owner->mCivId) : nullptr;
         if (civ == nullptr || !civ->mTileAllocation)
             return false;
+        // As the variant is chosen: by the game's own ids of the civ's tiles.
         bool hasClass = false;
         for (const auto& entry : civ->mTileAllocation->mEntries) {
             if (entry->mType == TileAllocationEntry::cRandomChoice)
                 break;
             for (const auto& tile : entry->mTiles) {
-                if (tile->mName == proto.mName)
+                const int32_t protoId = Database::getProtoIdByName(tile->mName);
+                const ProtoEntity* own = mGame.getProto(protoId);
+                if (own == nullptr)
+                    continue;
+                if (protoId == entity.mProtoId)
                     return false;
-                const ProtoEntity* own =
-                    Database::getProto(Database::getProtoIdByName(tile->mName));
-                hasClass = hasClass || (own != nullptr && own->mClassName == proto.mClassName);
+                hasClass = hasClass || own->mClassName == proto.mClassName;
             }
         }
         return hasClass;

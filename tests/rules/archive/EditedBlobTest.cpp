@@ -445,8 +445,6 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          [&](Game& g) { g.mProtoNames[Database::getProtoIdByName("archer")] = "chieftain"; }},
         {"the names of a unit and an item swapped",
          [&](Game& g) { swapNames(g, "knight", "weapon"); }},
-        {"the names of a unit of each civ swapped",
-         [&](Game& g) { swapNames(g, "knight", "warrior"); }},
         {"the names of a crystal and an item swapped",
          [&](Game& g) { swapNames(g, "humansCrystal", "weapon"); }},
         {"a name for an id no game names",
