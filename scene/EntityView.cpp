@@ -132,7 +132,7 @@ bool EntityView::attach(const CCPoint& position, const CCSize& size) {
     if (owner == nullptr)
         return false;
     CocosEntityLink::attach(position, size);
-    ProtoEntity* proto = Database::getProto(owner->mProtoId);
+    ProtoEntity* proto = owner->getProto();
     if (proto == nullptr) {
         owner->refreshView();
         return true;

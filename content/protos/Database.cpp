@@ -64,17 +64,14 @@ void Database::clear() {
     instance().mPositionByName.clear();
     instance().mProtos.clear();
     instance().mStore.reset(0);
-    instance().mRemap.clear();
     instance().mTexts.clear();
 }
 
 ProtoEntity* Database::getProto(int32_t id) {
     const Database& database = instance();
-    const auto remapped = database.mRemap.find(id);
-    const int32_t position = remapped != database.mRemap.end() ? remapped->second : id;
-    if (position < 0 || position >= static_cast<int32_t>(database.mProtos.size()))
+    if (id < 0 || id >= static_cast<int32_t>(database.mProtos.size()))
         return nullptr;
-    return database.mProtos[position];
+    return database.mProtos[static_cast<size_t>(id)];
 }
 
 int32_t Database::getProtoIndexByName(std::string_view name) {
@@ -92,16 +89,4 @@ int32_t Database::protoCount() {
 
 ProtoText Database::keepText(std::string_view text) {
     return instance().mTexts.keep(text);
-}
-
-void Database::setRemap(int32_t savedId, int32_t position) {
-    instance().mRemap[savedId] = position;
-}
-
-std::map<int32_t, int32_t> Database::getRemap() {
-    return instance().mRemap;
-}
-
-void Database::restoreRemap(std::map<int32_t, int32_t> remap) {
-    instance().mRemap = std::move(remap);
 }

@@ -3,8 +3,8 @@
 // The one registry of entity protos, read once from "database.xml".
 //
 // A proto's id is its position in document order, fixed at load. Saved games
-// carry ids; a loaded game re-resolves them by name and records the changes
-// in the remap, which getProto consults first. Names compare exactly.
+// carry ids; each loaded game re-resolves its own by name (ProtoRemap).
+// Names compare exactly.
 // Main thread only.
 
 #include "content/XMLHelper.h"
@@ -13,7 +13,6 @@
 #include "content/protos/TextArena.h"
 
 #include <cstdint>
-#include <map>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,10 +27,10 @@ public:
     // The two passes over a parsed root: names and ids, then every proto in
     // full. Replaces what was loaded before; false for a null root.
     static bool loadRoot(const XmlNode* root);
-    // Deletes every proto and empties the remap.
+    // Deletes every proto.
     static void clear();
 
-    // The proto of a saved or current id; null when it names none.
+    // The proto at a position; null when there is none.
     static ProtoEntity* getProto(int32_t id);
     // The id of the proto of exactly that name, or -1.
     static int32_t getProtoIdByName(std::string_view name);
@@ -41,13 +40,6 @@ public:
     // A copy of text that lasts as long as the loaded protos, for their texts.
     static ProtoText keepText(std::string_view text);
 
-    // Makes a saved id name the proto at position (the fix-up of a loaded game).
-    static void setRemap(int32_t savedId, int32_t position);
-    // The remap as it stands, and putting back one taken earlier (a load
-    // that fails undoes its fix-up).
-    static std::map<int32_t, int32_t> getRemap();
-    static void restoreRemap(std::map<int32_t, int32_t> remap);
-
 private:
     static Database& instance();
     // The protos in one block; mProtos lists those made, by id.
@@ -56,7 +48,6 @@ private:
     // Name to position of the first proto of that name, so that references
     // by name do not scan the list.
     ProtoNameIndex mPositionByName;
-    std::map<int32_t, int32_t> mRemap;
     // The protos' texts.
     TextArena mTexts;
 };

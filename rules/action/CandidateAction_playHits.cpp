@@ -417,7 +417,7 @@ void CandidateAction::playCastPower(Entity& power) {
         if (entity->isVictoryUnit() && result->mHealthChange < 0)
             playCrystalShardBurst(this, &power, entity, d);
         const ProtoEntity* gear = result->mDestroyedGearProtoID >= 0
-                                      ? Database::getProto(result->mDestroyedGearProtoID)
+                                      ? mGame->getProto(result->mDestroyedGearProtoID)
                                       : nullptr;
         if (gear != nullptr && gear->mType == cEntityGear && node != nullptr)
             playEffectPuppet("Civ/Dwarf/Effects/ArmorBuster01", node->getPosition(), 10000, d,

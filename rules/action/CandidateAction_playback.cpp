@@ -218,7 +218,7 @@ void CandidateAction::resetResultVisuals() {
                 result->mFinalState == cStateKnockedOut ? cAnimStateKnockedOutIdle : cAnimStateIdle,
                 0.15f);
         if (result->mDestroyedGearProtoID >= 0)
-            view->removeEquipment(Database::getProto(result->mDestroyedGearProtoID));
+            view->removeEquipment(mGame->getProto(result->mDestroyedGearProtoID));
     }
 }
 

@@ -179,7 +179,7 @@ void CandidateAction::restoreRecordView(Entity& entity, const ActionResultInfo& 
         if (Entity* linked = mGame->getEntity(result.mInitialOngoingTarget))
             view->showLink(linked, false);
     if (sourceProto != nullptr && sourceProto->mHealAttachProto >= 0)
-        view->removeEquipment(Database::getProto(sourceProto->mHealAttachProto));
+        view->removeEquipment(mGame->getProto(sourceProto->mHealAttachProto));
     // A respawned unit shows again where it lay.
     if (result.mInitialState == cStateKnockedOut && result.mFinalState == cStateOnTileRack) {
         setOpacity(entity, 255);

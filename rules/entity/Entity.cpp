@@ -28,7 +28,7 @@ Entity::~Entity() {
 }
 
 bool Entity::init(int32_t id, int32_t protoId, int32_t owner) {
-    const ProtoEntity* proto = Database::getProto(protoId);
+    const ProtoEntity* proto = protoOf(protoId);
     if (proto == nullptr)
         return false;
     mId = id;
@@ -47,7 +47,7 @@ bool Entity::init(int32_t id, int32_t protoId, int32_t owner) {
 }
 
 void Entity::setProto(int32_t protoId) {
-    if (protoId == mProtoId || Database::getProto(protoId) == nullptr)
+    if (protoId == mProtoId || protoOf(protoId) == nullptr)
         return;
     if (!hasLink()) {
         init(mId, protoId, mOwner);
@@ -155,7 +155,7 @@ void Entity::applyCivVariant(int32_t civId) {
             break;
         for (const auto& tile : entry->mTiles) {
             const int32_t protoId = Database::getProtoIdByName(tile->mName);
-            const ProtoEntity* proto = Database::getProto(protoId);
+            const ProtoEntity* proto = protoOf(protoId);
             if (proto == nullptr)
                 continue;
             if (protoId == mProtoId)

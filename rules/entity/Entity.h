@@ -89,6 +89,9 @@ public:
 
     // Queries.
     ProtoEntity* getProto() const;
+    // The proto a proto id of the entity's game names (through the game's
+    // remap of saved ids).
+    ProtoEntity* protoOf(int32_t protoId) const;
     Player* getOwner() const;
     bool isAlive() const;
     bool isVictoryUnit() const;

@@ -235,7 +235,7 @@ void Entity::stompCorpse(Entity& corpse, CandidateAction* action, AttackTally& t
 
 void Entity::markSpotted(Entity& target, CandidateAction* action, bool markedBefore) {
     const int32_t spotting = Database::getProtoIdByName("spottingBuff");
-    const ProtoEntity* buff = Database::getProto(spotting);
+    const ProtoEntity* buff = protoOf(spotting);
     if (buff == nullptr)
         return;
     // Marks this attacker made before go once, not the ones of this attack.
@@ -245,7 +245,7 @@ void Entity::markSpotted(Entity& target, CandidateAction* action, bool markedBef
 }
 
 void Entity::attachDebuff(Entity& target, int32_t protoId, CandidateAction* action) {
-    const ProtoEntity* debuff = Database::getProto(protoId);
+    const ProtoEntity* debuff = protoOf(protoId);
     if (debuff == nullptr || target.hasEquippedProto(Database::getProtoIdByName("shield")) ||
         !target.hasEquipRoomFor(protoId))
         return;

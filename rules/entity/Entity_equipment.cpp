@@ -135,7 +135,7 @@ bool Entity::carriesBuffEffect(int32_t effectType) const {
 }
 
 bool Entity::hasEquipRoomFor(int32_t protoId) const {
-    const ProtoEntity* proto = Database::getProto(protoId);
+    const ProtoEntity* proto = protoOf(protoId);
     const ProtoEntity* own = getProto();
     if (proto == nullptr || own == nullptr)
         return false;

@@ -141,7 +141,7 @@ void Entity::heal(int32_t targetId, CandidateAction* action) {
 
 void Entity::attachHealItem(Entity& patient, CandidateAction* action) {
     const int32_t protoId = getProto()->mHealAttachProto;
-    const ProtoEntity* item = Database::getProto(protoId);
+    const ProtoEntity* item = protoOf(protoId);
     if (item == nullptr)
         return;
     if (item->mBuffInfo && item->mBuffInfo->mOnePerCaster && board() != nullptr)

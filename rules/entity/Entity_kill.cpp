@@ -76,7 +76,7 @@ void Entity::enrageAllies(CandidateAction* action) {
     const int32_t plain = Database::getProtoIdByName("bloodrageBuff");
     const bool strong = getProto()->mTriggersStrongerBloodrage;
     const int32_t buffProto = strong ? Database::getProtoIdByName("bloodrageStrongBuff") : plain;
-    const ProtoEntity* buff = Database::getProto(buffProto);
+    const ProtoEntity* buff = protoOf(buffProto);
     if (buff == nullptr)
         return;
     // One rage per unit: the earlier ones go first, all at once, so the new

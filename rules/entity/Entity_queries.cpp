@@ -24,7 +24,11 @@
 using cocos2d::CCPoint;
 
 ProtoEntity* Entity::getProto() const {
-    return Database::getProto(mProtoId);
+    return protoOf(mProtoId);
+}
+
+ProtoEntity* Entity::protoOf(int32_t protoId) const {
+    return mGame != nullptr ? mGame->getProto(protoId) : Database::getProto(protoId);
 }
 
 Player* Entity::getOwner() const {

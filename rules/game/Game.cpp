@@ -53,9 +53,11 @@ Game::~Game() {
 bool Game::init(int32_t seed) {
     // A game set up twice starts over rather than leak the first set-up.
     reset();
-    // New entities take the current proto ids; a remap a load made for its
-    // own saved ids would send them to other protos.
-    Database::restoreRemap({});
+    // New entities take the current proto ids, named afresh at the first
+    // save; a remap a load made for its own saved ids would send them to
+    // other protos.
+    mProtoNames.clear();
+    mProtoRemap.clear();
     if (seed < 0)
         mRng.autoSeed();
     else

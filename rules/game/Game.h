@@ -28,6 +28,8 @@
 #include "rules/grid/GridSlot.h"
 #include "rules/links/CocosLink.h"
 
+#include "content/protos/ProtoRemap.h"
+
 #include "platform/engine/CCObject.h"
 #include "platform/engine/CCTouchDelegate.h"
 
@@ -42,6 +44,7 @@ class Entity;
 class EntityGrid;
 class GameBoard;
 class Player;
+class ProtoEntity;
 class TileChest;
 class TooltipProtocol;
 struct GameRecord;
@@ -142,7 +145,7 @@ public:
     using CocosLinkageDelegate::unlink;
 
     // Set-up of a new game from a seed (negative: auto-seeded): the proto
-    // remap left by an earlier load emptied, the shared chest unless chests
+    // names and remap left by an earlier load emptied, the shared chest unless chests
     // are split, two players with their grids, first action points and civ
     // 0, then the board. False when no civ has id 0 or a part refuses; the
     // game is then to be discarded.
@@ -169,9 +172,9 @@ public:
     // (with the score multiplier), each award queued as a score flyout;
     // once per turn, so not when undo reloads a snapshot taken during it.
     void awardTurnStartScore();
-    // After the archive is read: the proto remap emptied, saved proto ids
-    // re-resolved by name through mProtoNames, and health restored from the
-    // saved fractions.
+    // After the archive is read: the game's saved proto ids re-resolved by
+    // name through mProtoNames (its own remap, no other game's), and health
+    // restored from the saved fractions.
     void fixupAfterLoad();
     // Frees every snapshot of the undo stack.
     virtual void clearUndoStack();
@@ -186,6 +189,9 @@ public:
     bool discardNewestEntity(int32_t id);
     // Null for an id outside the table.
     Entity* getEntity(int32_t id) const;
+    // The proto a proto id of this game names (through its remap); null
+    // when it names none.
+    ProtoEntity* getProto(int32_t protoId) const { return mProtoRemap.getProto(protoId); }
     // The grid of that type (chest 0, rack 1, board 2, graveyard 3) of the
     // player (negative: the current one); null when there is none.
     EntityGrid* getGrid(int32_t gridType, int32_t player) const;
@@ -403,6 +409,9 @@ public:
     float mTouchStartTime = 0.0f; // seconds
     // Proto id to proto name, filled at the first save.
     std::map<int32_t, std::string> mProtoNames;
+    // Where the saved ids of mProtoNames lie in the loaded database; set by
+    // the load, empty for a game set up here.
+    ProtoRemap mProtoRemap;
     std::vector<std::unique_ptr<ServerGameCommand>> mCommands;
     // The action being executed (rules record their results in it) and the
     // one being played; set by the outermost action while it runs.

@@ -20,6 +20,16 @@
 // the racks have the settings' sizes, and the board layout is one of the
 // settings' or none (-1: a local or puzzle game). What older class versions
 // leave (a player with no graveyard or chest of its own) is no problem.
+//
+// Beyond these: every number is within what the rules, settings and protos
+// produce (GameBounds), recorded actions included; each kind of entity is
+// only where play puts it (units on the board, items in the equipment of a
+// unit that takes them, a player's tiles of its civ) and each grid has its
+// kind's flags and owner; a player's victory units are the crystals the
+// board placed for it; the game is over only with a winner, and a player
+// is left without victory health in a game not over only during the turn
+// that took it (by the player whose turn it is, when the game has one);
+// the saved name table names each proto once.
 
 #include <cstddef>
 #include <cstdint>

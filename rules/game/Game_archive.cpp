@@ -86,12 +86,11 @@ template void Game::serialize<GameIArchive>(GameIArchive&, unsigned);
 template void Game::serialize<GameOArchive>(GameOArchive&, unsigned);
 
 void Game::fixupAfterLoad() {
-    // Only this game's saved ids are remapped; another game's remap would
-    // send ids this one does not name to other protos. A load that fails
-    // puts back the remap it found (Game_blob.cpp).
-    Database::restoreRemap({});
+    // The remap is this game's own: ids its table does not name stay as
+    // they are, whatever another game loaded.
+    mProtoRemap.clear();
     for (const auto& [savedId, name] : mProtoNames)
-        Database::setRemap(savedId, Database::getProtoIndexByName(name));
+        mProtoRemap.set(savedId, Database::getProtoIndexByName(name));
     for (Entity* entity : mEntities) {
         const float fraction = entity->mSavedHealthFraction;
         // A negative fraction keeps the health read; NaN fails below.

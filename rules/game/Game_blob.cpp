@@ -7,7 +7,7 @@
 // inflate to, and the archive is read into a scratch game seeded with what
 // the archive does not carry. Only a read that succeeds and passes the
 // checks replaces the game's content; a failed one leaves the game as it
-// was and the proto remap as it was.
+// was.
 
 #include "rules/archive/GameArchiveCheck.h"
 #include "rules/seams/GameRecord.h"
@@ -155,11 +155,9 @@ const uint8_t* archiveOf(const uint8_t* buffer, size_t size, ScratchBytes& stora
     return archive;
 }
 
-// Reads the archive into scratch; on failure frees what the read made and
-// undoes its proto remap.
+// Reads the archive into scratch; on failure frees what the read made.
 bool readArchive(const uint8_t* bytes, size_t size, Game& scratch,
                  const std::map<int32_t, std::string>& keptNames) {
-    std::map<int32_t, int32_t> remap = Database::getRemap();
     ArchiveSource source(bytes, size);
     std::optional<GameIArchive> ar;
     try {
@@ -173,7 +171,6 @@ bool readArchive(const uint8_t* bytes, size_t size, Game& scratch,
     }
     if (ar)
         GameArchiveCheck::discard(ar->getCreated(), scratch);
-    Database::restoreRemap(std::move(remap));
     return false;
 }
 
@@ -235,8 +232,15 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     scratch->mFlags = mFlags & (cGameEndShown | cGameLocal);
     scratch->mPuzzleCategory = mPuzzleCategory;
     scratch->mPuzzleIndex = mPuzzleIndex;
-    const bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);
+    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);
     inflated.trim();
+    if (read) {
+        // The service counts the game's turns: a state older than the
+        // turn it has reached is a stale or forged one.
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        const GameRecord* record = gameId >= 0 ? gamesList().findGame(gameId) : nullptr;
+        read = record == nullptr || scratch->mTurnCount >= record->mTurnCount;
+    }
     if (!read) {
         scratch->release();
         return false;
@@ -254,6 +258,7 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     mGameOver = scratch->mGameOver;
     mTurnCount = scratch->mTurnCount;
     mProtoNames.swap(scratch->mProtoNames);
+    std::swap(mProtoRemap, scratch->mProtoRemap);
     scratch->release();
     GameArchiveCheck::adopt(*this);
 

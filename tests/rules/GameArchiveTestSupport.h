@@ -18,6 +18,20 @@
 
 namespace archive_test {
 
+// Reaches a grid's protected fields to make grids the rules never make.
+struct GridAccess : EntityGrid {
+    using EntityGrid::mCount;
+    using EntityGrid::mGridType;
+    using EntityGrid::mHeight;
+    using EntityGrid::mOwner;
+    using EntityGrid::mSlots;
+    using EntityGrid::mWidth;
+};
+
+template <class Field> Field& field(EntityGrid* grid, Field EntityGrid::*member) {
+    return grid->*member;
+}
+
 inline void describeGrid(std::ostringstream& out, const Game& game, const EntityGrid* grid) {
     if (grid == nullptr) {
         out << "none;";

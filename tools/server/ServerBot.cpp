@@ -84,7 +84,7 @@ std::string randomPassword() {
 } // namespace
 
 std::mutex& ServerBot::rulesMutex() {
-    // The rules' model is process-wide (protos, remap, generators, games list).
+    // The rules' model is process-wide (protos, generators, games list).
     static std::mutex mutex;
     return mutex;
 }

@@ -5,6 +5,7 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/RegisteredOptions.h"
+#include "content/protos/ProtoRemap.h"
 
 #include <string>
 
@@ -85,16 +86,22 @@ TEST_F(ProtoTest, LookupsByIdAndRemap) {
     EXPECT_EQ(Database::getProto(count), nullptr);
     EXPECT_EQ(Database::getProto(5)->mName, "f");
 
-    Database::setRemap(5, 7);
-    EXPECT_EQ(Database::getProto(5)->mName, "h") << "the remap wins over a valid position";
-    EXPECT_EQ(Database::getProto(7)->mName, "h");
+    ProtoRemap remap;
+    EXPECT_EQ(remap.getProto(5)->mName, "f") << "an id without an entry is a position";
+    remap.set(5, 7);
+    EXPECT_EQ(remap.getProto(5)->mName, "h") << "the remap wins over a valid position";
+    EXPECT_EQ(remap.getProto(7)->mName, "h");
+    EXPECT_EQ(Database::getProto(5)->mName, "f") << "one remap is no other's";
 
-    Database::setRemap(20, 2);
-    EXPECT_EQ(Database::getProto(20)->mName, "c");
-    Database::setRemap(3, -1);
-    EXPECT_EQ(Database::getProto(3), nullptr) << "a saved name with no current proto";
-    Database::setRemap(4, count);
-    EXPECT_EQ(Database::getProto(4), nullptr);
+    remap.set(20, 2);
+    EXPECT_EQ(remap.getProto(20)->mName, "c");
+    EXPECT_EQ(remap.getProto(6)->mName, "g");
+    remap.set(3, -1);
+    EXPECT_EQ(remap.getProto(3), nullptr) << "a saved name with no current proto";
+    remap.set(4, count);
+    EXPECT_EQ(remap.getProto(4), nullptr);
+    remap.set(ProtoRemap::cMaxSavedId, 1);
+    EXPECT_EQ(remap.positionOf(ProtoRemap::cMaxSavedId), ProtoRemap::cMaxSavedId);
 }
 
 TEST_F(ProtoTest, NameLookupsAreExact) {

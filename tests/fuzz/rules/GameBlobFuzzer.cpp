@@ -1,13 +1,17 @@
 // Fuzzes Game::loadFromBuffer with blobs and bare archives over the shipped
 // content. A game that loads must be one the rules could have reached
-// (GameInvariants), must save, and its blob must load again. It is then
-// played on as the server's bot plays a state a player sent: a drop undone
-// again, then a turn of a few random drops checked after each and finished
-// (SelfPlay::playTurn), whose blob must load.
+// (GameInvariants), must save, and its blob must load again. Opened by the
+// player to move (a state only the other player's turn reaches is refused
+// then), its recorded turn is replayed with the headless views to its end
+// and must leave the game as it was; it is then played on as the server's
+// bot plays a state a player sent: a drop undone again, then a turn of a few
+// random drops checked after each and finished (SelfPlay::playTurn), whose
+// blob must load.
 
 #include "rules/game/Game.h"
 #include "rules/game/GameInvariants.h"
 #include "rules/game/SelfPlay.h"
+#include "tools/scenefakes/HeadlessReplay.h"
 
 #include "content/DataPath.h"
 #include "content/RegisteredOptions.h"
@@ -57,6 +61,36 @@ void dropAndUndo(const uint8_t* data, int32_t size, int32_t mover) {
     undoStack().clear();
 }
 
+// Whether the player to move can open the game: a game some of whose
+// states only the turn of the other player reaches (its crystals knocked
+// out before the turn end decides) is refused to the one to move.
+bool opensFor(const uint8_t* data, size_t size, int32_t mover) {
+    Game* game = new Game();
+    game->mCurrentPlayer = mover;
+    const bool opened = game->loadFromBuffer(data, static_cast<int32_t>(size), 1, false);
+    game->release();
+    return opened;
+}
+
+// The recorded turn replayed with the headless views, to its end and
+// skipped halfway: it ends by itself and changes nothing.
+void replay(const uint8_t* data, size_t size, int32_t mover) {
+    const std::vector<uint8_t> blob(data, data + size);
+    HeadlessReplayOptions options;
+    options.mOpener = mover;
+    options.mGameId = 1;
+    const HeadlessReplayResult whole = HeadlessReplay::run(blob, options);
+    if (!whole.problem().empty())
+        broken("replayed: " + whole.problem());
+    if (whole.mReplayed && whole.mTicks > 1) {
+        options.mSkipAtTick = whole.mTicks / 2;
+        const HeadlessReplayResult skipped = HeadlessReplay::run(blob, options);
+        if (!skipped.problem().empty())
+            broken("skipped: " + skipped.problem());
+    }
+    undoStack().clear();
+}
+
 // A turn of the player to move as the bot plays it.
 void playTurn(const uint8_t* data, size_t size, int32_t mover, int32_t turnCount) {
     SelfPlayOptions options;
@@ -69,11 +103,10 @@ void playTurn(const uint8_t* data, size_t size, int32_t mover, int32_t turnCount
     const std::vector<uint8_t> blob(data, data + size);
     const std::vector<uint8_t> next = play.playTurn(blob, mover, turnCount, turn, result);
     if (next.empty()) {
-        // A state no one can move in may not load or finish; a rule that
-        // breaks the game may not happen.
+        // A state no one can move in may not finish; a state that loaded
+        // loads again, and a rule that breaks the game may not happen.
         for (const std::string& problem : result.mProblems)
-            if (problem.find("does not load") == std::string::npos &&
-                problem.find("does not finish") == std::string::npos)
+            if (problem.find("does not finish") == std::string::npos)
                 broken(problem);
         return;
     }
@@ -110,12 +143,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         game->release();
         game = nullptr;
         undoStack().clear();
-        dropAndUndo(data, static_cast<int32_t>(size), mover);
-        playTurn(data, size, mover, turnCount);
+        if (opensFor(data, size, mover)) {
+            replay(data, size, mover);
+            dropAndUndo(data, static_cast<int32_t>(size), mover);
+            playTurn(data, size, mover, turnCount);
+        }
     }
     if (game != nullptr)
         game->release();
     undoStack().clear();
-    Database::restoreRemap({});
     return 0;
 }

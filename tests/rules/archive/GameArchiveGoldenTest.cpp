@@ -746,10 +746,12 @@ TEST_F(GameArchiveGoldenTest, TheArchiveHoldsTheFieldsInTheirTableOrderByteForBy
 
     // The small game holds every field and is no game the rules reach (a
     // 3 x 2 board and 2-slot racks under the settings' 7 x 5 and 6, an
-    // upgrade level of 6): a load refuses its bytes, the game it is given
-    // stays empty. Under settings of its sizes, with the level the rules
-    // allow, the bytes load into a fresh game equal to the saved one,
-    // which saves them back unchanged.
+    // upgrade level of 6, a charge above any the content gives, victory
+    // units the board did not place, action points in a game that is
+    // over): a load refuses its bytes, the game it is given stays empty.
+    // Under settings of its sizes, with the values the rules allow, the
+    // bytes load into a fresh game equal to the saved one, which saves
+    // them back unchanged.
     Game* refused = newGame();
     EXPECT_FALSE(load(*refused, expected));
     EXPECT_TRUE(refused->mEntities.empty());
@@ -759,6 +761,28 @@ TEST_F(GameArchiveGoldenTest, TheArchiveHoldsTheFieldsInTheirTableOrderByteForBy
     std::tie(settings.mBoardWidth, settings.mBoardHeight, settings.mTileRackWidth) =
         std::tuple(3, 2, 2);
     game->getEntity(0)->mPuppetUpgradeLevel = Entity::cMaxUpgradeLevel;
+    game->getEntity(0)->mCharge = game->getEntity(0)->getProto()->mMaxCharge;
+    // The layout's crystals lie off so small a board: none were placed, and
+    // the game is over. Player 1's own archer is of its civ. The record
+    // holds levels, charges, debuffs and an item the rules can give.
+    for (Player* player : game->mPlayers) {
+        player->mVictoryUnitIds.clear();
+        player->mActionPoints = 0;
+    }
+    game->getPlayer(1)->mCivId = game->getPlayer(0)->mCivId;
+    CandidateAction* recorded = game->mActions[0];
+    for (int32_t side = 0; side < 2; ++side) {
+        recorded->mInitialAssaultDebuff[side] = 1 + side;
+        recorded->mFinalAssaultDebuff[side] = 3 + side;
+    }
+    ActionResultInfo* struck = recorded->mResults[0];
+    struck->mInitialUpgradeBase = 1;
+    struck->mFinalUpgradeBase = 2;
+    struck->mInitialPuppetUpgradeLevel = 2;
+    struck->mFinalPuppetUpgradeLevel = 3;
+    struck->mInitialCharge = 1;
+    struck->mFinalCharge = 0;
+    struck->mEquippedGearProtoID = struck->mDestroyedGearProtoID;
     const std::vector<uint8_t> allowed = archiveOf(*game);
     Game* loaded = newGame();
     const bool read = load(*loaded, allowed);

@@ -25,24 +25,12 @@
 
 using archive_test::archiveOf;
 using archive_test::describe;
+using archive_test::field;
+using archive_test::GridAccess;
 using archive_test::load;
 using archive_test::nextDraws;
 
 namespace {
-
-// Reaches a grid's protected fields to make inconsistent grids.
-struct GridAccess : EntityGrid {
-    using EntityGrid::mCount;
-    using EntityGrid::mGridType;
-    using EntityGrid::mHeight;
-    using EntityGrid::mOwner;
-    using EntityGrid::mSlots;
-    using EntityGrid::mWidth;
-};
-
-template <class Field> Field& field(EntityGrid* grid, Field EntityGrid::*member) {
-    return grid->*member;
-}
 
 // The position of pattern in bytes; fails the test when it is absent.
 size_t find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& pattern) {
@@ -248,7 +236,7 @@ TEST_F(GameArchiveTest, OnLoadedFliesTheOpeningRackInOnceAndAwardsTheTurnStartSc
     const int32_t first = unit("soldier", 0, 2, 3)->mId;
     unit("soldier", 0, 1, 4);
     unit("soldier", 1, 4, 4);
-    unit("soldier", 0, 0, 0, cStateKnockedOut);
+    unit("soldier", 0, 0, 0, cStateKnockedOut)->mHealth = 0;
     const std::vector<int32_t> rackIds = {tile("soldier", 0, 0)->mId, tile("plate", 0, 2)->mId};
     player(0)->mScore = 10;
     const std::vector<uint8_t> blob = mGame->saveToBuffer();
@@ -267,9 +255,10 @@ TEST_F(GameArchiveTest, OnLoadedFliesTheOpeningRackInOnceAndAwardsTheTurnStartSc
 
     // From the second turn on nothing flies in; the other player scores nothing.
     record.mTurnCount = 2;
+    mGame->mTurnCount = 2;
     Game* later = freshGame();
     later->mCurrentPlayer = 1;
-    ASSERT_TRUE(load(*later, blob));
+    ASSERT_TRUE(load(*later, mGame->saveToBuffer()));
     EXPECT_TRUE(later->mNewRackTileIds.empty());
     EXPECT_EQ(later->getPlayer(0)->mScore, 10);
     EXPECT_EQ(later->getPlayer(1)->mScore, 0);
@@ -363,7 +352,7 @@ TEST_F(GameArchiveTest, OlderResultRecordsGetTheirDefaults) {
     source->mFinalUpgradeBase = 3;
     source->mInitialFlags = {true, false};
     source->mFinalFlags = {false, true};
-    source->mInitialPuppetUpgradeLevel = 5;
+    source->mInitialPuppetUpgradeLevel = 3;
     source->mSpotted = true;
     for (const Case& c : cases) {
         source->mInitialHealthFraction = c.initialFraction;
@@ -841,7 +830,7 @@ TEST_F(GameArchiveFixupTest, ANewGameOrALaterLoadDoesNotResolveThroughAStaleRema
     ASSERT_TRUE(loadTestDatabase(reordered(false).c_str()));
     mLoaded.push_back(new Game());
     ASSERT_TRUE(load(*mLoaded.back(), blob));
-    ASSERT_FALSE(Database::getRemap().empty());
+    ASSERT_FALSE(mLoaded.back()->mProtoRemap.empty());
 
     Game* fresh = newGame(5);
     ASSERT_NE(fresh, nullptr);
@@ -860,10 +849,11 @@ TEST_F(GameArchiveFixupTest, ANewGameOrALaterLoadDoesNotResolveThroughAStaleRema
     fresh->mProtoNames.erase(sword);
     const std::vector<uint8_t> partial = fresh->saveToBuffer();
     const std::vector<std::string> names = protoNames(*fresh);
-    Database::setRemap(sword, knight);
-    mLoaded.push_back(new Game());
-    ASSERT_TRUE(load(*mLoaded.back(), partial));
-    EXPECT_EQ(protoNames(*mLoaded.back()), names);
+    // Loaded into a game whose own remap sends that id elsewhere.
+    Game* stale = mLoaded.back();
+    stale->mProtoRemap.set(sword, knight);
+    ASSERT_TRUE(load(*stale, partial));
+    EXPECT_EQ(protoNames(*stale), names);
 }
 
 TEST_F(GameArchiveFixupTest, AFailedLoadUndoesItsRemap) {
@@ -872,11 +862,44 @@ TEST_F(GameArchiveFixupTest, AFailedLoadUndoesItsRemap) {
     game->mProtoNames = {{cKnight, "archer"}, {cArcher, "knight"}};
     game->mEntities.back()->mHealth = 30000000;
     const std::vector<uint8_t> blob = game->saveToBuffer();
-    Database::setRemap(40, 1);
-    const std::map<int32_t, int32_t> remap = Database::getRemap();
     mLoaded.push_back(new Game());
+    mLoaded.back()->mProtoRemap.set(40, 1);
     EXPECT_FALSE(load(*mLoaded.back(), blob));
-    EXPECT_EQ(Database::getRemap(), remap);
+    EXPECT_EQ(mLoaded.back()->mProtoRemap.positionOf(40), 1);
+    EXPECT_EQ(mLoaded.back()->mProtoRemap.positionOf(cKnight), cKnight);
+}
+
+// Two games open in one process (the end-of-game statistics load a second
+// one beside the game on screen): each reaches its protos through its own
+// saved names, whichever was loaded last.
+TEST_F(GameArchiveFixupTest, LoadingASecondGameLeavesTheProtosOfTheFirst) {
+    Game* game = newGame(5);
+    ASSERT_NE(game, nullptr);
+    const std::vector<std::string> names = protoNames(*game);
+    const std::vector<uint8_t> older = game->saveToBuffer();
+
+    Database::clear();
+    ASSERT_TRUE(loadTestDatabase(reordered(false).c_str()));
+    ASSERT_NE(Database::getProtoIndexByName("knight"), cKnight);
+    mLoaded.push_back(new Game());
+    Game* first = mLoaded.back();
+    ASSERT_TRUE(load(*first, older));
+    ASSERT_EQ(protoNames(*first), names);
+
+    Game* fresh = newGame(6);
+    ASSERT_NE(fresh, nullptr);
+    const std::vector<std::string> freshNames = protoNames(*fresh);
+    const std::vector<uint8_t> newer = fresh->saveToBuffer();
+    mLoaded.push_back(new Game());
+    Game* second = mLoaded.back();
+    ASSERT_TRUE(load(*second, newer));
+    EXPECT_EQ(protoNames(*second), freshNames);
+    EXPECT_EQ(protoNames(*first), names) << "the second load left the first game's protos";
+
+    // The first game plays on with its own ids: undo reloads its snapshot.
+    ASSERT_TRUE(load(*first, first->saveToBuffer()));
+    EXPECT_EQ(protoNames(*first), names);
+    EXPECT_EQ(protoNames(*second), freshNames);
 }
 
 TEST_F(GameArchiveFixupTest, AnEntityWithoutMaximumHealthIsRestoredWithNone) {

@@ -1,0 +1,517 @@
+// Saved games of a real self-played match on the sample content, edited one
+// field at a time as a hostile or faulty peer could send them: each edit to
+// a state the rules never reach (a won or ended game, numbers beyond what
+// the rules, settings and protos produce, entities where their kind never
+// goes, a name table that turns one proto into another) is refused by
+// Game::loadFromBuffer with the open game left as it was; the legal edits
+// load and play on.
+
+#include "ActionsTestSupport.h"
+#include "GameArchiveTestSupport.h"
+
+#include "rules/game/GameInvariants.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/seams/GameRecord.h"
+#include "rules/seams/GamesList.h"
+
+#include "content/settings/ProtoCiv.h"
+#include "content/settings/TileAllocation.h"
+
+#include <climits>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+using archive_test::describe;
+using archive_test::field;
+using archive_test::GridAccess;
+
+namespace {
+
+constexpr int64_t cGameId = 7;
+
+// The service's record of the game: its turn count, and the player to move
+// as the local one.
+class OneGameList : public GamesList {
+public:
+    OneGameList(int32_t mover, int32_t turnCount) : mPrevious(&gamesList()) {
+        mRecord.mGameID = cGameId;
+        for (int32_t index = 0; index < 2; ++index) {
+            auto player = std::make_unique<PlayerRecord>();
+            player->mName = "player" + std::to_string(index);
+            player->mStatus = cGameActive;
+            mRecord.mPlayers.push_back(std::move(player));
+        }
+        mRecord.mCurrentTurnPlayer = mRecord.mPlayers[static_cast<size_t>(mover)]->mName;
+        mRecord.mTurnCount = turnCount;
+        setGamesList(this);
+    }
+    ~OneGameList() override { setGamesList(mPrevious); }
+    GameRecord* findGame(int64_t gameId) override {
+        return gameId == cGameId ? &mRecord : nullptr;
+    }
+    std::string getNickname() const override { return mRecord.mCurrentTurnPlayer; }
+
+private:
+    GameRecord mRecord;
+    GamesList* mPrevious;
+};
+
+bool onBoard(const Game& game, const Entity& entity) {
+    return entity.mGrid == game.mGameBoard &&
+           game.mGameBoard->getEntityIdAt(entity.mSlot) == entity.mId;
+}
+
+bool isCrystal(const Entity& entity) {
+    return entity.getProto() != nullptr && entity.getProto()->mVictoryUnit;
+}
+
+// The first entity that fits; null when none does.
+Entity* first(const Game& game, const std::function<bool(const Entity&)>& fits) {
+    for (Entity* entity : game.mEntities)
+        if (fits(*entity))
+            return entity;
+    return nullptr;
+}
+
+Entity* standingUnit(const Game& game, int32_t owner) {
+    return first(game, [&](const Entity& e) {
+        return onBoard(game, e) && e.mOwner == owner && !isCrystal(e) &&
+               e.mState == cStateDeployedToGameBoard;
+    });
+}
+
+Entity* rackTile(const Game& game, int32_t owner, int32_t type) {
+    const EntityGrid* rack = game.mPlayers[static_cast<size_t>(owner)]->mTileRack;
+    return first(game, [&](const Entity& e) {
+        return e.mGrid == rack && e.mState == cStateOnTileRack && e.getProto() != nullptr &&
+               e.getProto()->mType == type;
+    });
+}
+
+// A gear tile in a rack, else in the chest.
+Entity* gearTile(const Game& game) {
+    for (int32_t owner : {0, 1})
+        if (Entity* tile = rackTile(game, owner, cEntityGear))
+            return tile;
+    return first(game, [&](const Entity& e) {
+        return e.mGrid == game.mTileChest && e.getProto() != nullptr &&
+               e.getProto()->mType == cEntityGear;
+    });
+}
+
+// An item equipped on a unit on the board, and that unit.
+std::pair<Entity*, Entity*> equippedGear(const Game& game) {
+    for (Entity* holder : game.mEntities) {
+        if (!onBoard(game, *holder) || holder->mInventory == nullptr)
+            continue;
+        for (int32_t id : holder->mInventory->getSlots())
+            if (Entity* item = game.getEntity(id);
+                item != nullptr && item->getProto()->mType == cEntityGear)
+                return {item, holder};
+    }
+    return {nullptr, nullptr};
+}
+
+int32_t slotIndex(const EntityGrid& grid, const Entity& entity) {
+    const std::vector<int32_t>& slots = grid.getSlots();
+    return static_cast<int32_t>(std::find(slots.begin(), slots.end(), entity.mId) - slots.begin());
+}
+
+// Moves an entity's id from its slot into a free slot of a grid, in state,
+// with every field agreeing (the edit a peer makes to the bytes).
+void moveInto(Entity& entity, EntityGrid* into, int32_t state) {
+    EntityGrid* from = entity.mGrid;
+    field(from, &GridAccess::mSlots)[static_cast<size_t>(slotIndex(*from, entity))] = -1;
+    --field(from, &GridAccess::mCount);
+    std::vector<int32_t>& slots = field(into, &GridAccess::mSlots);
+    // A list grid grows by a slot when full.
+    if (into->isFlagSet(cGridLinear) && std::find(slots.begin(), slots.end(), -1) == slots.end())
+        slots.push_back(-1);
+    const auto free = std::find(slots.begin(), slots.end(), -1);
+    ASSERT_NE(free, slots.end());
+    *free = entity.mId;
+    ++field(into, &GridAccess::mCount);
+    entity.mGrid = into;
+    entity.mSlot = into->coordsOfIndex(static_cast<int32_t>(free - slots.begin()));
+    entity.mState = state;
+}
+
+// The proto id of a unit of the other civ in the same class as entity's.
+int32_t otherCivVariant(const Game& game, const Entity& entity) {
+    const int32_t civId = game.mPlayers[static_cast<size_t>(entity.mOwner)]->mCivId;
+    for (const auto& civ : SettingsManager::instance().mCivs) {
+        if (civ->mId == civId)
+            continue;
+        for (const auto& entry : civ->mTileAllocation->mEntries)
+            for (const auto& tile : entry->mTiles) {
+                const int32_t id = Database::getProtoIdByName(tile->mName);
+                const ProtoEntity* proto = Database::getProto(id);
+                if (proto != nullptr && proto->mClassName == entity.getProto()->mClassName &&
+                    !proto->mVictoryUnit)
+                    return id;
+            }
+    }
+    return -1;
+}
+
+class EditedBlobTest : public ActionsGameTest {
+protected:
+    EditedBlobTest() : ActionsGameTest(std::string(TARNWICK_SOURCE_DIR)) {}
+
+    void SetUp() override {
+        ActionsGameTest::SetUp();
+        for (int32_t seed = 1; seed <= 12 && mBlob.empty(); ++seed)
+            pickTurn(seed);
+        ASSERT_FALSE(mBlob.empty()) << "no self-played turn has every piece the edits need";
+    }
+    void TearDown() override {
+        undoStack().clear();
+        ActionsGameTest::TearDown();
+    }
+
+    // The first saved turn of a seed's game with units of both players on
+    // the board, gear on a unit and in a rack, a unit in the mover's rack
+    // and a recorded turn.
+    void pickTurn(int32_t seed) {
+        SelfPlayOptions options;
+        options.mSeed = seed;
+        options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
+                         SettingsManager::instance().mCivs[1]->mId};
+        options.mMaxTurns = 60;
+        SelfPlay play(options);
+        play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t,
+                                   int32_t opener) -> std::string {
+            if (!mBlob.empty())
+                return "picked";
+            Game* game = open(blob, opener);
+            if (game == nullptr)
+                return "the turn does not load";
+            const int32_t other = 1 - opener;
+            if (equippedGear(*game).first != nullptr && standingUnit(*game, opener) != nullptr &&
+                standingUnit(*game, other) != nullptr &&
+                rackTile(*game, opener, cEntityUnit) != nullptr && gearTile(*game) != nullptr &&
+                !game->mActions.empty() && !game->mActions.front()->mResults.empty()) {
+                mBlob = blob;
+                mMover = opener;
+                mTurnCount = game->mTurnCount;
+            }
+            game->release();
+            return {};
+        };
+        play.run();
+    }
+
+    // The blob loaded as the player to move opens it; null when refused.
+    Game* open(const std::vector<uint8_t>& blob, int32_t mover) {
+        Game* game = new Game();
+        game->mCurrentPlayer = mover;
+        if (!game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), -1, false)) {
+            game->release();
+            return nullptr;
+        }
+        return game;
+    }
+
+    // The picked turn edited: loaded, changed, saved again.
+    std::vector<uint8_t> edited(const std::function<void(Game&)>& edit) {
+        Game* game = open(mBlob, mMover);
+        EXPECT_NE(game, nullptr);
+        if (game == nullptr)
+            return {};
+        edit(*game);
+        std::vector<uint8_t> blob = game->saveToBuffer();
+        game->release();
+        return blob;
+    }
+
+    struct Edit {
+        const char* name;
+        std::function<void(Game&)> apply;
+    };
+
+    std::vector<uint8_t> mBlob;
+    int32_t mMover = 0;
+    int32_t mTurnCount = 0;
+};
+
+} // namespace
+
+TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsItsState) {
+    const int32_t mover = mMover;
+    const int32_t other = 1 - mMover;
+    const auto victoryUnits = [](Game& g, int32_t p) -> std::vector<int32_t>& {
+        return g.mPlayers[static_cast<size_t>(p)]->mVictoryUnitIds;
+    };
+    const auto knockOutCrystals = [&](Game& g, int32_t p) {
+        for (int32_t id : victoryUnits(g, p)) {
+            Entity* crystal = g.getEntity(id);
+            crystal->mHealth = 0;
+            if (onBoard(g, *crystal))
+                crystal->mState = cStateKnockedOut;
+        }
+    };
+    const auto firstResult = [](Game& g) -> ActionResultInfo& {
+        for (CandidateAction* action : g.mActions)
+            if (!action->mResults.empty())
+                return *action->mResults.front();
+        ADD_FAILURE() << "no recorded result";
+        return *g.mActions.front()->mResults.front();
+    };
+    const auto swapNames = [](Game& g, const char* a, const char* b) {
+        const int32_t idA = Database::getProtoIdByName(a);
+        const int32_t idB = Database::getProtoIdByName(b);
+        std::swap(g.mProtoNames[idA], g.mProtoNames[idB]);
+    };
+    const std::vector<Edit> edits = {
+        // The end of the game.
+        {"the mover's victory units emptied", [&](Game& g) { victoryUnits(g, mover).clear(); }},
+        {"the other player's victory units emptied",
+         [&](Game& g) { victoryUnits(g, other).clear(); }},
+        {"a crystal dropped from the victory units",
+         [&](Game& g) { victoryUnits(g, mover).pop_back(); }},
+        {"a unit listed as a victory unit",
+         [&](Game& g) { victoryUnits(g, other).back() = standingUnit(g, other)->mId; }},
+        {"a crystal listed twice",
+         [&](Game& g) { victoryUnits(g, mover).back() = victoryUnits(g, mover).front(); }},
+        {"the mover's crystals knocked out", [&](Game& g) { knockOutCrystals(g, mover); }},
+        {"the other player's crystals knocked out", [&](Game& g) { knockOutCrystals(g, other); }},
+        {"the game over without a winner", [&](Game& g) { g.mGameOver = true; }},
+        {"the game over without a winner, no action points",
+         [&](Game& g) {
+             g.mGameOver = true;
+             for (Player* player : g.mPlayers)
+                 player->mActionPoints = 0;
+         }},
+        // Numbers beyond what play produces.
+        {"16,000,000 action points", [&](Game& g) { g.mPlayers[mover]->mActionPoints = 16000000; }},
+        {"6 action points without a bonus", [&](Game& g) { g.mPlayers[mover]->mActionPoints = 6; }},
+        {"-1 action points", [&](Game& g) { g.mPlayers[other]->mActionPoints = -1; }},
+        {"a maximum health bonus of 16,000,000",
+         [&](Game& g) { standingUnit(g, mover)->mMaxHealthBonus = 16000000; }},
+        {"a maximum health bonus no rule gives",
+         [&](Game& g) { standingUnit(g, mover)->mMaxHealthBonus = 150; }},
+        {"a negative score", [&](Game& g) { g.mPlayers[other]->mScore = -5; }},
+        {"a negative charge", [&](Game& g) { standingUnit(g, other)->mCharge = -1; }},
+        {"negative shields", [&](Game& g) { standingUnit(g, other)->mShields = -200; }},
+        {"16,000,000 shields", [&](Game& g) { standingUnit(g, mover)->mShields = 16000000; }},
+        {"knocked out for 1000 turns",
+         [&](Game& g) { standingUnit(g, other)->mKnockedOutTurns = 1000; }},
+        {"turn count 0", [&](Game& g) { g.mTurnCount = 0; }},
+        {"turn count -5", [&](Game& g) { g.mTurnCount = -5; }},
+        {"turn count INT_MAX", [&](Game& g) { g.mTurnCount = INT_MAX; }},
+        {"a turn count below the service's", [&](Game& g) { g.mTurnCount -= 1; }},
+        {"a deployed unit at health 0", [&](Game& g) { standingUnit(g, other)->mHealth = 0; }},
+        {"a knocked-out unit at full health",
+         [&](Game& g) { standingUnit(g, other)->mState = cStateKnockedOut; }},
+        {"an action square at 1,000,000",
+         [&](Game& g) { g.mActions.front()->mTargetSlot = GridSlot(1000000, 0); }},
+        {"a record square at -1,000,000",
+         [&](Game& g) { firstResult(g).mFinalSlot = GridSlot(0, -1000000); }},
+        {"a health change of INT_MIN", [&](Game& g) { firstResult(g).mHealthChange = INT_MIN; }},
+        {"a health change of 16,000,000",
+         [&](Game& g) { firstResult(g).mHealthChange = 16000000; }},
+        {"a recorded power of 16,000,000", [&](Game& g) { firstResult(g).mPower = 16000000; }},
+        {"a recorded charge of -7", [&](Game& g) { firstResult(g).mFinalCharge = -7; }},
+        {"an action costing 16,000,000",
+         [&](Game& g) { g.mActions.front()->mActionPointCost = 16000000; }},
+        {"a recorded item of a unit's proto",
+         [&](Game& g) { firstResult(g).mDestroyedGearProtoID = Database::getProtoIdByName("knight"); }},
+        // Entities where their kind never goes.
+        {"a unit of the other civ in a rack",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             tile->mProtoId = otherCivVariant(g, *tile);
+         }},
+        {"a unit of the other civ on the board",
+         [&](Game& g) {
+             Entity* unit = standingUnit(g, other);
+             unit->mProtoId = otherCivVariant(g, *unit);
+         }},
+        {"a gear tile deployed as a unit",
+         [&](Game& g) {
+             moveInto(*gearTile(g), g.mGameBoard, cStateDeployedToGameBoard);
+         }},
+        {"a unit in an ally's equipment",
+         [&](Game& g) {
+             Entity* unit = standingUnit(g, mover);
+             Entity* ally = first(g, [&](const Entity& e) {
+                 return &e != unit && onBoard(g, e) && e.mOwner == mover && !isCrystal(e);
+             });
+             ASSERT_NE(ally, nullptr);
+             moveInto(*unit, ally->mInventory, cStateEquipped);
+         }},
+        {"gear on a rack tile",
+         [&](Game& g) {
+             moveInto(*equippedGear(g).first, rackTile(g, mover, cEntityUnit)->mInventory,
+                   cStateEquipped);
+         }},
+        {"gear on a crystal",
+         [&](Game& g) {
+             Entity* item = equippedGear(g).first;
+             moveInto(*item, g.getEntity(victoryUnits(g, item->mOwner).front())->mInventory,
+                   cStateEquipped);
+         }},
+        {"equipped gear of the other player",
+         [&](Game& g) {
+             Entity* item = equippedGear(g).first;
+             item->mOwner = 1 - item->mOwner;
+         }},
+        {"a board unit of no player", [&](Game& g) { standingUnit(g, other)->mOwner = -1; }},
+        {"a chest tile of player 2",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             moveInto(*tile, g.mTileChest, cStateInTileChest);
+             tile->mOwner = 2;
+         }},
+        {"a rack naming the other player",
+         [&](Game& g) { field(g.mPlayers[mover]->mTileRack, &GridAccess::mOwner) = other; }},
+        {"a graveyard naming the other player",
+         [&](Game& g) { field(g.mPlayers[other]->mGraveyard, &GridAccess::mOwner) = mover; }},
+        {"the board naming a player",
+         [&](Game& g) { field(g.mGameBoard, &GridAccess::mOwner) = 0; }},
+        {"a board list of 45 slots", [&](Game& g) { g.mGameBoard->setFlag(cGridLinear, true); }},
+        {"a board list of 44 slots",
+         [&](Game& g) {
+             g.mGameBoard->setFlag(cGridLinear, true);
+             std::vector<int32_t>& slots = field(g.mGameBoard, &GridAccess::mSlots);
+             slots.erase(std::find(slots.begin(), slots.end(), -1));
+         }},
+        {"a board list of 46 slots",
+         [&](Game& g) {
+             g.mGameBoard->setFlag(cGridLinear, true);
+             field(g.mGameBoard, &GridAccess::mSlots).push_back(-1);
+         }},
+        {"a rack without views", [&](Game& g) { g.mPlayers[mover]->mTileRack->setFlag(cGridHidden, true); }},
+        {"an equipment grid of 10 x 2",
+         [&](Game& g) {
+             EntityGrid* items = standingUnit(g, mover)->mInventory;
+             field(items, &GridAccess::mWidth) = 10;
+             field(items, &GridAccess::mHeight) = 2;
+         }},
+        {"an equipment grid of 1 slot",
+         [&](Game& g) {
+             EntityGrid* items = standingUnit(g, other)->mInventory;
+             field(items, &GridAccess::mWidth) = 1;
+             field(items, &GridAccess::mSlots).resize(1);
+         }},
+        {"a missing equipment grid",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             EntityGrid* items = tile->mInventory;
+             ASSERT_EQ(items->getEntityCount(), 0);
+             tile->mInventory = nullptr;
+             delete items;
+         }},
+        {"an equipment grid of the other player",
+         [&](Game& g) {
+             Entity* unit = standingUnit(g, other);
+             field(unit->mInventory, &GridAccess::mOwner) = 1 - unit->mOwner;
+         }},
+        {"a taunt of a chest tile",
+         [&](Game& g) {
+             // A tile swapped back into the chest.
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             moveInto(*tile, g.mTileChest, cStateInTileChest);
+             tile->mOwner = -1;
+             g.mTaunts.push_back(std::make_unique<TauntInfo>(TauntInfo{tile->mId, 31}));
+         }},
+        {"a taunt of a rack tile",
+         [&](Game& g) {
+             g.mTaunts.push_back(
+                 std::make_unique<TauntInfo>(TauntInfo{rackTile(g, other, cEntityUnit) != nullptr
+                                                           ? rackTile(g, other, cEntityUnit)->mId
+                                                           : rackTile(g, mover, cEntityUnit)->mId,
+                                                       31}));
+         }},
+        {"a taunt of animation 7",
+         [&](Game& g) {
+             g.mTaunts.push_back(
+                 std::make_unique<TauntInfo>(TauntInfo{standingUnit(g, other)->mId, 7}));
+         }},
+        {"a fade of a rack tile",
+         [&](Game& g) {
+             g.mKnockOutFades.push_back(std::make_unique<KnockOutFadeInfo>(
+                 KnockOutFadeInfo{rackTile(g, mover, cEntityUnit)->mId, GridSlot(2, 2)}));
+         }},
+        {"a fade off the board",
+         [&](Game& g) {
+             g.mKnockOutFades.push_back(std::make_unique<KnockOutFadeInfo>(
+                 KnockOutFadeInfo{standingUnit(g, mover)->mId, GridSlot(40, 2)}));
+         }},
+        // Name tables that turn one proto into another.
+        {"archer read as chieftain",
+         [&](Game& g) { g.mProtoNames[Database::getProtoIdByName("archer")] = "chieftain"; }},
+        {"the names of a unit and an item swapped",
+         [&](Game& g) { swapNames(g, "knight", "weapon"); }},
+        {"the names of a crystal and an item swapped",
+         [&](Game& g) { swapNames(g, "humansCrystal", "weapon"); }},
+        {"a name for an id no game names",
+         [&](Game& g) { g.mProtoNames[ProtoRemap::cMaxSavedId] = "potion"; }},
+    };
+
+    OneGameList games(mover, mTurnCount);
+    Game* target = new Game();
+    target->mCurrentPlayer = mover;
+    ASSERT_TRUE(
+        target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
+    const std::string before = describe(*target);
+    int32_t refused = 0;
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<uint8_t> blob = edited(edit.apply);
+        ASSERT_FALSE(blob.empty());
+        ASSERT_NE(blob, mBlob) << "the edit changed nothing";
+        const bool loaded =
+            target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cGameId, true);
+        EXPECT_FALSE(loaded);
+        refused += loaded ? 0 : 1;
+        if (loaded) {
+            ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
+                                               cGameId, true));
+        }
+        EXPECT_EQ(describe(*target), before);
+    }
+    EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
+    target->release();
+}
+
+// Edits a peer may make that play could have made too: the game loads, is
+// sound, and plays on.
+TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
+    const int32_t mover = mMover;
+    const std::vector<Edit> edits = {
+        // A database that lists two protos the other way round saves their
+        // names so.
+        {"the names of two ranged units of one civ swapped",
+         [](Game& g) {
+             std::swap(g.mProtoNames[Database::getProtoIdByName("archer")],
+                       g.mProtoNames[Database::getProtoIdByName("wizard")]);
+         }},
+        {"another taunt animation", [&](Game& g) {
+             g.mTaunts.clear();
+             g.mTaunts.push_back(
+                 std::make_unique<TauntInfo>(TauntInfo{standingUnit(g, 1 - mover)->mId, 33}));
+         }},
+        {"a higher score", [](Game& g) { g.mPlayers[0]->mScore += 50; }},
+        {"fewer action points", [&](Game& g) { g.mPlayers[mover]->mActionPoints = 1; }},
+    };
+    for (const Edit& edit : edits) {
+        SCOPED_TRACE(edit.name);
+        const std::vector<uint8_t> blob = edited(edit.apply);
+        ASSERT_NE(blob, mBlob);
+        Game* game = open(blob, mMover);
+        ASSERT_NE(game, nullptr);
+        EXPECT_EQ(GameInvariants::problems(*game), std::vector<std::string>{});
+        const int32_t turnCount = game->mTurnCount;
+        game->release();
+        SelfPlayOptions options;
+        options.mCheckInvariants = true;
+        SelfPlay play(options);
+        SelfPlayTurn turn;
+        SelfPlayResult result;
+        EXPECT_FALSE(play.playTurn(blob, mMover, turnCount, turn, result).empty());
+        EXPECT_EQ(result.mProblems, std::vector<std::string>{});
+    }
+}
