@@ -161,12 +161,14 @@ PuppetRegistry::LoadGuard::LoadGuard(std::string_view name, std::string_view ext
     std::string file(name);
     file.append(".").append(extension);
     const auto found = std::find(loading.begin(), loading.end(), file);
-    if (found != loading.end()) {
+    const bool cycle = found != loading.end();
+    if (cycle || loading.size() >= cMaxLoadDepth) {
         std::string chain;
-        for (auto link = found; link != loading.end(); ++link)
+        for (auto link = cycle ? found : loading.begin(); link != loading.end(); ++link)
             chain.append(*link).append(" -> ");
         chain.append(file);
-        std::printf("WARNING: content names itself, not loaded: %s\n", chain.c_str());
+        std::printf("WARNING: %s, not loaded: %s\n",
+                    cycle ? "content names itself" : "content nested too deeply", chain.c_str());
         return;
     }
     loading.push_back(std::move(file));

@@ -77,8 +77,11 @@ public:
     // Marks a content file ("<name>.<extension>") as being loaded while it is
     // parsed, for the loaders whose files name one another (puppets through
     // their tags' effect groups, groups through their puppets). A file
-    // already being loaded names itself through the chain: the inner load is
-    // refused with one line naming the chain, and the guard is not entered.
+    // already being loaded names itself through the chain, and a file
+    // cMaxLoadDepth files deep nests too deeply (a long chain of distinct
+    // files would otherwise exhaust the stack): the inner load is refused
+    // with one line naming the chain, and the guard is not entered.
+    static constexpr size_t cMaxLoadDepth = 32;
     class LoadGuard {
     public:
         LoadGuard(std::string_view name, std::string_view extension);

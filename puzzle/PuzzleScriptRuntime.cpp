@@ -10,7 +10,28 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 
+#include "platform/engine/CCScheduler.h"
+
 #include <cstdio>
+
+// Calls the runtime's restart on the next frame, unless cancelled first.
+class DeferredRestart : public cocos2d::CCObject {
+public:
+    explicit DeferredRestart(PuzzleScriptRuntime* runtime) : mRuntime(runtime) {
+        cocos2d::CCScheduler::sharedScheduler()->scheduleSelector(
+            schedule_selector(DeferredRestart::fire), this, 0.0f, false);
+    }
+    void cancel() {
+        mRuntime = nullptr;
+        cocos2d::CCScheduler::sharedScheduler()->unscheduleSelector(
+            schedule_selector(DeferredRestart::fire), this);
+    }
+
+private:
+    void fire(cocos2d::ccTime /*dt*/);
+
+    PuzzleScriptRuntime* mRuntime;
+};
 
 std::unique_ptr<PuzzleScriptRuntime>
 PuzzleScriptRuntime::create(const PuzzleScriptNodeList* nodes) {
@@ -25,27 +46,47 @@ PuzzleScriptRuntime::create(const PuzzleScriptNodeList* nodes) {
 
 PuzzleScriptRuntime::PuzzleScriptRuntime() = default;
 
+void DeferredRestart::fire(cocos2d::ccTime /*dt*/) {
+    PuzzleScriptRuntime* runtime = mRuntime;
+    cancel();
+    if (runtime != nullptr)
+        runtime->runDeferredRestart();
+}
+
 PuzzleScriptRuntime::~PuzzleScriptRuntime() {
+    if (mDeferredRestart != nullptr) {
+        mDeferredRestart->cancel();
+        mDeferredRestart->release();
+        mDeferredRestart = nullptr;
+    }
     mTriggers.clear();
     mPendingSection.clear();
 }
 
-template <class Body> void PuzzleScriptRuntime::runEvent(Body body) {
+template <class Body> void PuzzleScriptRuntime::runEvent(Body body, bool insideAction) {
     if (mStopped)
         return;
+    if (mEventDepth == 0)
+        mOutermostInsideAction = insideAction;
     ++mEventDepth;
     body();
     --mEventDepth;
-    if (mEventDepth == 0 && mRestartPending && !mRestarting)
+    if (mEventDepth != 0 || !mRestartPending || mRestarting)
+        return;
+    if (mOutermostInsideAction)
+        deferRestart();
+    else
         restart();
 }
 
-template <class Event> void PuzzleScriptRuntime::deliver(Event event) {
-    runEvent([this, &event] {
-        for (const std::unique_ptr<PuzzleScriptTrigger>& trigger : mTriggers)
-            event(*trigger);
-        applyPendingSection();
-    });
+template <class Event> void PuzzleScriptRuntime::deliver(Event event, bool insideAction) {
+    runEvent(
+        [this, &event] {
+            for (const std::unique_ptr<PuzzleScriptTrigger>& trigger : mTriggers)
+                event(*trigger);
+            applyPendingSection();
+        },
+        insideAction);
 }
 
 void PuzzleScriptRuntime::requestRestart() {
@@ -56,7 +97,26 @@ void PuzzleScriptRuntime::requestRestart() {
         restart();
 }
 
+void PuzzleScriptRuntime::deferRestart() {
+    if (mDeferredRestart == nullptr)
+        mDeferredRestart = new DeferredRestart(this);
+}
+
+void PuzzleScriptRuntime::runDeferredRestart() {
+    DeferredRestart* ticket = mDeferredRestart;
+    mDeferredRestart = nullptr;
+    if (mRestartPending && !mStopped && mEventDepth == 0 && !mRestarting)
+        restart();
+    if (ticket != nullptr)
+        ticket->release();
+}
+
 void PuzzleScriptRuntime::restart() {
+    if (mDeferredRestart != nullptr) {
+        mDeferredRestart->cancel();
+        mDeferredRestart->release();
+        mDeferredRestart = nullptr;
+    }
     mRestarting = true;
     mRestartPending = false;
     // The turn's undo is an event of its own; a restart it asks for is this
@@ -105,7 +165,7 @@ void PuzzleScriptRuntime::sendTag(const std::string& tag) {
 void PuzzleScriptRuntime::onActionPerformed(CandidateAction* action) {
     if (!gCurrentGame || !action)
         return;
-    runEvent([this, action] { actionPerformed(action); });
+    runEvent([this, action] { actionPerformed(action); }, true);
 }
 
 void PuzzleScriptRuntime::actionPerformed(CandidateAction* action) {
@@ -137,7 +197,7 @@ void PuzzleScriptRuntime::onUnitDeselected() {
 }
 
 void PuzzleScriptRuntime::onAPRemaining(Player* player) {
-    deliver([player](PuzzleScriptTrigger& trigger) { trigger.onAPRemaining(player); });
+    deliver([player](PuzzleScriptTrigger& trigger) { trigger.onAPRemaining(player); }, true);
 }
 
 void PuzzleScriptRuntime::onUndo(bool wholeTurn) {

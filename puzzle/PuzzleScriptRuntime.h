@@ -55,9 +55,15 @@ public:
     // A "reset" result: restarts the puzzle (the whole turn undone, every
     // trigger reset, every bubble hidden, the script started again) once the
     // running event has reached every trigger, and at most once per event;
-    // at once outside any event. A restart whose own start asks for another
-    // would never end: the script prints one line and stops hearing events.
+    // at once outside any event. An event the game sends from inside an
+    // action (its playback reporting it performed, the action points it
+    // spent) restarts on the next frame instead, once the action's own
+    // callbacks have returned: the restart reloads the game and frees the
+    // action. A restart whose own start asks for another would never end:
+    // the script prints one line and stops hearing events.
     void requestRestart();
+    // A restart waits for the next frame.
+    bool restartDeferred() const { return mDeferredRestart != nullptr; }
     // The script stopped after a restart that would loop.
     bool stopped() const { return mStopped; }
 
@@ -66,11 +72,16 @@ public:
 
 private:
     // Runs one event's body (nothing once stopped); at the end of the
-    // outermost event a restart asked for during it is carried out.
-    template <class Body> void runEvent(Body body);
+    // outermost event a restart asked for during it is carried out, or
+    // deferred to the next frame when that event came from inside an action.
+    template <class Body> void runEvent(Body body, bool insideAction = false);
     // Calls event on every trigger in order, then applies the pending section.
-    template <class Event> void deliver(Event event);
+    template <class Event> void deliver(Event event, bool insideAction = false);
     void restart();
+    void deferRestart();
+    // The next frame of a deferred restart: the restart, when still asked for.
+    void runDeferredRestart();
+    friend class DeferredRestart;
     void actionPerformed(CandidateAction* action);
     // Tells every trigger the pending section's name, when there is one, and
     // clears it.
@@ -84,4 +95,7 @@ private:
     bool mRestartPending = false;
     bool mRestarting = false;
     bool mStopped = false;
+    bool mOutermostInsideAction = false;
+    // Scheduled for the next frame while a deferred restart waits; owned.
+    class DeferredRestart* mDeferredRestart = nullptr;
 };

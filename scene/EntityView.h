@@ -125,9 +125,16 @@ public:
     // square toward another after a delay, standing on end when given (else
     // (-1, -1)); moves, places, attacks and abilities end by reporting the
     // entity's visual step to its game, a taunt by the game's taunt-finished
-    // step. Nothing without a grid or a main node.
+    // step. Without a grid or a main node (an entity whose proto the game
+    // does not know) nothing plays, but a step that would be reported still
+    // is, after the delay.
     void playAnimation(int32_t state, const GridSlot& own, const GridSlot& toward, float delay,
                        const GridSlot& end);
+    // Whether playing the state ends by reporting the entity's visual step.
+    static bool reportsStep(int32_t state);
+    // Reports the entity's visual step to its game after the delay, with no
+    // view to play it on; the game scene's node runs the wait.
+    static void reportStepWithoutView(Entity& entity, float delay);
     // The same from the entity's own square, with no end square.
     void playAnimationInPlace(int32_t state, const GridSlot& toward, float delay);
     // A defender's reaction to every hit of the playing attack: a flinch

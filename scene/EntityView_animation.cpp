@@ -10,6 +10,7 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "puppet/PuppetAnimAction.h"
@@ -31,6 +32,7 @@
 #include "platform/engine/CCSpawn.h"
 #include "platform/render/CCSprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -136,6 +138,23 @@ CCFiniteTimeAction* EntityView::animateOrWait(float duration, int32_t state) con
     return CCAnimate::actionWithDuration(duration, animation, false);
 }
 
+bool EntityView::reportsStep(int32_t state) {
+    return !isIdle(state) &&
+           (state == cAnimStatePlace || state == cAnimStateDeploy || state == cAnimStateBirth ||
+            state == cAnimStateMove || isAttackAnimState(state) || state == cAnimStateAbility ||
+            state == cAnimStateAbility2 || state == cAnimStateAbilityBig);
+}
+
+void EntityView::reportStepWithoutView(Entity& entity, float delaySeconds) {
+    CCNode* node = gGameScene != nullptr ? gGameScene->getSceneNode() : nullptr;
+    if (node == nullptr || entity.mGame == nullptr)
+        return;
+    node->runAction(CCSequence::actions(
+        delay(delaySeconds),
+        CCCallFuncND::actionWithTarget(entity.mGame, callfuncND_selector(Game::visualStepDone),
+                                       &entity)));
+}
+
 CCFiniteTimeAction* EntityView::reportTo(bool taunt) const {
     Entity* shown = entity();
     Game* game = shown != nullptr ? shown->mGame : nullptr;
@@ -150,11 +169,19 @@ CCFiniteTimeAction* EntityView::reportTo(bool taunt) const {
 void EntityView::playAnimation(int32_t state, const GridSlot& own, const GridSlot& toward,
                                float delaySeconds, const GridSlot& end) {
     Entity* shown = entity();
-    if (shown == nullptr || shown->mGrid == nullptr || mNode == nullptr)
+    if (shown == nullptr)
         return;
-    const int32_t dx = toward.x - own.x;
-    const int32_t dy = toward.y - own.y;
-    const auto squares = static_cast<int32_t>(std::sqrt(static_cast<float>(dx * dx + dy * dy)));
+    if (shown->mGrid == nullptr || mNode == nullptr) {
+        if (reportsStep(state))
+            reportStepWithoutView(*shown, delaySeconds);
+        return;
+    }
+    // The squares may come from a saved game's record, any coordinates: no
+    // step goes farther than across the grid.
+    const auto dx = static_cast<double>(slotDelta(own.x, toward.x));
+    const auto dy = static_cast<double>(slotDelta(own.y, toward.y));
+    const auto across = static_cast<double>(shown->mGrid->getWidth() + shown->mGrid->getHeight());
+    const auto squares = static_cast<int32_t>(std::min(std::sqrt(dx * dx + dy * dy), across));
     CCFiniteTimeAction* leadIn =
         shown->mGame != nullptr && shown->mGame->isReplaying() ? delay(0.2f) : nullptr;
 

@@ -26,12 +26,16 @@ void GameSceneServices::playEntityAnimation(Entity* entity, int32_t state, const
                                             const GridSlot& end) {
     if (EntityView* view = viewOf(entity))
         view->playAnimation(state, own, toward, delay, end);
+    else if (entity != nullptr && EntityView::reportsStep(state))
+        EntityView::reportStepWithoutView(*entity, delay);
 }
 
 void GameSceneServices::playEntityAnimationInPlace(Entity* entity, int32_t state,
                                                    const GridSlot& toward, float delay) {
     if (EntityView* view = viewOf(entity))
         view->playAnimationInPlace(state, toward, delay);
+    else if (entity != nullptr && EntityView::reportsStep(state))
+        EntityView::reportStepWithoutView(*entity, delay);
 }
 
 void GameSceneServices::playEntityHitAnimation(Entity* entity, int32_t state, const GridSlot& own,

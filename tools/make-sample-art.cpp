@@ -17,8 +17,9 @@
 //
 // The action effects' one-part placeholder puppets come first (a "Play" animation,
 // and "Ability" where an effect plays it; the victory units' debuff layers and the
-// aura overlays with their stages and idles), then their images with the rest (the
-// sprite sheets as numbered cells);
+// aura overlays with their stages and idles; every effect the playback plays by
+// name; the protos' deploy effect groups, each holding a puppet of its name), then
+// their images with the rest (the sprite sheets as numbered cells);
 // the images the code names itself (shards, crosses, smoke, the knockback
 // mark) are drawn from a list of their own.
 //
@@ -26,6 +27,8 @@
 // puppets and content images whose paths start with one of them are written
 // (nothing of the interface, fonts or pages). Runs the same way every time, so
 // the committed output only changes when the content or this tool changes.
+
+#include "rules/action/PlaybackEffects.h"
 
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
@@ -228,9 +231,34 @@ const std::vector<EffectPuppet>& effectPuppets() {
             {"DefeatedTextProgrammatic", "DefeatedFX_DefeatedTextProgrammatic"}};
         for (const auto& [name, attachment] : texts)
             list.push_back({std::string("Effects/") + name, false, {"Idle"}, attachment});
+        // Every other effect the playback plays by name, but those drawn by
+        // hand (the chest's doors, the teleporter's flash).
+        const std::set<std::string> byHand = {playback_effects::cChestDoor,
+                                              playback_effects::cChestDoorKx4,
+                                              playback_effects::cTeleport};
+        for (const char* path : playback_effects::cPuppets) {
+            const bool listed = std::any_of(list.begin(), list.end(), [&](const EffectPuppet& p) {
+                return p.path == path;
+            });
+            if (!listed && byHand.count(path) == 0)
+                list.push_back({path, false});
+        }
         return list;
     }();
     return all;
+}
+
+// The deploy effect groups the protos name ("DeployEffect" in
+// database.xml), each a group of one placeholder puppet of its own name.
+std::vector<std::string> deployEffectGroups(const fs::path& data) {
+    std::ifstream in(data / "database.xml");
+    const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::set<std::string> names;
+    const std::regex element(R"(<DeployEffect>\s*([A-Za-z0-9_/\-]+)\s*</DeployEffect>)");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), element);
+         it != std::sregex_iterator(); ++it)
+        names.insert((*it)[1].str());
+    return {names.begin(), names.end()};
 }
 
 // The effect images the code names (no content file does).
@@ -1681,7 +1709,24 @@ int main(int argc, char** argv) {
                            [&](const std::string& prefix) { return path.starts_with(prefix); });
     };
     int written = 0;
-    for (const EffectPuppet& puppet : effectPuppets()) {
+    std::vector<EffectPuppet> puppets = effectPuppets();
+    for (const std::string& group : deployEffectGroups(data)) {
+        if (!wanted(group))
+            continue;
+        const fs::path file = data / (group + ".EffectGroup");
+        fs::create_directories(file.parent_path());
+        std::ofstream out(file, std::ios::binary);
+        out << "<!-- Placeholder effect group written by make-sample-art. -->\n<EffectGroup>\n"
+               "  <Puppet Filename=\""
+            << group << "\"/>\n</EffectGroup>\n";
+        if (!out) {
+            std::fprintf(stderr, "cannot write %s\n", file.string().c_str());
+            return 1;
+        }
+        ++written;
+        puppets.push_back({group, true});
+    }
+    for (const EffectPuppet& puppet : puppets) {
         if (!wanted(puppet.path))
             continue;
         const fs::path file = data / (std::string(puppet.path) + ".Puppet");

@@ -3,6 +3,7 @@
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/action/PlaybackEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
@@ -25,6 +26,7 @@
 #include "platform/render/CCSprite.h"
 
 #include <array>
+#include <cstdint>
 
 using cocos2d::CCDelayTime;
 using cocos2d::CCPoint;
@@ -33,11 +35,6 @@ using cocos2d::CCSpawn;
 using effects::viewNode;
 
 namespace {
-
-constexpr std::array<const char*, 6> cImpactPaths = {
-    "Effects/FX-Impact01",         "Effects/FX-ImpactBig01",    "Effects/FX-ImpactMagic01",
-    "Effects/FX-ImpactMagicBig01", "Effects/FX-ImpactRanged01", "Effects/FX-ImpactRangedBig01",
-};
 
 // A sprite of the image added to the scene at zOrder and registered; null
 // without a scene.
@@ -81,11 +78,12 @@ cocos2d::CCNode* createEffectLayer(int zOrder) {
 }
 
 bool impactEffectPath(int32_t impactType, std::string& outPath) {
-    if (impactType < 0 || impactType >= static_cast<int32_t>(cImpactPaths.size())) {
+    if (impactType < 0 ||
+        impactType >= static_cast<int32_t>(playback_effects::cImpactGroups.size())) {
         outPath.clear();
         return false;
     }
-    outPath = cImpactPaths[static_cast<size_t>(impactType)];
+    outPath = playback_effects::cImpactGroups[static_cast<size_t>(impactType)];
     return true;
 }
 
@@ -132,8 +130,8 @@ void playMeleeSlash(Entity* attacker, Entity* /*target*/, bool big, bool notLast
     const ProtoEntity* proto = attacker != nullptr ? attacker->getProto() : nullptr;
     if (node == nullptr || proto == nullptr || !proto->mShowMeleeSlashEffect)
         return;
-    const int32_t index =
-        PuppetRegistry::loadPuppet(big ? "Effects/MeleeSlashBig01" : "Effects/MeleeSlash01");
+    const int32_t index = PuppetRegistry::loadPuppet(big ? playback_effects::cMeleeSlashBig
+                                                         : playback_effects::cMeleeSlash);
     if (index < 0)
         return;
     PuppetInstance* slash = PuppetInstance::create(index, cocos2d::ccc3(255, 255, 255));
@@ -193,7 +191,7 @@ void playHealEffect(CandidateAction* action, Entity* healed, float delay) {
     const CCPoint& at = node->getPosition();
     if (action != nullptr && action->mSourceEntity == healed->mId &&
         proto->mAttackInfo->mLeechPercentage > 0.0f) {
-        playEffectPuppet("Effects/SoulLeech01", at, node->getZOrder() + 10, delay, false);
+        playEffectPuppet(playback_effects::cSoulLeech, at, node->getZOrder() + 10, delay, false);
         return;
     }
     const CCPoint offsets[3] = {{0.0f, -10.0f}, {-15.0f, 0.0f}, {15.0f, 10.0f}};
@@ -221,8 +219,10 @@ void showHealthChange(Entity* entity, int32_t change, CandidateAction* action, f
     if (node == nullptr || gGameScene == nullptr || change == 0)
         return;
     if (change < 0) {
-        // The scene's damage flyout takes the loss and writes it with its sign.
-        gGameScene->showDamageFlyout(-change, node->getPosition(), delay);
+        // The scene's damage flyout takes the loss and writes it with its
+        // sign; a record's change may be any value, INT_MIN too.
+        const int32_t loss = change == INT32_MIN ? INT32_MAX : -change;
+        gGameScene->showDamageFlyout(loss, node->getPosition(), delay);
         return;
     }
     gGameScene->showHealingFlyout(change, node->getPosition(), delay + 0.3f);

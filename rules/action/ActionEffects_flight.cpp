@@ -3,6 +3,7 @@
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/action/PlaybackEffects.h"
 #include "rules/core/RNG.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/grid/GameBoard.h"
@@ -105,8 +106,8 @@ void playLaunchArt(const CandidateAction& action, const ProjectileInfo& info,
         if (!effects::addToScene(flash, zOrder))
             return;
         flash->setAnchorPoint(CCPoint(0.0f, 0.0f));
-        const float dx = static_cast<float>(action.mTargetSlot.x - action.mSourceSlot.x);
-        const float dy = static_cast<float>(action.mTargetSlot.y - action.mSourceSlot.y);
+        const auto dx = static_cast<float>(slotDelta(action.mSourceSlot.x, action.mTargetSlot.x));
+        const auto dy = static_cast<float>(slotDelta(action.mSourceSlot.y, action.mTargetSlot.y));
         flash->setRotation(45.0f - std::atan2(dy, dx) * effects::cDegreesPerRadian);
         flash->setPosition(sourceAt);
         flash->setIsVisible(false);
@@ -306,6 +307,6 @@ void playCrystalShardBurst(CandidateAction* action, Entity* attacker, Entity* cr
     if (result == nullptr || result->mFinalState != cStateKnockedOut)
         return;
     crystal->getEntityLink()->setCrystalDebuffLevel(0, true, delay);
-    playEffectPuppet("Effects/CrystalDestruction01", at, crystalPuppet->getZOrder() + 10, delay,
-                     false);
+    playEffectPuppet(playback_effects::cCrystalDestruction, at, crystalPuppet->getZOrder() + 10,
+                     delay, false);
 }

@@ -3,6 +3,7 @@
 #include "rules/action/ActionEffectsSupport.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/action/PlaybackEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
@@ -106,9 +107,9 @@ void playTeleportEffect(CandidateAction* action, int32_t entityId, const GridSlo
     const int zOrder = node->getZOrder() + 10;
     CCPoint leaving = boardPoint(game, from);
     leaving.y -= 12.0f;
-    playEffectPuppet("Effects/Teleport01", leaving, zOrder, delay, false);
-    playEffectPuppet("Effects/Teleport01", CCPoint(arrival.x, arrival.y - 12.0f), zOrder, delay,
-                     false);
+    playEffectPuppet(playback_effects::cTeleport, leaving, zOrder, delay, false);
+    playEffectPuppet(playback_effects::cTeleport, CCPoint(arrival.x, arrival.y - 12.0f), zOrder,
+                     delay, false);
 }
 
 void playCastPowerDrop(CandidateAction* action) {
@@ -188,7 +189,7 @@ void playDeploySmoke(CandidateAction* action, Entity* deployed) {
 
 void playTyphoon(CandidateAction* action, const GridSlot& square) {
     if (action != nullptr)
-        playEffectPuppet("Civ/Orcs/Effects/Typhoon01", boardPoint(action->mGame, square), 500, 0.0f,
+        playEffectPuppet(playback_effects::cTyphoon, boardPoint(action->mGame, square), 500, 0.0f,
                          false);
 }
 
@@ -203,7 +204,7 @@ void playCorpseStompEffect(Entity* stomped, Entity* stomper, CandidateAction* ac
     if (stomperProto != nullptr && stomper->mOwner != stomped->mOwner &&
         stomperProto->mAPForStomp && !stomped->isVictoryUnit() && stompedProto != nullptr &&
         !stompedProto->mDiesOnKnockOut) {
-        playEffectPuppet("Civ/KX4/Effects/CorpseStompAP01", at, zOrder, delay, false);
+        playEffectPuppet(playback_effects::cCorpseStompActionPoint, at, zOrder, delay, false);
         if (gGameScene != nullptr && action->mGame != nullptr &&
             stomper->mOwner == action->mGame->mCurrentPlayer)
             gGameScene->playAPRegenEffect(delay);
@@ -213,8 +214,9 @@ void playCorpseStompEffect(Entity* stomped, Entity* stomper, CandidateAction* ac
     const ProtoCiv* civ =
         owner != nullptr ? SettingsManager::instance().getCiv(owner->mCivId) : nullptr;
     const bool orcs = civ != nullptr && civ->mName == "orcs";
-    playEffectPuppet(orcs ? "Civ/Orcs/Effects/CorpseStompBR01" : "Effects/CorpseStomp01", at,
-                     zOrder, delay, false);
+    playEffectPuppet(orcs ? playback_effects::cCorpseStompBloodrage
+                          : playback_effects::cCorpseStomp,
+                     at, zOrder, delay, false);
 }
 
 void playStompSound(CandidateAction* action) {

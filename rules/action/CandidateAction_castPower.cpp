@@ -202,7 +202,7 @@ void CandidateAction::resolveTrainPushes() {
     const int32_t targetX = mTargetSlot.x;
     const auto columnsAway = [&](int32_t id) {
         const Entity* entity = mGame->getEntity(id);
-        return entity != nullptr ? std::abs(entity->mSlot.x - targetX) : -1;
+        return entity != nullptr ? std::abs(slotDelta(targetX, entity->mSlot.x)) : int64_t(-1);
     };
     // Farthest column first; only a strictly farther one takes the place.
     for (size_t i = 0; i < ids.size(); ++i) {

@@ -7,6 +7,7 @@
 #include "rules/action/CandidateAction.h"
 
 #include "rules/action/ActionEffects.h"
+#include "rules/action/PlaybackEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
@@ -113,8 +114,8 @@ void CandidateAction::playAttack(Entity& source) {
     // Ranged, big, and the animation requested.
     const bool special =
         raised || executed || (own != nullptr && (own->mSpotted || own->mBackstabbed));
-    const int32_t dx = std::abs(mTargetSlot.x - mSourceSlot.x);
-    const int32_t dy = std::abs(mTargetSlot.y - mSourceSlot.y);
+    const int64_t dx = std::abs(slotDelta(mSourceSlot.x, mTargetSlot.x));
+    const int64_t dy = std::abs(slotDelta(mSourceSlot.y, mTargetSlot.y));
     const bool ranged = !special && (dx + dy > 1 || (proto != nullptr && proto->mMaxRange > 1 &&
                                                      (own == nullptr || own->mFinalState < 0)));
     bool big = false;
@@ -261,7 +262,7 @@ void CandidateAction::playAttack(Entity& source) {
         if (result->mHealthChange < 0) {
             showHealthChange(entity, result->mHealthChange, this, firstHit);
             if (entity == &source && node != nullptr)
-                playEffectPuppet("Civ/Orcs/Effects/SpikeDamage01", node->getPosition(),
+                playEffectPuppet(playback_effects::cSpikeDamage, node->getPosition(),
                                  node->getZOrder() + 10, firstHit + 0.2f, false);
         } else if (result->mHealthChange > 0) {
             showHealthChange(entity, result->mHealthChange, this, firstHit);
@@ -278,8 +279,8 @@ void CandidateAction::playAttack(Entity& source) {
             gGameScene->startSlowMotion(0.1f, 0.8f, firstHit);
         if (exploded && result->mInitialState == cStateKnockedOut &&
             result->mFinalState == cStateDead && node != nullptr)
-            playEffectPuppet(big ? "Civ/Orcs/Effects/WitchCorpseExplosionBig01"
-                                 : "Civ/Orcs/Effects/WitchCorpseExplosion01",
+            playEffectPuppet(big ? playback_effects::cCorpseExplosionBig
+                                 : playback_effects::cCorpseExplosion,
                              node->getPosition(), node->getZOrder() + 10, firstHit, false);
         if (result->mKilled && entity != &source) {
             entity->playAnimationInPlace(cAnimStateDeath, entity->mSlot, firstHit);
@@ -370,10 +371,11 @@ void CandidateAction::playCastPower(Entity& power) {
         float d = 1.0f;
         if (result->mHealthChange < 1) {
             if (isTyphoon)
-                d = 0.3f +
-                    0.06f * static_cast<float>(std::abs(result->mInitialSlot.x - mTargetSlot.x));
+                d = 0.3f + 0.06f * static_cast<float>(
+                                       std::abs(slotDelta(mTargetSlot.x, result->mInitialSlot.x)));
             else if (isTrain)
-                d = 0.8f + 0.1f * static_cast<float>(mTargetSlot.y - result->mInitialSlot.y);
+                d = 0.8f +
+                    0.1f * static_cast<float>(slotDelta(result->mInitialSlot.y, mTargetSlot.y));
         }
         lastReaction = std::max(lastReaction, d);
         updateAuras(mGame, result, d);
@@ -397,7 +399,7 @@ void CandidateAction::playCastPower(Entity& power) {
             entity->playAnimation(cAnimStateRevived, entity->mSlot, entity->mSlot, d);
             playReviveEffect(entity, d);
             if (node != nullptr)
-                playEffectPuppet("Civ/KX4/Effects/APSpawn01", node->getPosition(),
+                playEffectPuppet(playback_effects::cActionPointSpawn, node->getPosition(),
                                  node->getZOrder() + 10, d, false);
         } else if (result->mHealthChange < 0) {
             // The reaction moves the view to its toward square: the square the
@@ -420,8 +422,7 @@ void CandidateAction::playCastPower(Entity& power) {
                                       ? mGame->getProto(result->mDestroyedGearProtoID)
                                       : nullptr;
         if (gear != nullptr && gear->mType == cEntityGear && node != nullptr)
-            playEffectPuppet("Civ/Dwarf/Effects/ArmorBuster01", node->getPosition(), 10000, d,
-                             false);
+            playEffectPuppet(playback_effects::cArmorBuster, node->getPosition(), 10000, d, false);
         view->applyPremiumTileAura(result, d);
         if (knockedOut ||
             (result->mInitialState != cStateDead && result->mFinalState == cStateDead))

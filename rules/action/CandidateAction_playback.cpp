@@ -10,6 +10,7 @@
 #include "rules/action/CandidateAction.h"
 
 #include "rules/action/ActionEffects.h"
+#include "rules/action/PlaybackEffects.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
@@ -39,6 +40,7 @@
 #include "platform/engine/CCSequence.h"
 #include "platform/engine/CCSpawn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -106,10 +108,16 @@ void CandidateAction::setupVisualNode() {
 
 void CandidateAction::processVisuals() {
     Entity* source = mGame != nullptr ? mGame->getEntity(mSourceEntity) : nullptr;
-    if (gGameScene == nullptr || source == nullptr ||
-        mGame->getGrid(mSourceGrid, mSourceOwner) == nullptr ||
-        mGame->getGrid(mTargetGrid, mTargetOwner) == nullptr)
+    if (gGameScene == nullptr)
         return;
+    if (source == nullptr || mGame->getGrid(mSourceGrid, mSourceOwner) == nullptr ||
+        mGame->getGrid(mTargetGrid, mTargetOwner) == nullptr) {
+        // Nothing of it can be shown (a saved game's record may name a grid
+        // the game lacks): it is done without visuals, and the sequencer
+        // goes on to the next.
+        finish(true);
+        return;
+    }
     if (CandidateAction* playing = mGame->findAction(cPlaybackPlaying))
         playing->finish(true);
 
@@ -283,7 +291,7 @@ void CandidateAction::playDeploy(Entity& source) {
     if (stomped && proto != nullptr && proto->mDeployToEntityState >= 0) {
         source.playAnimation(cAnimStateBirth, mTargetSlot, mTargetSlot, 0.0f);
         cocos2d::CCNode* node = viewNodeOf(&source);
-        playEffectPuppet("Effects/WraithSpawn01", boardPoint(*mGame, mTargetSlot),
+        playEffectPuppet(playback_effects::cWraithSpawn, boardPoint(*mGame, mTargetSlot),
                          node != nullptr ? node->getZOrder() + 10 : 10, 0.0f, false);
         if (CocosEntityLink* view = source.getEntityLink())
             view->updatePremiumTileAura(mTargetSlot, true, 0.0f, true);
@@ -292,7 +300,7 @@ void CandidateAction::playDeploy(Entity& source) {
     }
     if (proto != nullptr && proto->mDeployCost == 0) {
         cocos2d::CCNode* node = viewNodeOf(&source);
-        playEffectPuppet("Civ/KX4/Effects/APSpawn01", boardPoint(*mGame, mTargetSlot),
+        playEffectPuppet(playback_effects::cActionPointSpawn, boardPoint(*mGame, mTargetSlot),
                          node != nullptr ? node->getZOrder() + 10 : 10, 0.0f, false);
     }
     showFinalDebuffs(0.0f);
@@ -305,9 +313,14 @@ void CandidateAction::playMove(Entity& source) {
             node->setPosition(boardPoint(*mGame, mSourceSlot));
         }
     }
-    const int32_t dx = mTargetSlot.x - mSourceSlot.x;
-    const int32_t dy = mTargetSlot.y - mSourceSlot.y;
-    const float t = std::trunc(std::sqrt(static_cast<float>(dx * dx + dy * dy))) * 0.3f;
+    // The squares come from the record, any coordinates: no step goes
+    // farther than across the board.
+    const auto dx = static_cast<double>(slotDelta(mSourceSlot.x, mTargetSlot.x));
+    const auto dy = static_cast<double>(slotDelta(mSourceSlot.y, mTargetSlot.y));
+    double squares = std::trunc(std::sqrt(dx * dx + dy * dy));
+    if (const GameBoard* board = mGame->mGameBoard)
+        squares = std::min(squares, static_cast<double>(board->getWidth() + board->getHeight()));
+    const auto t = static_cast<float>(squares * 0.3);
     if (isPremiumSquare(*mGame, mSourceSlot, cPremiumTeleporter) &&
         isPremiumSquare(*mGame, mTargetSlot, cPremiumTeleporter)) {
         float delay = 0.0f;
@@ -363,8 +376,8 @@ void CandidateAction::playEquip(Entity& item) {
         targetView->applyEquipment(itemProto, true);
         cocos2d::CCNode* node = targetView->getMainNode();
         if (itemProto != nullptr && itemProto->mType == cEntityGear && node != nullptr)
-            playEffectPuppet("Effects/GearUpgrade01", node->getPosition(), node->getZOrder() + 10,
-                             0.0f, false);
+            playEffectPuppet(playback_effects::cGearUpgrade, node->getPosition(),
+                             node->getZOrder() + 10, 0.0f, false);
         if (itemProto != nullptr && itemProto->mBuffInfo != nullptr &&
             itemProto->mBuffInfo->mAuraType >= 0)
             targetView->showAura(itemProto->mBuffInfo->mAuraType, true, 0.5f, false);

@@ -1,8 +1,8 @@
 // Entity: taking gear and buffs off a unit, the buffs an action, a move or
 // a turn's end uses up, and the questions about what a unit carries. A
-// removed item goes to its owner's graveyard and the executing action notes
-// it; a buff that consumes all others takes every other item of its proto
-// off its owner's units.
+// removed item goes to its owner's graveyard (or, without one, out of every
+// grid, Dead) and the executing action notes it; a buff that consumes all
+// others takes every other item of its proto off its owner's units.
 
 #include "rules/entity/Entity.h"
 
@@ -41,8 +41,12 @@ bool Entity::removeEquippedItem(int32_t itemId) {
     ActionResultInfo* result = resultIn(mGame->mExecutingAction);
     const Player* owner = item->getOwner();
     Graveyard* graveyard = owner != nullptr ? owner->mGraveyard : nullptr;
-    if (graveyard == nullptr || !mInventory->moveEntityToFirstFree(itemId, graveyard))
+    if (graveyard == nullptr || !mInventory->moveEntityToFirstFree(itemId, graveyard)) {
+        // Without a graveyard (a game saved before players had one) the item
+        // leaves every grid as a killed entity does: Dead, in no slot.
         mInventory->removeEntity(itemId);
+        item->changeState(cStateDead);
+    }
 
     const ProtoEntity* proto = item->getProto();
     if (proto != nullptr && proto->mHitPoints > 0 && mHealth > getMaxHealth())

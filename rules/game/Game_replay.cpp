@@ -68,6 +68,10 @@ void Game::processNextVisual() {
             if (subAction != nullptr && subAction->mPlaybackState == cPlaybackPlaying)
                 return;
         action->processVisuals();
+        // An action that could show nothing is done at once, and the next
+        // is due now.
+        if (!action->mVisualsStarted && action->isDone())
+            continue;
         return;
     }
     if (isReplaying())

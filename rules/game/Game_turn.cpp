@@ -24,6 +24,7 @@
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCProtocols.h"
 
+#include <cstdint>
 #include <string_view>
 #include <utility>
 
@@ -77,7 +78,9 @@ bool Game::finishTurn(int32_t tauntCount) {
     if (gGameScene != nullptr && other == mCurrentPlayer)
         gGameScene->refreshPlayerBanners();
     reportEndOfGame();
-    ++mTurnCount;
+    // The count comes from the saved game: at its largest it stays there.
+    if (mTurnCount < INT32_MAX)
+        ++mTurnCount;
     refillRack(mCurrentPlayer, false, true);
     if (Player* current = getCurrentPlayer())
         current->mHasFinishedTurn = true;

@@ -4,10 +4,13 @@
 #include "rules/game/Game.h"
 #include "rules/seams/GameSceneInterface.h"
 
+#include "content/LocalizedStrings.h"
+
 #include <cstdio>
 
 namespace {
 
+// Keys of the strings table, in English.
 const char* const cUndoFailedNotice = "That move cannot be undone.\nThe game is as it was.";
 const char* const cResetFailedNotice = "This turn cannot be reset.\nThe game is as it was.";
 
@@ -59,7 +62,8 @@ void Game::undo(bool wholeTurn) {
         std::printf("WARNING: %s snapshot does not load, the game is left as it was\n",
                     wholeTurn ? "turn start" : "undo");
         if (gGameScene != nullptr)
-            gGameScene->showTurnNotice(wholeTurn ? cResetFailedNotice : cUndoFailedNotice);
+            gGameScene->showTurnNotice(
+                localizedString(wholeTurn ? cResetFailedNotice : cUndoFailedNotice));
         return;
     }
     if (wholeTurn)

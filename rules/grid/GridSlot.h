@@ -15,3 +15,9 @@ struct GridSlot {
     int32_t x = -1;
     int32_t y = -1;
 };
+
+// The signed distance from one coordinate to another, exact for any two
+// coordinates (an action record read from a saved game may hold any).
+inline int64_t slotDelta(int32_t from, int32_t to) {
+    return static_cast<int64_t>(to) - static_cast<int64_t>(from);
+}

@@ -1,5 +1,6 @@
 #include "rules/links/CocosGameBoardLink.h"
 
+#include "rules/action/PlaybackEffects.h"
 #include "rules/entity/Entity.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/links/SlotOverlaySprite.h"
@@ -175,7 +176,7 @@ void CocosGameBoardLink::addPremiumSquares(CCNode* scene) {
         }
         if (entry->mType == cPremiumTeleporter) {
             PuppetInstance* effect =
-                PuppetInstance::create(PuppetRegistry::loadPuppet("Effects/Teleport01"));
+                PuppetInstance::create(PuppetRegistry::loadPuppet(playback_effects::cTeleport));
             retainAndAdd(scene, effect, cTeleporterZOrder);
             effect->setPosition(CCPoint(centre.x, centre.y - cPuppetDrop));
             effect->setIsVisible(false);

@@ -1,5 +1,6 @@
 #include "rules/links/CocosTileChestLink.h"
 
+#include "rules/action/PlaybackEffects.h"
 #include "rules/grid/TileChest.h"
 #include "rules/links/CurrentCiv.h"
 #include "rules/seams/HelpTooltip.h"
@@ -44,7 +45,8 @@ bool CocosTileChestLink::attach(const CCPoint& position, const CCSize& size) {
     const CCPoint gridAt(std::trunc(position.x - 22.0f), std::trunc(position.y - 32.0f));
     if (!CocosEntityGridLink::attach(gridAt, size))
         return false;
-    const char* door = currentPlayerIsKx4a() ? "Effects/DoorKX401" : "Effects/Door01";
+    const char* door =
+        currentPlayerIsKx4a() ? playback_effects::cChestDoorKx4 : playback_effects::cChestDoor;
     mDoor = PuppetInstance::create(PuppetRegistry::loadPuppet(door));
     mDoor->retain();
     mDoor->playAnimation(0, 0.0f, true, PuppetInstance::cDefaultBlend);

@@ -1,7 +1,8 @@
 // Content that names itself: puppets and effect groups loading one another
 // in a circle, puppets nested in themselves (directly, through another
 // puppet, or only under a replacement category) and nesting deeper than the
-// instance builds. Each is refused with one line naming the chain, and the
+// instance builds, and chains of files loading one another deeper than the
+// registry loads. Each is refused with one line naming the chain, and the
 // rest of the content still loads and plays. The files are in
 // tests/fixtures/puppet/data/Cycles.
 
@@ -98,6 +99,51 @@ TEST_F(PuppetCycleTest, APuppetAndAGroupNamingEachOtherLoadWithTheInnerLoadRefus
     for (int i = 0; i < 5; ++i)
         CCDirector::sharedDirector()->tick(0.1f);
     EXPECT_LE(scene->getChildrenCount(), 3u);
+}
+
+TEST_F(PuppetCycleTest, AChainOfDistinctFilesStopsLoadingAtItsDepthWithOneLine) {
+    // 20,000 files, each puppet spawning a group that holds the next puppet:
+    // the loads nest only so deep, and the line names the chain up to the
+    // file refused.
+    constexpr int32_t cPuppets = 10000;
+    for (int32_t i = 0; i < cPuppets; ++i) {
+        const std::string next = "Chain/P" + std::to_string(i + 1);
+        writeData("Chain/P" + std::to_string(i) + ".Puppet",
+                  "<Puppet><Part type=\"Torso\" bone=\"Body\" defaultAttachment=\"Art/Shield\"/>"
+                  "<Anim type=\"Idle\" name=\"Anims/Idle\"><Tag Type=\"SpawnEffectGroup\" "
+                  "Time=\"0\" Filename=\"Chain/G" +
+                      std::to_string(i) + "\" Bone=\"Body\"/></Anim></Puppet>");
+        writeData("Chain/G" + std::to_string(i) + ".EffectGroup",
+                  "<Group><Puppet Filename=\"" + next + "\"/></Group>");
+    }
+    constexpr int32_t cDepth = int32_t(PuppetRegistry::cMaxLoadDepth);
+    std::string chain;
+    for (int32_t i = 0; i < cDepth / 2; ++i)
+        chain += "Chain/P" + std::to_string(i) + ".Puppet -> Chain/G" + std::to_string(i) +
+                 ".EffectGroup -> ";
+    chain += "Chain/P" + std::to_string(cDepth / 2) + ".Puppet";
+
+    testing::internal::CaptureStdout();
+    const int32_t first = PuppetRegistry::loadPuppet("Chain/P0");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "WARNING: content nested too deeply, not loaded: " + chain + "\n");
+    ASSERT_GE(first, 0);
+    // Every file above the refused one loaded; the last group holds no puppet.
+    int32_t group = spawnedGroup(first, "Idle");
+    for (int32_t i = 0; i < cDepth / 2 - 1; ++i) {
+        ASSERT_GE(group, 0) << i;
+        const int32_t puppet = EffectGroup::get(group)->mEntries[0].mPuppet;
+        ASSERT_GE(puppet, 0) << i;
+        group = spawnedGroup(puppet, "Idle");
+    }
+    ASSERT_GE(group, 0);
+    EXPECT_EQ(EffectGroup::get(group)->mEntries[0].mPuppet, -1);
+    // The refused file loads when asked for at the top, one depth further.
+    testing::internal::CaptureStdout();
+    EXPECT_GE(PuppetRegistry::loadPuppet("Chain/P" + std::to_string(cDepth / 2)), 0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Chain/P" + std::to_string(cDepth) +
+                                                          ".Puppet\n"),
+              std::string::npos);
 }
 
 TEST_F(PuppetCycleTest, PuppetsNestedInThemselvesAreBuiltWithoutTheCycle) {

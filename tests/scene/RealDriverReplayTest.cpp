@@ -37,21 +37,8 @@ public:
     int32_t mOnViews = 0;
 };
 
-class RealDriverReplayTest : public ShippedContentTest,
-                             public ::testing::WithParamInterface<int32_t> {
-protected:
-    void SetUp() override {
-        ShippedContentTest::SetUp();
-        // Each replay runs a scene of its own; the fixture's comes back.
-        mScene->retain();
-    }
-    void TearDown() override {
-        director()->replaceScene(mScene);
-        director()->tick(0);
-        mScene->release();
-        ShippedContentTest::TearDown();
-    }
-};
+class RealDriverReplayTest : public ShippedReplayTest,
+                             public ::testing::WithParamInterface<int32_t> {};
 
 } // namespace
 

@@ -31,6 +31,22 @@ protected:
     }
 };
 
+// Replays over the shipped content: each replay runs a scene of its own, and
+// the fixture's comes back afterwards.
+class ShippedReplayTest : public ShippedContentTest {
+protected:
+    void SetUp() override {
+        ShippedContentTest::SetUp();
+        mScene->retain();
+    }
+    void TearDown() override {
+        director()->replaceScene(mScene);
+        director()->tick(0);
+        mScene->release();
+        ShippedContentTest::TearDown();
+    }
+};
+
 // A running GameScene over the shipped content; the test makes mGame, which
 // is released afterwards.
 class ShippedSceneTest : public ShippedContentTest {

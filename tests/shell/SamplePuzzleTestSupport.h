@@ -176,8 +176,10 @@ protected:
     }
 
     // Drags the entity's view onto a square of the board (or of another
-    // grid) with a press, moves and a release, then lets the action play.
-    void drag(Entity* entity, const GridSlot& square, int32_t gridType = cGridGameBoard) {
+    // grid) with a press, moves and a release, then lets the action play
+    // for settle seconds.
+    void drag(Entity* entity, const GridSlot& square, int32_t gridType = cGridGameBoard,
+              float settle = 3.0f) {
         ASSERT_NE(entity, nullptr);
         CocosEntityLink* link = entity->getEntityLink();
         ASSERT_NE(link, nullptr);
@@ -197,7 +199,7 @@ protected:
             run(1.0f / 30);
         }
         send(&cocos2d::CCTouchDispatcher::touchesEnded, to);
-        run(3.0f);
+        run(settle);
     }
 
     // The first entity of that proto in the player's rack, or on the board.

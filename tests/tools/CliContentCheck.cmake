@@ -1,5 +1,7 @@
 # Runs tarnwick-cli's content load on copies of the sample content: the
-# whole content loads; each damaged or missing game-data file gives the
+# whole content loads and every file it or the playback names is there;
+# files named and missing get a line each and exit code 1; each damaged or
+# missing game-data file gives the
 # loader's line, "Game Data Corrupt" and exit code 1, never a crash; a
 # broken puzzle file only drops that puzzle.
 #
@@ -50,6 +52,18 @@ foreach(file database settings gameboards civs PlayerColors AvatarPacks TauntPac
   file(REMOVE ${WORK_DIR}/data/${file}.xml)
   expect_run("missing ${file}.xml" 1 "${line}" "Game Data Corrupt")
 endforeach()
+
+# Files the content or the playback names, missing: a line for each, and
+# exit code 1.
+fresh_copy()
+file(REMOVE ${WORK_DIR}/data/Civ/Humans/Archer.Puppet ${WORK_DIR}/data/Effects/GearUpgrade01.Puppet
+  ${WORK_DIR}/data/Effects/Inspiration.EffectGroup ${WORK_DIR}/data/Boards/Canyon.png)
+expect_run("missing named files" 1 "Settings manager complete."
+  "missing file data/Civ/Humans/Archer.Puppet (the puppet of archer)"
+  "missing file data/Effects/Inspiration.EffectGroup (the deploy effect of inspiration)"
+  "missing file data/Boards/Canyon.png (a board's art)"
+  "missing file data/Effects/GearUpgrade01.Puppet (an effect the playback plays)"
+  "4 files the content names are missing")
 
 # The shared puppet attachments are loaded first, but the game data do not
 # depend on them.

@@ -1,15 +1,26 @@
 // tarnwick-cli content (the default): loads the game data as start-up does
 // (protos, settings, boards, civs, colours, avatar and taunt packs) and the puzzle
 // catalogue, and prints a summary of it. Unusable game data ends with the
-// localised "Game Data Corrupt" and exit code 1.
+// localised "Game Data Corrupt" and exit code 1. Then every file the content
+// names (the protos' puppets, images and deploy effect groups, their
+// projectiles' art and impact puppets, the boards' art) and every effect the
+// action playback plays by name is looked for: each one missing gets a line,
+// and the exit code is 1.
 #include "tools/cli/CliCommand.h"
 
 #include "content/AvatarPack.h"
+#include "content/DataPath.h"
 #include "content/protos/Database.h"
+#include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"
+#include "rules/action/PlaybackEffects.h"
 #include "scene/widgets/TauntPack.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <string_view>
 
 namespace {
 
@@ -67,6 +78,73 @@ void printCategory(const SettingsManager& settings, int32_t index, int depth) {
     }
 }
 
+// Looks for the content's files; prints a line for each one missing and
+// returns their count.
+class FileCheck {
+public:
+    // The data file of name + extension (an extension of "" when the name
+    // has its own), named by who.
+    void expect(std::string_view name, std::string_view extension, const std::string& who) {
+        if (name.empty())
+            return;
+        std::string path;
+        if (extension.empty())
+            path = "data/" + std::string(name);
+        else
+            dataFilePath(name, path, extension);
+        if (!mChecked.insert(path).second)
+            return;
+        std::error_code error;
+        if (std::filesystem::is_regular_file(resolvePath(path), error))
+            return;
+        std::printf("missing file %s (%s)\n", path.c_str(), who.c_str());
+        ++mMissing;
+    }
+    int missing() const { return mMissing; }
+
+private:
+    std::set<std::string> mChecked;
+    int mMissing = 0;
+};
+
+void checkProto(FileCheck& files, const ProtoEntity& proto) {
+    const std::string of = " of " + proto.mName;
+    files.expect(proto.mPuppetName.str(), "Puppet", "the puppet" + of);
+    for (const ProtoText& upgrade : proto.mUpgradePuppetNames)
+        files.expect(upgrade.str(), "Puppet", "an upgrade puppet" + of);
+    files.expect(proto.mDeployEffect.str(), "EffectGroup", "the deploy effect" + of);
+    for (const ProtoText* image : {&proto.mArt, &proto.mArt2, &proto.mPortrait,
+                                   &proto.mLargePortrait, &proto.mLinkArt, &proto.mLinkArt2})
+        files.expect(image->str(), "", "an image" + of);
+    if (const ProjectileInfo* projectile = proto.mProjectileInfo.get()) {
+        files.expect(projectile->mPuppet, "Puppet", "the projectile puppet" + of);
+        files.expect(projectile->mImpactEffect, "Puppet", "the impact" + of);
+        files.expect(projectile->mImpactEffectBig, "Puppet", "the big impact" + of);
+        for (const std::string* image : {&projectile->mArt, &projectile->mArt2,
+                                         &projectile->mLaunchArt, &projectile->mLaunchArt2})
+            files.expect(*image, "", "a projectile image" + of);
+    }
+}
+
+// The number of files named and missing, each with its line.
+int reportMissingFiles(const SettingsManager& settings) {
+    FileCheck files;
+    for (int32_t id = 0; id < Database::protoCount(); ++id)
+        if (const ProtoEntity* proto = Database::getProto(id))
+            checkProto(files, *proto);
+    for (const auto& board : settings.mGameBoards)
+        files.expect(board->mArt, "", "a board's art");
+    for (const auto& category : settings.mPuzzleCategories)
+        for (const auto& puzzle : category->mPuzzles)
+            if (puzzle->mBoard)
+                files.expect(puzzle->mBoard->mArt, "", "the board of puzzle " + puzzle->mName);
+    for (const char* effect : playback_effects::cPuppets)
+        files.expect(effect, "Puppet", "an effect the playback plays");
+    for (const char* group : playback_effects::cImpactGroups)
+        files.expect(group, "EffectGroup", "an impact the playback plays");
+    return files.missing();
+}
+
 } // namespace
 
 int runContent(const CliArguments&) {
@@ -108,5 +186,10 @@ int runContent(const CliArguments&) {
     for (int32_t root : {settings.mTutorialsCategoryIndex, settings.mChallengesCategoryIndex})
         if (root >= 0)
             printCategory(settings, root, 0);
+    if (const int missing = reportMissingFiles(settings); missing > 0) {
+        std::printf("%d file%s the content names %s missing\n", missing, missing == 1 ? "" : "s",
+                    missing == 1 ? "is" : "are");
+        return 1;
+    }
     return 0;
 }

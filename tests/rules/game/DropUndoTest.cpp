@@ -8,6 +8,11 @@
 
 #include "rules/action/CandidateAction.h"
 
+#include "content/BConfig.h"
+#include "content/DataPath.h"
+#include "content/LocalizedStrings.h"
+#include "content/RegisteredOptions.h"
+
 #include <vector>
 
 namespace {
@@ -237,9 +242,29 @@ TEST_F(DropUndoTest, AnUndoWhoseSnapshotFailsToLoadKeepsTheGameAndItsViews) {
     EXPECT_EQ(mGame->saveToBuffer(), state);
     EXPECT_EQ(stackSize(), 2u) << "no snapshot lost";
     EXPECT_EQ(commandIds().size(), 2u);
-    EXPECT_EQ(scene.mNotices,
-              (std::vector<std::string>{"That move cannot be undone.\nThe game is as it was.",
-                                        "This turn cannot be reset.\nThe game is as it was."}));
+    // The notices come from the strings table of the player's language.
+    const std::vector<std::string> english = {"That move cannot be undone.\nThe game is as it was.",
+                                              "This turn cannot be reset.\nThe game is as it was."};
+    EXPECT_EQ(scene.mNotices, english);
+    const std::vector<std::string> german = {
+        "Diese Aktion kann nicht zurückgenommen werden.\nDas Spiel bleibt, wie es war.",
+        "Dieser Zug kann nicht zurückgesetzt werden.\nDas Spiel bleibt, wie es war."};
+    for (const auto& [folder, notices] :
+         {std::pair{"vellix\\en.lproj", english}, std::pair{"vellix\\de.lproj", german}}) {
+        SCOPED_TRACE(folder);
+        const std::filesystem::path fixture = baseFolder();
+        setBaseFolder(TARNWICK_SOURCE_DIR);
+        BConfig::instance().setStringById(cOptLanguageDirectory, folder);
+        loadLocalizableStrings();
+        scene.mNotices.clear();
+        mGame->undo(false);
+        mGame->undo(true);
+        BConfig::instance().unsetById(cOptLanguageDirectory);
+        setBaseFolder(fixture);
+        loadLocalizableStrings();
+        EXPECT_EQ(scene.mNotices, notices);
+        EXPECT_EQ(mGame->saveToBuffer(), state);
+    }
     EXPECT_TRUE(mGame->hasLink());
     EXPECT_TRUE(board()->hasLink());
     EXPECT_TRUE(rack(0)->hasLink());

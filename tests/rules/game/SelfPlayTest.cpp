@@ -1,9 +1,10 @@
 // Self-play over the content of tests/fixtures/rules/selfplay: 200 seeded
 // games to their end or the turn cap with the invariants checked after
-// every action, one seed giving one game, and the invariant checks
-// themselves.
+// every action, one seed giving one game, games saved before players had
+// graveyards, and the invariant checks themselves.
 
 #include "ActionsTestSupport.h"
+#include "GameArchiveTestSupport.h"
 
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
@@ -120,6 +121,50 @@ TEST_F(SelfPlayTest, HealthAboveTheMaximumOnlyAfterAnItemLeft) {
     EXPECT_TRUE(invariants.check(*mGame).empty());
     soldier->mHealth = 550;
     EXPECT_FALSE(invariants.check(*mGame).empty()) << "back at the maximum, the allowance ends";
+}
+
+TEST_F(SelfPlayTest, GamesSavedBeforeGraveyardsPlayOnPastItemsLeavingUnits) {
+    // Games whose players were saved without graveyards (and without
+    // victory pools, which their settings leave off) load, play and load on
+    // once gear or a buff has left a unit.
+    SettingsManager& settings = SettingsManager::instance();
+    const bool pools = settings.mUseVictoryHealthPool;
+    settings.mUseVictoryHealthPool = false;
+    int32_t itemsGone = 0;
+    for (int32_t seed = 1; seed <= 40 && itemsGone == 0; ++seed) {
+        SCOPED_TRACE("seed " + std::to_string(seed));
+        Game* game = new Game();
+        const bool setUp = SelfPlay::setUpNewGame(*game, seed, {0, 1});
+        std::vector<uint8_t> blob = archive_test::archiveOf(*game, {{cArchivePlayer, 0}});
+        game->release();
+        ASSERT_TRUE(setUp);
+        SelfPlay play(options(seed));
+        SelfPlayResult result;
+        for (int32_t turnCount = 1; turnCount <= 30;) {
+            SelfPlayTurn turn;
+            blob = play.playTurn(blob, (turnCount - 1) % 2, turnCount, turn, result);
+            for (const std::string& problem : result.mProblems)
+                ADD_FAILURE() << "turn " << turnCount << ": " << problem;
+            ASSERT_FALSE(blob.empty()) << "turn " << turnCount;
+            if (turn.mGameOver || result.mReason != 0)
+                break;
+            turnCount = turn.mNextTurn;
+        }
+        Game* last = new Game();
+        last->mCurrentPlayer = 0;
+        ASSERT_TRUE(archive_test::load(*last, blob));
+        for (const Player* player : last->mPlayers)
+            EXPECT_EQ(player->mGraveyard, nullptr);
+        for (const Entity* entity : last->mEntities) {
+            const ProtoEntity* proto = entity->getProto();
+            if (proto != nullptr && (proto->mType == cEntityGear || proto->mType == cEntityBuff) &&
+                entity->mState == cStateDead)
+                ++itemsGone;
+        }
+        last->release();
+    }
+    settings.mUseVictoryHealthPool = pools;
+    EXPECT_GT(itemsGone, 0) << "no game took an item off a unit";
 }
 
 // A games list installed by the process (the service client's, say) is never
