@@ -494,7 +494,8 @@ void OffscreenPage::evaluate(const std::string& expression,
 }
 
 void OffscreenPage::scriptErrors(std::function<void(const std::string&)> done) {
-    evaluate("window.__pageScriptErrors ? window.__pageScriptErrors.join('; ') : ''",
+    evaluate("(function (e) { return !e || !e.length ? '' : e[0] + (e.length > 1 ? ' (and ' + "
+             "(e.length - 1) + ' more after it)' : ''); })(window.__pageScriptErrors)",
              std::move(done));
 }
 

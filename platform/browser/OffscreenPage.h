@@ -58,9 +58,9 @@ public:
     // or more): its address and the engine's reason or the status; empty
     // when none did. A load that another replaced did not fail.
     const std::string& loadFailure() const { return mLoadFailure; }
-    // The uncaught script errors of the interface page's document so far
-    // ("message (file:line)", joined by "; "), given to done at a later
-    // pump; empty for none.
+    // The first uncaught script error of the interface page's document so
+    // far ("message (file:line)", and how many more came after it), given to
+    // done at a later pump; empty for none.
     void scriptErrors(std::function<void(const std::string&)> done);
     // Paints go here; the whole page is painted at the next pump.
     void setPaintHandler(PaintHandler handler);
