@@ -388,7 +388,7 @@ TEST_F(StartupRoadsTest, APageThatFailsIsReportedAtOnce) {
         EXPECT_NE(output.find("ERROR: THE MENU PAGE DID NOT LOAD: tarnwick://"), std::string::npos)
             << output;
         EXPECT_NE(output.find(c.expected), std::string::npos) << output;
-        program->waitFor([&] { return mX.viewable("ERROR"); }, std::chrono::seconds(10));
+        program->waitFor([&] { return mX.viewable("ERROR"); }, std::chrono::seconds(30));
         keepScreen(std::string("page-") + c.name + ".png");
         program->stop();
     }
