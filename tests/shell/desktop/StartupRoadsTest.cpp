@@ -376,15 +376,14 @@ TEST_F(StartupRoadsTest, APageThatFailsIsReportedAtOnce) {
         std::error_code ignored;
         std::filesystem::remove_all(mFolder / "root", ignored);
         const std::filesystem::path root = contentWithPage(c.edit);
-        const auto begun = std::chrono::steady_clock::now();
         auto program = start(std::string("page-") + c.name, {}, root);
+        // Past the bound the message would only say that the page said
+        // nothing.
         program->waitFor(
             [&] { return program->output().find("THE MENU PAGE DID NOT LOAD") != std::string::npos; },
-            std::chrono::seconds(cPageReadyMs / 1000 - 10));
+            std::chrono::seconds(cPageReadyMs / 1000 + 30));
         const std::string output = program->output();
-        EXPECT_LT(std::chrono::steady_clock::now() - begun,
-                  std::chrono::milliseconds(cPageReadyMs - 10000))
-            << c.name << ": not held to the bound";
+        EXPECT_EQ(output.find("did not say it had loaded"), std::string::npos) << output;
         EXPECT_NE(output.find("ERROR: THE MENU PAGE DID NOT LOAD: tarnwick://"), std::string::npos)
             << output;
         EXPECT_NE(output.find(c.expected), std::string::npos) << output;
