@@ -9,6 +9,7 @@
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
+#include "platform/browser/ClientHandler.h"
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCDirector.h"
@@ -90,9 +91,33 @@ void BrowserPageHost::doWork() {
         mPage->setPaintInterval(uint32_t(
             cocos2d::CCDirector::sharedDirector()->getAnimationInterval() * 1000.0));
         mPage->pump();
+        watchReadiness();
     }
     if (mWorkHandler)
         mWorkHandler();
+}
+
+void BrowserPageHost::watchReadiness() {
+    if (!mFailure.empty() || mReadyChecked)
+        return;
+    if (!gPageReady && !mPage->loadFailure().empty()) {
+        mFailure = mPage->loadFailure();
+        return;
+    }
+    // Script errors are read once the page's document has loaded, and again
+    // once it said it was ready: either reading that finds one fails the
+    // page.
+    const bool loading = mPage->isLoading();
+    mLoadSeen = mLoadSeen || loading;
+    const bool loaded = mLoadSeen && !loading && !mLoadedChecked;
+    if (!loaded && !gPageReady)
+        return;
+    mLoadedChecked = true;
+    mReadyChecked = gPageReady;
+    mPage->scriptErrors([this](const std::string& errors) {
+        if (!errors.empty() && errors.rfind("error: ", 0) != 0 && mFailure.empty())
+            mFailure = interfacePageAddress(kInterfacePage) + ": a script failed: " + errors;
+    });
 }
 
 void BrowserPageHost::attachView(cocos2d::CCEGLView* view, int width, int height) {
@@ -192,7 +217,7 @@ void BrowserPageHost::handleEvent(const SDL_Event& event) {
 }
 
 std::string BrowserPageHost::loadFailure() const {
-    return mPage != nullptr ? mPage->loadFailure() : std::string();
+    return mFailure;
 }
 
 void BrowserPageHost::parentWindowWillClose() {

@@ -10,7 +10,10 @@
 // worker threads, a paint of what of the page changed (never more often
 // than frames are drawn), and the game's GL context made current again.
 // Statements run on the main thread at once; from other threads they wait
-// for the next unit.
+// for the next unit. Before the page said it was ready (gPageReady), a
+// failed or refused load of it, or an uncaught error of its scripts (read
+// once its document loaded and once it said it was ready), is its
+// loadFailure.
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
@@ -67,10 +70,18 @@ public:
     void evaluate(const std::string& expression, std::function<void(const std::string&)> done);
 
 private:
+    // Notes the page's failure before it said it was ready: its load's, or
+    // its scripts' errors.
+    void watchReadiness();
+
     std::string mFolder;
     std::unique_ptr<ClientOSRHandler> mClient;
     std::unique_ptr<OffscreenPage> mPage;
     std::function<void()> mWorkHandler;
     int mPaints = 0;
     bool mPageClosed = false;
+    std::string mFailure;
+    bool mLoadSeen = false;
+    bool mLoadedChecked = false;
+    bool mReadyChecked = false;
 };

@@ -276,6 +276,20 @@ void requestRedraw() {
     gRedrawWanted = true;
 }
 
+void presentFrameNow() {
+    cocos2d::CCApplication* app = cocos2d::CCApplication::sharedApplication();
+    cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    if (app == nullptr || !app->isStarted() || view == nullptr || !view->makeCurrent())
+        return;
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    PageHost* host = pageHost();
+    recordShellCall("presentFrameNow");
+    gLastShown = shownNow(host);
+    drawFrame(host, app, false);
+    ++gDrawnFrames;
+    view->swapBuffers();
+}
+
 bool frameBeingDrawn() {
     return gFrameDrawn;
 }

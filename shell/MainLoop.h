@@ -30,6 +30,11 @@ void waitForNextPass();
 void setBeforeSwapHandler(std::function<void()> handler);
 // The next due frame is drawn, changed or not.
 void requestRedraw();
+// Draws the picture as it stands (the page, the board untouched, the
+// popups) and swaps it onto the screen at once, outside the passes (a
+// window that has just been shown, never black); nothing before the engine
+// started.
+void presentFrameNow();
 // Whether the due frame being finished was drawn (inside the before-swap
 // handler).
 bool frameBeingDrawn();

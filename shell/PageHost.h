@@ -42,8 +42,9 @@ public:
     virtual void showLoadingScreen() {}
     virtual void drawLoadingScreen() {}
     virtual void releaseLoadingScreen() {}
-    // What went wrong loading the page (the failed address and the engine's
-    // reason), empty when nothing is known to have.
+    // What went wrong with the page before it said it loaded (the page's
+    // address and the engine's reason, or its scripts' errors), empty when
+    // nothing is known to have; any is fatal at once.
     virtual std::string loadFailure() const { return {}; }
     // Whether the page is to say it loaded (closeSplashScreen) within
     // cPageReadyMs of start-up; a host with no page has nothing to say.

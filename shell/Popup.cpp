@@ -15,6 +15,7 @@
 #include "platform/render/CCEGLView.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
+#include "platform/render/CCTextRaster.h"
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"
 
@@ -45,6 +46,7 @@ struct PopupLabels {
     std::string key; // the text, where and how large they were built
     CCNode* text = nullptr;
     CCNode* ok = nullptr;
+    bool cut = false; // the text is taller than its band
 };
 PopupLabels gMessageLabels;
 PopupLabels gHudLabels;
@@ -71,13 +73,26 @@ LayoutRect clipped(const LayoutRect& rect, const LayoutRect& bounds) {
     return LayoutRect{left, top, right - left, bottom - top};
 }
 
+// The height in window pixels of the text as a popup draws it (header
+// font, 40 pixels, wrapped in the band's width).
+int popupTextHeight(const std::string& text, int boxWidth) {
+    CCTextRaster::Style style;
+    style.fontName = getHeaderFontName();
+    style.pixelSize = cPopupTextPixels;
+    style.box = CCSize(float(boxWidth - 30), 0.0f);
+    return CCTextRaster::render(popupDrawnText(text), style).height;
+}
+
 void createPopup(bool messageBox) {
     gPopupShown = true;
     const ArtSize background = artPixelSize(cPopupBackgroundArt);
     const ArtSize ok = artPixelSize(cPopupOkArt);
     const ArtSize close = artPixelSize(cPopupCloseArt);
-    gGeometry = popupGeometry(GameScene::layoutMode(), background.width, background.height,
-                              ok.width, ok.height, close.width, close.height);
+    const int mode = GameScene::layoutMode();
+    const int height = popupHeightForText(mode, background.height, ok.height,
+                                          popupTextHeight(gPopupText, background.width));
+    gGeometry =
+        popupGeometry(mode, background.width, height, ok.width, ok.height, close.width, close.height);
     if (messageBox) {
         gMessageBoxUp = true;
         gMessageText = gPopupText;
@@ -121,15 +136,37 @@ void addShadowedText(CCNode* parent, const std::string& text, float pixels, floa
 }
 
 // A sprite of the art with its top-left corner at rect's (window pixels);
-// missing art draws nothing.
+// missing art draws nothing. With stretch, its height is rect's.
 void addArt(CCNode* parent, const char* art, const LayoutRect& rect, float windowHeight,
-            float scale) {
+            float scale, bool stretch = false) {
     CCSprite* sprite = CCSprite::spriteWithFile(art);
     if (sprite == nullptr)
         return;
     sprite->setAnchorPoint(CCPoint(0.0f, 1.0f));
     sprite->setPosition(toPoints(float(rect.x), float(rect.y), windowHeight, scale));
+    const float artHeight = sprite->getContentSize().height * scale;
+    if (stretch && artHeight > 0.0f)
+        sprite->setScaleY(float(rect.height) / artHeight);
     parent->addChild(sprite);
+}
+
+// Draws the scene with only what lies inside rect (window pixels) kept.
+// The scissor counts in the window's pixels: the layout's place moved to
+// the view's content origin.
+void drawClipped(CCRenderer* renderer, CCScene* scene, const LayoutRect& rect, int windowHeight) {
+    int originX = 0;
+    int originY = 0;
+    int drawableHeight = windowHeight;
+    if (const CCEGLView* view = CCEGLView::sharedOpenGLView()) {
+        view->contentOrigin(originX, originY);
+        int drawableWidth = 0;
+        SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
+    }
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(originX + rect.x, drawableHeight - (originY + rect.y) - rect.height, rect.width,
+              rect.height);
+    renderer->drawScene(scene);
+    glDisable(GL_SCISSOR_TEST);
 }
 
 void releaseLabels(PopupLabels& labels) {
@@ -157,18 +194,26 @@ PopupLabels& popupLabels(bool withButtons, const std::string& text, float height
     PopupLabels& labels = withButtons ? gMessageLabels : gHudLabels;
     const PopupGeometry& g = gGeometry;
     const std::string key = std::to_string(g.window.x) + "," + std::to_string(g.window.y) + "," +
-                            std::to_string(height) + "," + std::to_string(scale) + ":" + text;
+                            std::to_string(g.window.height) + "," + std::to_string(height) + "," +
+                            std::to_string(scale) + ":" + text;
     if (labels.text != nullptr && labels.key == key)
         return labels;
     releaseLabels(labels);
     ++gLabelBuilds;
     labels.key = key;
-    // The text's band: (13, H/2 - h/2 - 23) to (W - 17, H/2 + h/2 - 23).
+    // The text's band: (13, H/2 - h/2 - 23) to (W - 17, H/2 + h/2 - 23); a
+    // text taller than the box can grow to starts at the band's top and is
+    // cut at its bottom (textClip).
     const float textWidth = float(g.window.width - 30);
+    const int textHeight = popupTextHeight(text, g.window.width);
+    const LayoutRect band = popupTextBand(g);
+    const float centre = textHeight <= band.height
+                             ? float(g.window.y) + float(g.window.height) / 2.0f - 23.0f
+                             : float(band.y) + float(textHeight) / 2.0f;
+    labels.cut = textHeight > band.height;
     labels.text = labelNode([&](CCNode* node) {
-        addShadowedText(node, popupDrawnText(text), 40.0f, textWidth,
-                        float(g.window.x + 13) + textWidth / 2.0f,
-                        float(g.window.y) + float(g.window.height) / 2.0f - 23.0f, height, scale);
+        addShadowedText(node, popupDrawnText(text), cPopupTextPixels, textWidth,
+                        float(g.window.x + 13) + textWidth / 2.0f, centre, height, scale);
     });
     if (withButtons)
         labels.ok = labelNode([&](CCNode* node) {
@@ -199,8 +244,18 @@ void drawPopup(bool withButtons, const std::string& text) {
     const PopupGeometry& g = gGeometry;
     const PopupLabels& labels = popupLabels(withButtons, text, height, scale);
     CCScene* layer = CCScene::node();
-    addArt(layer, cPopupBackgroundArt, g.window, height, scale);
-    addKept(layer, labels.text);
+    addArt(layer, cPopupBackgroundArt, g.window, height, scale, true);
+    CCScene* cutText = nullptr;
+    if (labels.cut) {
+        cutText = CCScene::node();
+        addKept(cutText, labels.text);
+    } else {
+        addKept(layer, labels.text);
+    }
+    const auto drawText = [&] {
+        if (cutText != nullptr)
+            drawClipped(renderer, cutText, popupTextBand(g), windowHeight);
+    };
     if (withButtons) {
         addArt(layer, gOkButtonPressed ? cPopupOkPressedArt : cPopupOkArt, g.ok, height, scale);
         addKept(layer, labels.ok);
@@ -211,24 +266,12 @@ void drawPopup(bool withButtons, const std::string& text) {
         CCScene* overhang = CCScene::node();
         addArt(overhang, gCloseButtonHot ? cPopupCloseHotArt : cPopupCloseArt, full, height, scale);
         renderer->drawScene(layer);
-        // The scissor counts in the window's pixels: the layout's place
-        // moved to the view's content origin.
-        int originX = 0;
-        int originY = 0;
-        int drawableHeight = windowHeight;
-        if (const CCEGLView* view = CCEGLView::sharedOpenGLView()) {
-            view->contentOrigin(originX, originY);
-            int drawableWidth = 0;
-            SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
-        }
-        glEnable(GL_SCISSOR_TEST);
-        glScissor(originX + g.window.x, drawableHeight - (originY + g.window.y) - g.window.height,
-                  g.window.width, g.window.height);
-        renderer->drawScene(overhang);
-        glDisable(GL_SCISSOR_TEST);
+        drawText();
+        drawClipped(renderer, overhang, g.window, windowHeight);
         return;
     }
     renderer->drawScene(layer);
+    drawText();
 }
 
 } // namespace
@@ -241,12 +284,36 @@ PopupGeometry popupGeometry(int mode, int width, int height, int okWidth, int ok
         return g;
     g.window = LayoutRect{board.x + (board.width - width) / 2,
                           board.y + (board.height - height) / 2, width, height};
+    // A box grown past the board stays inside the window.
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (layoutWindowSize(mode, windowWidth, windowHeight))
+        g.window.y = std::clamp(g.window.y, cPopupWindowMargin,
+                                std::max(cPopupWindowMargin,
+                                         windowHeight - cPopupWindowMargin - height));
     g.ok = LayoutRect{g.window.x + width - okWidth - 15, g.window.y + height - okHeight - 13,
                       okWidth, okHeight};
     g.close = clipped(
         LayoutRect{g.window.x + width - closeWidth + 7, g.window.y - 10, closeWidth, closeHeight},
         g.window);
     return g;
+}
+
+int popupHeightForText(int mode, int artHeight, int okHeight, int textHeight) {
+    int windowWidth = 0;
+    int windowHeight = 0;
+    if (!layoutWindowSize(mode, windowWidth, windowHeight))
+        return artHeight;
+    // The band above the OK button holds the text: H/2 + h/2 - 23 at most
+    // 4 pixels above the button's top (H - okHeight - 13).
+    const int wanted = textHeight + 2 * okHeight - 12;
+    const int most = windowHeight - 2 * cPopupWindowMargin;
+    return std::max(artHeight, std::min(wanted, most));
+}
+
+LayoutRect popupTextBand(const PopupGeometry& g) {
+    const int top = g.window.y + 15;
+    return LayoutRect{g.window.x + 13, top, g.window.width - 30, std::max(0, g.ok.y - 4 - top)};
 }
 
 const PopupGeometry& currentPopupGeometry() {

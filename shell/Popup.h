@@ -37,21 +37,36 @@ struct PopupGeometry {
     LayoutRect ok;
     LayoutRect close;
 };
-// The geometry of a popup of that background size over the layout mode's
-// board: centred, halves rounded toward zero; the buttons at their art's
-// sizes.
+// The geometry of a popup of that size over the layout mode's board:
+// centred, halves rounded toward zero, but kept cPopupWindowMargin inside
+// the layout's window when it is taller than the board; the buttons at
+// their art's sizes.
 PopupGeometry popupGeometry(int mode, int width, int height, int okWidth, int okHeight,
                             int closeWidth, int closeHeight);
 // The geometry of the popup that is up (the art's sizes read from the data
 // folder; missing art counts as 0 x 0).
 const PopupGeometry& currentPopupGeometry();
 
+// A popup's text: the header font at this many window pixels.
+inline constexpr float cPopupTextPixels = 40.0f;
+// The least room a popup grown to its text leaves above and below it in
+// the main window.
+inline constexpr int cPopupWindowMargin = 10;
+// The height of a popup whose text is textHeight pixels high: the art's,
+// grown until the text fits above the OK button, but never taller than the
+// layout's window less its margins (what does not fit then is cut).
+int popupHeightForText(int mode, int artHeight, int okHeight, int textHeight);
+// Where a popup's text may draw: from 15 pixels below its top to 4 above
+// its OK button, 13 pixels in from its left and 17 from its right.
+LayoutRect popupTextBand(const PopupGeometry& g);
+
 // Whether the message box or the progress overlay is up.
 bool messageBoxShown();
 bool progressHudShown();
 
 // Shows gPopupText in the message box, replacing one that is up (which
-// closes with the button sound).
+// closes with the button sound). The box is the background art's size, or
+// taller (the art stretched) for a text that does not fit it.
 void showErrorPopup();
 // Sets gPopupText and shows it.
 void showErrorPopup(const std::string& text);

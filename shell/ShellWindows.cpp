@@ -1,6 +1,7 @@
 #include "shell/ShellWindows.h"
 
 #include "shell/ArtSize.h"
+#include "shell/MainLoop.h"
 #include "shell/ShellState.h"
 #include "shell/Tray.h"
 
@@ -104,8 +105,11 @@ void destroySplashWindow() {
 }
 
 void closeSplashScreen() {
-    destroySplashWindow();
+    // The main window comes up with its first picture drawn, and the splash
+    // goes only then: never a black window between the two.
     showMainWindowNow();
+    presentFrameNow();
+    destroySplashWindow();
 }
 
 SDL_Window* splashWindow() {

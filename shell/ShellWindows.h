@@ -29,8 +29,8 @@ void setWindowIcon(SDL_Window* window);
 // the main window, kept on top unless "DevSplash"; none with
 // "noSplashScreen", when the main window shows at once.
 void showSplashScreen();
-// Destroys the splash window and shows the main window (the page calls it
-// once loaded).
+// Shows the main window with its picture drawn at once, then destroys the
+// splash window (the page calls it once loaded).
 void closeSplashScreen();
 // Destroys the splash window only (fatalExit).
 void destroySplashWindow();

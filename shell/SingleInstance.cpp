@@ -1,11 +1,12 @@
 #include "shell/SingleInstance.h"
 
+#include "service/BSecureStorage.h"
+
 #include <sys/file.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -67,31 +68,21 @@ LockResult takeLock(const std::filesystem::path& folder) {
 
 } // namespace
 
-std::vector<std::filesystem::path> instanceLockFolders(const std::filesystem::path& dataFolder) {
-    std::vector<std::filesystem::path> folders;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime != nullptr && std::filesystem::path(runtime).is_absolute())
-        folders.emplace_back(runtime);
-    folders.push_back(dataFolder);
-    return folders;
-}
-
-bool isOnlyInstance(const std::vector<std::filesystem::path>& folders) {
-    for (const std::filesystem::path& folder : folders) {
-        switch (takeLock(folder)) {
-        case LockResult::Taken:
-            return true;
-        case LockResult::Held:
-            return false;
-        case LockResult::Unusable:
-            break;
-        }
-    }
-    std::printf("no folder takes the instance lock; running as the only instance\n");
-    std::fflush(stdout);
-    return true;
+std::filesystem::path instanceLockFolder() {
+    const std::filesystem::path home = BSecureStorage::dataHome();
+    return home.empty() ? home : home / BSecureStorage::cFolder;
 }
 
 bool isOnlyInstance(const std::filesystem::path& lockFolder) {
-    return isOnlyInstance(std::vector<std::filesystem::path>{lockFolder});
+    switch (takeLock(lockFolder)) {
+    case LockResult::Taken:
+        return true;
+    case LockResult::Held:
+        return false;
+    case LockResult::Unusable:
+        break;
+    }
+    std::printf("the instance lock cannot be taken; running as the only instance\n");
+    std::fflush(stdout);
+    return true;
 }

@@ -99,12 +99,15 @@ void waitForPageClient(PageHost& page) {
 }
 
 void checkPageReady(const PageHost& page, uint32_t start) {
-    if (gPageReady || !page.awaitsReadiness() ||
-        uint32_t(shellMilliseconds() - start) <= cPageReadyMs)
+    if (!page.awaitsReadiness())
         return;
     std::string reason = page.loadFailure();
-    if (reason.empty())
-        reason = "it never said it had loaded; one of its scripts may have failed";
+    if (reason.empty()) {
+        if (gPageReady || uint32_t(shellMilliseconds() - start) <= cPageReadyMs)
+            return;
+        reason = "it did not say it had loaded within " + std::to_string(cPageReadyMs / 1000) +
+                 " s";
+    }
     fatalExit("THE MENU PAGE DID NOT LOAD: " + reason);
 }
 
@@ -151,9 +154,7 @@ int runShell(const ShellOptions& options) {
     loadLocalizableStrings();
 
     recordShellCall("isOnlyInstance");
-    // Without a runtime folder the lock lives with the user's files, never in
-    // the program's own folder.
-    if (!isOnlyInstance(instanceLockFolders(SteamClient::userDataFolder())))
+    if (!isOnlyInstance(instanceLockFolder()))
         fatalExit(localizedString("OnlyOneInstanceError"));
     if (BConfig::instance().isSet("EnableConsole"))
         openDebugConsole(SteamClient::userDataFolder());
@@ -199,9 +200,9 @@ int runShell(const ShellOptions& options) {
     // A main window that cannot be made ends the run as a failure.
     if (!createMainWindow(windowWidth, windowHeight))
         return 1;
-    if (BConfig::instance().isSet("noSplashScreen"))
-        showMainWindow();
-    else
+    // Without a splash the main window shows once the engine can draw its
+    // first picture (below).
+    if (!BConfig::instance().isSet("noSplashScreen"))
         shellSeams().showSplashScreen();
 
     recordShellCall("waitForPageClient");
@@ -221,6 +222,10 @@ int runShell(const ShellOptions& options) {
     }
     page.attachView(appDelegate().view(), windowWidth, windowHeight);
     requestRedraw();
+    if (splashWindow() == nullptr) {
+        showMainWindow();
+        presentFrameNow();
+    }
     checkScreenResolution();
 
     recordShellCall("mainLoop");

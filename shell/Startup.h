@@ -34,8 +34,9 @@ void waitForPageClient(PageHost& page);
 // never will. Far above the 2000 ms its client gets to exist.
 inline constexpr uint32_t cPageReadyMs = 60000;
 // Fatal ("THE MENU PAGE DID NOT LOAD: " and what the page host knows of
-// the failure) when the page is not ready cPageReadyMs after start on the
-// millisecond clock; nothing once it is.
+// the failure) as soon as the page host knows the page failed, or when the
+// page, saying nothing, is not ready cPageReadyMs after start on the
+// millisecond clock; nothing once it is ready and did not fail.
 void checkPageReady(const PageHost& page, uint32_t start);
 
 // The desktop checks of start-up: not 4 bytes per pixel is fatal

@@ -3,6 +3,7 @@
 #include "shell/MainLoop.h"
 #include "shell/PageHost.h"
 #include "shell/ShellState.h"
+#include "shell/TaskbarPresence.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
@@ -58,6 +59,7 @@ void restoreMainWindow() {
     resumeAudio();
     loadSoundSetting();
     if (gMainWindow != nullptr) {
+        returnToTaskbar(gMainWindow);
         SDL_ShowWindow(gMainWindow);
         SDL_RestoreWindow(gMainWindow);
         SDL_RaiseWindow(gMainWindow);
@@ -353,8 +355,10 @@ void onMainWindowMinimized() {
     // Without an icon on the desktop a hidden window could never come back.
     if (BConfig::instance().isSet("MinimizeToTray") && trayBackend().showsIcon()) {
         recordShellCall("hideMainWindow");
-        if (gMainWindow != nullptr)
+        if (gMainWindow != nullptr) {
             SDL_HideWindow(gMainWindow);
+            withdrawFromTaskbar(gMainWindow);
+        }
     } else {
         recordShellCall("minimizeMainWindow");
         if (gMainWindow != nullptr)

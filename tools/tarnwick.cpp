@@ -1,15 +1,19 @@
 // The desktop client: run from the folder that holds data/ and vellix/, or
-// with --root DIR. The menu page needs an X display; without one the
-// recording page host stands in for it.
+// with --root DIR. The menu page needs an X display; without any display the
+// recording page host stands in for it, and a display that the page's
+// toolkit cannot open ends the run in the fatal message.
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/DesktopTray.h"
+#include "shell/MessageBoxes.h"
 #include "shell/Startup.h"
 
 #include "platform/browser/OffscreenPage.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <string_view>
 
 int main(int argc, char** argv) {
@@ -30,6 +34,16 @@ int main(int argc, char** argv) {
         options.page = page.get();
         if (installDesktopTray(shellRootFolder(options) / "data" / "interface"))
             std::printf("the tray icon is an application indicator\n");
+    } else if (!isHeadless()) {
+        // A display the toolkit cannot open (GDK_BACKEND naming another
+        // kind of display, say): without its page the program would be a
+        // splash window and nothing more.
+        const char* backend = std::getenv("GDK_BACKEND");
+        fatalExit(std::string("THE MENU PAGE COULD NOT BE SHOWN: the page's toolkit cannot open "
+                              "the display") +
+                  (backend != nullptr && *backend != '\0'
+                       ? std::string(" (GDK_BACKEND=") + backend + ")"
+                       : std::string()));
     } else {
         std::printf("no display: the menu page is not shown\n");
     }

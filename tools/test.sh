@@ -2,8 +2,10 @@
 # Installs what is needed, then builds and runs every test in two
 # configurations: RelWithDebInfo, and Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then builds the fuzz targets with clang and runs
-# each for 30 s (the game-state blob's for 60 s) on its seed corpus, the
-# targets side by side. Fails on the first failing build or test, or on any
+# them on their seed corpora side by side, one a core, for about
+# TARNWICK_FUZZ_SECONDS (90) of wall time in all whatever the number of cores
+# (each target's share of the cores' time, the game-state blob's twice as
+# long, at least 10 s). Fails on the first failing build or test, or on any
 # fuzzer's crash or sanitizer report.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -41,9 +43,18 @@ rm -rf build/fuzz/logs && mkdir -p build/fuzz/logs
 
 # The targets run side by side, at most one a core; a failing one leaves a
 # ".failed" mark beside its log, and the run fails once every target ended.
+# The cores' time of the stage is shared out in shares: one a target, two for
+# the game-state blob's.
+fuzz_wall=${TARNWICK_FUZZ_SECONDS:-90}
+fuzz_shares=1
+for seeds in tests/fuzz/corpus/*/; do
+  fuzz_shares=$((fuzz_shares + 1))
+done
+fuzz_share=$((fuzz_wall * jobs / fuzz_shares))
+[ "$fuzz_share" -lt 10 ] && fuzz_share=10
 run_fuzzer() {
-  local target=$1 seeds=$2 seconds=30
-  [ "$target" = game_blob_fuzzer ] && seconds=60
+  local target=$1 seeds=$2 seconds=$fuzz_share
+  [ "$target" = game_blob_fuzzer ] && seconds=$((2 * fuzz_share))
   mkdir -p "build/fuzz/corpus/$target"
   if "build/fuzz/tests/fuzz/$target" -max_total_time=$seconds -close_fd_mask=1 \
       -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/corpus/$target" "$seeds" \

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -107,6 +108,30 @@ void addBridgeScript(WebKitUserContentManager* content) {
     webkit_user_script_unref(script);
 }
 
+// The interface page's uncaught script errors (at most 8, each "message
+// (file:line)"), kept where scriptErrors reads them; the page cannot
+// replace the list.
+constexpr const char* kScriptErrorRecorder = R"JS((function () {
+  var errors = [];
+  Object.defineProperty(window, '__pageScriptErrors', { value: errors });
+  window.addEventListener('error', function (event) {
+    if (!(event instanceof ErrorEvent) || errors.length >= 8)
+      return;
+    var file = String(event.filename || '').split('/').pop();
+    errors.push(String(event.message) + ' (' + file + ':' + event.lineno + ')');
+  });
+})();)JS";
+
+void addScriptErrorRecorder(WebKitUserContentManager* content) {
+    const std::string pattern = interfacePageAddress("*");
+    const char* const allowed[] = {pattern.c_str(), nullptr};
+    WebKitUserScript* script = webkit_user_script_new(
+        kScriptErrorRecorder, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
+}
+
 } // namespace
 
 struct OffscreenPage::Callbacks {
@@ -115,10 +140,30 @@ struct OffscreenPage::Callbacks {
     }
     static gboolean pageLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
                                    gpointer self) {
+        // A load that another load or a reload replaced did not fail.
+        if (error != nullptr &&
+            g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
+            return TRUE;
         static_cast<OffscreenPage*>(self)->mLoadFailure =
             std::string(uri != nullptr ? uri : "") + ": " +
             (error != nullptr ? error->message : "failed");
         return TRUE; // the engine's own error page is not shown
+    }
+    // A page the scheme (or a server) refused loads as an empty document:
+    // its status is the failure.
+    static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        if (event != WEBKIT_LOAD_COMMITTED)
+            return;
+        WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
+        WebKitURIResponse* response =
+            resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
+        const guint status = response != nullptr ? webkit_uri_response_get_status_code(response) : 0;
+        if (status < 400)
+            return;
+        const char* uri = webkit_web_resource_get_uri(resource);
+        static_cast<OffscreenPage*>(self)->mLoadFailure =
+            std::string(uri != nullptr ? uri : "") + ": " +
+            (status == 404 ? "not found" : "refused") + " (" + std::to_string(status) + ")";
     }
     static void close(WebKitWebView*, gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
@@ -186,6 +231,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     addBridgeScript(content);
+    addScriptErrorRecorder(content);
 
     // The page comes from the scheme: file pages reach nothing.
     WebKitSettings* settings = webkit_settings_new();
@@ -206,6 +252,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     const GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(mView, &clear);
     g_signal_connect(mView, "load-failed", G_CALLBACK(Callbacks::pageLoadFailed), this);
+    g_signal_connect(mView, "load-changed", G_CALLBACK(Callbacks::loadChanged), this);
     g_signal_connect(mView, "close", G_CALLBACK(Callbacks::close), this);
     g_signal_connect(mView, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
     g_signal_connect(mView, "create", G_CALLBACK(Callbacks::create), this);
@@ -444,6 +491,12 @@ void OffscreenPage::evaluate(const std::string& expression,
             (*done)(text);
         },
         new Done(std::move(done)));
+}
+
+void OffscreenPage::scriptErrors(std::function<void(const std::string&)> done) {
+    evaluate("(function (e) { return !e || !e.length ? '' : e[0] + (e.length > 1 ? ' (and ' + "
+             "(e.length - 1) + ' more after it)' : ''); })(window.__pageScriptErrors)",
+             std::move(done));
 }
 
 OffscreenPage* getOSRBrowser() {

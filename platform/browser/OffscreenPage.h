@@ -3,8 +3,9 @@
 // The off-screen page: a WebKitGTK web view in a GtkOffscreenWindow of the
 // page's size, with a transparent background, the interface page served by
 // the "tarnwick://" scheme (file pages reach no other file), console
-// messages and load errors kept quiet, and the call road's script at the
-// start of the interface page's top frame only. The page is rendered in
+// messages and load errors kept quiet, and the call road's script and a
+// recorder of uncaught script errors at the start of the interface page's
+// top frame only. The page is rendered in
 // software (its pixels are read back anyway), and what of it the view drew
 // anew (the offscreen window's damage) is drawn again into a page-sized
 // canvas and handed to the paint handler, one rectangle at a time, no more
@@ -53,9 +54,14 @@ public:
     // its address on the scheme (interfacePageAddress).
     void loadInterfacePage(const std::string& page);
     bool isLoading() const;
-    // The last load that failed: its address and the engine's reason;
-    // empty when none did.
+    // The last load that failed, or whose page was refused (a status of 400
+    // or more): its address and the engine's reason or the status; empty
+    // when none did. A load that another replaced did not fail.
     const std::string& loadFailure() const { return mLoadFailure; }
+    // The first uncaught script error of the interface page's document so
+    // far ("message (file:line)", and how many more came after it), given to
+    // done at a later pump; empty for none.
+    void scriptErrors(std::function<void(const std::string&)> done);
     // Paints go here; the whole page is painted at the next pump.
     void setPaintHandler(PaintHandler handler);
     // What the page does when its web process ends (a crash, the system

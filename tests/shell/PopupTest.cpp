@@ -5,6 +5,7 @@
 #include "shell/MainLoop.h"
 #include "shell/PageHost.h"
 #include "shell/Popup.h"
+#include "shell/LayoutModes.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
@@ -13,6 +14,7 @@
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
 #include "platform/engine/CCScene.h"
+#include "platform/render/CCEGLView.h"
 #include "platform/render/CCTextureCache.h"
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"
@@ -356,4 +358,72 @@ TEST_F(PopupTest, LabelsAreBuiltOncePerMessageAndLongTextsAreCut) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(popupDrawnText(c.text).size(), c.drawnBytes) << c.text.substr(0, 8);
+}
+
+// A text too long for the box's art grows the box (the art stretched) until
+// the text fits above OK, never past the window's margins; what still does
+// not fit is cut inside the box. Nothing of the text spills out of the box:
+// the rows just above and below it are as they are with no box up.
+TEST_F(PopupTest, TheMessageBoxGrowsToItsTextWithinTheWindow) {
+    std::string words;
+    while (words.size() < 250)
+        words += "Spill test words ";
+    std::string lines;
+    for (int i = 0; i < 40; ++i)
+        lines += "Line\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool grows;
+        bool cut;
+    };
+    const Case cases[] = {
+        {"short", "Sample", false, false},
+        {"words", words, true, false},
+        {"lines", lines, true, true},
+    };
+    std::filesystem::create_directories(TARNWICK_POPUP_SHOTS);
+    for (const Case& c : cases) {
+        mPage.setGameViewShown(true);
+        showErrorPopup(c.text);
+        const PopupGeometry g = currentPopupGeometry();
+        const LayoutRect band = popupTextBand(g);
+        EXPECT_EQ(g.window.width, 600) << c.name;
+        EXPECT_EQ(g.window.height > 400, c.grows) << c.name << " " << g.window.height;
+        EXPECT_GE(g.window.y, cPopupWindowMargin) << c.name;
+        EXPECT_LE(g.window.y + g.window.height, 990 - cPopupWindowMargin) << c.name;
+        EXPECT_EQ(g.window.height == 990 - 2 * cPopupWindowMargin, c.cut) << c.name;
+        EXPECT_GT(g.ok.y, band.y + band.height) << c.name << ": OK below the text";
+
+        // The rows just outside the box, across its width less the close
+        // button's overhang, and the box's fill near its bottom left corner.
+        const size_t rowBytes = size_t(g.window.width - 60) * 4;
+        std::vector<uint8_t> above(rowBytes), below(rowBytes);
+        std::array<uint8_t, 4> fill{};
+        setBeforeSwapHandler([&] {
+            glReadPixels(g.window.x, 990 - (g.window.y - 3) - 1, g.window.width - 60, 1, GL_RGBA,
+                         GL_UNSIGNED_BYTE, above.data());
+            glReadPixels(g.window.x, 990 - (g.window.y + g.window.height + 2) - 1,
+                         g.window.width - 60, 1, GL_RGBA, GL_UNSIGNED_BYTE, below.data());
+            glReadPixels(g.window.x + 40, 990 - (g.window.y + g.window.height - 30) - 1, 1, 1,
+                         GL_RGBA, GL_UNSIGNED_BYTE, fill.data());
+            if (messageBoxShown())
+                cocos2d::CCEGLView::sharedOpenGLView()->saveScreenshot(
+                    (std::filesystem::path(TARNWICK_POPUP_SHOTS) /
+                     (std::string("long-text-") + c.name + ".png"))
+                        .string());
+        });
+        runFrameTick(true);
+        const std::vector<uint8_t> boxAbove = above;
+        const std::vector<uint8_t> boxBelow = below;
+        EXPECT_NEAR(fill[0], 44, 3) << c.name << ": the box's fill reaches its bottom";
+        EXPECT_NEAR(fill[2], 66, 3) << c.name;
+        resetPopups();
+        runFrameTick(true);
+        setBeforeSwapHandler({});
+        for (size_t i = 0; i < rowBytes; ++i) {
+            ASSERT_NEAR(boxAbove[i], above[i], 2) << c.name << ": above the box, byte " << i;
+            ASSERT_NEAR(boxBelow[i], below[i], 2) << c.name << ": below the box, byte " << i;
+        }
+    }
 }

@@ -13,6 +13,7 @@
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "scene/GameScene.h"
+#include "service/BSecureStorage.h"
 #include "service/ServiceWorkers.h"
 
 #include <sys/stat.h>
@@ -86,7 +87,7 @@ TEST_F(StartupTest, StepsRunInOrderAndTheLoopEndsAfterTheQuittingPass) {
     EXPECT_EQ(GameScene::layoutMode(), 2);
     EXPECT_TRUE(highDefinition);
     EXPECT_FLOAT_EQ(scale, 2.0f);
-    EXPECT_TRUE(std::filesystem::exists(mFolder / "tarnwick.lock"));
+    EXPECT_TRUE(std::filesystem::exists(instanceLockFolder() / "tarnwick.lock"));
 }
 
 // The page's closeSplashScreen, through the native call road, takes the
@@ -124,7 +125,7 @@ TEST_F(StartupTest, ThePageClosesTheSplashWindow) {
 }
 
 // A page that never says it loaded ends the run with what is known of the
-// failure, once its own bound has passed; one that said so runs on.
+// failure at once; one that said it loaded runs on past the bound.
 TEST_F(StartupTest, APageThatNeverLoadsEndsWithAFatalMessage) {
     setDesktopModeOverride(DesktopMode{1600, 1200, 4});
     installBridgeSeams();
@@ -172,51 +173,54 @@ TEST_F(StartupTest, APageThatNeverLoadsEndsWithAFatalMessage) {
 }
 
 TEST_F(StartupTest, ASecondProcessEndsWithTheInstanceError) {
-    ASSERT_TRUE(isOnlyInstance(mFolder));
+    ASSERT_TRUE(isOnlyInstance(instanceLockFolder()));
     std::string output;
     EXPECT_NE(runDemo("--frames 2", output), 0);
     EXPECT_NE(output.find("ERROR: Tarnwick is already running."), std::string::npos) << output;
 }
 
-// The lock's folder is made (owner only) when missing: the runtime folder
-// first, else the user's data folder; with neither the program runs alone.
+// The lock lies beside the secure store whatever the runtime folder is, in
+// a folder made (owner only) when missing; where no folder can be made the
+// program runs alone.
 TEST_F(StartupTest, TheInstanceLockMakesItsFolder) {
     struct Case {
         const char* runtime; // relative to the test's folder; null: unset
-        const char* taken;   // where the lock ends up
     };
-    const std::filesystem::path unmakeable = "/proc/self/no/such";
     std::ofstream(mFolder / "a-file") << "x";
-    const Case cases[] = {
-        {"run/user", "run/user"},
-        {nullptr, "data1/tarnwick"},
-        {"a-file/below", "data2/tarnwick"},
-    };
+    const Case cases[] = {{"run/user"}, {nullptr}, {"a-file/below"}};
     int index = 0;
     for (const Case& c : cases) {
-        const std::filesystem::path data = mFolder / ("data" + std::to_string(index++)) / "tarnwick";
-        const std::filesystem::path folder = mFolder / c.taken;
+        const std::filesystem::path home = mFolder / ("data" + std::to_string(index++));
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
         if (c.runtime != nullptr)
             setenv("XDG_RUNTIME_DIR", (mFolder / c.runtime).c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        EXPECT_TRUE(isOnlyInstance(instanceLockFolders(data))) << c.taken;
-        EXPECT_TRUE(std::filesystem::exists(folder / "tarnwick.lock")) << c.taken;
+        const std::filesystem::path folder = home / BSecureStorage::cFolder;
+        EXPECT_EQ(instanceLockFolder(), folder);
+        EXPECT_TRUE(isOnlyInstance(instanceLockFolder())) << home;
+        EXPECT_TRUE(std::filesystem::exists(folder / "tarnwick.lock")) << home;
         struct stat info {};
-        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << c.taken;
-        EXPECT_EQ(info.st_mode & 0777, 0700u) << c.taken;
+        ASSERT_EQ(::stat(folder.c_str(), &info), 0) << home;
+        EXPECT_EQ(info.st_mode & 0777, 0700u) << home;
     }
-    setenv("XDG_RUNTIME_DIR", unmakeable.c_str(), 1);
-    EXPECT_TRUE(isOnlyInstance(instanceLockFolders(unmakeable / "data")));
+    setenv("XDG_DATA_HOME", "/proc/self/no/such", 1);
+    EXPECT_TRUE(isOnlyInstance(instanceLockFolder()));
 
-    // With no runtime folder and no data folder yet, a second start is
-    // refused all the same.
-    unsetenv("XDG_RUNTIME_DIR");
+    // With no data folder yet, a second start is refused all the same,
+    // whether or not it has a runtime folder.
     setenv("XDG_DATA_HOME", (mFolder / "fresh").c_str(), 1);
-    ASSERT_TRUE(isOnlyInstance(instanceLockFolders(mFolder / "fresh" / "tarnwick")));
-    std::string output;
-    EXPECT_NE(runDemo("--frames 2", output), 0);
-    EXPECT_NE(output.find("ERROR: Tarnwick is already running."), std::string::npos) << output;
+    ASSERT_TRUE(isOnlyInstance(instanceLockFolder()));
+    for (const char* runtime : {"run/other", static_cast<const char*>(nullptr)}) {
+        if (runtime != nullptr)
+            setenv("XDG_RUNTIME_DIR", (mFolder / runtime).c_str(), 1);
+        else
+            unsetenv("XDG_RUNTIME_DIR");
+        std::string output;
+        EXPECT_NE(runDemo("--frames 2", output), 0);
+        EXPECT_NE(output.find("ERROR: Tarnwick is already running."), std::string::npos)
+            << output;
+    }
 }
 
 TEST_F(StartupTest, DesktopChecks) {
