@@ -16,7 +16,7 @@ namespace {
 
 constexpr const char* cGameColumns =
     "id, creation_time, last_turn_time, creation_player, creation_method, "
-    "current_turn_player, turn_count, was_matchmade, is_complete, state";
+    "current_turn_player, turn_count, was_matchmade, is_complete, state, state_version";
 // The games in which the named player sits and has not deleted the game.
 constexpr const char* cSeatedPlayer =
     "id IN (SELECT game_id FROM game_players WHERE name = ? AND lower(status) <> 'deleted')";
@@ -71,7 +71,8 @@ Attributes gameAttributes(const ServerGame& game) {
         {"current_turn_player", game.mCurrentTurnPlayer},
         {"turn_count", std::to_string(game.mTurnCount)},
         {"was_matchmade", std::to_string(game.mWasMatchmade)},
-        {"is_complete", game.mIsComplete ? "true" : "false"}};
+        {"is_complete", game.mIsComplete ? "true" : "false"},
+        {"state_version", std::to_string(game.mStateVersion)}};
     return attributes;
 }
 
@@ -90,16 +91,26 @@ Attributes playerAttributes(const ServerGamePlayer& player) {
 
 } // namespace
 
-void ServerGames::store(const ServerGame& game) {
+void ServerGames::store(ServerGame& game) {
+    SqlStatement before =
+        mDatabase.prepare("SELECT state, turn_count, state_version FROM games WHERE id = ?");
+    before.bind(1, game.mId);
+    if (!before.step())
+        game.mStateVersion = 1;
+    else if (before.columnText(0) != game.mState || before.columnInt64(1) != game.mTurnCount)
+        game.mStateVersion = before.columnInt64(2) + 1;
+    else
+        game.mStateVersion = before.columnInt64(2);
     mDatabase.prepare("DELETE FROM game_players WHERE game_id = ?").bind(1, game.mId).step();
     SqlStatement insert = mDatabase.prepare(
         std::string("INSERT INTO games (") + cGameColumns +
-        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
         "creation_time = excluded.creation_time, last_turn_time = excluded.last_turn_time, "
         "creation_player = excluded.creation_player, creation_method = "
         "excluded.creation_method, current_turn_player = excluded.current_turn_player, "
         "turn_count = excluded.turn_count, was_matchmade = excluded.was_matchmade, "
-        "is_complete = excluded.is_complete, state = excluded.state");
+        "is_complete = excluded.is_complete, state = excluded.state, "
+        "state_version = excluded.state_version");
     insert.bind(1, game.mId).bind(2, game.mCreationTime);
     if (game.mLastTurnTime)
         insert.bind(3, *game.mLastTurnTime);
@@ -110,6 +121,7 @@ void ServerGames::store(const ServerGame& game) {
         .bind(8, game.mWasMatchmade)
         .bind(9, game.mIsComplete ? 1 : 0)
         .bindBlob(10, game.mState)
+        .bind(11, game.mStateVersion)
         .step();
     for (size_t seat = 0; seat < game.mPlayers.size(); ++seat) {
         const ServerGamePlayer& player = game.mPlayers[seat];
@@ -147,7 +159,7 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         ServerGame game;
         game.mId = query.columnInt64(0);
         game.mCreationTime = query.columnInt64(1);
-        if (query.columnInt64(10) == 0)
+        if (query.columnInt64(11) == 0)
             game.mLastTurnTime = query.columnInt64(2);
         game.mCreationPlayer = query.columnText(3);
         game.mCreationMethod = query.columnText(4);
@@ -156,6 +168,7 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         game.mWasMatchmade = query.columnInt64(7);
         game.mIsComplete = query.columnInt64(8) != 0;
         game.mState = query.columnText(9);
+        game.mStateVersion = query.columnInt64(10);
         games.push_back(std::move(game));
     }
     for (ServerGame& game : games)

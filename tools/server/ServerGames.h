@@ -46,6 +46,9 @@ struct ServerGame {
     int64_t mWasMatchmade = 0;
     bool mIsComplete = false;
     std::string mState; // the blob's bytes
+    // Rises by one whenever the state or the turn count changes; a client
+    // sends back the version its turn or acceptance was built on.
+    int64_t mStateVersion = 1;
     std::vector<ServerGamePlayer> mPlayers;
 };
 
@@ -69,8 +72,10 @@ public:
     explicit ServerGames(ServerDatabase& database) : mDatabase(database) {}
 
     // Stores game with its players, replacing a stored game of its id (its
-    // chat lines and turn records stay).
-    void store(const ServerGame& game);
+    // chat lines and turn records stay). The state version is the stored
+    // one, raised by one when the state or the turn count changed (1 for a
+    // new game); game takes it.
+    void store(ServerGame& game);
     // The games that have a player of that name who has not deleted them,
     // by id.
     std::vector<ServerGame> forPlayer(std::string_view nickname);

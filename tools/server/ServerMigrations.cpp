@@ -71,6 +71,10 @@ const std::vector<ServerMigration>& serverMigrations() {
             "  turn_count INTEGER NOT NULL,"
             "  player TEXT NOT NULL,"
             "  digest TEXT NOT NULL)"},
+        // The version of a game's state: it rises with every change of the
+        // state or of the turn count, and a submit or an acceptance built on
+        // an older one is refused.
+        {6, "ALTER TABLE games ADD COLUMN state_version INTEGER NOT NULL DEFAULT 1"},
     };
     return migrations;
 }
