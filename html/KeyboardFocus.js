@@ -56,32 +56,46 @@ function keyboardFocusFollowsScreen() {
         uiapp.setKeyboardFocus(kChatInputId);
 }
 
-// The element the last press landed on: the chat's input takes the focus
-// from a field only when pressed itself (the program's own focusing of the
-// chat, sent before the press, may reach the page after it).
+// The field the last press landed on, and when: the program focuses the
+// keyboard's element before each press, but that statement may reach the
+// page after the press itself; a focus that soon after a press into a
+// field, on another element, is that late statement and gives way to the
+// pressed field. The chat's input takes the focus from a field only when
+// pressed itself.
 var keyboardPressTarget = null;
+var keyboardPressTime = 0;
+var kLateFocusMs = 500;
+
+function pressedFieldKeepsFocus(target) {
+    var pressed = keyboardPressTarget;
+    if (!pressed || pressed === target || !isKeyboardField(pressed) || !$(pressed).is(':visible'))
+        return null;
+    return Date.now() - keyboardPressTime < kLateFocusMs ? pressed : null;
+}
 
 function chatTakesFocusFromField(target) {
     if (target.id !== kChatInputId || keyboardFocusId === kChatInputId ||
         keyboardPressTarget === target)
-        return false;
+        return null;
     var field = document.getElementById(keyboardFocusId);
-    return !!field && $(field).is(':visible');
+    return field && $(field).is(':visible') ? field : null;
 }
 
 $(function() {
     document.addEventListener('mousedown', function(event) {
         keyboardPressTarget = event.target;
+        keyboardPressTime = Date.now();
     }, true);
     $(document).on('focusin', function(event) {
         var field = event.target;
-        if (!isKeyboardField(field))
-            return;
-        if (chatTakesFocusFromField(field)) {
-            var kept = document.getElementById(keyboardFocusId);
+        var kept = pressedFieldKeepsFocus(field) ||
+                   (isKeyboardField(field) ? chatTakesFocusFromField(field) : null);
+        if (kept) {
             setTimeout(function() { kept.focus(); }, 0);
             return;
         }
+        if (!isKeyboardField(field))
+            return;
         if (!field.id)
             field.id = 'KeyboardField' + (++keyboardFieldCount);
         setPageKeyboardFocus(field.id);
