@@ -160,6 +160,8 @@ function setGameEntryTimes(gameId, lastMoveText, createdText) {
 }
 
 // The page forgets the game: its entry goes, and it is no longer current.
+// The game on the board (deleted, declined) closes with its chat: the list
+// shows.
 function purgeGameFromAll(gameId) {
     var entry = gamesListEntry(gameId);
     var section = entry.closest('.GamesSection');
@@ -168,6 +170,13 @@ function purgeGameFromAll(gameId) {
         section.hide();
     if (gamesListCurrentId === String(gameId))
         gamesListCurrentId = '';
+    var uiapp = gamesListApp();
+    var shown = uiapp ? String(uiapp.getCurrentGame()) : '0';
+    if (shown === String(gameId)) {
+        $('#ChatText').empty();
+        $('#ChatInput').val('');
+        closeGameBoard();
+    }
 }
 
 // The puzzle menus' button of the puzzle on the board is marked.

@@ -129,12 +129,18 @@ int GameScene::submitTurnWorker() {
             gamesList().submitTurn(game->mGameID, state.data(), static_cast<int32_t>(state.size()),
                                    taunt, game->mTurnCount, status, substatus);
     }
+    // The game moved on under the turn (an acceptance, a turn sent from
+    // elsewhere): the service's state is fetched, and the completion opens
+    // the game again on it.
+    if (result == cStaleStateResult)
+        gamesList().getGameState(game->mGameID);
     // The service may have replaced the record.
     record = game->getGameRecord();
     if (result == 0 && record != nullptr) {
         const PlayerRecord* local = record->getLocalPlayer();
         if (local != nullptr && local->mSubstatus == cSubstatusWon)
             game->recordEndOfGameStats();
+        shellServices().shownStateReplaced(game->mGameID, record->mStateDataVersion);
     }
     if (taunt == 0)
         game->clearTaunts(current);
@@ -142,6 +148,18 @@ int GameScene::submitTurnWorker() {
 }
 
 void GameScene::onSubmitTurnDone(int result) {
+    if (result == cStaleStateResult && mGame != nullptr) {
+        // The turn is not kept: it was built on a state the service
+        // replaced. The board shows the service's state, where the player
+        // plays the turn again; told once, on the new board.
+        const int64_t gameId = mGame->mGameID;
+        shellServices().gotoGame(gameId, false);
+        GameScene* shown = dynamic_cast<GameScene*>(gGameScene);
+        (shown != nullptr ? shown : this)
+            ->showNotice("The game changed while you played.\nYour turn was not sent: play it "
+                         "again\non the board as it stands now.");
+        return;
+    }
     if (result != 0) {
         showNotice("Failed to submit turn.\nPlease check your internet connection\nor try "
                    "again later.");

@@ -47,3 +47,5 @@ ShellServices& shellServices() {
 void setShellServices(ShellServices* services) {
     gInstalled = services;
 }
+
+void ShellServices::shownStateReplaced(int64_t, int64_t) {}

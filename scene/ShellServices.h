@@ -30,6 +30,9 @@ public:
     virtual void showTeamSelectForOpponent(int64_t gameId);
     // The team details of a civ, with a way back to the board.
     virtual void showTeamDetailsFromBoard(int32_t civId);
+    // The game on the board now holds the state of that version (the turn
+    // it submitted), not the one it was opened at; nothing here.
+    virtual void shownStateReplaced(int64_t gameId, int64_t stateVersion);
 };
 
 // The services in use: the installed ones, else the built-in ones.

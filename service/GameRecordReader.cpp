@@ -61,6 +61,13 @@ bool readAttribute(GameRecord& record, const XmlAttribute* attribute) {
         record.mHasLastTurnTime = true;
         return true;
     }
+    if (xmlNameEquals(attribute, "state_version")) {
+        // A version that does not read is none: nothing is compared.
+        int64_t version = 0;
+        if (xmlValueInt64(attribute, version) && version > 0)
+            record.mStateVersion = version;
+        return true;
+    }
     if (xmlNameEquals(attribute, "creation_player"))
         record.mCreationPlayer = valueOf(attribute);
     else if (xmlNameEquals(attribute, "creation_method"))
@@ -188,6 +195,7 @@ bool parseGameRecord(GameRecord& record, const XmlNode* element, std::string_vie
         } else if (xmlNameEquals(child, "state")) {
             if (!readState(record, child))
                 return false;
+            record.mStateDataVersion = record.mStateVersion;
         }
     }
     return true;

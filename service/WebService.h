@@ -313,8 +313,11 @@ public:
     // "NotLoggedIn", 4 "AlreadyQueued", 2 otherwise (a "Game" without a
     // usable id or that does not read too).
     int matchmake(const std::string& civName, int64_t& gameId);
-    // Accepts a matched game with the local player's first state: 0
-    // accepted, 1 "NotLoggedIn", 2 otherwise (no state too).
+    // Accepts a matched game with the local player's first state, built on
+    // the state the listed record holds (whose version goes along): 0
+    // accepted (the record's state takes the service's new version), 1
+    // "NotLoggedIn", cStaleStateResult when the service holds a newer
+    // state, 2 otherwise (no state too).
     int matchAccepted(const std::string& civName, int64_t gameId, const uint8_t* state,
                       int32_t stateSize);
     // Fetches the game with its state bytes into the list: 0 listed, 1
@@ -323,8 +326,11 @@ public:
     // Submits the turn's state; status -1 sends "none". tauntRequest goes
     // out and comes back as the reply's "play_taunt" (0 when absent). On
     // acceptance the listed record takes the state and the list is
-    // refreshed: 0. 1 "NotLoggedIn", 2 otherwise (no state, or the game data
-    // failed to load, too).
+    // refreshed, after which the record still holds the state sent: 0. 1
+    // "NotLoggedIn", cStaleStateResult when the turn was
+    // built on a state the service has since replaced (the version of the
+    // listed record's state goes along), 2 otherwise (no state, or the game
+    // data failed to load, too).
     int submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSize, int32_t& tauntRequest,
                    int32_t turnCount, int32_t status, int32_t substatus) override;
     // The second form: the turn record's archive in place of the state. On
@@ -415,6 +421,9 @@ private:
     ReturnedGame adoptReturnedGame(const XmlNode& element, int64_t& gameId);
     // "iscomplete" of a game: its listed record's flag, 0 when unlisted.
     int32_t isCompleteFlag(int64_t gameId);
+    // The version of the state the game's listed record holds; 0 when
+    // unlisted or unknown.
+    int64_t heldStateVersion(int64_t gameId);
 
     // Takes the kept record of a refresh (still listed or held aside) and
     // lists it again refreshed from fresh.

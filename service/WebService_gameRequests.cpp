@@ -12,6 +12,7 @@
 #include "content/AvatarPack.h"
 #include "content/settings/SettingsManager.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <exception>
@@ -34,6 +35,13 @@ void addSubmitStatus(ServerRequest& request, int32_t status) {
         request.addFormStatusNone();
     else
         request.addFormString("status", gameStatusToString(status));
+}
+
+// The version of the state a change was built on; none is sent while the
+// service reported none.
+void addStateVersion(ServerRequest& request, int64_t version) {
+    if (version > 0)
+        request.addFormInt64("stateVersion", version);
 }
 
 // A negative substatus is not sent.
@@ -80,6 +88,12 @@ WebService::ReturnedGame WebService::adoptReturnedGame(const XmlNode& element, i
         return ReturnedGame::NoId;
     gameId = id;
     return adoptGame(id, &element) ? ReturnedGame::Listed : ReturnedGame::Unread;
+}
+
+int64_t WebService::heldStateVersion(int64_t gameId) {
+    return withGame(gameId, [](const GameRecord* record) {
+        return record != nullptr ? record->mStateDataVersion : int64_t{0};
+    });
 }
 
 int32_t WebService::isCompleteFlag(int64_t gameId) {
@@ -159,10 +173,25 @@ int WebService::matchAccepted(const std::string& civName, int64_t gameId, const 
     stamp.addIdentity(request);
     request.addFormString("civName", civName);
     request.addFormInt64("gameid", gameId);
+    addStateVersion(request, heldStateVersion(gameId));
     stamp.addSignature(request);
     request.addFormString("state", encodeBase64(asText(state, stateSize)));
     const PerformedRequest performed(request);
-    return performed.reply.notLoggedInResult("Success");
+    const ServiceReply& reply = performed.reply;
+    if (reply.rootIs("Error") && reply.rootTextIs("StaleState"))
+        return cStaleStateResult;
+    if (!reply.rootIs("Success"))
+        return reply.notLoggedInResult("Success");
+    int64_t version = 0;
+    if (reply.attribute("state_version") != nullptr &&
+        replyAttributeDecimal(*reply.root(), "state_version", version) && version > 0)
+        withGame(gameId, [version](GameRecord* record) {
+            if (record != nullptr) {
+                record->mStateVersion = std::max(record->mStateVersion, version);
+                record->mStateDataVersion = version;
+            }
+        });
+    return 0;
 }
 
 int WebService::getGameState(int64_t gameId) {
@@ -196,6 +225,7 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
     request.addFormInt("tauntRequest", tauntRequest);
     request.addFormInt64("clientBuildVersion", kClientBuildVersion);
     request.addFormInt("currentTurnCount", turnCount);
+    addStateVersion(request, heldStateVersion(gameId));
     stamp.addSignature(request);
     request.addFormString("state", encodeBase64(asText(state, stateSize)));
     addSubmitStatus(request, status);
@@ -204,6 +234,8 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
 
+    if (reply.rootIs("Error") && reply.rootTextIs("StaleState"))
+        return cStaleStateResult;
     if (!reply.rootIs("Game"))
         return reply.notLoggedInResult("Game");
     int64_t id = -1;
@@ -211,6 +243,7 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
         reply.attribute("current_turn_player") == nullptr)
         return 2;
     const std::string name = nickname();
+    int64_t version = 0;
     withGame(gameId, [&](GameRecord* record) {
         if (record == nullptr)
             return;
@@ -218,6 +251,7 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
         // turn the service took.
         parseGameRecord(*record, reply.root(), name);
         record->setState(state, stateSize);
+        record->mStateDataVersion = version = record->mStateVersion;
     });
     // The turn is stored: a reply without "play_taunt" asks for no taunt.
     int32_t playTaunt = 0;
@@ -226,6 +260,14 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
         return 2;
     tauntRequest = playTaunt;
     getGameList();
+    // The board shows the state just sent: the refresh, which lists the
+    // game without it, leaves it the record.
+    withGame(gameId, [&](GameRecord* record) {
+        if (record != nullptr && record->mStateData == nullptr) {
+            record->setState(state, stateSize);
+            record->mStateDataVersion = version;
+        }
+    });
     return 0;
 }
 

@@ -150,6 +150,7 @@ int WebService::readGameList(const XmlNode* root) {
         oldHash = mGamesHash;
         GameRecord* kept = protectedId != 0 ? findGame(protectedId) : nullptr;
         std::optional<std::vector<uint8_t>> keptState;
+        const int64_t keptVersion = kept != nullptr ? kept->mStateDataVersion : 0;
         if (kept != nullptr && kept->mStateData != nullptr)
             keptState.emplace(kept->mStateData.get(), kept->mStateData.get() + kept->mStateSize);
 
@@ -175,8 +176,10 @@ int WebService::readGameList(const XmlNode* root) {
         }
 
         if (keptState) {
-            if (GameRecord* listed = findGame(protectedId))
+            if (GameRecord* listed = findGame(protectedId)) {
                 listed->setState(keptState->data(), static_cast<int32_t>(keptState->size()));
+                listed->mStateDataVersion = keptVersion;
+            }
         }
         newHash = mGamesHash;
     }

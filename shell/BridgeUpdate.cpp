@@ -78,6 +78,17 @@ void CocosV8Handler::update() {
     if (!mService.isLoggedIn())
         return;
     const uint32_t passTime = shellMilliseconds();
+    // The shown game moved on at the service: it opens again on the newest
+    // state, as its Reload does (kept until the opening interval allows,
+    // where a page's request would be dropped).
+    if (mShownGameMovedOn && mGameToOpen == 0 &&
+        uint32_t(passTime - mLastGameOpenTime) > cGameOpenInterval) {
+        mShownGameMovedOn = false;
+        if (mCurrentGameID != 0) {
+            mGameToOpen = mCurrentGameID;
+            mShowLoadingOverlay = false;
+        }
+    }
     if (mGameToOpen != 0)
         openPendingGame(*this, passTime);
 

@@ -86,6 +86,12 @@ public:
     bool mShowLoadingOverlay = true;
     // Read by the games-list notification on the worker.
     std::atomic<bool> mGamesListBuilt{false};
+    // The service's version of the state the board shows (0: unknown), and
+    // whether a rebuild found that the service holds a newer one: the
+    // update then opens the game again on it, once the opening interval
+    // allows.
+    int64_t mShownStateVersion = 0;
+    bool mShownGameMovedOn = false;
 
 private:
     WebService& mService;

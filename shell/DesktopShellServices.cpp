@@ -18,6 +18,12 @@ void DesktopShellServices::gotoGame(int64_t gameId, bool followUp) {
     ::gotoGame(webService(), cocosV8Handler(), gameId, followUp);
 }
 
+void DesktopShellServices::shownStateReplaced(int64_t gameId, int64_t stateVersion) {
+    CocosV8Handler* handler = cocosV8Handler();
+    if (handler != nullptr && handler->mCurrentGameID == gameId)
+        handler->mShownStateVersion = stateVersion;
+}
+
 void DesktopShellServices::startNewGameFromRecord(int64_t gameId, bool open) {
     ::startNewGameFromRecord(webService(), cocosV8Handler(), gameId, open);
 }

@@ -17,4 +17,6 @@ public:
     // The team pages (TeamSelect.h).
     void showTeamSelectForOpponent(int64_t gameId) override;
     void showTeamDetailsFromBoard(int32_t civId) override;
+    // The page bridge's record of the state the board shows.
+    void shownStateReplaced(int64_t gameId, int64_t stateVersion) override;
 };

@@ -134,17 +134,17 @@ bool createGameRequest(CocosV8Handler& handler, std::string team, const std::str
     return true;
 }
 
-int32_t acceptGameWithCiv(CocosV8Handler& handler, const std::string& team, int64_t gameId) {
-    WebService& service = handler.service();
-    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+namespace {
+
+// One attempt: the acceptance built on the state the listed record holds.
+int32_t postAcceptance(WebService& service, const ProtoCiv& civ, const std::string& team,
+                       int64_t gameId) {
     GameRecord* record = service.findGame(gameId);
     if (record == nullptr || record->mStateData == nullptr || record->mStateSize <= 0)
         return 2;
     const int32_t local = record->findPlayerIndex(service.nickname());
     PlayerRecord* localRecord = record->getPlayer(local);
-    // A team that names no civ ("Random" included) cannot complete a state.
-    const ProtoCiv* civ = SettingsManager::instance().civForName(team);
-    if (localRecord == nullptr || civ == nullptr)
+    if (localRecord == nullptr)
         return 2;
 
     Game* game = new Game();
@@ -153,7 +153,7 @@ int32_t acceptGameWithCiv(CocosV8Handler& handler, const std::string& team, int6
         game->release();
         return cAcceptStateUnreadable;
     }
-    game->setUpFirstState(local, civ->mId);
+    game->setUpFirstState(local, civ.mId);
     const std::vector<uint8_t> state = game->saveToBuffer();
     game->release();
 
@@ -175,6 +175,37 @@ int32_t acceptGameWithCiv(CocosV8Handler& handler, const std::string& team, int6
     return code;
 }
 
+bool holdsNewestState(WebService& service, int64_t gameId) {
+    const GameRecord* record = service.findGame(gameId);
+    return record != nullptr && record->mStateData != nullptr && !record->stateIsBehind();
+}
+
+} // namespace
+
+int32_t acceptGameWithCiv(CocosV8Handler& handler, const std::string& team, int64_t gameId) {
+    WebService& service = handler.service();
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    // A team that names no civ ("Random" included) cannot complete a state.
+    const ProtoCiv* civ = SettingsManager::instance().civForName(team);
+    if (service.findGame(gameId) == nullptr || civ == nullptr)
+        return 2;
+    // The acceptance completes the newest state: a turn its creator played
+    // since the invitation was read is kept.
+    if (!holdsNewestState(service, gameId))
+        service.getGameState(gameId);
+    int32_t code = postAcceptance(service, *civ, team, gameId);
+    if (code == cStaleStateResult) {
+        // The state changed between the fetch and the acceptance: the
+        // choice of civ still stands, on the state fetched again.
+        service.getGameState(gameId);
+        code = postAcceptance(service, *civ, team, gameId);
+    }
+    // A refused acceptance leaves the game as the service has it.
+    if (code != 0 && code != cAcceptStateUnreadable)
+        service.getGameState(gameId);
+    return code;
+}
+
 BridgeResult bridgeCreateGame(CocosV8Handler& handler, const BridgeArguments& arguments) {
     return nlohmann::json(createGameRequest(handler, arguments.text(1), arguments.text(0)));
 }
@@ -183,9 +214,13 @@ BridgeResult bridgeAcceptGame(CocosV8Handler& handler, const BridgeArguments& ar
     std::string team = arguments.text(0);
     const int64_t gameId = arguments.gameId(1);
     resolveRandomTeam(team);
-    // Only an accepted game opens; a refusal is told, the invitation kept.
+    // Only an accepted game opens; a refusal is told, and the game's entry
+    // goes where the service's record puts it.
     if (acceptGameWithCiv(handler, team, gameId) != 0) {
-        runInPage("navigateToGamesList(); locAlert('AcceptGameFailure');");
+        handler.mRebuildGamesList = true;
+        const std::string resigned = resignedOpponentNotice(handler.service(), gameId);
+        runInPage("navigateToGamesList(); locAlert('" +
+                  (resigned.empty() ? std::string("AcceptGameFailure") : resigned) + "');");
         return std::nullopt;
     }
     handler.service().followUpGameStatus(gameId);

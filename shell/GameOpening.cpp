@@ -48,9 +48,26 @@ int32_t civIdOf(const PlayerRecord* player) {
 
 } // namespace
 
+std::string resignedOpponentNotice(WebService& service, int64_t gameId) {
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    const GameRecord* record = service.findGame(gameId);
+    const PlayerRecord* opponent = record != nullptr ? record->getOpponent() : nullptr;
+    if (opponent == nullptr || opponent->mSubstatus != cSubstatusResigned)
+        return {};
+    std::string notice;
+    formatLocalized(notice, "%@ resigned!", opponent->mName);
+    return escapedForPage(notice);
+}
+
 void gotoGame(WebService& service, CocosV8Handler* handler, int64_t gameId, bool followedUp) {
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
     GameRecord* record = service.findGame(gameId);
+    // A state older than the service's is fetched again: the board shows
+    // the newest (the held one when the fetch fails).
+    if (record != nullptr && record->mStateData != nullptr && record->stateIsBehind()) {
+        service.getGameState(gameId);
+        record = service.findGame(gameId);
+    }
     if (record == nullptr || record->mStateData == nullptr) {
         service.getGameState(gameId);
         record = service.findGame(gameId);
@@ -76,15 +93,16 @@ void gotoGame(WebService& service, CocosV8Handler* handler, int64_t gameId, bool
     if (local < 0)
         return;
     if (record->getPlayer(local)->mCivName.empty()) {
-        const PlayerRecord* opponent = record->getOpponent();
-        if (opponent != nullptr && opponent->mSubstatus == cSubstatusResigned) {
-            std::string notice;
-            formatLocalized(notice, "%@ resigned!", opponent->mName);
-            runInPage("locAlert('" + escapedForPage(notice) +
+        const std::string resigned = resignedOpponentNotice(service, gameId);
+        if (!resigned.empty())
+            runInPage("locAlert('" + resigned +
                       "');  hideBoardElements(); $('#GamesListScreen').show();");
-        } else {
+        // An invitation that is over (declined, given up) has no answer
+        // left: its entry stays in the list.
+        else if (record->mIsComplete || record->getPlayer(local)->mStatus != cGameActive)
+            runInPage("hideBoardElements(); $('#GamesListScreen').show();");
+        else
             showTeamSelectForGame(service, gameId);
-        }
         return;
     }
     const uint32_t start = shellMilliseconds();
@@ -178,6 +196,7 @@ void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId,
     if (handler != nullptr) {
         gamesPageHooks().prepChat(*handler, gameId, false);
         handler->mCurrentGameID = gameId;
+        handler->mShownStateVersion = record->mStateDataVersion;
         handler->mForceChatRefresh = true;
     }
     cocos2d::CCScheduler::sharedScheduler()->setTimeScale(1.0f);

@@ -8,6 +8,7 @@
 // bridge that is told which game is on screen.
 
 #include <cstdint>
+#include <string>
 
 class CocosV8Handler;
 class Game;
@@ -16,7 +17,11 @@ class WebService;
 // The id of the game on screen; 0 before any.
 extern int64_t gOpenGameID;
 
-// Opens the game; followedUp: the service settled the game just before.
+// The page's notice (escaped for a quoted text) that the opponent resigned
+// the listed game; empty when the opponent did not.
+std::string resignedOpponentNotice(WebService& service, int64_t gameId);
+// Opens the game; followedUp: the service settled the game just before. A
+// state older than the service's is fetched first.
 void gotoGame(WebService& service, CocosV8Handler* handler, int64_t gameId, bool followedUp);
 // Builds the first state of the listed game (seeded with the id's low 32
 // bits), stores it in the record, and opens it when asked to.

@@ -1,6 +1,7 @@
 #include "shell/GamesListPage.h"
 
 #include "shell/ChatPage.h"
+#include "shell/GameOpening.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
@@ -13,6 +14,7 @@
 #include "content/settings/SettingsManager.h"
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/seams/GameSceneInterface.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
@@ -93,8 +95,19 @@ void rebuildGamesList(CocosV8Handler& handler) {
         handler.mDeferredGameID = 0;
     } else if (const int64_t current = handler.mCurrentGameID; current != 0) {
         prepChat(handler, current, true);
+        noteShownGameMovedOn(handler, current);
     }
     handler.mGamesListBuilt = true;
+}
+
+void noteShownGameMovedOn(CocosV8Handler& handler, int64_t gameId) {
+    // Only a game on the board (not the team screen of an invitation).
+    if (gameId != gOpenGameID || gGameScene == nullptr || handler.mShownStateVersion <= 0)
+        return;
+    const GameLock lock(gameDataMutex());
+    const GameRecord* record = handler.service().findGame(gameId);
+    if (record != nullptr && record->mStateVersion > handler.mShownStateVersion)
+        handler.mShownGameMovedOn = true;
 }
 
 void addGamesListSection(CocosV8Handler& handler, LocalGameState state) {

@@ -24,8 +24,12 @@ void onGamesListNotification(CocosV8Handler& handler, const std::string& name);
 // game lock: the create entry, the sections MyTurn, OpponentsTurn,
 // NotActive, NotInGame, the style call, the tray's new turns; then the
 // deferred game becomes the game to open, or else the current game's chat
-// panel is prepared again. Sets mGamesListBuilt.
+// panel is prepared again and, when its board shows an older state than
+// the service reports, it is marked to open again. Sets mGamesListBuilt.
 void rebuildGamesList(CocosV8Handler& handler);
+// Marks the handler's shown game as moved on when its board shows an older
+// state than the one the service now reports for it (the rebuild's check).
+void noteShownGameMovedOn(CocosV8Handler& handler, int64_t gameId);
 // One section: the title text, then the section's games by ascending
 // last-turn time; in MyTurn the current game is selected before its entry.
 void addGamesListSection(CocosV8Handler& handler, LocalGameState state);

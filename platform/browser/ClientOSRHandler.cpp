@@ -133,11 +133,15 @@ void ClientOSRHandler::mouseButton(int x, int y, int sdlButton, bool up) {
     noteUserActivity();
     const PageSink::MouseButton button = right ? PageSink::kRightButton : PageSink::kLeftButton;
     if (!up) {
+        // The keyboard's element takes the focus before the press reaches
+        // the page: a field the press lands on then takes it from there
+        // (and the page names that field the keyboard's element), where a
+        // focus after the press would pull it back out of the field.
+        focusPageElement();
         if (SDL_GetModState() & KMOD_SHIFT)
             mShiftDragActive = true;
         else if (mPage)
             mPage->sendMouseButton(x, y, button, false);
-        focusPageElement();
     } else if (mShiftDragActive) {
         mShiftDragActive = false;
     } else if (mPage) {

@@ -111,6 +111,7 @@ void GameRecord::copyFrom(const GameRecord* fresh) {
     mCurrentTurnPlayer = fresh->mCurrentTurnPlayer;
     mTurnCount = fresh->mTurnCount;
     mIsComplete = fresh->mIsComplete;
+    mStateVersion = fresh->mStateVersion;
 }
 
 void GameRecord::setState(const uint8_t* bytes, int32_t size) {

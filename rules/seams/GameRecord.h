@@ -103,6 +103,9 @@ struct GameRecord {
     // Replaces the state bytes by a copy of size bytes; none for a null or
     // empty buffer.
     void setState(const uint8_t* bytes, int32_t size);
+    // The service holds a newer state than the one this record's bytes
+    // hold (or than the one they held, when the list refresh dropped them).
+    bool stateIsBehind() const { return mStateVersion > mStateDataVersion; }
 
     int64_t mGameID = -1;
     int64_t mCreationTime = 0; // seconds since 1970 UTC
@@ -118,4 +121,11 @@ struct GameRecord {
     int32_t mWasMatchmade = 0;
     std::string mCreationMethod;
     bool mIsComplete = false;
+    // The version of the game's state as the service last reported it
+    // ("state_version"; 0 from a service that reports none), and the
+    // version the state bytes were read or sent at. A turn or an
+    // acceptance carries the second back, so that the service refuses one
+    // built on a state it has since replaced.
+    int64_t mStateVersion = 0;
+    int64_t mStateDataVersion = 0;
 };

@@ -18,6 +18,11 @@
 
 class ServerTurn;
 
+// The code of a submit or an acceptance that the service refused because it
+// was built on a state the service has since replaced ("StaleState"): the
+// game is to be fetched again.
+constexpr int cStaleStateResult = 3;
+
 class GamesList {
 public:
     virtual ~GamesList();
@@ -36,6 +41,7 @@ public:
     // success). The built-in list reaches no service: each request answers
     // 2 ("anything else") and followUpGameStatus false.
     // The turn's state; tauntRequest comes back as the reply's taunt flag.
+    // cStaleStateResult when the game moved on under the turn.
     virtual int submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSize,
                            int32_t& tauntRequest, int32_t turnCount, int32_t status,
                            int32_t substatus);

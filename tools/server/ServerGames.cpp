@@ -19,7 +19,8 @@ namespace {
 // Every column but the state, which only the requests that need it read.
 constexpr const char* cGameColumns =
     "id, creation_time, last_turn_time, creation_player, creation_method, "
-    "current_turn_player, turn_count, was_matchmade, is_complete, state_size, state_digest";
+    "current_turn_player, turn_count, was_matchmade, is_complete, state_size, state_digest, "
+    "state_version";
 // The games in which the named player sits and has not deleted the game.
 constexpr const char* cSeatedPlayer =
     "id IN (SELECT game_id FROM game_players WHERE name = ? AND lower(status) <> 'deleted')";
@@ -74,7 +75,8 @@ Attributes gameAttributes(const ServerGame& game) {
         {"current_turn_player", game.mCurrentTurnPlayer},
         {"turn_count", std::to_string(game.mTurnCount)},
         {"was_matchmade", std::to_string(game.mWasMatchmade)},
-        {"is_complete", game.mIsComplete ? "true" : "false"}};
+        {"is_complete", game.mIsComplete ? "true" : "false"},
+        {"state_version", std::to_string(game.mStateVersion)}};
     return attributes;
 }
 
@@ -94,11 +96,22 @@ Attributes playerAttributes(const ServerGamePlayer& player) {
 } // namespace
 
 void ServerGames::store(ServerGame& game) {
-    mDatabase.prepare("DELETE FROM game_players WHERE game_id = ?").bind(1, game.mId).step();
     if (game.mHasState) {
         game.mStateSize = static_cast<int64_t>(game.mState.size());
         game.mStateDigest = stateDigest(game.mState);
     }
+    SqlStatement before = mDatabase.prepare(
+        "SELECT state_size, state_digest, turn_count, state_version FROM games WHERE id = ?");
+    before.bind(1, game.mId);
+    if (!before.step())
+        game.mStateVersion = 1;
+    else if ((game.mHasState && (before.columnInt64(0) != game.mStateSize ||
+                                 before.columnText(1) != game.mStateDigest)) ||
+             before.columnInt64(2) != game.mTurnCount)
+        game.mStateVersion = before.columnInt64(3) + 1;
+    else
+        game.mStateVersion = before.columnInt64(3);
+    mDatabase.prepare("DELETE FROM game_players WHERE game_id = ?").bind(1, game.mId).step();
     // A game read without its state keeps the stored one (a new game has
     // its state).
     const std::string stateUpdate =
@@ -107,12 +120,12 @@ void ServerGames::store(ServerGame& game) {
                        : "";
     SqlStatement insert = mDatabase.prepare(
         std::string("INSERT INTO games (") + cGameColumns +
-        ", state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+        ", state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
         "creation_time = excluded.creation_time, last_turn_time = excluded.last_turn_time, "
         "creation_player = excluded.creation_player, creation_method = "
         "excluded.creation_method, current_turn_player = excluded.current_turn_player, "
         "turn_count = excluded.turn_count, was_matchmade = excluded.was_matchmade, "
-        "is_complete = excluded.is_complete" +
+        "is_complete = excluded.is_complete, state_version = excluded.state_version" +
         stateUpdate);
     insert.bind(1, game.mId).bind(2, game.mCreationTime);
     if (game.mLastTurnTime)
@@ -125,7 +138,8 @@ void ServerGames::store(ServerGame& game) {
         .bind(9, game.mIsComplete ? 1 : 0)
         .bind(10, game.mStateSize)
         .bind(11, game.mStateDigest)
-        .bindBlob(12, game.mState)
+        .bind(12, game.mStateVersion)
+        .bindBlob(13, game.mState)
         .step();
     for (size_t seat = 0; seat < game.mPlayers.size(); ++seat) {
         const ServerGamePlayer& player = game.mPlayers[seat];
@@ -164,7 +178,7 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         ServerGame game;
         game.mId = query.columnInt64(0);
         game.mCreationTime = query.columnInt64(1);
-        if (query.columnInt64(11) == 0)
+        if (query.columnInt64(12) == 0)
             game.mLastTurnTime = query.columnInt64(2);
         game.mCreationPlayer = query.columnText(3);
         game.mCreationMethod = query.columnText(4);
@@ -174,7 +188,8 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         game.mIsComplete = query.columnInt64(8) != 0;
         game.mStateSize = query.columnInt64(9);
         game.mStateDigest = query.columnText(10);
-        game.mState = query.columnText(12);
+        game.mStateVersion = query.columnInt64(11);
+        game.mState = query.columnText(13);
         game.mHasState = withState;
         games.push_back(std::move(game));
     }

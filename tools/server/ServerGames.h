@@ -56,6 +56,9 @@ struct ServerGame {
     // The state's length and digest (stateDigest), as stored beside it.
     int64_t mStateSize = 0;
     std::string mStateDigest;
+    // Rises by one whenever the state or the turn count changes; a client
+    // sends back the version its turn or acceptance was built on.
+    int64_t mStateVersion = 1;
     std::vector<ServerGamePlayer> mPlayers;
 
     void setState(std::string bytes) {
@@ -85,7 +88,9 @@ public:
 
     // Stores game with its players, replacing a stored game of its id (its
     // chat lines and turn records stay); the state, with its length and
-    // digest, only when the game holds it.
+    // digest, only when the game holds it. The state version is the stored
+    // one, raised by one when the state or the turn count changed (1 for a
+    // new game); game takes it.
     void store(ServerGame& game);
     // The games that have a player of that name who has not deleted them,
     // by id, without their states.

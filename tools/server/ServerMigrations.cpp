@@ -82,6 +82,10 @@ const std::vector<ServerMigration>& serverMigrations() {
          "INSERT INTO server_settings (name, value) "
          "  SELECT 'lastGameId', CAST(COALESCE(MAX(id), 0) AS TEXT) FROM games",
          &fillStateDigests},
+        // The version of a game's state: it rises with every change of the
+        // state or of the turn count, and a submit or an acceptance built on
+        // an older one is refused.
+        {7, "ALTER TABLE games ADD COLUMN state_version INTEGER NOT NULL DEFAULT 1"},
     };
     return migrations;
 }

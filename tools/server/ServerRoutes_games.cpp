@@ -47,6 +47,23 @@ void setStatus(ServerGamePlayer& player, int32_t status, int32_t substatus) {
         player.mSubstatus = playerSubstatusToString(substatus);
 }
 
+// A change built on an older state than the stored one would overwrite
+// what came since (an acceptance, a turn): the optional "stateVersion"
+// names the version it was built on. Absent, nothing is checked (a client
+// that does not send it keeps the turn count's checks alone).
+std::optional<ServerReply> staleStateRefusal(const RouteContext& context,
+                                             const ServerGame& game) {
+    const std::string* sent = context.request.field("stateVersion");
+    if (sent == nullptr)
+        return std::nullopt;
+    int64_t version = 0;
+    if (!parseDecimal(*sent, version) || version <= 0)
+        return errorReply("InvalidStateVersion");
+    if (version != game.mStateVersion)
+        return errorReply("StaleState");
+    return std::nullopt;
+}
+
 bool isBot(const RouteContext& context, const ServerGame& game, int seat) {
     return context.bot != nullptr && seat >= 0 && seatOf(game, context.bot->nickname()) == seat;
 }
@@ -161,6 +178,8 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
     }
     if (game.mIsComplete)
         return errorReply("GameComplete");
+    if (std::optional<ServerReply> refusal = staleStateRefusal(context, game))
+        return *refusal;
     if (seatOf(game, game.mCurrentTurnPlayer) != seat || game.mPlayers.size() != 2)
         return errorReply("NotYourTurn");
     const int64_t expected = game.mTurnCount + 2;
@@ -265,11 +284,21 @@ ServerReply updatePlayerStatus(RouteContext& context, const ServerAccount&, Serv
         game.mIsComplete = true;
     if (substatus == cSubstatusResigned || substatus == cSubstatusDeclined) {
         game.mIsComplete = true;
-        // The bot settles a resignation at once, as a client's follow-up does.
         const int other = 1 - seat;
-        if (substatus == cSubstatusResigned && game.mPlayers.size() == 2 &&
-            isBot(context, game, other))
-            setStatus(game.mPlayers[static_cast<size_t>(other)], cGameInactive, cSubstatusWon);
+        if (game.mPlayers.size() == 2) {
+            ServerGamePlayer& opponent = game.mPlayers[static_cast<size_t>(other)];
+            // A declined invitation, or one its creator gave up before the
+            // invited player answered, is over for both seats: no one won,
+            // and no one is left to move.
+            if (substatus == cSubstatusDeclined ||
+                (opponent.mCiv.empty() &&
+                 gameStatusFromString(opponent.mStatus) == cGameActive))
+                setStatus(opponent, cGameInactive, -1);
+            // The bot settles a resignation at once, as a client's follow-up
+            // does.
+            else if (isBot(context, game, other))
+                setStatus(opponent, cGameInactive, cSubstatusWon);
+        }
     }
     games.store(game);
     return success();
@@ -325,17 +354,23 @@ void addGameRoutes(ServerRoutes& routes) {
     // The player to move hands the turn on: with the new state ("state") or
     // with the turn record ("serverTurn"), which is kept as it came and not
     // played onto the state. The turn count rises by one; a status of
-    // Inactive with Won or Lost ends the game. A stale submit, and any after
-    // the end, is refused; the last one sent again is answered as before.
+    // Inactive with Won or Lost ends the game. A stale submit (its turn
+    // count, or the "stateVersion" it was built on), and any after the end,
+    // is refused; the last one sent again is answered as before.
     routes["Game/submitTurn"] = forAccount(&submitTurn);
-    // The invited player's civ and the state with its first state, once.
+    // The invited player's civ and the state with its first state, once;
+    // "Success" carries the state's new version.
     routes["Game/matchAccepted"] = forGame(
         "gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
             const std::string civ = context.civName();
             const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-            // Once, by the invited player, whose civ is still to choose.
+            // Once, by the invited player, whose civ is still to choose,
+            // on the state as it stands (a turn its creator played since
+            // would be lost).
             if (!game.mPlayers[static_cast<size_t>(seat)].mCiv.empty() || game.mIsComplete)
                 return errorReply("AlreadyAccepted");
+            if (std::optional<ServerReply> refusal = staleStateRefusal(context, game))
+                return *refusal;
             if (civ.empty())
                 return errorReply("InvalidCiv");
             if (state.empty())
@@ -343,11 +378,13 @@ void addGameRoutes(ServerRoutes& routes) {
             game.mPlayers[static_cast<size_t>(seat)].mCiv = civ;
             game.setState(std::string(state.begin(), state.end()));
             ServerGames(context.database).store(game);
-            return success();
+            return ServerReply{
+                200, xmlReply("Success", {{"state_version", std::to_string(game.mStateVersion)}})};
         });
     // Deleted takes the game out of the player's list; other words set the
     // player's status and substatus. A resignation or a declined invitation
-    // completes the game.
+    // completes the game; a declined invitation, or one given up before its
+    // answer, leaves the other player inactive too.
     routes["Game/updatePlayerStatus"] = forGame("gameid", &updatePlayerStatus);
     // <player><civs><civ name="" wins=""/>...</civs></player>: the player's
     // won games by civ.

@@ -228,9 +228,11 @@ TEST_F(ClientOSRHandlerTest, KeysAndClicksFocusTheElementOnlyWhileTheGameViewSho
     mHandler.setGameViewShown(true);
     mHandler.handleEvent(key);
     mHandler.handleEvent(button(SDL_BUTTON_LEFT, false));
+    // A press focuses the element first: the press itself may then move
+    // the focus into the field it lands on.
     EXPECT_EQ(mPage.calls,
-              (std::vector<std::string>{"run $('#ChatInput').focus();", "key 1 13", "down 0 5,6",
-                                        "run $('#ChatInput').focus();"}));
+              (std::vector<std::string>{"run $('#ChatInput').focus();", "key 1 13",
+                                        "run $('#ChatInput').focus();", "down 0 5,6"}));
 }
 
 TEST_F(ClientOSRHandlerTest, IdleTiersByTheTimeSinceTheLastInput) {

@@ -40,12 +40,14 @@
 #include "service/BSecureStorage.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
+#include "tools/server/ServerGames.h"
 
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -684,6 +686,110 @@ TEST_F(SessionPageTest, TheListKeepsItsGamesUntilARebuildEndsAndAnInvitationOpen
     EXPECT_EQ(read("$('#PageNotice').is(':visible') + ' ' + $('#PageNoticeText').text()"),
               "true The invitation could not be accepted. Please try again later.");
     runInPage("$('#PageNotice').hide(); $('#GamesList').empty();");
+}
+
+// What a player types while a game shows, through the program's own
+// input road (mouse and key events to the page, the keyboard's element
+// focused before each): a field clicked keeps what is typed into it, and
+// only the chat's input sends lines.
+TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    ASSERT_EQ(logInThroughTheForm("demo", "demo"), "demo|");
+    const auto send = [](SDL_Event event) { sHost->handleEvent(event); };
+    SDL_Event focus{};
+    focus.type = SDL_WINDOWEVENT;
+    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    send(focus);
+    const auto clickOn = [&](const std::string& id) {
+        const std::string where = read("(function (r) { return Math.round(r.left + r.width / 2) + "
+                                       "' ' + Math.round(r.top + r.height / 2); })($('#" +
+                                       id + "')[0].getBoundingClientRect())");
+        int x = 0;
+        int y = 0;
+        ASSERT_EQ(std::sscanf(where.c_str(), "%d %d", &x, &y), 2) << id << ": " << where;
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        send(event);
+        event.type = SDL_MOUSEBUTTONUP;
+        send(event);
+        settle();
+    };
+    const auto type = [&](const char* text) {
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        send(event);
+        for (const uint32_t kind : {SDL_KEYDOWN, SDL_KEYUP}) {
+            SDL_Event enter{};
+            enter.type = kind;
+            enter.key.keysym.sym = SDLK_RETURN;
+            send(enter);
+        }
+        settle();
+    };
+    const auto storedLines = [] {
+        size_t count = 0;
+        sServer->database().transaction(
+            [&] { count = ServerGames(sServer->database()).chats(3).size(); });
+        return count;
+    };
+    const size_t linesBefore = storedLines();
+    const std::string shownBefore = read("$('#ChatText .ChatLine').length");
+
+    // Game 3 shows on the board.
+    page.handler.mCurrentGameID = 3;
+    sHost->setGameViewShown(true);
+    runInPage("$('#GameBoard').show(); $('#GameBackButton').show();");
+    const struct {
+        const char* screen;
+        const char* field;
+        const char* text;
+    } fields[] = {
+        {"Settings", "NewAccountPassword", "heron-7"},
+        {"CreateGame", "CreateGameOpponentName", "Bo"},
+    };
+    for (const auto& f : fields) {
+        SCOPED_TRACE(f.field);
+        runInPage(std::string("navigateTo('") + f.screen + "');");
+        clickOn(f.field);
+        EXPECT_EQ(read("document.activeElement.id + ' ' + keyboardFocusId"),
+                  std::string(f.field) + " " + f.field);
+        type(f.text);
+        EXPECT_EQ(read(std::string("$('#") + f.field + "').val() + '|' + $('#ChatInput').val()"),
+                  std::string(f.text) + "|");
+        EXPECT_EQ(read("$('#ChatText .ChatLine').length"), shownBefore);
+        EXPECT_EQ(storedLines(), linesBefore);
+    }
+    // The chat's input, once the field's screen closed, sends again.
+    runInPage("navigateTo('GamesList');");
+    EXPECT_EQ(read("keyboardFocusId"), "ChatInput");
+    type("hello there");
+    EXPECT_EQ(read("document.activeElement.id + '|' + $('#ChatInput').val()"), "ChatInput|");
+    EXPECT_TRUE(pumpUntil([&] { return storedLines() == linesBefore + 1; }));
+    EXPECT_EQ(read("$('#ChatText .ChatLine').last().find('.ChatLineText').text()"),
+              "hello there");
+
+    // Deleting the game on the board closes it with its chat: what is typed
+    // then is neither shown nor sent.
+    purgeGameFromPage(3);
+    settle();
+    EXPECT_EQ(page.handler.mCurrentGameID, 0);
+    EXPECT_FALSE(sHost->gameViewShown());
+    EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatText').children().length "
+                   "+ ' ' + $('#GameBackButton').is(':visible')"),
+              "true 0 false");
+    type("after");
+    EXPECT_EQ(read("$('#ChatText').children().length"), "0");
+    EXPECT_EQ(storedLines(), linesBefore + 1);
+
+    runInPage("$('#NewAccountPassword, #CreateGameOpponentName').val(''); "
+              "$('#LogoutButton').click();");
+    settle();
 }
 
 TEST_F(SessionPageTest, APasswordChangedInTheSettingsIsTheOneTheNextLoginTakes) {

@@ -2,10 +2,13 @@
 
 // A fresh temporary folder per test, and seed files written into it.
 
+#include "tools/server/LoopbackServer.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +28,19 @@ protected:
         const std::filesystem::path file = mFolder / name;
         std::ofstream(file) << text;
         return file;
+    }
+    // A server on this folder's database, seeded with the seed text; null
+    // (with a failure) when it does not start.
+    std::unique_ptr<LoopbackServer> startSeededServer(const std::string& seed) {
+        LoopbackServerOptions options;
+        options.database = mFolder / "server.sqlite3";
+        options.seed = writeSeed("seed.xml", seed);
+        auto server = std::make_unique<LoopbackServer>(options);
+        if (!server->start()) {
+            ADD_FAILURE() << server->error();
+            return nullptr;
+        }
+        return server;
     }
     static unsigned modeOf(const std::filesystem::path& file) {
         struct stat info {};

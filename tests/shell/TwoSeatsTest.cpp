@@ -1,0 +1,271 @@
+// Two people on one game, each acting in an order the other does not see:
+// alice through the program (the bridge, the board's submit, the list's
+// rebuild and the per-frame update), bob through a client of his own, both
+// on one loopback server. Neither an acceptance nor a turn is lost, and the
+// board always comes to show the newest state the server holds.
+
+#include "GameOpeningTestSupport.h"
+
+#include "shell/BridgeUpdate.h"
+#include "shell/GameCreation.h"
+#include "shell/GamesListPage.h"
+
+#include "content/protos/Database.h"
+#include "content/settings/SettingsManager.h"
+#include "rules/game/Player.h"
+#include "rules/game/SelfPlay.h"
+#include "scene/GameScene.h"
+#include "scene/ShellServices.h"
+#include "service/ServiceWorkers.h"
+#include "tools/server/ServerGames.h"
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char* cSeed = "<ServerSeed>"
+                              "<Account login='alice' password='pw-a' nickname='alice'/>"
+                              "<Account login='bob' password='pw-b' nickname='bob'/>"
+                              "</ServerSeed>";
+
+// The board's navigation as the shell answers it, on the test's client.
+class TestShellServices : public ShellServices {
+public:
+    TestShellServices(WebService& client, CocosV8Handler& handler)
+        : mClient(client), mHandler(handler) {}
+    void gotoGame(int64_t gameId, bool followUp) override {
+        ::gotoGame(mClient, &mHandler, gameId, followUp);
+    }
+    void shownStateReplaced(int64_t gameId, int64_t version) override {
+        if (mHandler.mCurrentGameID == gameId)
+            mHandler.mShownStateVersion = version;
+    }
+
+private:
+    WebService& mClient;
+    CocosV8Handler& mHandler;
+};
+
+class TwoSeatsTest : public GameOpeningTest {
+protected:
+    void SetUp() override {
+        GameOpeningTest::SetUp();
+        // Tests of other pages may have let the content go since the data
+        // were loaded for the run.
+        if (civId("orcs") < 0) {
+            ASSERT_TRUE(Database::init());
+            ASSERT_TRUE(SettingsManager::instance().init());
+        }
+        mFolder = std::filesystem::temp_directory_path() /
+                  ("tarnwick-two-seats-" + std::to_string(getpid()));
+        std::filesystem::create_directories(mFolder);
+        std::ofstream(mFolder / "seed.xml") << cSeed;
+        LoopbackServerOptions options;
+        options.seed = mFolder / "seed.xml";
+        mSeats = std::make_unique<LoopbackServer>(options);
+        ASSERT_TRUE(mSeats->start()) << mSeats->error();
+        const std::string base = mSeats->baseUrl();
+        mBob.setSecureStorage(&mBobStore);
+        mBob.setBaseUrls(base, base, base, base);
+        mBob.setStoredUsername("bob");
+        mBob.setStoredPassword("pw-b");
+        ASSERT_EQ(mBob.login(), 0);
+        // alice's client last: the program's games list is hers.
+        mClient.setBaseUrls(base, base, base, base);
+        mClient.mLoggedIn = false;
+        mStore.setStoredUsername("alice");
+        mStore.setStoredPassword("pw-a");
+        ASSERT_EQ(mClient.login(), 0);
+        mHandler->setWorkers(mWorkers);
+        mServices = std::make_unique<TestShellServices>(mClient, *mHandler);
+        setShellServices(mServices.get());
+        setShellMillisecondClock([this] { return mNow; });
+    }
+    void TearDown() override {
+        mWorkers.quit();
+        setShellMillisecondClock({});
+        setShellServices(nullptr);
+        setGamesList(&mClient);
+        GameOpeningTest::TearDown();
+        mSeats.reset();
+        std::filesystem::remove_all(mFolder);
+    }
+
+    // Bob's own client acts; the program's games list stays alice's.
+    template <typename Act>
+    auto asBob(Act act) {
+        setGamesList(nullptr);
+        auto result = act();
+        setGamesList(&mClient);
+        return result;
+    }
+    std::vector<uint8_t> bobsState(int64_t id) {
+        return mBob.withGame(id, [](const GameRecord* record) {
+            return record != nullptr && record->mStateData != nullptr
+                       ? std::vector<uint8_t>(record->mStateData.get(),
+                                              record->mStateData.get() + record->mStateSize)
+                       : std::vector<uint8_t>();
+        });
+    }
+    // Bob plays his side on the state he holds (seat, his turn count).
+    int bobPlays(int64_t id, int32_t seat, int32_t turns) {
+        return asBob([&] {
+            SelfPlay play{SelfPlayOptions{}};
+            SelfPlayTurn turn;
+            SelfPlayResult result;
+            const std::vector<uint8_t> next =
+                play.playTurn(bobsState(id), seat, turns, turn, result);
+            if (next.empty())
+                return -1;
+            // The count his client sends: the played game's own.
+            Game* played = new Game();
+            played->mCurrentPlayer = seat;
+            const bool loaded =
+                played->loadFromBuffer(next.data(), int32_t(next.size()), id, true);
+            const int32_t count = played->mTurnCount;
+            played->release();
+            int32_t taunt = 0;
+            return loaded ? mBob.submitTurn(id, next.data(), int32_t(next.size()), taunt, count,
+                                            -1, -1)
+                          : -1;
+        });
+    }
+    ServerGame stored(int64_t id) {
+        std::optional<ServerGame> game;
+        mSeats->database().transaction([&] { game = ServerGames(mSeats->database()).find(id); });
+        return game.value_or(ServerGame{});
+    }
+    GameScene* board() { return dynamic_cast<GameScene*>(gGameScene); }
+    // The board's submit, confirmed without a taunt.
+    void submitOnTheBoard() {
+        ASSERT_NE(board(), nullptr);
+        board()->onSubmitConfirmed(nullptr);
+    }
+    // One update after moving the clock on (no poll starts).
+    void pass(uint32_t advance) {
+        mNow += advance;
+        mHandler->mLastGamesListPollTime = mNow;
+        mHandler->update();
+    }
+
+    std::filesystem::path mFolder;
+    std::unique_ptr<LoopbackServer> mSeats;
+    BSecureStorage mBobStore;
+    WebService mBob;
+    ServiceWorkers mWorkers;
+    std::unique_ptr<TestShellServices> mServices;
+    uint32_t mNow = 5000000;
+};
+
+} // namespace
+
+TEST_F(TwoSeatsTest, ATurnBuiltBeforeTheAcceptanceIsRefusedAndTheBoardFollowsTheServer) {
+    int64_t id = 0;
+    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", id), 0);
+    open(id);
+    ASSERT_NE(board(), nullptr);
+    EXPECT_EQ(mHandler->mShownStateVersion, 1);
+
+    // Bob accepts while alice's board shows the invitation as she made it.
+    ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
+    const std::vector<uint8_t> accepted = asBob([&] {
+        Game* game = new Game();
+        game->mCurrentPlayer = 1;
+        std::vector<uint8_t> blob;
+        const std::vector<uint8_t> held = bobsState(id);
+        if (game->loadFromBuffer(held.data(), int32_t(held.size()), id, true) &&
+            game->setUpFirstState(1, civId("humans")))
+            blob = game->saveToBuffer();
+        game->release();
+        return blob;
+    });
+    ASSERT_FALSE(accepted.empty());
+    ASSERT_EQ(asBob([&] {
+                  return mBob.matchAccepted("humans", id, accepted.data(), int32_t(accepted.size()));
+              }),
+              0);
+
+    // Her turn is refused; the board opens again on bob's state.
+    const Game* before = gCurrentGame;
+    submitOnTheBoard();
+    EXPECT_EQ(stored(id).mTurnCount, 0);
+    EXPECT_EQ(stored(id).mPlayers.at(1).mCiv, "humans");
+    ASSERT_NE(gCurrentGame, nullptr);
+    EXPECT_NE(gCurrentGame, before);
+    EXPECT_EQ(stateOf(id), accepted);
+    EXPECT_EQ(mHandler->mShownStateVersion, 2);
+
+    // Played again there, it stands, and the board keeps its own turn.
+    submitOnTheBoard();
+    EXPECT_EQ(stored(id).mTurnCount, 1);
+    EXPECT_EQ(stored(id).mStateVersion, 3);
+    EXPECT_EQ(mHandler->mShownStateVersion, 3);
+    rebuildGamesList(*mHandler);
+    EXPECT_FALSE(mHandler->mShownGameMovedOn);
+
+    // Bob's answer: the next list the program reads shows the game moved
+    // on, and the board opens it again with bob's turn, once.
+    ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
+    ASSERT_EQ(bobPlays(id, 1, 1), 0);
+    gamesListThreadProc(mHandler.get(), mClient);
+    rebuildGamesList(*mHandler);
+    EXPECT_TRUE(mHandler->mShownGameMovedOn);
+    const Game* shown = gCurrentGame;
+    pass(2001);
+    EXPECT_NE(gCurrentGame, shown);
+    EXPECT_EQ(mHandler->mShownStateVersion, 4);
+    EXPECT_EQ(stateOf(id), [&] {
+        const ServerGame game = stored(id);
+        return std::vector<uint8_t>(game.mState.begin(), game.mState.end());
+    }());
+    EXPECT_FALSE(mHandler->mShownGameMovedOn);
+    shown = gCurrentGame;
+    rebuildGamesList(*mHandler);
+    pass(2001);
+    EXPECT_EQ(gCurrentGame, shown);
+}
+
+TEST_F(TwoSeatsTest, AnAcceptanceAfterTheCreatorsTurnKeepsThatTurn) {
+    // Bob invites alice, who reads the invitation (the team screen).
+    const std::vector<uint8_t> first = asBob([&] {
+        Game* game = new Game();
+        std::vector<uint8_t> blob;
+        if (game->init(9) && game->setUpFirstState(0, civId("orcs")))
+            blob = game->saveToBuffer();
+        game->release();
+        return blob;
+    });
+    int64_t id = 0;
+    ASSERT_EQ(asBob([&] {
+                  return mBob.createGame("alice", "orcs", first.data(), int32_t(first.size()), id);
+              }),
+              0);
+    ASSERT_EQ(mClient.getGameState(id), 0);
+    // Within the same poll, bob plays his first turn, then alice accepts.
+    ASSERT_EQ(bobPlays(id, 0, 1), 0);
+    const std::string bobsTurn = stored(id).mState;
+    call("acceptGame", {"humans", std::to_string(id)});
+
+    const ServerGame game = stored(id);
+    EXPECT_EQ(game.mPlayers.at(1).mCiv, "humans");
+    EXPECT_EQ(game.mTurnCount, 1);
+    // The accepted state is bob's turn with alice's team set up.
+    Game* loaded = new Game();
+    loaded->mCurrentPlayer = 1;
+    ASSERT_TRUE(loaded->loadFromBuffer(reinterpret_cast<const uint8_t*>(game.mState.data()),
+                                       int32_t(game.mState.size()), id, true));
+    Game* turn = new Game();
+    turn->mCurrentPlayer = 1;
+    ASSERT_TRUE(turn->loadFromBuffer(reinterpret_cast<const uint8_t*>(bobsTurn.data()),
+                                     int32_t(bobsTurn.size()), id, true));
+    EXPECT_EQ(loaded->mTurnCount, turn->mTurnCount);
+    EXPECT_EQ(loaded->getPlayer(0)->mCivId, civId("orcs"));
+    EXPECT_EQ(loaded->getPlayer(1)->mCivId, civId("humans"));
+    loaded->release();
+    turn->release();
+    // The accepted game opens on the board.
+    ASSERT_NE(gCurrentGame, nullptr);
+    EXPECT_EQ(gCurrentGame->mGameID, id);
+}
