@@ -203,6 +203,9 @@ public:
     void loadTextEffect();
     void playEndOfGameEffect(bool victory, bool challenge = false, bool tutorial = false);
     void showEndOfGameSummary(bool victory, bool tutorial);
+    // The bound game is one of two seats on one screen, run by the program
+    // (ShellServices::runsHotSeat).
+    bool isHotSeat() const;
 
     // GameSceneInterface.
     cocos2d::CCNode* getSceneNode() override { return this; }
@@ -344,6 +347,7 @@ private:
     // Whether the record's player at the current index has left play
     // (status inactive): the game ended.
     bool currentPlayerInactive() const;
+
     // Runs worker and then completion with its result through the shell's
     // job runner, under text; the scene stays alive through both.
     void runJob(const char* text, int (GameScene::*worker)(), void (GameScene::*completion)(int));
