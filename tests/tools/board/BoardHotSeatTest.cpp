@@ -18,12 +18,14 @@
 #include "scene/widgets/TooltipManager.h"
 
 #include "content/FontNames.h"
+#include "content/protos/Database.h"
 #include "content/Preferences.h"
 #include "content/protos/AuraType.h"
 
 #include "platform/engine/CCMenu.h"
 #include "platform/engine/CCProtocols.h"
 #include "platform/render/CCImage.h"
+#include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
 
 #include <algorithm>
@@ -632,10 +634,27 @@ protected:
 // A unit that steps onto a Train Signal square sends the train: its view
 // comes on at the far end of its column, passes each square of it and goes.
 TEST_F(BoardTrainTest, TheTrainRunsDownItsColumnAndGoes) {
+    // A game whose board has Train Signal squares (which board a seed gives
+    // also depends on what the process drew before).
+    const auto hasSignals = [this] {
+        for (int32_t y = 0; y < game()->mGameBoard->getHeight(); ++y)
+            for (int32_t x = 0; x < game()->mGameBoard->getWidth(); ++x)
+                if (isTrainSignal(x, y))
+                    return true;
+        return false;
+    };
+    for (int32_t seed = 3; seed < 40 && !hasSignals(); ++seed) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(seed, std::array<int32_t, 2>{0, 3});
+        mApp->setClock([this] { return mNow; });
+        ASSERT_TRUE(mApp->runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight));
+        frames(3);
+    }
+    ASSERT_TRUE(hasSignals());
     bool sent = false;
     GridSlot signal;
-    for (int32_t turn = 0; turn < 10 && !sent; ++turn) {
-        for (int32_t made = 0; made < 3 && !sent; ++made) {
+    for (int32_t turn = 0; turn < 24 && !sent; ++turn) {
+        for (int32_t made = 0; made < 5 && !sent; ++made) {
             SelfPlay::Drop drop{};
             bool onSignal = false;
             if (!dropTowardTheSignal(drop, onSignal))
@@ -781,4 +800,90 @@ TEST_F(BoardConfirmTest, ConfirmationTextsFitInEnglish) {
 
 TEST_F(BoardGermanConfirmTest, ConfirmationTextsFitInGerman) {
     expectConfirmationsFit("board-submit-confirm-german.png");
+}
+
+namespace {
+
+// The screenshots of the texts a player reads, in the fixture's language:
+// a big attack's banner named after its unit, a flyout over a back-row
+// unit, the board with its chest counter, and a lifted rack tile.
+class BoardShotsTest : public BoardPlayTest {
+protected:
+    void takeShots(const std::string& language);
+};
+
+class BoardGermanShotsTest : public BoardShotsTest {
+protected:
+    BoardGermanShotsTest() { mLanguage = "german"; }
+};
+
+void BoardShotsTest::takeShots(const std::string& language) {
+    // Every unit that attacks has the name of its big attack.
+    for (int32_t id = 0; id < Database::protoCount(); ++id) {
+        const ProtoEntity* proto = Database::getProto(id);
+        if (proto != nullptr && proto->mType == cEntityUnit && proto->mPower > 0 &&
+            !proto->mPuppetName.empty()) {
+            EXPECT_FALSE(proto->mPowerAttackDisplayName.empty()) << proto->mName;
+        }
+    }
+    // A unit of the board: its big attack's banner over it, and a damage
+    // number over the far row's first unit.
+    GameBoard* board = game()->mGameBoard;
+    Entity* unit = nullptr;
+    Entity* farthest = nullptr;
+    for (int32_t index = 0; index < board->getSlotCount(); ++index) {
+        Entity* entity = game()->getEntity(board->getEntityIdAtIndex(index));
+        if (entity == nullptr || !entity->hasLink())
+            continue;
+        if (unit == nullptr && entity->getProto()->mPower > 0)
+            unit = entity;
+        if (farthest == nullptr || entity->mSlot.y < farthest->mSlot.y)
+            farthest = entity;
+    }
+    SelfPlay::Drop drop{};
+    if (unit == nullptr) {
+        ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
+        unit = game()->getEntity(drop.mEntityId);
+        drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+        frames(120);
+    }
+    ASSERT_NE(farthest, nullptr);
+    const std::string name = unit->getProto()->mPowerAttackDisplayName;
+    ASSERT_FALSE(name.empty());
+    const CCPoint at = unit->getViewPosition();
+    scene()->showBigAttackBanner(name, CCPoint(at.x, at.y + 60.0f), nullptr, 0.0f, 1.0f);
+    frames(15);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-big-attack-" + language + ".png"));
+    frames(90);
+
+    scene()->showDamageFlyout(250, farthest->getViewPosition(), 0.0f);
+    frames(8);
+    const auto& pool = scene()->mDamageFlyouts;
+    CCLabelBMFont* number =
+        pool.mEntries[(size_t(pool.mIndex) + pool.mEntries.size() - 1) % pool.mEntries.size()];
+    const CCRect box = worldBox(number);
+    EXPECT_LE(box.origin.y + box.size.height, worldBox(scene()->mLocalBanner).origin.y)
+        << "the number runs into the banner";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-back-row-flyout-" + language + ".png"));
+    frames(120);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-chest-counter-" + language + ".png"));
+
+    ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
+    Entity* tile = game()->getEntity(drop.mEntityId);
+    click(viewPoint(*tile));
+    frames(30);
+    ASSERT_TRUE(tile->mDragging);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-lifted-tile-" + language + ".png"));
+    key(SDLK_ESCAPE);
+    frames(30);
+}
+
+} // namespace
+
+TEST_F(BoardShotsTest, TextsAPlayerReadsInEnglish) {
+    takeShots("english");
+}
+
+TEST_F(BoardGermanShotsTest, TextsAPlayerReadsInGerman) {
+    takeShots("german");
 }

@@ -11,6 +11,8 @@
 #include "scene/widgets/Button.h"
 #include "scene/widgets/ConfirmLayer.h"
 
+#include "platform/render/CCLabelTTF.h"
+
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
@@ -73,13 +75,33 @@ protected:
                 return;
             Entity* entity = playing->getEntity(drop.mEntityId);
             const size_t before = playing->mCommands.size();
-            drag(viewPoint(*entity),
-                 squarePoint(drop.mGridType, entity->mOwner, GridSlot(drop.mX, drop.mY)));
-            frames(100);
+            const cocos2d::CCPoint to = squarePoint(drop.mGridType, entity->mOwner, GridSlot(drop.mX, drop.mY));
+            const Player* opponent = playing->getPlayer(playing->mCurrentPlayer == 0 ? 1 : 0);
+            const int32_t health = opponent->getVictoryHealth();
+            const std::string shown = scene()->mOpponentHealthLabel->getString();
+            drag(viewPoint(*entity), to, false);
+            mouse(SDL_MOUSEBUTTONUP, to);
+            frames(2);
             if (playing->mCommands.size() == before)
                 return;
+            // A hit on a crystal: the banner's percentage changes with its
+            // bar, when the hit lands, not at the drop.
+            const bool hurt = opponent->getVictoryHealth() < health;
+            if (hurt) {
+                EXPECT_EQ(std::string(scene()->mOpponentHealthLabel->getString()), shown)
+                    << "at the drop";
+            }
+            frames(98);
+            if (hurt && !playing->mGameOver) {
+                EXPECT_NE(std::string(scene()->mOpponentHealthLabel->getString()), shown)
+                    << "after the hit: " << health << " to " << opponent->getVictoryHealth() << " of "
+                    << opponent->getVictoryMaxHealth();
+                ++mCrystalHits;
+            }
         }
     }
+
+    int32_t mCrystalHits = 0;
 
     // GO, then OK on the confirmation it opens.
     void submit() {
@@ -108,6 +130,7 @@ TEST_F(BoardWindowTest, AWholeGameEndsForBothSeatsAndARematchBegins) {
         frames(60);
     }
     ASSERT_TRUE(game()->mGameOver) << "the game did not end";
+    EXPECT_GT(mCrystalHits, 0) << "no hit on a crystal was seen landing";
     const int32_t winner = mApp->winner();
     ASSERT_GE(winner, 0);
     const int32_t loser = winner == 0 ? 1 : 0;
