@@ -1,5 +1,8 @@
 #include "content/FontNames.h"
 
+#include "content/BConfig.h"
+#include "content/RegisteredOptions.h"
+
 namespace {
 
 std::string& headerFont() {
@@ -25,4 +28,13 @@ const char* getDetailsFontName() {
 void setInterfaceFontNames(const std::string& headerFontName, const std::string& detailsFontName) {
     headerFont() = headerFontName;
     detailsFont() = detailsFontName;
+}
+
+void setInterfaceFontsFromOptions(std::string& headerFontName, std::string& detailsFontName) {
+    const BConfig& config = BConfig::instance();
+    if (config.isSetById(cOptDetailsFont))
+        detailsFontName = config.stringById(cOptDetailsFont, "");
+    if (config.isSetById(cOptHeaderFont))
+        headerFontName = config.stringById(cOptHeaderFont, "");
+    setInterfaceFontNames(headerFontName, detailsFontName);
 }

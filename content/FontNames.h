@@ -12,3 +12,7 @@
 const char* getHeaderFontName();
 const char* getDetailsFontName();
 void setInterfaceFontNames(const std::string& headerFont, const std::string& detailsFont);
+// The one set-up of both fonts, for the client and every program that draws
+// the board: the options "HeaderFont" and "DetailsFont" replace the given
+// names when set, and the names in use become those.
+void setInterfaceFontsFromOptions(std::string& headerFont, std::string& detailsFont);

@@ -203,6 +203,9 @@ public:
     void loadTextEffect();
     void playEndOfGameEffect(bool victory, bool challenge = false, bool tutorial = false);
     void showEndOfGameSummary(bool victory, bool tutorial);
+    // The bound game is one of two seats on one screen, run by the program
+    // (ShellServices::runsHotSeat).
+    bool isHotSeat() const;
 
     // GameSceneInterface.
     cocos2d::CCNode* getSceneNode() override { return this; }
@@ -255,12 +258,15 @@ public:
     void removeNodeFromScene(cocos2d::CCNode* node);
 
     // The HUD that follows the bound game: a player's health as text into
-    // label (fraction 0..1; negative recomputes it from the victory units;
-    // without a victory health pool the score or, with split chests, the
-    // units left), both players' health, the banners' turn markers hidden,
-    // and each player's crystals debuffed by the opponent's units on
-    // victory damage squares.
+    // label (fraction 0..1; negative repeats what its bar shows, else
+    // recomputes it from the victory units; without a victory health pool
+    // the score or, with split chests, the units left), both players'
+    // health, the banners' turn markers hidden, and each player's crystals
+    // debuffed by the opponent's units on victory damage squares. An
+    // animated health change changes the text with its bar, when the hit
+    // lands.
     void setPlayerHealthText(cocos2d::CCLabelTTF* label, int32_t player, float fraction);
+    void showPendingHealthText(cocos2d::CCNode* scene, void* banner);
     void refreshPlayerHealth();
     void hideTurnMarkers() override;
     void refreshCrystalDebuffs(float delay);
@@ -344,6 +350,7 @@ private:
     // Whether the record's player at the current index has left play
     // (status inactive): the game ended.
     bool currentPlayerInactive() const;
+
     // Runs worker and then completion with its result through the shell's
     // job runner, under text; the scene stays alive through both.
     void runJob(const char* text, int (GameScene::*worker)(), void (GameScene::*completion)(int));
@@ -360,6 +367,10 @@ public:
     cocos2d::CCLabelTTF* mOpponentNameLabel = nullptr;
     cocos2d::CCLabelTTF* mOpponentHealthLabel = nullptr;
     cocos2d::CCLabelTTF* mLocalHealthLabel = nullptr;
+    // Per banner (local, opponent): the victory health its bar shows (-1
+    // until set), and the player and health of a text waiting for its hit.
+    std::array<float, 2> mShownHealth{-1.0f, -1.0f};
+    std::array<std::pair<int32_t, float>, 2> mPendingHealth{};
     cocos2d::CCLabelBMFont* mLocalTurnMarker = nullptr;
     cocos2d::CCLabelBMFont* mOpponentTurnMarker = nullptr;
     HealthBar* mLocalHealthBar = nullptr;    // owned

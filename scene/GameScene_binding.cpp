@@ -21,10 +21,13 @@
 #include "rules/seams/GamesList.h"
 #include "rules/seams/PuzzleScript.h"
 
+#include "platform/engine/CCActionInterval.h"
+#include "platform/engine/CCCallFunc.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCTouchDispatcher.h"
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
+#include "platform/engine/CCSequence.h"
 #include "platform/render/CCTextureCache.h"
 
 #include <boost/thread/recursive_mutex.hpp>
@@ -34,12 +37,21 @@
 #include <mutex>
 #include <utility>
 
+using cocos2d::CCAction;
+using cocos2d::CCCallFuncND;
+using cocos2d::CCDelayTime;
+using cocos2d::CCLabelTTF;
+using cocos2d::CCNode;
 using cocos2d::CCPoint;
+using cocos2d::CCSequence;
 using cocos2d::CCSize;
 
 namespace {
 
 int32_t gGamesViewed = 0;
+
+// The action that changes a banner's text when its hit lands.
+constexpr int cHealthTextTag = 0x4854;
 
 // The crossover civ's class avatars: a player of that civ showing one of
 // them gets the civ's vanity layer on its units.
@@ -320,10 +332,13 @@ void GameScene::setPlayerHealthText(cocos2d::CCLabelTTF* label, int32_t player, 
         return;
     }
     const SettingsManager& settings = SettingsManager::instance();
+    const size_t banner = label == mLocalHealthLabel ? 0 : 1;
     std::string text;
     if (settings.mUseVictoryHealthPool && owner->getVictoryMaxHealth() > 0) {
+        // The model changes at the drop; the text follows the bar.
         if (fraction < 0.0f)
-            fraction = victoryHealthFraction(*owner);
+            fraction = mShownHealth[banner] >= 0.0f ? mShownHealth[banner]
+                                                    : victoryHealthFraction(*owner);
         int32_t percent = int32_t(std::floor(100.0f * fraction + 0.5f));
         if (fraction > 0.0f && percent == 0)
             percent = 1;
@@ -343,9 +358,36 @@ void GameScene::setPlayerHealth(int32_t player, float fraction, bool animate, fl
     if (mGame == nullptr || mGame->getPlayer(player) == nullptr)
         return;
     const bool local = player == mGame->mCurrentPlayer;
-    setPlayerHealthText(local ? mLocalHealthLabel : mOpponentHealthLabel, player, fraction);
+    CCLabelTTF* label = local ? mLocalHealthLabel : mOpponentHealthLabel;
+    const size_t banner = local ? 0 : 1;
+    if (label != nullptr) {
+        // The scene runs the change: the labels' own actions are their fades.
+        const int tag = cHealthTextTag + int(banner);
+        stopActionByTag(tag);
+        if (animate && delay > 0.0f) {
+            // The text changes as the bar does, when the hit lands.
+            mPendingHealth[banner] = {player, fraction};
+            CCAction* change = CCSequence::actionOneTwo(
+                CCDelayTime::actionWithDuration(delay),
+                CCCallFuncND::actionWithTarget(
+                    this, callfuncND_selector(GameScene::showPendingHealthText),
+                    reinterpret_cast<void*>(banner)));
+            change->setTag(tag);
+            runAction(change);
+        } else {
+            mShownHealth[banner] = fraction;
+            setPlayerHealthText(label, player, fraction);
+        }
+    }
     if (HealthBar* bar = local ? mLocalHealthBar : mOpponentHealthBar)
         bar->setPercentage(fraction * 100.0f, animate, delay);
+}
+
+void GameScene::showPendingHealthText(CCNode* /*scene*/, void* which) {
+    const size_t banner = reinterpret_cast<size_t>(which) == 0 ? 0 : 1;
+    const auto [player, fraction] = mPendingHealth[banner];
+    mShownHealth[banner] = fraction;
+    setPlayerHealthText(banner == 0 ? mLocalHealthLabel : mOpponentHealthLabel, player, fraction);
 }
 
 void GameScene::refreshPlayerHealth() {

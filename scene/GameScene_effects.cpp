@@ -42,10 +42,18 @@ using namespace cocos2d;
 
 namespace {
 
+// How far a flyout rises above where it starts, and half a flyout's height:
+// a flyout that starts this far below the banners stays on the board.
+constexpr float cFlyoutHeadroom = 12.0f + 12.0f;
+
 // Where a flyout over a unit starts: 52 points above it, never higher than
-// 30 points below the window's top.
-CCPoint flyoutPlace(const CCPoint& position) {
-    const float top = CCDirector::sharedDirector()->getWinSize().height - 30.0f;
+// 30 points below the window's top, nor than its rise below the bottom of
+// the players' banners (a number over a back-row unit stays on the board,
+// not on a banner's colours).
+CCPoint flyoutPlace(const CCPoint& position, const CCNode* banner) {
+    float top = CCDirector::sharedDirector()->getWinSize().height - 30.0f;
+    if (banner != nullptr && banner->getIsVisible())
+        top = std::min(top, banner->boundingBox().origin.y - cFlyoutHeadroom);
     return CCPoint(position.x, std::min(position.y + 52.0f, top));
 }
 
@@ -60,7 +68,7 @@ void GameScene::showNumberFlyout(CCLabelBMFont* label, const std::string& text,
         return;
     label->stopAllActions();
     label->setString(text.c_str());
-    label->setPosition(flyoutPlace(position));
+    label->setPosition(flyoutPlace(position, mLocalBanner));
     label->setIsVisible(true);
     label->setOpacity(0);
     label->runAction(CCSequence::actions(
@@ -87,7 +95,7 @@ void GameScene::showScoreFlyout(int32_t amount, const CCPoint& position, float d
     flyout->mLabel->setString(std::to_string(amount).c_str());
     CCSprite* sprite = flyout->mSprite;
     sprite->stopAllActions();
-    sprite->setPosition(flyoutPlace(position));
+    sprite->setPosition(flyoutPlace(position, mLocalBanner));
     sprite->setOpacity(0);
     sprite->setScale(0.9f * scale);
     sprite->setIsVisible(true);

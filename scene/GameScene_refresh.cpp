@@ -4,6 +4,7 @@
 
 #include "scene/GameScene.h"
 
+#include "scene/ShellServices.h"
 #include "scene/widgets/Button.h"
 #include "scene/widgets/HeaderTextStyle.h"
 
@@ -85,16 +86,22 @@ void GameScene::refreshTurnButtons() {
     const PlayerRecord* record = game != nullptr ? game->getCurrentPlayerRecord() : nullptr;
     if (current != nullptr && (record != nullptr || game->isLocalGame())) {
         const bool localTurn = game->isLocalTurn();
-        if (localTurn && !game->mGameOver && game->canUndo()) {
+        // Two seats on one screen may pass a turn with no action in it.
+        const bool mayPass = game->canUndo() || (isHotSeat() && !game->isReplaying() &&
+                                                 (game->mFlags & cGameTurnFinished) == 0);
+        const bool handOver = isHotSeat() && game->mGameOver && shellServices().hotSeatEndToShow();
+        if (localTurn && ((!game->mGameOver && mayPass) || handOver)) {
             enable(mSubmitButton);
             mSubmitButton->setIsVisible(true);
-            mRematchButton->setIsVisible(false);
+            if (handOver)
+                enable(mRematchButton);
+            mRematchButton->setIsVisible(handOver);
             mNextGameButton->setIsVisible(false);
             pulse = current->mActionPoints == 0;
         } else {
             const bool waiting = !localTurn && gamesList().countGamesInState(cMyTurn) >= 1;
             const bool rematch =
-                !game->isLocalGame() &&
+                (!game->isLocalGame() || (isHotSeat() && game->mGameOver)) &&
                 (game->mGameOver || (record != nullptr && record->mStatus != cGameActive &&
                                      record->mStatus != cGameNoStatus));
             if (rematch)

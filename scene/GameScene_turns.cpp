@@ -71,7 +71,11 @@ void GameScene::onSubmitButton() {
     if (player == nullptr)
         return;
     game->releaseHold();
-    if (game->isLocalGame()) {
+    if (isHotSeat() && game->mGameOver) {
+        shellServices().passHotSeatTurn(); // the other seat's look at the end
+        return;
+    }
+    if (game->isLocalGame() && !isHotSeat()) {
         if (mPuzzleScript != nullptr)
             mPuzzleScript->onSubmit();
         return;
@@ -92,6 +96,11 @@ void GameScene::onSubmitConfirmed(CCObject* taunt) {
     if (game == nullptr)
         return;
     game->releaseHold();
+    if (isHotSeat()) {
+        // The program ends the turn and shows the next seat.
+        shellServices().passHotSeatTurn();
+        return;
+    }
     if (!game->finishTurn(SubmitConfirmLayer::tauntRequested(taunt) ? 1 : 0))
         return;
     if (game->mGameOver && currentPlayerInactive())
@@ -218,6 +227,12 @@ void GameScene::onSubmitTurnDone(int result) {
     }
 }
 
+bool GameScene::isHotSeat() const {
+    return mGame != nullptr && mGame->isLocalGame() &&
+           (mGame->mPuzzleCategory < 0 || mGame->mPuzzleIndex < 0) &&
+           shellServices().runsHotSeat();
+}
+
 bool GameScene::currentPlayerInactive() const {
     const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
     const PlayerRecord* player = mGame != nullptr ? mGame->getCurrentPlayerRecord() : nullptr;
@@ -331,6 +346,10 @@ void GameScene::onResignButton() {
 }
 
 void GameScene::onResignConfirmed(CCObject*) {
+    if (isHotSeat()) {
+        shellServices().resignHotSeat();
+        return;
+    }
     runJob("Resigning...", &GameScene::resignWorker, &GameScene::onResignDone);
 }
 
@@ -422,6 +441,10 @@ void GameScene::onLoadGameDone(int) {
 void GameScene::onRematchButton() {
     if (mGame == nullptr)
         return;
+    if (isHotSeat()) {
+        shellServices().rematchHotSeat();
+        return;
+    }
     int32_t running = 0;
     {
         const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());

@@ -61,7 +61,14 @@ SettingsLayer::SettingsLayer() {
     const Game* game = gCurrentGame;
     entries.push_back({game != nullptr && game->canUndo() ? "Replay (Resets Actions)" : "Replay",
                        menu_selector(SettingsLayer::onReplay), nullptr});
-    if (canResign(game)) {
+    const GameScene* scene = boardScene();
+    if (scene != nullptr && scene->getGame() == game && scene->isHotSeat()) {
+        // Two seats on one screen: nothing on a service to delete.
+        if (game->mGameOver)
+            entries.push_back({"Rematch", menu_selector(SettingsLayer::onRematch), nullptr});
+        else
+            entries.push_back({"Resign", menu_selector(SettingsLayer::onResign), nullptr});
+    } else if (canResign(game)) {
         entries.push_back({"Resign", menu_selector(SettingsLayer::onResign), nullptr});
     } else {
         entries.push_back({"Delete", menu_selector(SettingsLayer::onDelete), nullptr});

@@ -39,6 +39,26 @@ void ShellServices::showTeamDetailsFromBoard(int32_t civId) {
     std::printf("**> showTeamDetailsFromBoard %d\n", civId);
 }
 
+bool ShellServices::runsHotSeat() const {
+    return false;
+}
+
+bool ShellServices::hotSeatEndToShow() const {
+    return false;
+}
+
+void ShellServices::passHotSeatTurn() {
+    std::printf("**> passHotSeatTurn\n");
+}
+
+void ShellServices::resignHotSeat() {
+    std::printf("**> resignHotSeat\n");
+}
+
+void ShellServices::rematchHotSeat() {
+    std::printf("**> rematchHotSeat\n");
+}
+
 ShellServices& shellServices() {
     static ShellServices builtIn;
     return gInstalled != nullptr ? *gInstalled : builtIn;

@@ -33,6 +33,21 @@ public:
     // The game on the board now holds the state of that version (the turn
     // it submitted), not the one it was opened at; nothing here.
     virtual void shownStateReplaced(int64_t gameId, int64_t stateVersion);
+
+    // A game of two seats on one screen (a local game outside puzzles) that
+    // the program runs itself; the built-in services run none. In such a
+    // game the scene's GO asks and passes even an empty turn, Settings
+    // offers Resign while the game runs and Rematch once it is over (never
+    // Delete), and these three hand the game back to the program: the
+    // current seat's turn ends, the current seat gives up, a new game of
+    // the same civs begins.
+    virtual bool runsHotSeat() const;
+    // Once such a game is over: whether a seat has yet to see its end, so
+    // that GO hands the screen over (passHotSeatTurn) without asking.
+    virtual bool hotSeatEndToShow() const;
+    virtual void passHotSeatTurn();
+    virtual void resignHotSeat();
+    virtual void rematchHotSeat();
 };
 
 // The services in use: the installed ones, else the built-in ones.

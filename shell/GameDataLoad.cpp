@@ -159,13 +159,8 @@ void initGame() {
 
 void initGameSystems() {
     recordShellCall("initGameSystems");
-    BConfig& config = BConfig::instance();
     AppDelegate& app = appDelegate();
-    if (config.isSetById(cOptDetailsFont))
-        app.mDetailsFont = config.stringById(cOptDetailsFont, "");
-    if (config.isSetById(cOptHeaderFont))
-        app.mHeaderFont = config.stringById(cOptHeaderFont, "");
-    setInterfaceFontNames(app.mHeaderFont, app.mDetailsFont);
+    setInterfaceFontsFromOptions(app.mHeaderFont, app.mDetailsFont);
 
     loadSoundSetting();
     loadSoundSets("sound/SoundSets");

@@ -24,6 +24,7 @@
 #include "content/StartupOptions.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
+#include "platform/render/CCEGLView.h"
 #include "platform/steam/SteamClient.h"
 #include "puzzle/PuzzleSceneSupport.h"
 #include "puzzle/PuzzleScriptLoader.h"
@@ -45,13 +46,10 @@ constexpr uint32_t cPageClientWaitMs = 2000;
 // ES 1.1.
 bool createMainWindow(int width, int height) {
     recordShellCall("createMainWindow");
-    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (!cocos2d::CCEGLView::startVideo()) {
         std::printf("no video: %s\n", SDL_GetError());
         return false;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
     const MainWindowPlacement place = mainWindowPlacement(desktopMode(), width, height);
     gMainWindow = SDL_CreateWindow(
         localizedString("Tarnwick").c_str(), place.x, place.y, width, height,

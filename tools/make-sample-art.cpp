@@ -323,7 +323,8 @@ bool isRackItem(const std::string& path) {
     static const std::set<std::string> items = {
         "Civ/Humans/Armor",  "Civ/Humans/Helm",  "Civ/Humans/Inspiration",
         "Civ/Humans/Scroll", "Civ/Humans/Sword", "Civ/Orcs/Axe",
-        "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon", "Civ/Humans/Potion"};
+        "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon", "Civ/Humans/Potion",
+        "Civ/Orcs/Hide",     "Civ/Orcs/Charm"};
     return items.count(path.substr(0, path.rfind('.'))) != 0;
 }
 
@@ -513,6 +514,16 @@ const std::map<std::string, Symbol>& symbols() {
          {circle(0, 0.35f, 0.58f), poly({{-0.2f, -0.6f}, {0.2f, -0.6f}, {0.2f, 0}, {-0.2f, 0}}),
           poly({{-0.28f, -0.95f}, {0.28f, -0.95f}, {0.28f, -0.65f}, {-0.28f, -0.65f}}),
           segment(-0.3f, 0.35f, 0.3f, 0.35f, 0.08f, true)}},
+        // A stretched pelt: a hide with four legs and lacing down its middle.
+        {"Pelt",
+         {poly({{-0.45f, -0.7f}, {0, -0.85f}, {0.45f, -0.7f}, {0.5f, 0.7f}, {0, 0.85f},
+                {-0.5f, 0.7f}}),
+          segment(-0.45f, -0.55f, -0.9f, -0.85f, 0.14f), segment(0.45f, -0.55f, 0.9f, -0.85f, 0.14f),
+          segment(-0.5f, 0.55f, -0.9f, 0.85f, 0.14f), segment(0.5f, 0.55f, 0.9f, 0.85f, 0.14f),
+          segment(0, -0.55f, 0, 0.55f, 0.07f, true)}},
+        // A fang on a cord.
+        {"Fang",
+         {ring(0, -0.35f, 0.55f, 0.08f), poly({{-0.3f, 0.05f}, {0.3f, 0.05f}, {0.05f, 0.95f}})}},
         // A cleaver: a broad square blade on a short grip.
         {"Cleaver",
          {poly({{-0.6f, -0.85f}, {0.6f, -0.85f}, {0.6f, 0.25f}, {-0.6f, 0.25f}}),
@@ -568,6 +579,7 @@ const Symbol& symbolFor(const std::string& stem) {
         {"CrystalBroken", "CrystalBroken"},                   {"Armor", "Armor"},
         {"Helm", "Helm"},         {"Scroll", "Scroll"},       {"Beer", "Mug"},
         {"Cleaver", "Cleaver"},   {"Typhoon", "Storm"},       {"Potion", "Flask"},       {"Inspiration", "Burst"},
+        {"Hide", "Pelt"},         {"Charm", "Fang"},
         {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
         {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
     };

@@ -32,16 +32,29 @@ enum TouchPhase { kBegan, kMoved, kEnded };
 constexpr int kKeptHeapTop = 64 << 20;
 #endif
 
+} // namespace
+
 // Video and the GL driver start once and stay: unloading Mesa between
-// views costs time and orphans its allocations.
-bool startVideo() {
+// views costs time and orphans its allocations. The context's attributes
+// are set before the driver loads: SDL picks the GL library (desktop GL or
+// GLES) for the profile asked when it loads, and an ES 1.x window on X11
+// needs the GLES one.
+bool CCEGLView::startVideo() {
     static bool started = false;
     if (started)
         return true;
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("Video failed to start: %s\n", SDL_GetError());
         return false;
     }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     if (SDL_GL_LoadLibrary(nullptr) != 0) {
         std::printf("OpenGL failed to load: %s\n", SDL_GetError());
         return false;
@@ -56,19 +69,6 @@ bool startVideo() {
     return true;
 }
 
-void requestES11() {
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
-    SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_ALPHA_SIZE, 8);
-    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-}
-
-} // namespace
-
 CCEGLView::CCEGLView() = default;
 
 CCEGLView::~CCEGLView() {
@@ -82,7 +82,6 @@ CCEGLView* CCEGLView::sharedOpenGLView() {
 bool CCEGLView::Create(const char* title, int width, int height) {
     if (width <= 0 || height <= 0 || !startVideo())
         return false;
-    requestES11();
     SDL_Window* window =
         SDL_CreateWindow(title ? title : "", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          height, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
@@ -102,7 +101,6 @@ bool CCEGLView::CreateAsChild(void* parentWindow, int width, int height) {
 bool CCEGLView::CreateWithWindow(void* window, int width, int height) {
     if (!window || width <= 0 || height <= 0 || !startVideo())
         return false;
-    requestES11();
     return createContext(static_cast<SDL_Window*>(window), false, width, height);
 }
 

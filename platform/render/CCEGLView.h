@@ -35,6 +35,12 @@ public:
     CCEGLView(const CCEGLView&) = delete;
     CCEGLView& operator=(const CCEGLView&) = delete;
 
+    // Starts SDL's video and loads the GL driver for OpenGL ES 1.1 (8 bits
+    // a channel, double-buffered), once per process. Every window that is
+    // to hold a view is made after it; false, with the reason printed, when
+    // either fails.
+    static bool startVideo();
+
     // A top-level window of its own with that title and pixel size.
     bool Create(const char* title, int width, int height);
     // A view of that size inside the parent window (an SDL_Window*); with

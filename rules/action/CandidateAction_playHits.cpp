@@ -30,11 +30,17 @@
 #include "puppet/PuppetTag.h"
 #include "scene/sound/SoundPlayback.h"
 
+#include "platform/engine/CCActionColor.h"
+#include "platform/engine/CCActionInstant.h"
 #include "platform/engine/CCActionInterval.h"
 #include "platform/engine/CCActionMove.h"
 #include "platform/engine/CCCallFunc.h"
+#include "platform/engine/CCProtocols.h"
+#include "platform/engine/CCActionScale.h"
 #include "platform/engine/CCSequence.h"
+#include "platform/engine/CCSpawn.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -346,6 +352,74 @@ void CandidateAction::playHeal(Entity& source) {
     playScoreFlyouts(this, hit);
 }
 
+namespace {
+
+// The train's view runs down its column: it comes on one square past the
+// board's last row, moves a square every cTrainRowTime so that it is at
+// each row as the units there react (at 0.8 s on the target row, earlier
+// on the rows after it), leaves one square past row 0, fades and is hidden.
+constexpr float cTrainRowTime = 0.1f;
+constexpr float cTrainAtTarget = 0.8f;
+constexpr float cTrainFade = 0.2f;
+// Above the board's units and their effects, below the HUD's dialogs.
+constexpr int32_t cTrainZOrder = 900;
+
+void playTrainRun(GameBoard* board, cocos2d::CCNode* node, const GridSlot& target) {
+    if (board == nullptr || node == nullptr)
+        return;
+    const int32_t rows = board->getHeight();
+    if (rows < 2)
+        return;
+    const int32_t column = target.x;
+    // A row's centre on the column; one row past either end continues the
+    // last step.
+    const auto rowPoint = [&](int32_t row) {
+        if (row < 0) {
+            const CCPoint first = board->pointForCoords(GridSlot(column, 0), true);
+            const CCPoint next = board->pointForCoords(GridSlot(column, 1), true);
+            return ccpAdd(first, ccpSub(first, next));
+        }
+        if (row >= rows) {
+            const CCPoint last = board->pointForCoords(GridSlot(column, rows - 1), true);
+            const CCPoint before = board->pointForCoords(GridSlot(column, rows - 2), true);
+            return ccpAdd(last, ccpSub(last, before));
+        }
+        return board->pointForCoords(GridSlot(column, row), true);
+    };
+    const float start = std::max(
+        0.0f, cTrainAtTarget - cTrainRowTime * static_cast<float>(rows - target.y));
+    node->stopAllActions();
+    node->setIsVisible(false);
+    node->setPosition(rowPoint(rows));
+    // One square wide, over the units it runs down.
+    const float width = node->getContentSize().width;
+    const int32_t beside = column + 1 < board->getWidth() ? column + 1 : column - 1;
+    const float square =
+        std::fabs(board->pointForCoords(GridSlot(beside, target.y), true).x -
+                  board->pointForCoords(GridSlot(column, target.y), true).x);
+    const float scale = width > 0.0f && square > 0.0f ? square / width : node->getScale();
+    node->setScale(scale);
+    if (node->getParent() != nullptr)
+        node->getParent()->reorderChild(node, cTrainZOrder);
+    if (auto* colored = cocos2d::ccRGBAProtocolOf(node))
+        colored->setOpacity(255);
+    auto* steps = new cocos2d::CCMutableArray<cocos2d::CCFiniteTimeAction*>();
+    steps->addObject(cocos2d::CCDelayTime::actionWithDuration(start));
+    steps->addObject(cocos2d::CCShow::action());
+    // The view's own reactions may scale it back meanwhile: each step holds
+    // the train's size.
+    for (int32_t row = rows - 1; row >= -1; --row)
+        steps->addObject(cocos2d::CCSpawn::actionOneTwo(
+            cocos2d::CCMoveTo::actionWithDuration(cTrainRowTime, rowPoint(row)),
+            cocos2d::CCScaleTo::actionWithDuration(cTrainRowTime, scale)));
+    steps->addObject(cocos2d::CCFadeOut::actionWithDuration(cTrainFade));
+    steps->addObject(cocos2d::CCHide::action());
+    node->runAction(cocos2d::CCSequence::actionsWithArray(steps));
+    steps->release();
+}
+
+} // namespace
+
 void CandidateAction::playCastPower(Entity& power) {
     static const int32_t typhoon = protoIdNamed("typhoon");
     static const int32_t train = protoIdNamed("TrainHazard");
@@ -447,6 +521,8 @@ void CandidateAction::playCastPower(Entity& power) {
     playScoreFlyouts(this, 0.0f);
     showFinalDebuffs(0.7f);
     // No view reports a train's step: it ends with the last reaction.
-    if (isTrain)
+    if (isTrain) {
+        playTrainRun(mGame->mGameBoard, powerNode, mTargetSlot);
         reportStepAfter(power, lastReaction);
+    }
 }

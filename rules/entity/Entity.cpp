@@ -141,7 +141,10 @@ void Entity::playEffectSound(const std::string& name) {
 }
 
 void Entity::applyCivVariant(int32_t civId) {
-    if (mGame == nullptr || mGame->isLocalGame())
+    // A puzzle deals exactly the tiles its author chose; a two-seat game on
+    // one screen deals each civ its own, as an online game does.
+    if (mGame == nullptr ||
+        (mGame->isLocalGame() && mGame->mPuzzleCategory >= 0 && mGame->mPuzzleIndex >= 0))
         return;
     const ProtoEntity* own = getProto();
     const ProtoCiv* civ = SettingsManager::instance().getCiv(civId);

@@ -20,6 +20,9 @@
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace cocos2d;
 
 namespace {
@@ -31,13 +34,21 @@ CCFiniteTimeAction* growIn(uint8_t opacity) {
         CCFadeTo::actionWithDuration(0.2f, opacity));
 }
 
+constexpr float cMessageBoxWidth = 320.0f;
+
 CCLabelTTF* makeMessageLabel(const char* message) {
     const DropShadowInfo shadow = headerTextShadow();
     const OutlineFillInfo outline =
         headerTextOutline(ccColor4B{255, 255, 255, 255}, ccColor4B{211, 211, 211, 255},
                           ccColor4B{181, 181, 181, 255});
+    // The box is at least 320 wide, and as wide as the message's longest
+    // line: a longer translation stays on its line (the layer scales the
+    // label down to the window) instead of wrapping onto the OK button.
+    CCLabelTTF* line =
+        CCLabelTTF::labelWithString(message, getHeaderFontName(), 36.0f, &shadow, &outline);
+    const float width = std::max(cMessageBoxWidth, std::ceil(line->getContentSize().width));
     CCLabelTTF* label =
-        CCLabelTTF::labelWithString(message, CCSize(320, 42), CCTextAlignmentCenter,
+        CCLabelTTF::labelWithString(message, CCSize(width, 42), CCTextAlignmentCenter,
                                     getHeaderFontName(), 36.0f, 16.0f, &shadow, &outline);
     label->setString(message);
     label->setOpacity(255);

@@ -13,6 +13,7 @@
 #include "platform/render/CCParticleSystemQuad.h"
 #include "platform/render/CCSprite.h"
 
+#include <algorithm>
 #include <filesystem>
 
 using namespace cocos2d;
@@ -70,7 +71,12 @@ TEST_F(GameSceneEffectsTest, NumberFlyoutsComeFromAPoolOfTenAndStayBelowTheTop) 
     run(0.5f);
     scene->showDamageFlyout(300, CCPoint(100, 620), 0.25f);
     EXPECT_STREQ(first->getString(), "-300");
-    EXPECT_EQ(first->getPosition(), CCPoint(100, 640 - 30)) << "620 + 52 is above h - 30";
+    // 620 + 52 is above h - 30 and above the banners: the number starts
+    // low enough to rise and stay below the banners, on the board.
+    ASSERT_NE(mGame->mLocalBanner, nullptr);
+    const float bannerBottom = mGame->mLocalBanner->boundingBox().origin.y;
+    EXPECT_EQ(first->getPosition(), CCPoint(100, std::min(640.0f - 30, bannerBottom - 24)));
+    EXPECT_LE(first->getPosition().y + 12 + first->getContentSize().height / 2, bannerBottom);
     EXPECT_EQ(first->getOpacity(), 0) << "the running animation was stopped";
     EXPECT_TRUE(first->getIsVisible());
 

@@ -6,7 +6,6 @@
 #include "rules/game/SelfPlay.h"
 #include "rules/seams/SceneServices.h"
 #include "scene/GameScene.h"
-#include "scene/widgets/Button.h"
 #include "scene/widgets/TooltipManager.h"
 
 #include "platform/engine/CCDirector.h"
@@ -20,22 +19,40 @@
 
 using namespace cocos2d;
 
-// The target of the scene's GO button: in a local game the scene's Submit
-// only tells a puzzle script, so the board program ends the turn itself.
-class BoardApplication::GoTarget : public CCObject {
-public:
-    explicit GoTarget(BoardApplication& app) : mApp(app) {}
-    void onGo() {
-        if (!mApp.passTurn())
-            std::printf("the turn could not be passed\n");
-    }
+namespace {
 
-private:
-    BoardApplication& mApp;
-};
+int32_t otherSeat(int32_t seat) {
+    return seat == 0 ? 1 : 0;
+}
+
+// The game scene on show (or about to be), or null.
+GameScene* boardScene() {
+    return dynamic_cast<GameScene*>(gGameScene);
+}
+
+} // namespace
+
+bool BoardApplication::HotSeat::hotSeatEndToShow() const {
+    const Game* game = mApp.game();
+    return game != nullptr && game->mGameOver && !mApp.endShownTo(otherSeat(game->mCurrentPlayer));
+}
+
+void BoardApplication::HotSeat::passHotSeatTurn() {
+    if (!mApp.passTurn())
+        std::printf("the turn could not be passed\n");
+}
+
+void BoardApplication::HotSeat::resignHotSeat() {
+    mApp.resign();
+}
+
+void BoardApplication::HotSeat::rematchHotSeat() {
+    if (!mApp.rematch())
+        std::printf("the new game could not be set up\n");
+}
 
 BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns)
-    : mSeed(seed), mCivs(civs), mTurns(turns), mGoTarget(new GoTarget(*this)) {}
+    : mSeed(seed), mCivs(civs), mTurns(turns) {}
 
 BoardApplication::~BoardApplication() {
     // The scenes and their views go while the window and the services they
@@ -44,9 +61,9 @@ BoardApplication::~BoardApplication() {
         CCDirector::sharedDirector()->purgeDirector();
     if (mGame != nullptr)
         mGame->release();
-    mGoTarget->release();
     gCurrentGame = nullptr;
     setSceneServices(nullptr);
+    setShellServices(nullptr);
 }
 
 bool BoardApplication::createViewAsChild(void* parentWindow, int width, int height) {
@@ -69,20 +86,35 @@ bool BoardApplication::applicationDidFinishLaunching() {
     setSceneDims(0, 0, cWidth, cHeight, cWidth, cHeight);
     GameScene::setLayoutMode(2);
     setSceneServices(&mServices);
+    setShellServices(&mHotSeat);
     installPuzzleSceneSupport();
 
+    int32_t mover = 0;
+    const std::vector<uint8_t> blob = newGame(mSeed, mTurns, mover);
+    Game* game = blob.empty() ? nullptr : openLocalGame(blob, mover);
+    if (game == nullptr) {
+        std::fprintf(stderr, "the game could not be set up\n");
+        return false;
+    }
+    mGamesStarted = 1;
+    showGame(game);
+    return true;
+}
+
+std::vector<uint8_t> BoardApplication::newGame(int32_t seed, int32_t turns,
+                                               int32_t& mover) const {
     // A new game, saved and opened as an opener does, player 0 to move.
     Game* fresh = new Game();
-    const bool setUp = SelfPlay::setUpNewGame(*fresh, mSeed, mCivs);
+    const bool setUp = SelfPlay::setUpNewGame(*fresh, seed, mCivs);
     std::vector<uint8_t> blob = setUp ? fresh->saveToBuffer() : std::vector<uint8_t>();
     fresh->release();
     // The turns played before, the player to move after them opening it.
-    int32_t mover = 0;
+    mover = 0;
     SelfPlayOptions options;
-    options.mSeed = mSeed;
+    options.mSeed = seed;
     options.mCivs = mCivs;
     SelfPlay player(options);
-    for (int32_t turnCount = 1; turnCount <= mTurns && !blob.empty();) {
+    for (int32_t turnCount = 1; turnCount <= turns && !blob.empty();) {
         SelfPlayTurn turn;
         SelfPlayResult result;
         std::vector<uint8_t> next = player.playTurn(blob, mover, turnCount, turn, result);
@@ -94,13 +126,7 @@ bool BoardApplication::applicationDidFinishLaunching() {
         if (turn.mGameOver || result.mReason != 0)
             break;
     }
-    Game* game = blob.empty() ? nullptr : openLocalGame(blob, mover);
-    if (game == nullptr) {
-        std::fprintf(stderr, "the game could not be set up\n");
-        return false;
-    }
-    showGame(game);
-    return true;
+    return blob;
 }
 
 Game* BoardApplication::openLocalGame(const std::vector<uint8_t>& blob, int32_t current) {
@@ -124,13 +150,6 @@ void BoardApplication::showGame(Game* game) {
     gCurrentGame = game;
     CCDirector* director = CCDirector::sharedDirector();
     CCScene* scene = GameScene::sceneWithGame();
-    auto* layer = scene->getChildrenCount() > 0
-                      ? dynamic_cast<GameScene*>(scene->getChildren()->getObjectAtIndex(0))
-                      : nullptr;
-    if (layer != nullptr && layer->mSubmitButton != nullptr) {
-        layer->mSubmitButton->mTapTarget = mGoTarget;
-        layer->mSubmitButton->mTapSelector = callfunc_selector(GoTarget::onGo);
-    }
     if (director->getRunningScene() == nullptr)
         director->runWithScene(scene);
     else
@@ -141,19 +160,79 @@ void BoardApplication::showGame(Game* game) {
     mAppearIn = 1;
 }
 
+int32_t BoardApplication::winner() const {
+    if (mGame == nullptr || !mGame->mGameOver)
+        return -1;
+    return mResigned >= 0 ? otherSeat(mResigned) : mGame->getWinner(nullptr);
+}
+
 bool BoardApplication::passTurn() {
-    // A finished game has no turn to pass.
-    if (mGame == nullptr || mGame->mGameOver)
+    if (mGame == nullptr)
         return false;
     mGame->releaseHold();
+    if (mGame->mGameOver) {
+        // The end goes round: the seat that has not seen it yet.
+        const int32_t other = otherSeat(mGame->mCurrentPlayer);
+        if (endShownTo(other))
+            return false;
+        Game* game = openLocalGame(mGame->saveToBuffer(), other);
+        if (game == nullptr)
+            return false;
+        showGame(game);
+        return true;
+    }
     if (!mGame->finishTurn(0))
         return false;
-    const int32_t next = mGame->mCurrentPlayer == 0 ? 1 : 0;
+    int32_t next = otherSeat(mGame->mCurrentPlayer);
+    // The turn that ends the game: the seat that lost sees it first.
+    if (mGame->mGameOver && winner() >= 0)
+        next = otherSeat(winner());
     Game* game = openLocalGame(mGame->saveToBuffer(), next);
     if (game == nullptr)
         return false;
     showGame(game);
     return true;
+}
+
+bool BoardApplication::resign() {
+    if (mGame == nullptr || mGame->mGameOver)
+        return false;
+    mGame->releaseHold();
+    mResigned = mGame->mCurrentPlayer;
+    mGame->forceGameOver();
+    if (GameScene* scene = boardScene()) {
+        scene->refreshActionPoints();
+        scene->refreshTurnButtons();
+    }
+    showEnd();
+    return true;
+}
+
+bool BoardApplication::rematch() {
+    int32_t mover = 0;
+    const std::vector<uint8_t> blob = newGame(mSeed + mGamesStarted, 0, mover);
+    Game* game = blob.empty() ? nullptr : openLocalGame(blob, mover);
+    if (game == nullptr)
+        return false;
+    ++mGamesStarted;
+    mResigned = -1;
+    mEndShown = {};
+    showGame(game);
+    return true;
+}
+
+void BoardApplication::showEnd() {
+    GameScene* scene = boardScene();
+    if (mGame == nullptr || !mGame->mGameOver || scene == nullptr || scene->getGame() != mGame)
+        return;
+    const int32_t seat = mGame->mCurrentPlayer;
+    if (endShownTo(seat))
+        return;
+    mEndShown[size_t(seat)] = true;
+    mGame->mFlags |= cGameEndShown;
+    scene->showEndOfGameSummary(winner() == seat, false);
+    // GO now hands the screen over, or Rematch alone is left.
+    scene->refreshTurnButtons();
 }
 
 void BoardApplication::onKey(int key) {
@@ -167,8 +246,10 @@ void BoardApplication::onKey(int key) {
 
 void BoardApplication::drawFrame() {
     runTick();
-    if (mAppearIn > 0 && --mAppearIn == 0)
+    if (mAppearIn > 0 && --mAppearIn == 0) {
         CCDirector::sharedDirector()->viewDidAppear(false);
+        showEnd();
+    }
 }
 
 bool BoardApplication::runFrame() {

@@ -4,9 +4,14 @@
 // makes the 1024 x 768 view, applicationDidFinishLaunching attaches it and
 // puts the scene's settings in place before any sprite. It then shows a
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
-// mode, N or the GO button passes the turn to the other player.
+// mode, GO (after the scene's confirmation) or N passes the turn to the
+// other player, Settings offers Resign. Each civ is dealt its own tiles.
+// When the game ends (by the rules or a resignation) the seat that lost
+// sees the end first; GO or N hands the screen to the winner, who then
+// sees it; Rematch starts a new game of the same civs.
 
 #include "scene/GameSceneServices.h"
+#include "scene/ShellServices.h"
 
 #include "platform/engine/CCApplication.h"
 
@@ -45,27 +50,62 @@ public:
     // The keys the view does not handle itself.
     void onKey(int key);
     // Ends the player's turn and shows the game with the other player's
-    // turn, as a hot-seat opener would; false when the game is over or
+    // turn, as a hot-seat opener would; the seat that lost first when the
+    // turn ends the game. In a finished game, shows it to the seat that has
+    // not seen its end. False when there is nothing to pass or the game
     // refuses.
     bool passTurn();
+    // The current seat gives up: the game ends and that seat sees its end.
+    bool resign();
+    // A new game of the same civs (the next seed), player 0 to move.
+    bool rematch();
+    // The seat that won: by the rules, or the one that did not resign; -1
+    // while the game runs.
+    int32_t winner() const;
+    // Whether the seat has been shown the end of this game.
+    bool endShownTo(int32_t seat) const { return seat >= 0 && seat < 2 && mEndShown[size_t(seat)]; }
+    // The games started so far: 1, and one more for each rematch.
+    int32_t gamesStarted() const { return mGamesStarted; }
 
     cocos2d::CCEGLView* view() const { return mView.get(); }
     Game* game() const { return mGame; }
 
 private:
+    // What the scene hands back to the program in a hot-seat game.
+    class HotSeat : public ShellServices {
+    public:
+        explicit HotSeat(BoardApplication& app) : mApp(app) {}
+        bool runsHotSeat() const override { return true; }
+        bool hotSeatEndToShow() const override;
+        void passHotSeatTurn() override;
+        void resignHotSeat() override;
+        void rematchHotSeat() override;
+
+    private:
+        BoardApplication& mApp;
+    };
+
+    // A new game of seed after turns self-played turns, and the player to
+    // move; an empty blob when it cannot be set up.
+    std::vector<uint8_t> newGame(int32_t seed, int32_t turns, int32_t& mover) const;
     // A local game of the blob with that player current, or null.
     static Game* openLocalGame(const std::vector<uint8_t>& blob, int32_t current);
     // Makes game the current one and shows it on a new scene.
     void showGame(Game* game);
+    // Shows the end to the current seat once its scene is in place.
+    void showEnd();
 
     int32_t mSeed;
     std::array<int32_t, 2> mCivs;
     int32_t mTurns;
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
+    HotSeat mHotSeat{*this};
     Game* mGame = nullptr; // one reference
-    class GoTarget;
-    GoTarget* mGoTarget; // one reference
+    int32_t mGamesStarted = 0;
+    // The seat that resigned this game, -1 when none did.
+    int32_t mResigned = -1;
+    std::array<bool, 2> mEndShown{};
     // Frames to draw before the scene shown last gets viewDidAppear (scene
     // changes apply a frame later); 0 when none is waiting.
     int mAppearIn = 0;

@@ -4,9 +4,11 @@
 //
 // Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N]
 //                       [--screenshot FILE [--frames N]]
-// The mouse drags tiles (or taps to lift and drop them), GO or N passes the
-// turn, F1 starts the tooltip mode and Esc puts a lifted tile back or is
-// Back; --help lists them. With --turns N the game is shown after N turns of
+// The mouse drags tiles (or taps to lift and drop them), GO (after its
+// confirmation) or N passes the turn, even an empty one, Settings offers
+// Resign and, once the game is over, Rematch; F1 starts the tooltip mode and
+// Esc puts a lifted tile back or is Back; --help lists them. The end of the
+// game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is shown after N turns of
 // random legal drops (as tarnwick-cli selfplay plays them). With --screenshot
 // the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG
@@ -45,7 +47,9 @@ int help() {
     std::fputs(cUsage, stdout);
     std::fputs("\nA local hot-seat game of two civs on the game scene.\n"
                "  mouse  drag a tile or unit, or tap it to lift it and tap a square to drop it\n"
-               "  GO, N  end the turn and pass it to the other player\n"
+               "  GO, N  end the turn (GO asks first) and pass it to the other player;\n"
+               "         at the end of the game, show it to the winner\n"
+               "  Settings  Resign while the game runs, Rematch once it is over\n"
                "  F1     tooltip mode: the next tap explains what it touches\n"
                "  Esc    put a lifted tile back, else Back\n"
                "\n  --root DIR         the folder holding data and vellix\n"

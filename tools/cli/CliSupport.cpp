@@ -3,6 +3,7 @@
 
 #include "content/AvatarPack.h"
 #include "content/DataPath.h"
+#include "content/FontNames.h"
 #include "content/LocalizedStrings.h"
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"
@@ -34,6 +35,10 @@ bool loadGameData(bool soundDevice) {
     if (!soundDevice)
         setenv("SDL_AUDIODRIVER", "dummy", 0);
     cocos2d::CCFileUtils::setResourcePath(resolvePath("data").string());
+    // The interface's fonts as the client sets them up.
+    std::string headerFont;
+    std::string detailsFont;
+    setInterfaceFontsFromOptions(headerFont, detailsFont);
     // The audio device closes before the program's globals go.
     std::atexit([] { CocosDenshion::SimpleAudioEngine::end(); });
     loadSoundSetting();

@@ -183,8 +183,14 @@ TEST_F(EntityTest, ACivVariantReplacesTheProtoOfTheSameClass) {
     Entity* archer = entity(create(cArcher));
     Entity* crystal = entity(create(cCrystal));
 
-    knight->applyCivVariant(1); // a local game keeps every tile
+    mGame->mPuzzleCategory = 0;
+    mGame->mPuzzleIndex = 2;
+    knight->applyCivVariant(1); // a puzzle keeps every tile
     EXPECT_EQ(knight->mProtoId, cKnight);
+    mGame->mPuzzleCategory = mGame->mPuzzleIndex = -1;
+    knight->applyCivVariant(1); // a two-seat game on one screen takes the civ's own
+    EXPECT_EQ(knight->mProtoId, cCouncilKnight);
+    knight->setProto(cKnight);
     mGame->mFlags = 0;
     knight->applyCivVariant(7); // no such civ
     EXPECT_EQ(knight->mProtoId, cKnight);

@@ -90,10 +90,23 @@ TEST_F(BoardApplicationTest, ShowsALocalGameAndPassesTheTurnToANewScene) {
     app.drawFrame(); // the new scene takes over a frame later
     EXPECT_EQ(shownGame(), second);
 
+    // A finished game has no turn to pass: N only shows its end to each
+    // seat that has not seen it, and then does nothing.
     second->mGameOver = true;
+    const int32_t turns = second->mTurnCount;
+    int32_t shown = 0;
+    while (shown < 3 && app.passTurn()) {
+        ++shown;
+        EXPECT_TRUE(app.game()->mGameOver);
+        EXPECT_EQ(app.game()->mTurnCount, turns) << "no turn was played";
+        app.drawFrame();
+        app.drawFrame();
+        EXPECT_TRUE(app.endShownTo(app.game()->mCurrentPlayer));
+    }
+    EXPECT_EQ(shown, 2) << "each seat sees the end once";
     EXPECT_FALSE(app.passTurn()) << "a finished game has no turn to pass";
-    EXPECT_EQ(app.game(), second);
-    EXPECT_EQ(second->mCurrentPlayer, 1);
+    EXPECT_TRUE(app.endShownTo(0));
+    EXPECT_TRUE(app.endShownTo(1));
 }
 
 namespace {

@@ -4,23 +4,33 @@
 
 #include "BoardPlaySupport.h"
 
+#include "puppet/PuppetInstance.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
+#include "content/settings/PremiumTileInfo.h"
 #include "rules/links/CocosEntityLink.h"
 #include "scene/EntityView.h"
 #include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"
+#include "scene/widgets/ConfirmLayer.h"
 #include "scene/widgets/MessageLayer.h"
 #include "scene/widgets/TooltipManager.h"
 
+#include "content/FontNames.h"
+#include "content/protos/Database.h"
 #include "content/Preferences.h"
 #include "content/protos/AuraType.h"
 
+#include "platform/engine/CCMenu.h"
 #include "platform/engine/CCProtocols.h"
 #include "platform/render/CCImage.h"
+#include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -84,6 +94,8 @@ TEST_F(BoardPlayTest, EveryPassShowsTheLastTurnsUnitsWhereTheModelHasThem) {
         ASSERT_NE(game(), playing) << when << ": the turn was not passed";
         frames(90);
         expectViewsAtModelState(*game(), when);
+        // The racks refilled from the shared chest hold each civ's own tiles.
+        expectRacksOfTheirCivs(*game(), when);
     }
 }
 
@@ -266,11 +278,18 @@ TEST_F(BoardPlayTest, GoEndsTheTurnAndPutsALiftedTileBack) {
     ASSERT_TRUE(tile->mDragging);
     GameScene* shown = scene();
     ASSERT_NE(shown->mSubmitButton, nullptr);
-    click(shown->mSubmitButton->getParent()->convertToWorldSpace(
-        shown->mSubmitButton->getPosition()));
+    clickButton(shown->mSubmitButton);
     frames(10);
     EXPECT_FALSE(tile->mDragging) << "the lifted tile went back";
     EXPECT_EQ(first->mPonderCount, 0);
+    // The turn passes once the confirmation's OK is tapped (it shows after
+    // the unspent action points' warning).
+    auto* confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr) << "GO asks first";
+    EXPECT_EQ(game(), first);
+    frames(150);
+    clickButton(confirm->getOkButton());
+    frames(10);
     ASSERT_NE(game(), first) << "GO passed the turn";
     EXPECT_EQ(game()->mCurrentPlayer, 1);
     EXPECT_EQ(game()->mTurnCount, first->mTurnCount);
@@ -308,8 +327,9 @@ TEST_F(BoardPlayTest, NoticesFitTheirTextIntoTheScene) {
         EXPECT_LE(box.origin.x + box.size.width, win.width);
         EXPECT_GE(box.origin.y, 0.0f);
         EXPECT_LE(box.origin.y + box.size.height, win.height);
-        if (std::string(text).starts_with("Failed"))
+        if (std::string(text).starts_with("Failed")) {
             EXPECT_TRUE(mApp->view()->saveScreenshot("board-failure-notice.png"));
+        }
         click(CCPoint(win.width / 2, win.height / 2)); // dismissed by a tap
         frames(20);
     }
@@ -477,4 +497,393 @@ TEST_F(BoardPlayTest, ASecondWindowsGameDrawsItsHudAfterAPass) {
     EXPECT_LT(whiteShare(*mApp->view(), 0.86f, 0.89f, 0.98f, 0.98f), 0.2);
     EXPECT_LT(whiteShare(*mApp->view(), 0.01f, 0.90f, 0.07f, 0.99f), 0.2);
     EXPECT_LT(whiteShare(*mApp->view(), 0.47f, 0.01f, 0.53f, 0.09f), 0.2);
+}
+
+namespace {
+
+// The texts of the settings menu's items, in order, and the item reading
+// text (null when none does).
+std::vector<std::string> menuTexts(SettingsLayer& layer, CCNode** itemOf = nullptr,
+                                   const std::string& text = "") {
+    std::vector<std::string> texts;
+    for (unsigned i = 0; i < layer.getChildrenCount(); ++i) {
+        auto* menu = dynamic_cast<CCMenu*>(layer.getChildren()->getObjectAtIndex(i));
+        for (unsigned j = 0; menu != nullptr && j < menu->getChildrenCount(); ++j) {
+            CCNode* item = menu->getChildren()->getObjectAtIndex(j);
+            std::string label;
+            collectTexts(item, label);
+            if (!label.empty())
+                label.pop_back();
+            texts.push_back(label);
+            if (itemOf != nullptr && label == text)
+                *itemOf = item;
+        }
+    }
+    return texts;
+}
+
+} // namespace
+
+// GO passes an empty turn after asking; Settings offers Resign while the
+// game runs and Rematch after it, never Delete; a resignation ends the game
+// for both seats, the resigning one first.
+TEST_F(BoardPlayTest, GoPassesAnEmptyTurnSettingsResignsAndRematchStartsAgain) {
+    Game* first = game();
+    ASSERT_TRUE(first->mCommands.empty());
+    EXPECT_FALSE(scene()->mSubmitButton->mDisabled) << "GO is there with no action made";
+    clickButton(scene()->mSubmitButton);
+    frames(10);
+    auto* confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr) << "GO asks first";
+    frames(150);
+    clickButton(confirm->getCancelButton());
+    frames(30);
+    EXPECT_EQ(game(), first) << "Cancel keeps the turn";
+    clickButton(scene()->mSubmitButton);
+    frames(150);
+    confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr);
+    clickButton(confirm->getOkButton());
+    frames(60);
+    ASSERT_NE(game(), first) << "OK passed the empty turn";
+    EXPECT_EQ(game()->mCurrentPlayer, 1);
+
+    // Seat 1 resigns through Settings.
+    clickButton(scene()->mSettingsButton);
+    frames(30);
+    auto* settings = shownLayer<SettingsLayer>();
+    ASSERT_NE(settings, nullptr);
+    CCNode* resign = nullptr;
+    const std::vector<std::string> running = menuTexts(*settings, &resign, "Resign");
+    EXPECT_EQ(std::count(running.begin(), running.end(), "Delete"), 0);
+    EXPECT_EQ(std::count(running.begin(), running.end(), "Rematch"), 0);
+    ASSERT_NE(resign, nullptr) << "Settings offers Resign";
+    clickButton(resign);
+    frames(30);
+    confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr) << "Resign asks first";
+    clickButton(confirm->getOkButton());
+    frames(90);
+    ASSERT_TRUE(game()->mGameOver);
+    EXPECT_EQ(mApp->winner(), 0);
+    EXPECT_TRUE(mApp->endShownTo(1));
+    ASSERT_NE(scene()->mEndEffectPuppet, nullptr);
+    EXPECT_TRUE(scene()->mEndEffectPuppet->getIsVisible());
+    // N hands the screen to the winner, who sees the end too.
+    key(SDLK_n);
+    frames(90);
+    EXPECT_EQ(game()->mCurrentPlayer, 0);
+    EXPECT_TRUE(game()->mGameOver);
+    EXPECT_TRUE(mApp->endShownTo(0));
+
+    clickButton(scene()->mSettingsButton);
+    frames(30);
+    settings = shownLayer<SettingsLayer>();
+    ASSERT_NE(settings, nullptr);
+    CCNode* rematch = nullptr;
+    const std::vector<std::string> over = menuTexts(*settings, &rematch, "Rematch");
+    EXPECT_EQ(std::count(over.begin(), over.end(), "Delete"), 0);
+    EXPECT_EQ(std::count(over.begin(), over.end(), "Resign"), 0);
+    ASSERT_NE(rematch, nullptr) << "Settings offers Rematch";
+    clickButton(rematch);
+    frames(60);
+    EXPECT_EQ(mApp->gamesStarted(), 2);
+    EXPECT_FALSE(game()->mGameOver);
+    EXPECT_EQ(game()->getPlayer(0)->mCivId, 0);
+    EXPECT_EQ(game()->getPlayer(1)->mCivId, 3);
+}
+
+namespace {
+
+// The board of seed 2 has Train Signal squares.
+class BoardTrainTest : public BoardPlayTest {
+protected:
+    BoardTrainTest() { mSeed = 2; }
+
+    bool isTrainSignal(int32_t x, int32_t y) const {
+        const PremiumTileInfo* squares = game()->mGameBoard->getPremiumSquares();
+        const PremiumTileEntry* entry = squares != nullptr ? squares->getEntryAt(x, y) : nullptr;
+        return entry != nullptr && entry->mType == cPremiumSendTrain;
+    }
+    // The drop onto a Train Signal square, else the deploy or move that
+    // comes closest to one; false when there is neither.
+    bool dropTowardTheSignal(SelfPlay::Drop& best, bool& onSignal) {
+        int32_t bestDistance = INT_MAX;
+        GameBoard* board = game()->mGameBoard;
+        for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*game())) {
+            if (drop.mGridType != cGridGameBoard ||
+                (drop.mKind != cActionMove && drop.mKind != cActionDeploy))
+                continue;
+            for (int32_t y = 0; y < board->getHeight(); ++y)
+                for (int32_t x = 0; x < board->getWidth(); ++x)
+                    if (isTrainSignal(x, y)) {
+                        const int32_t d = std::abs(x - drop.mX) + std::abs(y - drop.mY);
+                        if (d < bestDistance) {
+                            bestDistance = d;
+                            best = drop;
+                        }
+                    }
+        }
+        onSignal = bestDistance == 0;
+        return bestDistance != INT_MAX;
+    }
+};
+
+} // namespace
+
+// A unit that steps onto a Train Signal square sends the train: its view
+// comes on at the far end of its column, passes each square of it and goes.
+TEST_F(BoardTrainTest, TheTrainRunsDownItsColumnAndGoes) {
+    // A game whose board has Train Signal squares (which board a seed gives
+    // also depends on what the process drew before).
+    const auto hasSignals = [this] {
+        for (int32_t y = 0; y < game()->mGameBoard->getHeight(); ++y)
+            for (int32_t x = 0; x < game()->mGameBoard->getWidth(); ++x)
+                if (isTrainSignal(x, y))
+                    return true;
+        return false;
+    };
+    for (int32_t seed = 3; seed < 40 && !hasSignals(); ++seed) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(seed, std::array<int32_t, 2>{0, 3});
+        mApp->setClock([this] { return mNow; });
+        ASSERT_TRUE(mApp->runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight));
+        frames(3);
+    }
+    ASSERT_TRUE(hasSignals());
+    bool sent = false;
+    GridSlot signal;
+    for (int32_t turn = 0; turn < 24 && !sent; ++turn) {
+        for (int32_t made = 0; made < 5 && !sent; ++made) {
+            SelfPlay::Drop drop{};
+            bool onSignal = false;
+            if (!dropTowardTheSignal(drop, onSignal))
+                break;
+            Entity* unit = game()->getEntity(drop.mEntityId);
+            const size_t before = game()->mCommands.size();
+            drag(viewPoint(*unit), squarePoint(cGridGameBoard, unit->mOwner,
+                                                GridSlot(drop.mX, drop.mY)),
+                 false);
+            if (onSignal) {
+                signal = GridSlot(drop.mX, drop.mY);
+                sent = true;
+                break; // released below, frame by frame
+            }
+            mouse(SDL_MOUSEBUTTONUP,
+                  squarePoint(cGridGameBoard, unit->mOwner, GridSlot(drop.mX, drop.mY)));
+            frames(100);
+            ASSERT_EQ(game()->mCommands.size(), before + 1);
+        }
+        if (!sent) {
+            key(SDLK_n);
+            frames(60);
+        }
+    }
+    ASSERT_TRUE(sent) << "no unit reached a Train Signal square";
+    const PremiumTileEntry* entry =
+        game()->mGameBoard->getPremiumSquares()->getEntryAt(signal.x, signal.y);
+    const int32_t column = entry->mLinkTarget;
+    mouse(SDL_MOUSEBUTTONUP, squarePoint(cGridGameBoard, game()->mCurrentPlayer, signal));
+
+    Entity* train = nullptr;
+    GameBoard* board = game()->mGameBoard;
+    const int32_t rows = board->getHeight();
+    std::vector<float> nearest(size_t(rows), 1e9f);
+    int32_t visibleFrames = 0;
+    CCNode* node = nullptr;
+    for (int32_t frame = 0; frame < 180; ++frame) {
+        frames(1);
+        if (train == nullptr)
+            for (Entity* entity : game()->mEntities)
+                if (entity->getProto() != nullptr && entity->getProto()->mName == "TrainHazard" &&
+                    entity->hasLink())
+                    train = entity;
+        if (train == nullptr)
+            continue;
+        node = train->getEntityLink()->getMainNode();
+        ASSERT_NE(node, nullptr);
+        CCRGBAProtocol* colored = ccRGBAProtocolOf(node);
+        if (!node->getIsVisible() || (colored != nullptr && colored->getOpacity() == 0))
+            continue;
+        ++visibleFrames;
+        const CCPoint at = node->getPosition();
+        EXPECT_GT(ccpDistance(at, CCPoint(0, 0)), 50.0f) << "frame " << frame << ": at the corner";
+        for (int32_t row = 0; row < rows; ++row)
+            nearest[size_t(row)] = std::min(
+                nearest[size_t(row)],
+                ccpDistance(at, board->pointForCoords(GridSlot(column, row), true)));
+        if (visibleFrames == 12) {
+            EXPECT_TRUE(mApp->view()->saveScreenshot("board-train.png"));
+        }
+    }
+    ASSERT_NE(train, nullptr) << "no train was sent";
+    EXPECT_GT(visibleFrames, 3) << "the train was never seen";
+    for (int32_t row = 0; row < rows; ++row)
+        EXPECT_LT(nearest[size_t(row)], 8.0f) << "the train missed row " << row << " of column "
+                                              << column;
+    CCRGBAProtocol* colored = ccRGBAProtocolOf(node);
+    EXPECT_TRUE(!node->getIsVisible() || (colored != nullptr && colored->getOpacity() == 0))
+        << "the train is gone at the end";
+}
+
+namespace {
+
+class BoardConfirmTest : public BoardPlayTest {
+protected:
+    // Every confirmation's texts fit: the submit warning inside the window
+    // and above the OK button, each OK label inside its button.
+    void expectConfirmationsFit(const char* shot);
+};
+
+class BoardGermanConfirmTest : public BoardConfirmTest {
+protected:
+    BoardGermanConfirmTest() { mLanguage = "german"; }
+};
+
+void BoardConfirmTest::expectConfirmationsFit(const char* shot) {
+    const CCSize win = CCDirector::sharedDirector()->getWinSize();
+    GameScene* shown = scene();
+    ASSERT_NE(shown, nullptr);
+    // GO with the action points unspent: the submit confirmation and its warning.
+    clickButton(shown->mSubmitButton);
+    frames(150);
+    ConfirmLayer* confirm = nullptr;
+    for (unsigned i = 0; i < shown->getChildrenCount(); ++i)
+        if (auto* layer = dynamic_cast<ConfirmLayer*>(shown->getChildren()->getObjectAtIndex(i)))
+            confirm = layer;
+    ASSERT_NE(confirm, nullptr);
+    CCNode* warning = nullptr;
+    for (unsigned i = 0; i < confirm->getChildrenCount(); ++i)
+        if (auto* label = dynamic_cast<CCLabelTTF*>(confirm->getChildren()->getObjectAtIndex(i)))
+            warning = label;
+    ASSERT_NE(warning, nullptr) << "the unspent action points' warning";
+    const CCRect text = worldBox(warning);
+    const CCRect ok = worldBox(confirm->getOkButton()->getSprite());
+    EXPECT_GE(text.origin.x, 0.0f);
+    EXPECT_LE(text.origin.x + text.size.width, win.width);
+    EXPECT_LE(text.origin.y + text.size.height, win.height);
+    // One line (its box as wide as the text in one line at its size),
+    // centred well clear of the OK button.
+    auto* message = static_cast<CCLabelTTF*>(warning);
+    CCLabelTTF* line = CCLabelTTF::labelWithString(message->getString(), getHeaderFontName(), 36.0f);
+    EXPECT_LE(line->getContentSize().width, message->getContentSize().width) << "it wraps";
+    EXPECT_GT(text.origin.y + text.size.height / 2, ok.origin.y + ok.size.height + text.size.height / 4)
+        << "the warning runs into OK";
+    EXPECT_TRUE(mApp->view()->saveScreenshot(shot));
+    clickButton(confirm->getCancelButton());
+    frames(30);
+
+    // Every OK label inside its button.
+    for (const char* title :
+         {"Submit Turn", "Submit Victory!", "Back (Resets Actions)", "Resign", "Delete"}) {
+        SCOPED_TRACE(title);
+        auto* layer = new ConfirmLayer(nullptr, nullptr, nullptr, localizedCString(title), nullptr,
+                                       nullptr);
+        shown->addChild(layer, 10000);
+        frames(30);
+        Button* button = layer->getOkButton();
+        ASSERT_NE(button->getLabel(), nullptr);
+        const CCRect label = worldBox(button->getLabel());
+        const CCRect box = worldBox(button->getSprite());
+        EXPECT_GE(label.origin.x, box.origin.x);
+        EXPECT_LE(label.origin.x + label.size.width, box.origin.x + box.size.width);
+        clickButton(layer->getCancelButton());
+        frames(30);
+    }
+}
+
+} // namespace
+
+TEST_F(BoardConfirmTest, ConfirmationTextsFitInEnglish) {
+    expectConfirmationsFit("board-submit-confirm-english.png");
+}
+
+TEST_F(BoardGermanConfirmTest, ConfirmationTextsFitInGerman) {
+    expectConfirmationsFit("board-submit-confirm-german.png");
+}
+
+namespace {
+
+// The screenshots of the texts a player reads, in the fixture's language:
+// a big attack's banner named after its unit, a flyout over a back-row
+// unit, the board with its chest counter, and a lifted rack tile.
+class BoardShotsTest : public BoardPlayTest {
+protected:
+    void takeShots(const std::string& language);
+};
+
+class BoardGermanShotsTest : public BoardShotsTest {
+protected:
+    BoardGermanShotsTest() { mLanguage = "german"; }
+};
+
+void BoardShotsTest::takeShots(const std::string& language) {
+    // Every unit that attacks has the name of its big attack.
+    for (int32_t id = 0; id < Database::protoCount(); ++id) {
+        const ProtoEntity* proto = Database::getProto(id);
+        if (proto != nullptr && proto->mType == cEntityUnit && proto->mPower > 0 &&
+            !proto->mPuppetName.empty()) {
+            EXPECT_FALSE(proto->mPowerAttackDisplayName.empty()) << proto->mName;
+        }
+    }
+    // A unit of the board: its big attack's banner over it, and a damage
+    // number over the far row's first unit.
+    GameBoard* board = game()->mGameBoard;
+    Entity* unit = nullptr;
+    Entity* farthest = nullptr;
+    for (int32_t index = 0; index < board->getSlotCount(); ++index) {
+        Entity* entity = game()->getEntity(board->getEntityIdAtIndex(index));
+        if (entity == nullptr || !entity->hasLink())
+            continue;
+        if (unit == nullptr && entity->getProto()->mPower > 0)
+            unit = entity;
+        if (farthest == nullptr || entity->mSlot.y < farthest->mSlot.y)
+            farthest = entity;
+    }
+    SelfPlay::Drop drop{};
+    if (unit == nullptr) {
+        ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
+        unit = game()->getEntity(drop.mEntityId);
+        drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+        frames(120);
+    }
+    ASSERT_NE(farthest, nullptr);
+    const std::string name = unit->getProto()->mPowerAttackDisplayName;
+    ASSERT_FALSE(name.empty());
+    const CCPoint at = unit->getViewPosition();
+    scene()->showBigAttackBanner(name, CCPoint(at.x, at.y + 60.0f), nullptr, 0.0f, 1.0f);
+    frames(15);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-big-attack-" + language + ".png"));
+    frames(90);
+
+    scene()->showDamageFlyout(250, farthest->getViewPosition(), 0.0f);
+    frames(8);
+    const auto& pool = scene()->mDamageFlyouts;
+    CCLabelBMFont* number =
+        pool.mEntries[(size_t(pool.mIndex) + pool.mEntries.size() - 1) % pool.mEntries.size()];
+    const CCRect box = worldBox(number);
+    EXPECT_LE(box.origin.y + box.size.height, worldBox(scene()->mLocalBanner).origin.y)
+        << "the number runs into the banner";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-back-row-flyout-" + language + ".png"));
+    frames(120);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-chest-counter-" + language + ".png"));
+
+    ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
+    Entity* tile = game()->getEntity(drop.mEntityId);
+    click(viewPoint(*tile));
+    frames(30);
+    ASSERT_TRUE(tile->mDragging);
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-lifted-tile-" + language + ".png"));
+    key(SDLK_ESCAPE);
+    frames(30);
+}
+
+} // namespace
+
+TEST_F(BoardShotsTest, TextsAPlayerReadsInEnglish) {
+    takeShots("english");
+}
+
+TEST_F(BoardGermanShotsTest, TextsAPlayerReadsInGerman) {
+    takeShots("german");
 }

@@ -2,7 +2,10 @@
 
 // The board program driven as a player drives it: a BoardApplication on the
 // sample content, offscreen, on a clock of its own, with the mouse and the
-// keys given as SDL events through its view.
+// keys given as SDL events through its view. A fixture that sets mInWindow
+// before SetUp opens a real window on the display the environment names
+// (no video driver chosen for it) and puts its events on SDL's event queue,
+// which the program's own loop reads.
 
 #include "tools/board/BoardApplication.h"
 #include "tools/cli/CliCommand.h"
@@ -10,6 +13,11 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/SettingsManager.h"
+#include "content/settings/TileAllocation.h"
+#include "rules/game/Player.h"
+#include "rules/grid/TileRack.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
@@ -22,18 +30,61 @@
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <set>
+#include <string>
+
+// The protos a civ's chest and rack may hold: every tile of its allocation.
+inline std::set<std::string> civTiles(int32_t civId) {
+    std::set<std::string> names;
+    const ProtoCiv* civ = SettingsManager::instance().getCiv(civId);
+    if (civ == nullptr || !civ->mTileAllocation)
+        return names;
+    for (const auto& entry : civ->mTileAllocation->mEntries)
+        for (const auto& tile : entry->mTiles)
+            names.insert(tile->mName);
+    return names;
+}
+
+// Every tile in each seat's rack is one of its own civ's (some of them in
+// each rack when someDealt).
+inline void expectRacksOfTheirCivs(Game& game, const std::string& when, bool someDealt = true) {
+    int32_t checked = 0;
+    for (int32_t seat = 0; seat < 2; ++seat) {
+        const Player* player = game.getPlayer(seat);
+        ASSERT_NE(player, nullptr);
+        const std::set<std::string> own = civTiles(player->mCivId);
+        ASSERT_FALSE(own.empty());
+        for (int32_t index = 0; index < player->mTileRack->getSlotCount(); ++index) {
+            const Entity* tile = player->mTileRack->getEntityAtIndex(index);
+            if (tile == nullptr || tile->getProto() == nullptr)
+                continue;
+            EXPECT_TRUE(own.count(tile->getProto()->mName) != 0)
+                << when << ": seat " << seat << " (civ " << player->mCivId << ") was dealt "
+                << tile->getProto()->mName;
+            ++checked;
+        }
+    }
+    if (someDealt) {
+        EXPECT_GT(checked, 0) << when;
+    }
+}
 
 class BoardPlayTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (mInWindow)
+            unsetenv("SDL_VIDEODRIVER");
+        else
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setBaseFolder(TARNWICK_SOURCE_DIR);
-        setupLanguageAndPaths("english");
+        setupLanguageAndPaths(mLanguage);
         loadLocalizableStrings();
         ASSERT_TRUE(loadGameData());
-        mApp = std::make_unique<BoardApplication>(1, std::array<int32_t, 2>{0, 3});
+        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, mTurns);
         mApp->setClock([this] { return mNow; });
         ASSERT_TRUE(mApp->runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight));
         frames(3);
@@ -75,7 +126,16 @@ protected:
             event.button.x = x;
             event.button.y = y;
         }
-        mApp->view()->handleEvent(event);
+        deliver(event);
+    }
+    void deliver(const SDL_Event& event) {
+        if (!mInWindow) {
+            mApp->view()->handleEvent(event);
+            return;
+        }
+        SDL_Event queued = event;
+        ASSERT_EQ(SDL_PushEvent(&queued), 1) << SDL_GetError();
+        ASSERT_TRUE(mApp->view()->pollEvents());
     }
     void click(const cocos2d::CCPoint& world) {
         mouse(SDL_MOUSEBUTTONDOWN, world);
@@ -99,7 +159,7 @@ protected:
         SDL_Event event{};
         event.type = SDL_KEYDOWN;
         event.key.keysym.sym = code;
-        mApp->view()->handleEvent(event);
+        deliver(event);
     }
 
     // Views and grids stand in the game scene's space; the mouse speaks
@@ -118,6 +178,34 @@ protected:
                                                 : grid->pointForCoords(slot, true));
     }
 
+    // The running game scene's topmost layer of that class, or null.
+    template <class Layer>
+    static Layer* shownLayer() {
+        GameScene* shown = scene();
+        Layer* found = nullptr;
+        for (unsigned i = 0; shown != nullptr && i < shown->getChildrenCount(); ++i)
+            if (auto* layer = dynamic_cast<Layer*>(shown->getChildren()->getObjectAtIndex(i)))
+                found = layer;
+        return found;
+    }
+    // A node's content rectangle in world space.
+    static cocos2d::CCRect worldBox(cocos2d::CCNode* node) {
+        const cocos2d::CCSize size = node->getContentSize();
+        const cocos2d::CCPoint a = node->convertToWorldSpace(cocos2d::CCPoint(0, 0));
+        const cocos2d::CCPoint b =
+            node->convertToWorldSpace(cocos2d::CCPoint(size.width, size.height));
+        return cocos2d::CCRect(std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                               std::fabs(b.y - a.y));
+    }
+    // Clicks the middle of a HUD button.
+    void clickButton(const cocos2d::CCNode* button) {
+        click(button->getParent()->convertToWorldSpace(button->getPosition()));
+    }
+
     std::unique_ptr<BoardApplication> mApp;
     double mNow = 0.0;
+    bool mInWindow = false;
+    const char* mLanguage = "english";
+    int32_t mSeed = 1;
+    int32_t mTurns = 0;
 };
