@@ -17,9 +17,6 @@
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -27,11 +24,7 @@
 #include <memory>
 #include <thread>
 
-extern char** environ;
-
 namespace {
-
-LinkOpener gOpener;
 
 void logLine(const std::string& line) {
     std::fprintf(stderr, "bridge: %s\n", line.c_str());
@@ -42,48 +35,11 @@ void tellLinkNotOpened() {
     runInPage("locAlert('LinkNotOpened');");
 }
 
-// Starts the desktop's opener on the address; the child is reaped by a
-// detached thread so no zombie is left behind. An opener that is missing or
-// that found nothing to open the address with (xdg-open's non-zero exit)
-// is told to the page.
-void openWithXdgOpen(const std::string& address) {
-    std::string program = "xdg-open";
-    std::string argument = address;
-    char* argv[] = {program.data(), argument.data(), nullptr};
-    pid_t child = 0;
-    const int failed = posix_spawnp(&child, "xdg-open", nullptr, nullptr, argv, environ);
-    if (failed != 0) {
-        logLine("xdg-open could not be started");
-        tellLinkNotOpened();
-        return;
-    }
-    std::thread([child] {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && !(WIFEXITED(status) && WEXITSTATUS(status) == 0)) {
-            logLine("xdg-open found nothing to open the address with");
-            tellLinkNotOpened();
-        }
-    }).detach();
-}
-
 BridgeResult optionValue(int option) {
     return nlohmann::json(BConfig::instance().isSetById(option));
 }
 
 } // namespace
-
-void setLinkOpener(LinkOpener opener) {
-    gOpener = std::move(opener);
-}
-
-bool isOpenableLink(std::string_view address) {
-    if (!address.starts_with("http://") && !address.starts_with("https://"))
-        return false;
-    return std::none_of(address.begin(), address.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7f;
-    });
-}
 
 BridgeResult bridgeAreSoundsEnabled(CocosV8Handler&, const BridgeArguments&) {
     return nlohmann::json(isSoundEnabled());
@@ -208,14 +164,8 @@ BridgeResult bridgeOpenExternalLink(CocosV8Handler&, const BridgeArguments& argu
     const std::string address = arguments.text(0);
     // The page's text is opened only as a web address, never as a file or
     // a program.
-    if (!isOpenableLink(address)) {
+    if (!openExternalLink(address, tellLinkNotOpened))
         logLine("openExternalLink refused an address that is not http or https");
-        return std::nullopt;
-    }
-    if (gOpener)
-        gOpener(address);
-    else
-        openWithXdgOpen(address);
     return std::nullopt;
 }
 

@@ -6,18 +6,8 @@
 
 #include "shell/CocosV8Handler.h"
 
-#include <functional>
-#include <string>
-#include <string_view>
-
-// How an external address is opened. The default starts "xdg-open" with the
-// address as its one argument (no shell); tests install a recorder.
-using LinkOpener = std::function<void(const std::string& address)>;
-// Installs opener; an empty one restores the default.
-void setLinkOpener(LinkOpener opener);
-// Whether the page may have the address opened: it begins "http://" or
-// "https://" and holds no control characters.
-bool isOpenableLink(std::string_view address);
+// openExternalLink's opener and its test of an address.
+#include "platform/browser/ExternalLink.h"
 
 // The longest getNumUnreadNewsItems waits for its worker, in milliseconds.
 inline constexpr int cNewsWaitMs = 500;

@@ -128,12 +128,6 @@ void BrowserPageHost::attachView(cocos2d::CCEGLView* view, int width, int height
     mClient->setPageGLView(view);
     mClient->createBrowserTexture(width, height);
     mPage->setViewSize(width, height);
-    if (SDL_Window* window = view != nullptr ? view->getWindow() : nullptr) {
-        int x = 0;
-        int y = 0;
-        SDL_GetWindowPosition(window, &x, &y);
-        mPage->setPopupParent(x, y, x + width, y + height);
-    }
     mPage->setPaintHandler([this](const PagePaint& paint) {
         if (mClient->takePaint(paint))
             ++mPaints;

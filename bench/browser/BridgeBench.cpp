@@ -1,7 +1,8 @@
 // The native call road's refusal of an oversized call, the whole road from
-// the request's URL to the reply: a megabyte of text (the size that once
-// stopped every frame for a minute) against the floor of a short call of
-// the same function, answered by an empty dispatcher.
+// the request's URL to the reply: a megabyte and sixteen megabytes of text
+// (sizes that once stopped frames for a minute and for half a second)
+// against the floor of a short call of the same function, answered by an
+// empty dispatcher. A refusal should cost the same whatever the size.
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
@@ -36,6 +37,11 @@ void BM_MegabyteCallRefused(benchmark::State& state) {
     answer(state, callUrl(1 << 20));
 }
 BENCHMARK(BM_MegabyteCallRefused)->Unit(benchmark::kMicrosecond);
+
+void BM_SixteenMegabyteCallRefused(benchmark::State& state) {
+    answer(state, callUrl(16 << 20));
+}
+BENCHMARK(BM_SixteenMegabyteCallRefused)->Unit(benchmark::kMicrosecond);
 
 void BM_LargestTextAccepted(benchmark::State& state) {
     answer(state, callUrl(kBridgeMaxTextArgument));

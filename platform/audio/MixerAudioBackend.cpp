@@ -75,6 +75,19 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
     const auto found = mChunks.find(path);
     if (found != mChunks.end())
         return found->second;
+    if (mRefusedEffects.count(path))
+        return nullptr;
+    // The length from the headers (the stream is opened, not decoded).
+    Mix_Music* probe = Mix_LoadMUS(path.c_str());
+    const double seconds = probe ? Mix_MusicDuration(probe) : -1;
+    if (probe)
+        Mix_FreeMusic(probe);
+    if (!(seconds >= 0 && seconds <= kMaxEffectSeconds)) {
+        mRefusedEffects.insert(path);
+        std::printf("Sound not loaded: %s (%s)\n", path.c_str(),
+                    seconds < 0 ? "its length cannot be read" : "longer than a sound effect");
+        return nullptr;
+    }
     Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
     if (!chunk) {
         std::printf("Sound not loaded: %s (%s)\n", path.c_str(), Mix_GetError());

@@ -5,10 +5,17 @@
 // it stays closed and every call does nothing. Effects play on mixer
 // channels (chunks cached by path); pitch is played by switching the
 // channel to a resampled copy of the rest of the sound.
+//
+// An effect is decoded whole into memory, so its length is read from the
+// file's headers first: a file longer than kMaxEffectSeconds, or whose
+// length cannot be read, is refused without being decoded (once; later
+// plays of it do nothing). A few kilobytes of a low rate can otherwise
+// hold hours of sound, gigabytes once decoded.
 
 #include "platform/audio/AudioBackend.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +23,9 @@ struct Mix_Chunk;
 typedef struct _Mix_Music Mix_Music;
 
 namespace CocosDenshion {
+
+// The longest sound effect decoded, in seconds (about 32 MB decoded).
+inline constexpr double kMaxEffectSeconds = 180;
 
 class MixerAudioBackend : public AudioBackend {
 public:
@@ -65,6 +75,7 @@ private:
     void dropVoice(unsigned int id);
 
     std::map<std::string, Mix_Chunk*> mChunks;
+    std::set<std::string> mRefusedEffects; // too long or of no known length
     std::map<std::string, Mix_Music*> mMusics;
     std::map<unsigned int, Voice> mVoices;
     std::vector<unsigned int> mChannelOwner; // effect id per channel, 0 free

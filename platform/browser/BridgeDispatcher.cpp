@@ -1,5 +1,7 @@
 #include "platform/browser/BridgeDispatcher.h"
 
+#include "platform/browser/RefusalLog.h"
+
 #include <cstdio>
 #include <random>
 
@@ -34,8 +36,7 @@ bool sameSecret(const std::string& given, const std::string& secret) {
 }
 
 void refuseOversized(const std::string& function) {
-    std::fprintf(stderr, "bridge: refused a call of %s: its arguments are beyond the bounds\n",
-                 function.c_str());
+    logRefusal("bridge: refused a call of " + function + ": its arguments are beyond the bounds");
 }
 
 // The arguments of a call within the bounds, or a discarded value.
@@ -79,19 +80,23 @@ const std::string& bridgeSecret() {
 }
 
 std::string answerPageBridgeCall(const BridgeCall& call) {
+    if (call.otherWindow) {
+        logRefusal("bridge: refused a call from a window other than the interface page's");
+        return "{}";
+    }
     if (!call.origin.empty() && call.origin != kBridgeOrigin) {
-        std::fprintf(stderr, "bridge: refused a call from another origin\n");
+        logRefusal("bridge: refused a call from another origin");
         return "{}";
     }
     if (!sameSecret(call.secret, bridgeSecret())) {
-        std::fprintf(stderr, "bridge: refused a call that did not come from the interface page\n");
+        logRefusal("bridge: refused a call that did not come from the interface page");
         return "{}";
     }
     if (call.oversized) {
         if (isFunctionName(call.function))
             refuseOversized(call.function);
         else
-            std::fprintf(stderr, "bridge: refused a call whose function name is not a name\n");
+            logRefusal("bridge: refused a call whose function name is not a name");
         return "{}";
     }
     return answerBridgeCall(call.function, call.arguments);
@@ -99,7 +104,7 @@ std::string answerPageBridgeCall(const BridgeCall& call) {
 
 std::string answerBridgeCall(const std::string& function, const std::string& argumentsJson) {
     if (!isFunctionName(function)) {
-        std::fprintf(stderr, "bridge: refused a call whose function name is not a name\n");
+        logRefusal("bridge: refused a call whose function name is not a name");
         return "{}";
     }
     bool withinBounds = true;
@@ -109,8 +114,7 @@ std::string answerBridgeCall(const std::string& function, const std::string& arg
         return "{}";
     }
     if (!arguments.is_array()) {
-        std::fprintf(stderr, "bridge: the arguments of %s are not a JSON array\n",
-                     function.c_str());
+        logRefusal("bridge: the arguments of " + function + " are not a JSON array");
         return "{}";
     }
     if (!dispatcher())
@@ -128,9 +132,12 @@ std::string bridgeUserScript() {
   var secret = ')JS" +
            bridgeSecret() + R"JS(';
   function call(name, args) {
+    var query = encodeURIComponent(JSON.stringify(args));
+    // Arguments beyond the bound never leave the page: the call says so.
+    if (query.length > )JS" + std::to_string(kBridgeMaxArgumentsQuery) + R"JS() query = ')JS" +
+           kBridgeOversizedQuery + R"JS(';
     var request = new XMLHttpRequest();
-    request.open('GET', 'tarnwick://app/bridge/' + encodeURIComponent(name) + '?' +
-                 encodeURIComponent(JSON.stringify(args)), false);
+    request.open('GET', 'tarnwick://app/bridge/' + encodeURIComponent(name) + '?' + query, false);
     request.setRequestHeader(')JS" +
            kBridgeSecretHeader + R"JS(', secret);
     try { request.send(null); } catch (e) { return undefined; }

@@ -10,10 +10,13 @@
 // defines `cef.uiapp` (a Proxy, so that any function name goes through) is
 // put into that frame alone, and it carries a secret drawn once per run in
 // a request header of every call. A call without the secret, or from
-// another origin, is refused on the native side: it does nothing, answers
-// {} and logs one line. So is a call whose name or arguments exceed the
-// road's bounds, before any other work is done on it: a text of a megabyte
-// is refused as fast as a short one.
+// another origin, or from any window but the interface page's, is refused
+// on the native side: it does nothing, answers {} and logs one line (so many
+// lines a few seconds at most, RefusalLog.h). So is a call whose name or
+// arguments exceed the road's bounds, before any other work is done on it:
+// the page's road sends arguments beyond the bound as a mere mark, and the
+// native side looks at no more of a URL than the bound, so that a text of
+// sixteen megabytes is refused as fast as a short one.
 
 #include <nlohmann/json.hpp>
 
@@ -39,6 +42,10 @@ inline constexpr size_t kBridgeMaxArgumentsQuery = 3 * kBridgeMaxArgumentsText; 
 inline constexpr size_t kBridgeMaxArguments = 16;             // values
 inline constexpr size_t kBridgeMaxTextArgument = 16 * 1024;   // one text value, bytes
 inline constexpr int kBridgeMaxNesting = 4;                   // arrays and objects in a value
+// The query the page's road sends in place of arguments it found beyond
+// kBridgeMaxArgumentsQuery itself: the call is refused as oversized without
+// the text ever leaving the page.
+inline constexpr const char* kBridgeOversizedQuery = "!";
 
 // A call as it arrived from a page.
 struct BridgeCall {
@@ -47,6 +54,7 @@ struct BridgeCall {
     std::string secret;    // the secret header's value; empty: none
     std::string origin;    // the request's Origin header; empty: none
     bool oversized = false; // the encoded arguments were beyond the bound: left undecoded
+    bool otherWindow = false; // made in a web view other than the interface page's
 };
 
 // Installs the dispatcher (an empty one answers every call with none).
@@ -59,9 +67,10 @@ inline constexpr const char* kBridgeOrigin = "tarnwick://app";
 // the first use.
 const std::string& bridgeSecret();
 
-// The reply body of a call of the page: refused (none and one log line)
-// unless it carries the run's secret and no foreign origin and its
-// arguments were not oversized; else answerBridgeCall.
+// The reply body of a call of the page: refused (none and one log line,
+// RefusalLog.h) unless it comes from the interface page's own window with
+// the run's secret and no foreign origin and its arguments were not
+// oversized; else answerBridgeCall.
 std::string answerPageBridgeCall(const BridgeCall& call);
 
 // The reply body of a call whose arguments arrived as JSON text, made by

@@ -5,24 +5,31 @@
 
 #include <glib.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace {
 
-bool startsWith(const std::string& text, const char* prefix) {
-    return text.rfind(prefix, 0) == 0;
+static_assert(kSchemeMaxUrlBytes > std::char_traits<char>::length(kSchemePrefix) +
+                                        std::char_traits<char>::length(kBridgePath) +
+                                        kBridgeMaxFunctionName + 1 + kBridgeMaxArgumentsQuery,
+              "a bridge call within its bounds is looked at");
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.starts_with(prefix);
 }
 
-bool endsWith(const std::string& text, const std::string& suffix) {
-    return text.size() >= suffix.size() &&
-           text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+bool endsWith(std::string_view text, std::string_view suffix) {
+    return text.ends_with(suffix);
 }
 
 // Percent-decoding of a URL part; text that does not decode stays as it is.
-std::string unescape(const std::string& text) {
+std::string unescape(std::string_view part) {
+    const std::string text(part);
     char* decoded = g_uri_unescape_string(text.c_str(), nullptr);
     if (!decoded)
         return text;
@@ -32,25 +39,47 @@ std::string unescape(const std::string& text) {
 }
 
 // Files the page is given from outside html/, by their names under "app/".
+// The fonts must lie in the program's folder like any file of ours; the
+// system's jQuery is where the system put it.
 struct GivenFile {
     const char* path;
     const char* file;
+    const char* folder;
 };
 constexpr GivenFile cGivenFiles[] = {
-    {"app/jquery.min.js", "/usr/share/javascript/jquery/jquery.min.js"},
-    {"app/BlambotFXProHeavyLowerCapsBB.ttf", "BlambotFXProHeavyLowerCapsBB.ttf"},
-    {"app/BlambotFXProLightBB.ttf", "BlambotFXProLightBB.ttf"},
-    {"app/NanumGothic.ttf", "NanumGothic.ttf"},
-    {"app/NanumGothicBold.ttf", "NanumGothicBold.ttf"},
+    {"app/jquery.min.js", "/usr/share/javascript/jquery/jquery.min.js", ""},
+    {"app/BlambotFXProHeavyLowerCapsBB.ttf", "BlambotFXProHeavyLowerCapsBB.ttf", "."},
+    {"app/BlambotFXProLightBB.ttf", "BlambotFXProLightBB.ttf", "."},
+    {"app/NanumGothic.ttf", "NanumGothic.ttf", "."},
+    {"app/NanumGothicBold.ttf", "NanumGothicBold.ttf", "."},
 };
 
-const char* mimeTypeOf(const std::string& url) {
-    if (endsWith(url, ".js"))
-        return "application/javascript";
-    // A page with a doctype takes a style sheet only of its own type.
-    if (endsWith(url, ".css"))
-        return "text/css";
-    return "text/html";
+// The type of a file by its extension (case-sensitive, as the files are
+// named). Only our pages are documents: a page's type anywhere else, and
+// any type not listed, is plain text, which no frame runs as script.
+const char* mimeTypeOf(std::string_view url, bool pageFolder) {
+    struct Type {
+        const char* extension;
+        const char* mimeType;
+    };
+    static constexpr Type cTypes[] = {
+        {".js", "application/javascript"},
+        {".css", "text/css"},
+        {".png", "image/png"},
+        {".jpg", "image/jpeg"},
+        {".jpeg", "image/jpeg"},
+        {".gif", "image/gif"},
+        {".ttf", "font/ttf"},
+        {".mp3", "audio/mpeg"},
+        {".ogg", "audio/ogg"},
+        {".wav", "audio/wav"},
+    };
+    if (pageFolder && (endsWith(url, ".html") || endsWith(url, ".htm")))
+        return "text/html";
+    for (const Type& type : cTypes)
+        if (endsWith(url, type.extension))
+            return type.mimeType;
+    return "text/plain";
 }
 
 } // namespace
@@ -59,22 +88,25 @@ std::string interfacePageAddress(const std::string& page) {
     return std::string(kSchemePrefix) + kPagePath + page;
 }
 
-SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
+SchemeRequest ClientHandler::OnBeforeResourceLoad(std::string_view url) {
     SchemeRequest request;
     if (!startsWith(url, kSchemePrefix))
         return request;
     request.served = true;
-    const std::string path = url.substr(std::char_traits<char>::length(kSchemePrefix));
+    const std::string_view path = url.substr(std::char_traits<char>::length(kSchemePrefix));
 
     if (startsWith(path, kBridgePath)) {
-        const std::string call = path.substr(std::char_traits<char>::length(kBridgePath));
+        const std::string_view call = path.substr(std::char_traits<char>::length(kBridgePath));
         const size_t query = call.find('?');
         request.bridge = true;
-        request.function = unescape(call.substr(0, std::min(query, kBridgeMaxArgumentsQuery)));
-        // Not even decoded when beyond the bound: the call is refused.
+        request.function = unescape(call.substr(0, std::min(query, kBridgeMaxFunctionName + 1)));
+        // Not even decoded when beyond the bound (or when the page's own
+        // road found them so): the call is refused.
         request.oversized =
-            query != std::string::npos && call.size() - query - 1 > kBridgeMaxArgumentsQuery;
-        if (query == std::string::npos)
+            query != std::string_view::npos &&
+            (call.size() - query - 1 > kBridgeMaxArgumentsQuery ||
+             call.substr(query + 1) == kBridgeOversizedQuery);
+        if (query == std::string_view::npos)
             request.arguments = "[]";
         else if (!request.oversized)
             request.arguments = unescape(call.substr(query + 1));
@@ -82,50 +114,78 @@ SchemeRequest ClientHandler::OnBeforeResourceLoad(const std::string& url) {
         return request;
     }
 
-    request.mimeType = mimeTypeOf(url);
+    request.mimeType = mimeTypeOf(url, !startsWith(path, "data/"));
+    if (url.size() > kSchemeMaxUrlBytes) {
+        request.status = 404;
+        return request;
+    }
     for (const GivenFile& given : cGivenFiles)
         if (path == given.path) {
             request.file = given.file;
+            request.folder = given.folder;
             return request;
         }
     request.folder = startsWith(path, "data/") ? "data" : "html";
     if (startsWith(path, "data/"))
         request.file = path;
     else if (startsWith(path, kPagePath))
-        request.file = "html/" + path.substr(std::char_traits<char>::length(kPagePath));
+        request.file = "html/" + std::string(path.substr(std::char_traits<char>::length(kPagePath)));
     else
-        request.file = "html/" + path;
+        request.file = "html/" + std::string(path);
     if (!isPlainRelativePath(path))
         request.status = 404;
     return request;
 }
 
+int ClientHandler::openSchemeFile(SchemeRequest& request, uint64_t& size) {
+    size = 0;
+    const auto refuse = [&request](int descriptor) {
+        if (descriptor >= 0)
+            close(descriptor);
+        request.status = 404;
+        return -1;
+    };
+    if (request.status != 200 || request.file.empty())
+        return refuse(-1);
+    // A file must lie in its folder (the system's jQuery has none).
+    if (!request.folder.empty() && !liesInsideFolder(request.file, request.folder))
+        return refuse(-1);
+    const int descriptor = open(request.file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (descriptor < 0)
+        return refuse(-1);
+    // What was opened is what is served: a regular file of one name,
+    // within the bound (a fifo or a device would block or never end).
+    struct stat status {};
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || status.st_nlink != 1 ||
+        uint64_t(status.st_size) > kSchemeMaxFileBytes)
+        return refuse(descriptor);
+    size = uint64_t(status.st_size);
+    return descriptor;
+}
+
 bool ClientHandler::readSchemeFile(SchemeRequest& request, std::string& body) {
     body.clear();
-    std::error_code error;
-    if (request.status != 200 || !std::filesystem::is_regular_file(request.file, error) ||
-        (!request.folder.empty() && !liesInsideFolder(request.file, request.folder))) {
+    uint64_t size = 0;
+    const int descriptor = openSchemeFile(request, size);
+    if (descriptor < 0)
+        return false;
+    body.resize(size);
+    size_t done = 0;
+    while (done < body.size()) {
+        const ssize_t got = read(descriptor, body.data() + done, body.size() - done);
+        if (got <= 0)
+            break;
+        done += size_t(got);
+    }
+    close(descriptor);
+    if (done != body.size()) {
+        body.clear();
         request.status = 404;
         return false;
     }
-    std::ifstream in(request.file, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    if (!in) {
-        request.status = 404;
-        return false;
-    }
-    body = std::move(content).str();
     return true;
 }
 
 bool ClientHandler::acceptsOrigin(const std::string& origin) {
-    return origin.empty() || startsWith(origin, kSchemePrefix);
-}
-
-PopupPlacement ClientHandler::OnBeforePopup(int left, int top, int right, int bottom) {
-    constexpr int kWidth = 1024;
-    constexpr int kHeight = 768;
-    return PopupPlacement{left + (right - left - kWidth) / 2, top + (bottom - top - kHeight) / 2,
-                          kWidth, kHeight};
+    return origin.empty() || origin == kBridgeOrigin;
 }

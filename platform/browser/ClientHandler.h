@@ -1,8 +1,7 @@
 #pragma once
 
 // The browser layer's request rules, shared by every page: the custom scheme
-// "tarnwick://" that serves the interface's files and the native call road,
-// and where a popup window of a page opens.
+// "tarnwick://" that serves the interface's files and the native call road.
 //
 // The interface page itself is served by the scheme, at
 // "tarnwick://app/<page>" (interfacePageAddress), so that its files and its
@@ -15,15 +14,36 @@
 // outside html/ by their names under "app/": the system's jQuery and our
 // fonts of the program's folder. Paths that could leave those folders (a
 // ".." segment, a leading "/", a backslash), files whose real path (links
-// resolved) lies outside their folder and files that do not exist get 404. The reserved path "app/bridge/<fn>?<arguments>" reads no file: it is
-// the native call road (BridgeDispatcher.h).
+// resolved) lies outside their folder, hard links (whose other names no
+// path check can see), files beyond kSchemeMaxFileBytes and files that do
+// not exist get 404, and so does a URL beyond kSchemeMaxUrlBytes, refused
+// on its length before any of it is copied. The reserved path
+// "app/bridge/<fn>?<arguments>" reads no file: it is the native call road
+// (BridgeDispatcher.h).
+//
+// Each file goes out with the type of its extension; only our pages under
+// html/ are served as documents (text/html), and a file of a type not
+// listed is plain text, which no page runs.
+//
+// The scheme is registered as local: pages of other schemes (the news, any
+// web page) cannot load its URLs at all, so their requests never reach the
+// main loop.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 inline constexpr const char* kSchemeName = "tarnwick";
 inline constexpr const char* kSchemePrefix = "tarnwick://";
 inline constexpr const char* kBridgePath = "app/bridge/";
 inline constexpr const char* kPagePath = "app/";
+
+// The largest file the scheme serves: far above the largest we ship (the
+// boards' art, under 200 KB) and far below what would weigh on the client.
+inline constexpr uint64_t kSchemeMaxFileBytes = 8 * 1024 * 1024;
+// The longest URL the scheme looks at: a bridge call at its bounds.
+inline constexpr size_t kSchemeMaxUrlBytes = 256 * 1024;
 
 // The address the interface page is loaded from: "tarnwick://app/" + page.
 std::string interfacePageAddress(const std::string& page);
@@ -37,36 +57,28 @@ struct SchemeRequest {
     bool oversized = false; // bridge: arguments beyond the road's bound, left undecoded
     std::string file;      // file: path relative to the current folder
     std::string folder;    // file: the folder it must lie in, links resolved
-                           // ("html" or "data"); empty for a file given by name
-    std::string mimeType;  // "application/javascript", "text/css" or "text/html"
+                           // ("html", "data", or "." for our fonts); empty
+                           // for the system's jQuery
+    std::string mimeType;  // the type of the file's extension
     int status = 200;      // 200, or 404 for a refused path
-};
-
-// Where a popup of a page opens and how large it is (screen pixels).
-struct PopupPlacement {
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
 };
 
 class ClientHandler {
 public:
     // Resolves a request URL by the scheme's rules. Does not look at the
-    // disk: a file that turns out missing is the reader's 404.
-    static SchemeRequest OnBeforeResourceLoad(const std::string& url);
+    // disk: a file that turns out missing is the reader's 404. Copies
+    // nothing of a URL beyond kSchemeMaxUrlBytes.
+    static SchemeRequest OnBeforeResourceLoad(std::string_view url);
 
-    // Reads the file of a resolved request; false (and the status set to
-    // 404) when it is missing, a folder, unreadable, or, its links
-    // resolved, outside its folder.
+    // Opens the file of a resolved request for reading: its descriptor and
+    // size, or -1 (and the status set to 404) when it is missing, not a
+    // regular file, a hard link, beyond kSchemeMaxFileBytes, unreadable,
+    // or, its links resolved, outside its folder.
+    static int openSchemeFile(SchemeRequest& request, uint64_t& size);
+    // openSchemeFile and the whole file read; false when refused.
     static bool readSchemeFile(SchemeRequest& request, std::string& body);
 
     // Whether a request with that Origin header may read the scheme's files:
-    // none, or one of the scheme's own origins. The engine lets a page of
-    // another origin read a reply of the scheme, so the scheme refuses it.
+    // none, or the interface page's own origin.
     static bool acceptsOrigin(const std::string& origin);
-
-    // A 1024 by 768 popup centred over the rectangle of the window that
-    // opens it (each offset truncated toward zero, so it may be negative).
-    static PopupPlacement OnBeforePopup(int left, int top, int right, int bottom);
 };

@@ -2,8 +2,12 @@
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
+#include "platform/browser/ExternalLink.h"
+#include "platform/browser/RefusalLog.h"
 
 #include <SDL2/SDL.h>
+#include <gio/gunixinputstream.h>
+#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -11,6 +15,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,10 +29,40 @@ std::thread::id gMainThread;
 std::mutex gStatementMutex;
 std::vector<std::string> gStatements; // from other threads, for the next pump
 
-// Every request of the scheme: a file, a 404 or a native call.
+// Hands a request its answer: the stream's bytes, of that length.
+void finishScheme(WebKitURISchemeRequest* request, GInputStream* stream, uint64_t length,
+                  int status, const std::string& mimeType) {
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(length));
+    webkit_uri_scheme_response_set_status(response, guint(status),
+                                          status == 200 ? "OK" : "Not Found");
+    // No Access-Control-Allow-Origin: no page of another origin may read a
+    // reply of the scheme.
+    webkit_uri_scheme_response_set_content_type(response, mimeType.c_str());
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void finishScheme(WebKitURISchemeRequest* request, const std::string& body, int status,
+                  const std::string& mimeType) {
+    GBytes* bytes = g_bytes_new(body.data(), body.size());
+    finishScheme(request, g_memory_input_stream_new_from_bytes(bytes), body.size(), status,
+                 mimeType);
+    g_bytes_unref(bytes);
+}
+
+// Every request of the scheme: a file, a 404 or a native call. Only our
+// page's window reaches here (the scheme is local, and no other window is
+// ever made); a file is not read here but streamed, its reads done off the
+// main thread.
 void serveScheme(WebKitURISchemeRequest* request, gpointer) {
-    SchemeRequest resolved =
-        ClientHandler::OnBeforeResourceLoad(webkit_uri_scheme_request_get_uri(request));
+    // No more of a URL than the bound is looked at, nor copied.
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    SchemeRequest resolved = ClientHandler::OnBeforeResourceLoad(
+        std::string_view(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)));
+    const OffscreenPage* page = gOSRBrowser;
+    const bool otherWindow =
+        page == nullptr || webkit_uri_scheme_request_get_web_view(request) != page->webView();
     std::string secret;
     std::string origin;
     if (SoupMessageHeaders* sent = webkit_uri_scheme_request_get_http_headers(request)) {
@@ -36,31 +71,29 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
         if (const char* value = soup_message_headers_get_one(sent, "Origin"))
             origin = value;
     }
-    std::string body;
     if (resolved.bridge) {
-        body = answerPageBridgeCall(BridgeCall{std::move(resolved.function),
-                                               std::move(resolved.arguments), std::move(secret),
-                                               std::move(origin), resolved.oversized});
-    } else if (!ClientHandler::acceptsOrigin(origin)) {
-        std::fprintf(stderr, "scheme: refused a request from another origin\n");
-        resolved.status = 404;
-    } else if (resolved.served) {
-        ClientHandler::readSchemeFile(resolved, body);
-    } else {
-        resolved.status = 404;
+        finishScheme(request,
+                     answerPageBridgeCall(BridgeCall{std::move(resolved.function),
+                                                     std::move(resolved.arguments),
+                                                     std::move(secret), std::move(origin),
+                                                     resolved.oversized, otherWindow}),
+                     200, resolved.mimeType);
+        return;
     }
-    GBytes* bytes = g_bytes_new(body.data(), body.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, gint64(body.size()));
-    webkit_uri_scheme_response_set_status(response, guint(resolved.status),
-                                          resolved.status == 200 ? "OK" : "Not Found");
-    // No Access-Control-Allow-Origin: no page of another origin may read a
-    // reply of the scheme.
-    webkit_uri_scheme_response_set_content_type(response, resolved.mimeType.c_str());
-    webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(bytes);
+    int descriptor = -1;
+    uint64_t size = 0;
+    if (otherWindow)
+        logRefusal("scheme: refused a request from a window other than the interface page's");
+    else if (!ClientHandler::acceptsOrigin(origin))
+        logRefusal("scheme: refused a request from another origin");
+    else
+        descriptor = ClientHandler::openSchemeFile(resolved, size);
+    if (descriptor < 0) {
+        finishScheme(request, std::string(), 404, resolved.mimeType);
+        return;
+    }
+    finishScheme(request, g_unix_input_stream_new(descriptor, TRUE), size, 200,
+                 resolved.mimeType);
 }
 
 // The game's GL context, made current again after toolkit work that may
@@ -90,9 +123,19 @@ void registerSchemeOnce(WebKitWebContext* context) {
     registered = true;
     webkit_web_context_register_uri_scheme(context, kSchemeName, serveScheme, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
-    // Not CORS-enabled: pages of other origins get no answer from the
-    // scheme's requests (the bridge's own check stands behind that).
+    // Local: a page of any other scheme (the news, any site) cannot load
+    // the scheme's URLs at all; its requests end in its own process and
+    // cost the main loop nothing. Not CORS-enabled: no other origin reads a
+    // reply of the scheme (the bridge's own checks stand behind both).
+    webkit_security_manager_register_uri_scheme_as_local(security, kSchemeName);
     webkit_security_manager_register_uri_scheme_as_secure(security, kSchemeName);
+    // Nothing a page links to is saved to the disk.
+    g_signal_connect(context, "download-started",
+                     G_CALLBACK(+[](WebKitWebContext*, WebKitDownload* download, gpointer) {
+                         webkit_download_cancel(download);
+                         logRefusal("page: refused a download");
+                     }),
+                     nullptr);
 }
 
 // The interface page's top frame only: frames (the news) and pages of any
@@ -130,6 +173,94 @@ void addScriptErrorRecorder(WebKitUserContentManager* content) {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+// What WebKit compiles the content rules into, for the run: a folder of
+// its own under the system's temporary folder, gone with the page.
+class RuleFolder {
+public:
+    RuleFolder() {
+        GError* error = nullptr;
+        char* made = g_dir_make_tmp("tarnwick-rules-XXXXXX", &error);
+        if (made == nullptr) {
+            std::fprintf(stderr, "page: no folder for the content rules (%s)\n",
+                         error != nullptr ? error->message : "?");
+            g_clear_error(&error);
+            return;
+        }
+        mPath = made;
+        g_free(made);
+    }
+    ~RuleFolder() {
+        if (mPath.empty())
+            return;
+        if (GDir* dir = g_dir_open(mPath.c_str(), 0, nullptr)) {
+            while (const char* name = g_dir_read_name(dir)) {
+                char* file = g_build_filename(mPath.c_str(), name, nullptr);
+                g_unlink(file);
+                g_free(file);
+            }
+            g_dir_close(dir);
+        }
+        g_rmdir(mPath.c_str());
+    }
+    RuleFolder(const RuleFolder&) = delete;
+    RuleFolder& operator=(const RuleFolder&) = delete;
+    const std::string& path() const { return mPath; }
+
+private:
+    std::string mPath;
+};
+
+// A frame of any page but ours (the news, a page it framed, a blank or
+// data frame one of them made) never sends a request of the scheme: the
+// rule blocks it in the page's own process, before it costs the main loop
+// anything. (Local, the scheme is already beyond their images, scripts and
+// frames; this takes their XMLHttpRequest and fetch too. A frame's own
+// navigation is left to the local rule, so that our page's frames load.)
+// Compiled once, waited for.
+void addSchemeRule(WebKitUserContentManager* content) {
+    static const char kRules[] = R"JSON([{
+  "trigger": {"url-filter": "^tarnwick:",
+              "resource-type": ["image", "style-sheet", "script", "font", "raw", "fetch",
+                                "svg-document", "media", "popup", "ping", "websocket", "other"],
+              "if-frame-url": ["^[a-su-z]", "^t[b-z]", "^ta[a-qs-z]", "^[^a-z]"]},
+  "action": {"type": "block"}
+}])JSON";
+    static RuleFolder folder;
+    static WebKitUserContentFilter* filter = [] {
+        if (folder.path().empty())
+            return static_cast<WebKitUserContentFilter*>(nullptr);
+        WebKitUserContentFilterStore* store =
+            webkit_user_content_filter_store_new(folder.path().c_str());
+        GBytes* source = g_bytes_new_static(kRules, sizeof kRules - 1);
+        struct Result {
+            bool done = false;
+            WebKitUserContentFilter* filter = nullptr;
+        } result;
+        webkit_user_content_filter_store_save(
+            store, "tarnwick-scheme", source, nullptr,
+            [](GObject* from, GAsyncResult* answer, gpointer data) {
+                auto* out = static_cast<Result*>(data);
+                GError* error = nullptr;
+                out->filter = webkit_user_content_filter_store_save_finish(
+                    WEBKIT_USER_CONTENT_FILTER_STORE(from), answer, &error);
+                if (error != nullptr) {
+                    std::fprintf(stderr, "page: the content rules did not compile (%s)\n",
+                                 error->message);
+                    g_error_free(error);
+                }
+                out->done = true;
+            },
+            &result);
+        while (!result.done)
+            g_main_context_iteration(nullptr, TRUE);
+        g_bytes_unref(source);
+        g_object_unref(store);
+        return result.filter;
+    }();
+    if (filter != nullptr)
+        webkit_user_content_manager_add_filter(content, filter);
 }
 
 } // namespace
@@ -190,26 +321,17 @@ struct OffscreenPage::Callbacks {
         if (page->mProcessGoneHandler)
             page->mProcessGoneHandler();
     }
-    static void closePopup(WebKitWebView* view, gpointer) {
-        gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-    }
-    static void showPopup(WebKitWebView* view, gpointer) {
-        gtk_widget_show_all(gtk_widget_get_toplevel(GTK_WIDGET(view)));
-    }
-    // A page's popup opens in a window of its own, centred over the page's.
-    static GtkWidget* create(WebKitWebView* view, WebKitNavigationAction*, gpointer self) {
-        const int* parent = static_cast<OffscreenPage*>(self)->mPopupParent;
-        const PopupPlacement place =
-            ClientHandler::OnBeforePopup(parent[0], parent[1], parent[2], parent[3]);
-        GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-        gtk_window_set_default_size(GTK_WINDOW(window), place.width, place.height);
-        gtk_window_move(GTK_WINDOW(window), place.x, place.y);
-        GtkWidget* popup = webkit_web_view_new_with_related_view(view);
-        gtk_container_add(GTK_CONTAINER(window), popup);
-        g_signal_connect(popup, "ready-to-show", G_CALLBACK(showPopup), nullptr);
-        g_signal_connect(popup, "close", G_CALLBACK(closePopup), nullptr);
-        g_signal_connect(popup, "load-failed", G_CALLBACK(loadFailed), nullptr);
-        return popup;
+    // No window but the page's own is ever made: it would share the page's
+    // scripts, the native road's among them. A web address a page would
+    // open in a window (a link of the news) opens in the desktop's browser
+    // instead; any other address opens nowhere.
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+        WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+        const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+        if (uri == nullptr ||
+            !openExternalLink(std::string(uri, strnlen(uri, kSchemeMaxUrlBytes + 1))))
+            logRefusal("page: refused a window of an address that is not http or https");
+        return nullptr;
     }
 };
 
@@ -232,10 +354,15 @@ OffscreenPage::OffscreenPage(int width, int height) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     addBridgeScript(content);
     addScriptErrorRecorder(content);
+    addSchemeRule(content);
 
-    // The page comes from the scheme: file pages reach nothing.
+    // The page comes from the scheme, and no file page is ever loaded. The
+    // engine keeps the pages of a local scheme apart file by file unless
+    // file pages may reach files; ours are one origin (its frames and the
+    // requests of its own files among them), so they may. A page of any
+    // other scheme still reaches no file and no URL of ours.
     WebKitSettings* settings = webkit_settings_new();
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_write_console_messages_to_stdout(settings, FALSE);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
@@ -263,7 +390,6 @@ OffscreenPage::OffscreenPage(int width, int height) {
     mCancellable = g_cancellable_new();
     mDamage = cairo_region_create();
     setViewSize(width, height);
-    setPopupParent(0, 0, width, height);
     gtk_widget_show_all(mWindow);
     gOSRBrowser = this;
 }
@@ -307,13 +433,6 @@ bool OffscreenPage::isLoading() const {
 void OffscreenPage::setPaintHandler(PaintHandler handler) {
     mPaintHandler = std::move(handler);
     invalidate();
-}
-
-void OffscreenPage::setPopupParent(int left, int top, int right, int bottom) {
-    mPopupParent[0] = left;
-    mPopupParent[1] = top;
-    mPopupParent[2] = right;
-    mPopupParent[3] = bottom;
 }
 
 void OffscreenPage::setViewSize(int width, int height) {
@@ -448,6 +567,7 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
+    flushRefusalLog();
     // A page that renders no frames, or whose document went (a load, a
     // reload), never answers: its settled paints are due by their deadline.
     constexpr int64_t kSettleDeadlineUs = 2'000'000;

@@ -73,8 +73,6 @@ public:
     void reload();
     // What the page closing itself does (default: an SDL quit event).
     void setCloseHandler(std::function<void()> handler) { mCloseHandler = std::move(handler); }
-    // The screen rectangle popups of the page are centred over.
-    void setPopupParent(int left, int top, int right, int bottom);
 
     // The GLib work that is ready (a bounded number of iterations), the
     // queued statements, the paint of what was drawn anew when one is due,
@@ -144,7 +142,6 @@ private:
     };
     std::vector<SettledAsk> mSettledAsks;
     uint64_t mNextSettledToken = 0;
-    int mPopupParent[4] = {0, 0, 0, 0};
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
 };
 

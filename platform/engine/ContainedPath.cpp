@@ -24,5 +24,11 @@ bool liesInsideFolder(const std::filesystem::path& file, const std::filesystem::
     if (error)
         return false;
     const auto mismatch = std::mismatch(root.begin(), root.end(), real.begin(), real.end());
-    return mismatch.first == root.end() && mismatch.second != real.end();
+    if (mismatch.first != root.end() || mismatch.second == real.end())
+        return false;
+    const std::filesystem::file_status status = std::filesystem::status(real, error);
+    if (error)
+        return false;
+    return !std::filesystem::is_regular_file(status) ||
+           std::filesystem::hard_link_count(real, error) == 1;
 }

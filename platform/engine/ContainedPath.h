@@ -13,5 +13,7 @@
 bool isPlainRelativePath(std::string_view path);
 
 // Whether the file exists and its real path (every link of it and of the
-// folder resolved) lies strictly inside the folder's.
+// folder resolved) lies strictly inside the folder's. A regular file with
+// more than one name (a hard link) is refused: its other names, perhaps
+// outside the folder, are out of any path check's sight.
 bool liesInsideFolder(const std::filesystem::path& file, const std::filesystem::path& folder);

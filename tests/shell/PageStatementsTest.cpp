@@ -4,10 +4,11 @@
 // text), and every statement it makes runs in JavaScriptCore against stub
 // page functions that keep their arguments.
 
-#include "BridgeTestSupport.h"
+#include "GamesListTestSupport.h"
 #include "PageScript.h"
 
 #include "shell/AppDelegate.h"
+#include "shell/ChatPage.h"
 #include "shell/GameDataLoad.h"
 #include "shell/GamesListPage.h"
 
@@ -31,16 +32,38 @@ const std::string cHostileTexts[] = {
 };
 
 // The page functions the rows' statements call, keeping every argument (and
-// jQuery's selector) in "received".
-constexpr const char* cPageStubs =
+// jQuery's selector) in "received"; a function handed to a page function
+// (a button's action) is run.
+constexpr const char* cStatementStubs =
     "var f = function () { return o; };"
     "var o = { focus: f, show: f, empty: f, scrollTop: f, css: f, val: keep, html: keep,"
     "          attr: function (name, value) { keep(value); return o; } };"
     "$ = function (selector) { keep(selector); return o; };"
     "var showChat = keep, setUsername = keep, setPassword = keep, addGameEntry = keep,"
+    "    prepChat = keep, requestGame = keep, clearButton = keep,"
+    "    fixupButtonWithHeight = function () { for (var i = 0; i < arguments.length; i++)"
+    "      if (typeof arguments[i] === 'function') arguments[i](); },"
     "    window = this;";
 
-class PageStatementsTest : public BridgeTest {
+// The text as the character data of an XML reply.
+std::string xmlText(const std::string& text) {
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&apos;"; break;
+        case '\n': out += "&#10;"; break;
+        case '\r': out += "&#13;"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+class PageStatementsTest : public GamesListTest {
 protected:
     // The statements run since the count was that.
     std::vector<std::string> since(size_t before) const {
@@ -53,7 +76,7 @@ protected:
                               const std::string& prefix = "") {
         ASSERT_FALSE(statements.empty());
         PageScript page;
-        ASSERT_TRUE(page.run(cPageStubs));
+        ASSERT_TRUE(page.run(cStatementStubs));
         for (const std::string& statement : statements)
             EXPECT_TRUE(page.run(statement)) << statement;
         EXPECT_EQ(page.text("received.indexOf(" + nlohmann::json(prefix + text).dump() + ") >= 0"),
@@ -110,6 +133,34 @@ TEST_F(PageStatementsTest, EveryRowCarriesAHostileTextIntoThePageUnchanged) {
              record->mPlayers[1]->mName = text;
              record->mPlayers[1]->mAvatar = text;
              addGameEntry(*record, cMyTurn);
+             return since(before);
+         }},
+        {"a chat line fetched from the server", "",
+         [this](const std::string& text) {
+             list(20, 100, {{"Ann", "orcs"}, {"Ada"}});
+             script(Endpoint::GetGameChats,
+                    {200, "<Game id='20' current_turn_player='Ada'><players>"
+                          "<p name='Ann' status='active' civ_name='orcs'/>"
+                          "<p name='Ada' status='active' civ_name='humans'/></players><chats>"
+                          "<c from='Ann'>" + xmlText(text) + "</c></chats></Game>"});
+             const size_t before = statements().size();
+             refreshChat(*mHandler, 20, true);
+             mClient.clearGames(0);
+             return since(before);
+         }},
+        {"a player's name in the chat panel (prepChat)", "",
+         [this](const std::string& text) {
+             list(30, 100, {{text, "orcs"}, {"Ada"}});
+             const size_t before = statements().size();
+             prepChat(*mHandler, 30, false);
+             mClient.clearGames(0);
+             return since(before);
+         }},
+        {"the team selection's opponent and team (teamRosterSelection)", "",
+         [this](const std::string& text) {
+             call("populateTeamSelect", {text, "0", false, false});
+             const size_t before = statements().size();
+             call("teamRosterSelection", {text});
              return since(before);
          }},
         {"the build's version text", "",

@@ -2,7 +2,9 @@
 // function's name, the rest its arguments as JSON text. A name line that
 // starts with "@" makes the call one that did not come from our top frame:
 // the next byte picks what it carries (no secret, a wrong one, the secret
-// from another origin, or arguments beyond the bound), the rest is the name.
+// from another origin or from a page of the data folder, arguments beyond
+// the bound, or the secret and our origin from another window, a popup),
+// the rest is the name.
 // The client's server is a closed local port, so the requests fail at once;
 // statements go to the recording page host. prepLaunch (the game data's
 // load) is left out.
@@ -46,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BridgeCall call{function, arguments, bridgeSecret(), "", false};
     if (function.size() >= 2 && function[0] == '@') {
         call.function = function.substr(2);
-        switch (function[1] % 4) {
+        switch (function[1] % 6) {
         case 0:
             call.secret.clear();
             break;
@@ -55,6 +57,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             break;
         case 2:
             call.origin = "http://127.0.0.1:8080";
+            break;
+        case 3:
+            call.origin = "tarnwick://data";
+            break;
+        case 4:
+            call.origin = kBridgeOrigin;
+            call.otherWindow = true;
             break;
         default:
             call.oversized = true;

@@ -66,6 +66,30 @@ void writeTone(const std::string& path, double seconds) {
         u16(uint16_t(int16_t(8000 * std::sin(i * 440.0 * 2 * 3.14159265 / rate))));
 }
 
+// Seconds of 8-bit mono silence at 8 kHz: a few bytes a second in the file,
+// 176 kB a second once decoded for the device.
+void writeSilence(const std::string& path, uint32_t seconds) {
+    const uint32_t rate = 8000;
+    const uint32_t bytes = rate * seconds;
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+    out.write("RIFF", 4);
+    u32(36 + bytes);
+    out.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(rate);
+    u32(rate);
+    u16(1);
+    u16(8);
+    out.write("data", 4);
+    u32(bytes);
+    const std::string silence(bytes, char(0x80));
+    out.write(silence.data(), std::streamsize(silence.size()));
+}
+
 } // namespace
 
 TEST_F(AudioTest, EffectsGetIdsAndCarryTheirOwnVolumePitchAndPan) {
@@ -178,4 +202,36 @@ TEST(MixerAudioBackendTest, OpensOnTheDummyDriverAndPlaysASoundToItsEnd) {
     mixer.playEffect(8, file + ".missing", false); // nothing plays, nothing fails
     EXPECT_FALSE(mixer.isEffectPlaying(8));
     std::filesystem::remove(file);
+}
+
+TEST(MixerAudioBackendTest, AnEffectLongerThanASoundEffectIsRefusedWithoutBeingDecoded) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("long-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    MixerAudioBackend mixer;
+    ASSERT_TRUE(mixer.isOpen());
+    const struct {
+        uint32_t seconds;
+        bool plays;
+    } cases[] = {{uint32_t(kMaxEffectSeconds) - 10, true}, {uint32_t(kMaxEffectSeconds) + 1, false},
+                 {600, false}};
+    unsigned int id = 1;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.seconds);
+        const std::string file = (folder / (std::to_string(c.seconds) + ".wav")).string();
+        writeSilence(file, c.seconds);
+        ::testing::internal::CaptureStdout();
+        // Asked twice, as a page looping on it would: refused once.
+        mixer.playEffect(id, file, false);
+        EXPECT_EQ(mixer.isEffectPlaying(id), c.plays);
+        mixer.stopEffect(id++);
+        mixer.playEffect(id, file, false);
+        EXPECT_EQ(mixer.isEffectPlaying(id), c.plays);
+        mixer.stopEffect(id++);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(),
+                  c.plays ? "" : "Sound not loaded: " + file + " (longer than a sound effect)\n");
+        mixer.unloadEffect(file);
+    }
+    std::filesystem::remove_all(folder);
 }

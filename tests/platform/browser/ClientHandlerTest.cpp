@@ -1,8 +1,10 @@
 #include "platform/browser/ClientHandler.h"
 #include "platform/browser/BridgeDispatcher.h"
+#include "platform/browser/RefusalLog.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,11 +30,13 @@ protected:
         std::filesystem::remove_all(mFolder);
         for (const char* file :
              {"data/a.png", "html/DATA/a.png", "html/UI/a.png", "html/a.js", "html/a.JS",
-              "html/app/bridge/anything", "html/Page.html", "html/Page.css", "NanumGothic.ttf"})
+              "html/app/bridge/anything", "html/Page.html", "html/Page.css", "NanumGothic.ttf",
+              "data/page.html", "data/Game.cfg"})
             write(file, file);
         std::filesystem::create_directories(mFolder / "secret");
         write("secret/store", "keys");
         std::filesystem::current_path(mFolder);
+        resetRefusalLog();
     }
     void TearDown() override {
         std::filesystem::current_path(mOldFolder);
@@ -58,30 +62,33 @@ protected:
 
 TEST_F(ClientHandlerTest, SchemeTableResolvesReadsAndRefuses) {
     const SchemeCase cases[] = {
-        {"tarnwick://data/a.png", true, "data/a.png", "text/html", 200},
-        {"tarnwick://DATA/a.png", true, "html/DATA/a.png", "text/html", 200},
-        {"tarnwick://UI/a.png", true, "html/UI/a.png", "text/html", 200},
+        {"tarnwick://data/a.png", true, "data/a.png", "image/png", 200},
+        {"tarnwick://DATA/a.png", true, "html/DATA/a.png", "image/png", 200},
+        {"tarnwick://UI/a.png", true, "html/UI/a.png", "image/png", 200},
         {"TARNWICK://data/a.png", false, "", "", 200},
         {"file:///data/a.png", false, "", "", 200},
         {"tarnwick:/", false, "", "", 200},
         {"tarnwick://a.js", true, "html/a.js", "application/javascript", 200},
-        {"tarnwick://a.JS", true, "html/a.JS", "text/html", 200},
-        {"tarnwick://a.js?v=2", true, "html/a.js?v=2", "text/html", 404},
-        {"tarnwick://", true, "html/", "text/html", 404},
-        {"tarnwick://UI", true, "html/UI", "text/html", 404},
-        {"tarnwick://data/../secret/store", true, "data/../secret/store", "text/html", 404},
-        {"tarnwick://../secret/store", true, "html/../secret/store", "text/html", 404},
-        {"tarnwick:///etc/passwd", true, "html//etc/passwd", "text/html", 404},
-        {"tarnwick://data\\..\\secret\\store", true, "html/data\\..\\secret\\store", "text/html",
+        {"tarnwick://a.JS", true, "html/a.JS", "text/plain", 200},
+        {"tarnwick://a.js?v=2", true, "html/a.js?v=2", "text/plain", 404},
+        {"tarnwick://", true, "html/", "text/plain", 404},
+        {"tarnwick://UI", true, "html/UI", "text/plain", 404},
+        {"tarnwick://data/../secret/store", true, "data/../secret/store", "text/plain", 404},
+        {"tarnwick://../secret/store", true, "html/../secret/store", "text/plain", 404},
+        {"tarnwick:///etc/passwd", true, "html//etc/passwd", "text/plain", 404},
+        {"tarnwick://data\\..\\secret\\store", true, "html/data\\..\\secret\\store", "text/plain",
          404},
-        {"tarnwick://data/missing.png", true, "data/missing.png", "text/html", 404},
+        {"tarnwick://data/missing.png", true, "data/missing.png", "image/png", 404},
+        // Only our pages are documents; a type not listed is plain text.
+        {"tarnwick://data/page.html", true, "data/page.html", "text/plain", 200},
+        {"tarnwick://data/Game.cfg", true, "data/Game.cfg", "text/plain", 200},
         // The interface page's own address and the files it names.
         {"tarnwick://app/Page.html", true, "html/Page.html", "text/html", 200},
         {"tarnwick://app/Page.css", true, "html/Page.css", "text/css", 200},
-        {"tarnwick://app/UI/a.png", true, "html/UI/a.png", "text/html", 200},
-        {"tarnwick://app/NanumGothic.ttf", true, "NanumGothic.ttf", "text/html", 200},
-        {"tarnwick://app/NanumGothicBold.ttf", true, "NanumGothicBold.ttf", "text/html", 404},
-        {"tarnwick://NanumGothic.ttf", true, "html/NanumGothic.ttf", "text/html", 404},
+        {"tarnwick://app/UI/a.png", true, "html/UI/a.png", "image/png", 200},
+        {"tarnwick://app/NanumGothic.ttf", true, "NanumGothic.ttf", "font/ttf", 200},
+        {"tarnwick://app/NanumGothicBold.ttf", true, "NanumGothicBold.ttf", "font/ttf", 404},
+        {"tarnwick://NanumGothic.ttf", true, "html/NanumGothic.ttf", "font/ttf", 404},
         {"tarnwick://app/../a.js", true, "html/../a.js", "application/javascript", 404},
     };
     for (const SchemeCase& c : cases) {
@@ -138,20 +145,31 @@ TEST_F(ClientHandlerTest, ALinkOutOfItsFolderIsNotFollowed) {
     fs::create_symlink("../data/a.png", "html/other-folder.png");
     fs::create_symlink("UI/a.png", "html/inside.png");
     fs::create_symlink(mFolder / "html/UI", "html/Art");
+    // Hard links: no path check can tell where their other names lie.
+    fs::create_hard_link("secret/store", "data/linked.png");
+    fs::create_hard_link("secret/store", "html/linked.css");
+    fs::remove("NanumGothic.ttf");
+    fs::create_symlink(mFolder / "secret/store", "NanumGothic.ttf");
+    fs::create_hard_link("secret/store", "NanumGothicBold.ttf");
     const SchemeCase cases[] = {
-        {"tarnwick://evil.txt", true, "html/evil.txt", "text/html", 404},
-        {"tarnwick://app/evil.txt", true, "html/evil.txt", "text/html", 404},
-        {"tarnwick://data/evil.png", true, "data/evil.png", "text/html", 404},
-        {"tarnwick://data/system.png", true, "data/system.png", "text/html", 404},
-        {"tarnwick://secrets/store", true, "html/secrets/store", "text/html", 404},
-        {"tarnwick://other-folder.png", true, "html/other-folder.png", "text/html", 404},
-        {"tarnwick://inside.png", true, "html/inside.png", "text/html", 200},
-        {"tarnwick://Art/a.png", true, "html/Art/a.png", "text/html", 200},
+        {"tarnwick://evil.txt", true, "html/evil.txt", "text/plain", 404},
+        {"tarnwick://app/evil.txt", true, "html/evil.txt", "text/plain", 404},
+        {"tarnwick://data/evil.png", true, "data/evil.png", "image/png", 404},
+        {"tarnwick://data/system.png", true, "data/system.png", "image/png", 404},
+        {"tarnwick://secrets/store", true, "html/secrets/store", "text/plain", 404},
+        {"tarnwick://other-folder.png", true, "html/other-folder.png", "image/png", 404},
+        {"tarnwick://data/linked.png", true, "data/linked.png", "image/png", 404},
+        {"tarnwick://linked.css", true, "html/linked.css", "text/css", 404},
+        {"tarnwick://app/NanumGothic.ttf", true, "NanumGothic.ttf", "font/ttf", 404},
+        {"tarnwick://app/NanumGothicBold.ttf", true, "NanumGothicBold.ttf", "font/ttf", 404},
+        {"tarnwick://inside.png", true, "html/inside.png", "image/png", 200},
+        {"tarnwick://Art/a.png", true, "html/Art/a.png", "image/png", 200},
     };
     for (const SchemeCase& c : cases) {
         SCOPED_TRACE(c.url);
         SchemeRequest request = ClientHandler::OnBeforeResourceLoad(c.url);
         EXPECT_EQ(request.file, c.file);
+        EXPECT_EQ(request.mimeType, c.mimeType);
         std::string body;
         EXPECT_EQ(ClientHandler::readSchemeFile(request, body), c.status == 200);
         EXPECT_EQ(request.status, c.status);
@@ -159,13 +177,39 @@ TEST_F(ClientHandlerTest, ALinkOutOfItsFolderIsNotFollowed) {
     }
 }
 
+TEST_F(ClientHandlerTest, AFileBeyondTheBoundAndAnOverlongAddressAreNotServed) {
+    namespace fs = std::filesystem;
+    for (const uint64_t size : {kSchemeMaxFileBytes, kSchemeMaxFileBytes + 1}) {
+        SCOPED_TRACE(size);
+        write("data/big.png", "");
+        fs::resize_file("data/big.png", size);
+        SchemeRequest request = ClientHandler::OnBeforeResourceLoad("tarnwick://data/big.png");
+        std::string body;
+        EXPECT_EQ(ClientHandler::readSchemeFile(request, body), size <= kSchemeMaxFileBytes);
+        EXPECT_EQ(body.size(), size <= kSchemeMaxFileBytes ? size : 0);
+    }
+    // A fifo would never end: only regular files are read.
+    ASSERT_EQ(mkfifo("data/pipe.png", 0600), 0);
+    SchemeRequest pipe = ClientHandler::OnBeforeResourceLoad("tarnwick://data/pipe.png");
+    std::string body;
+    EXPECT_FALSE(ClientHandler::readSchemeFile(pipe, body));
+
+    // An address longer than any call of ours names no file.
+    SchemeRequest overlong = ClientHandler::OnBeforeResourceLoad(
+        "tarnwick://data/a.png?" + std::string(kSchemeMaxUrlBytes, 'x'));
+    EXPECT_EQ(overlong.status, 404);
+    EXPECT_EQ(overlong.file, "");
+    EXPECT_FALSE(ClientHandler::readSchemeFile(overlong, body));
+}
+
 TEST_F(ClientHandlerTest, ThePageIsAddressedOnTheSchemeAndOnlyOurOriginsReadIt) {
     EXPECT_EQ(interfacePageAddress("GameLayoutLarge.html"), "tarnwick://app/GameLayoutLarge.html");
     EXPECT_EQ(ClientHandler::OnBeforeResourceLoad(interfacePageAddress("Page.html")).file,
               "html/Page.html");
-    for (const char* origin : {"", "tarnwick://app", "tarnwick://data"})
+    for (const char* origin : {"", "tarnwick://app"})
         EXPECT_TRUE(ClientHandler::acceptsOrigin(origin)) << origin;
-    for (const char* origin : {"null", "http://127.0.0.1:8080", "file://", "TARNWICK://app"})
+    for (const char* origin : {"null", "http://127.0.0.1:8080", "file://", "TARNWICK://app",
+                               "tarnwick://data", "tarnwick://app.evil", "tarnwick://"})
         EXPECT_FALSE(ClientHandler::acceptsOrigin(origin)) << origin;
 }
 
@@ -189,6 +233,8 @@ TEST_F(ClientHandlerTest, APageCallWithoutTheRunsSecretOrFromAnotherOriginIsRefu
         {{"anything", "[]", secret, "http://127.0.0.1:8080"}, "from another origin"},
         {{"anything", "[]", secret, "null"}, "from another origin"},
         {{"anything", "[]", secret, "tarnwick://data"}, "from another origin"},
+        {{"anything", "[]", secret, "", false, true}, "from a window other than"},
+        {{"anything", "[]", secret, "tarnwick://app", false, true}, "from a window other than"},
         {{"any thing", "[]", secret, ""}, "function name is not a name"},
         {{"", "[]", secret, ""}, "function name is not a name"},
         {{"1st", "[]", secret, ""}, "function name is not a name"},
@@ -196,6 +242,7 @@ TEST_F(ClientHandlerTest, APageCallWithoutTheRunsSecretOrFromAnotherOriginIsRefu
     };
     for (const RefusedCase& c : refused) {
         SCOPED_TRACE(c.call.function + " / " + c.call.secret + " / " + c.call.origin);
+        resetRefusalLog();
         ::testing::internal::CaptureStderr();
         EXPECT_EQ(answerPageBridgeCall(c.call), "{}");
         const std::string log = ::testing::internal::GetCapturedStderr();
@@ -267,19 +314,16 @@ TEST_F(ClientHandlerTest, ACallBeyondTheRoadsBoundsIsRefusedBeforeItIsRead) {
                      "tarnwick://app/bridge/displayError?" +
                      std::string(kBridgeMaxArgumentsQuery, 'x'))
                      .oversized);
-}
 
-TEST(PopupPlacementTest, CentresA1024By768WindowTruncatingTowardZero) {
-    const PopupPlacement narrow = ClientHandler::OnBeforePopup(100, 50, 1100, 650);
-    EXPECT_EQ(narrow.x, 100 - 12);
-    EXPECT_EQ(narrow.y, 50 - 84);
-    EXPECT_EQ(narrow.width, 1024);
-    EXPECT_EQ(narrow.height, 768);
-    EXPECT_LT(ClientHandler::OnBeforePopup(0, 0, 1000, 768).x, 0);
-    EXPECT_EQ(ClientHandler::OnBeforePopup(0, 0, 1025, 768).x, 0);
-    EXPECT_EQ(ClientHandler::OnBeforePopup(0, 0, 1023, 767).x, 0); // -1 / 2 truncates to 0
-    EXPECT_EQ(ClientHandler::OnBeforePopup(0, 0, 1434, 990).x, 205);
-    EXPECT_EQ(ClientHandler::OnBeforePopup(0, 0, 1434, 990).y, 111);
+    // Sixteen megabytes, and the mark the page's road sends in their place:
+    // refused with the function's name, nothing of the rest decoded.
+    for (const std::string& query : {std::string(16 << 20, 'x'), std::string("!")}) {
+        SchemeRequest big =
+            ClientHandler::OnBeforeResourceLoad("tarnwick://app/bridge/displayError?" + query);
+        EXPECT_TRUE(big.oversized);
+        EXPECT_EQ(big.function, "displayError");
+        EXPECT_EQ(big.arguments, "");
+    }
 }
 
 } // namespace

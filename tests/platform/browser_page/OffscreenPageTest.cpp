@@ -6,7 +6,10 @@
 
 #include "platform/browser/OffscreenPage.h"
 #include "platform/browser/BridgeDispatcher.h"
+#include "platform/browser/ClientHandler.h"
 #include "platform/browser/ClientOSRHandler.h"
+#include "platform/browser/ExternalLink.h"
+#include "platform/browser/RefusalLog.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
@@ -20,6 +23,7 @@
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 #include <gtest/gtest.h>
+#include <gtk/gtk.h>
 #include <httplib.h>
 
 #include <unistd.h>
@@ -29,6 +33,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <thread>
@@ -93,7 +98,50 @@ attempt('schemeFile', function () {
   request.send(null);
   return request.status + ' ' + request.responseText.length;
 });
-top.postMessage(JSON.stringify(report), '*');
+attempt('bigRequest', function () {
+  var request = new XMLHttpRequest();
+  request.open('GET', 'tarnwick://data/Background.png?' + 'x'.repeat(16 << 20), false);
+  request.send(null);
+  return request.status;
+});
+// A flood of images with differing URLs.
+var images = 300, ended = 0, loaded = 0;
+function flooded() {
+  report.images = loaded + ' of ' + images;
+  top.postMessage(JSON.stringify(report), '*');
+}
+for (var i = 0; i < images; i++) {
+  var image = new Image();
+  image.onload = function () { loaded++; if (++ended === images) flooded(); };
+  image.onerror = function () { if (++ended === images) flooded(); };
+  image.src = 'tarnwick://data/Background.png?n=' + i;
+}
+</script></body></html>
+)HTML";
+
+// A news page of a foreign site in the news frame's sandbox: a click on its
+// link or its buttons would open windows, of the web and of our own page.
+const char* kPopupNews = R"HTML(<!DOCTYPE html>
+<html><head><style>
+body { margin: 0; }
+a, button { position: absolute; left: 0; width: 60px; height: 30px; display: block; }
+</style></head><body>
+<a id="link" style="top: 0" href="/elsewhere.html" target="_blank">news</a>
+<button id="ours" style="top: 40px" onclick="report('ours', window.open('tarnwick://app/Test.html'))">ours</button>
+<button id="web" style="top: 80px" onclick="report('web', window.open('/other.html'))">web</button>
+<script>
+function report(name, opened) { top.postMessage(name + ' ' + (opened === null ? 'null' : 'window'), '*'); }
+</script></body></html>
+)HTML";
+
+// A hostile page placed in the data folder: it would read our pages.
+const char* kDataPage = R"HTML(<!DOCTYPE html>
+<html><body><script>
+top.postMessage('ran', '*');
+var request = new XMLHttpRequest();
+request.open('GET', 'tarnwick://app/Test.html', false);
+request.send(null);
+top.postMessage('read ' + request.responseText.length, '*');
 </script></body></html>
 )HTML";
 
@@ -114,6 +162,7 @@ protected:
                               std::filesystem::copy_options::recursive);
         std::ofstream(sFolder / "html/Test.html") << kPage;
         std::ofstream(sFolder / "secret.txt") << "the local secret";
+        std::ofstream(sFolder / "data/evil.html") << kDataPage;
         startForeignSite();
         writeSolidPng("data/Background.png", kPageColor);
         writeSolidPng("html/UI/LoadingScreen_Full.png", kLoadingColor);
@@ -154,6 +203,9 @@ protected:
         sSite->Get("/frame.html", [frame](const httplib::Request&, httplib::Response& reply) {
             reply.set_content(frame, "text/html");
         });
+        sSite->Get("/news.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kPopupNews, "text/html");
+        });
         sSitePort = sSite->bind_to_any_port("127.0.0.1");
         ASSERT_GT(sSitePort, 0);
         sSiteThread = std::thread([] { sSite->listen_after_bind(); });
@@ -168,14 +220,31 @@ protected:
         });
     }
 
-    // Puts a frame of that address into the page and waits for its load.
-    static void addFrame(const std::string& address) {
-        evaluate("(function () { var f = document.createElement('iframe'); f.id = 'probe';"
+    // Puts a frame of that address into the page; made as the interface
+    // page makes its news frame when asked (its sandbox and its policy),
+    // over the whole page. window.probeLoaded is set once it loaded.
+    static void addFrame(const std::string& address, bool asTheNews = false) {
+        std::string tag = "<iframe>";
+        if (asTheNews) {
+            std::ifstream layout(sFolder / "html/GameLayoutLarge.html");
+            const std::string text((std::istreambuf_iterator<char>(layout)), {});
+            const size_t start = text.find("<iframe id=\"NewsFrame\"");
+            ASSERT_NE(start, std::string::npos);
+            tag = text.substr(start, text.find('>', start) + 1 - start);
+        }
+        evaluate("(function () { var t = document.createElement('template'); t.innerHTML = " +
+                 nlohmann::json(tag + "</iframe>").dump() +
+                 "; var f = t.content.firstChild; f.id = 'probe';" +
+                 std::string(asTheNews ? " f.style.cssText = 'position:absolute;left:0;top:0;"
+                                         "width:200px;height:150px;border:0';"
+                                       : "") +
+                 " f.onload = function () { window.probeLoaded = 1; };"
                  " f.src = '" + address + "'; document.body.appendChild(f); return 1; })()");
     }
     static void removeFrame() {
         evaluate("(function () { var f = document.getElementById('probe');"
-                 " if (f) f.remove(); window.frameReport = undefined; return 1; })()");
+                 " if (f) f.remove(); window.frameReport = undefined; window.probeLoaded = undefined;"
+                 " return 1; })()");
     }
 
     static void writeSolidPng(const std::string& name, const uint8_t* color) {
@@ -445,6 +514,7 @@ TEST_F(OffscreenPageTest, TheCallRoadAnswersSynchronously) {
 
 TEST_F(OffscreenPageTest, AForeignPageInAFrameReachesNeitherTheNativeSideNorOurFrame) {
     waitForLoad();
+    resetRefusalLog();
     std::vector<std::string> calls;
     setBridgeDispatcher([&calls](const std::string& function,
                                  const nlohmann::json& arguments) -> std::optional<nlohmann::json> {
@@ -452,7 +522,7 @@ TEST_F(OffscreenPageTest, AForeignPageInAFrameReachesNeitherTheNativeSideNorOurF
         return nlohmann::json("native");
     });
     ::testing::internal::CaptureStderr();
-    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/frame.html");
+    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/frame.html", true);
     ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; }));
     const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
     const std::string log = ::testing::internal::GetCapturedStderr();
@@ -460,15 +530,131 @@ TEST_F(OffscreenPageTest, AForeignPageInAFrameReachesNeitherTheNativeSideNorOurF
     setBridgeDispatcher({});
 
     EXPECT_EQ(report["namespace"], "undefined");
-    EXPECT_EQ(report["call"], "200 {}"); // the native side's answer of a refused call
+    // Our scheme is out of the foreign page's reach: no request of it, the
+    // native road's and 16 MB ones among them, leaves the page's process.
+    EXPECT_EQ(report["call"], "refused");
     EXPECT_EQ(report["topNamespace"], "refused");
     EXPECT_EQ(report["topDocument"], "refused");
     EXPECT_EQ(report["localFile"], "refused");
-    EXPECT_EQ(report["schemeFile"], "404 0");
+    EXPECT_EQ(report["schemeFile"], "refused");
+    EXPECT_EQ(report["bigRequest"], "refused");
+    EXPECT_EQ(report["images"], "0 of 300");
     EXPECT_TRUE(calls.empty()) << calls.front();
-    EXPECT_NE(log.find("bridge: refused a call from another origin\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("scheme: refused a request from another origin\n"), std::string::npos)
-        << log;
+    EXPECT_EQ(log.find("bridge:"), std::string::npos) << log;
+    EXPECT_EQ(log.find("scheme:"), std::string::npos) << log;
+
+    // Our page itself still gets the image the flood asked for.
+    EXPECT_EQ(evaluate("(function () { var r = new XMLHttpRequest();"
+                       " r.open('GET', 'tarnwick://data/Background.png', false);"
+                       " r.send(null); return r.status; })()"),
+              "200");
+}
+
+TEST_F(OffscreenPageTest, NoWindowButOurPageIsEverMadeAndNewsLinksGoToTheDesktopsBrowser) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    resetRefusalLog();
+    int calls = 0;
+    countCalls(calls);
+    std::vector<std::string> opened;
+    setLinkOpener([&opened](const std::string& address) { opened.push_back(address); });
+    GList* before = gtk_window_list_toplevels();
+    const unsigned windows = g_list_length(before);
+    g_list_free(before);
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+
+    addFrame(site + "/news.html", true);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    ::testing::internal::CaptureStderr();
+    click(30, 15); // the link
+    ASSERT_TRUE(pumpUntil([&opened] { return !opened.empty(); }));
+    click(30, 55); // our own page, in a window
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "ours null"; }));
+    click(30, 95); // a page of the web, in a window
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "web null"; }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    removeFrame();
+    setBridgeDispatcher({});
+    setLinkOpener({});
+
+    EXPECT_EQ(opened, (std::vector<std::string>{site + "/elsewhere.html", site + "/other.html"}));
+    GList* after = gtk_window_list_toplevels();
+    EXPECT_EQ(g_list_length(after), windows);
+    g_list_free(after);
+    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(log.find("bridge:"), std::string::npos) << log;
+}
+
+TEST_F(OffscreenPageTest, AFileOfTheDataFolderIsNoPageAndReadsNothingOfOurs) {
+    waitForLoad();
+    // A page placed in the data folder, framed: shown as the text it is,
+    // its script never runs (it would post what it read of our page).
+    addFrame("tarnwick://data/evil.html");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    EXPECT_EQ(evaluate("String(window.frameReport)"), "undefined");
+    removeFrame();
+
+    // Each file goes out with the type of its extension (those of the data
+    // folder, another origin, as the scheme's table says).
+    evaluate("window.types = {}; ['tarnwick://app/Test.html', 'tarnwick://app/GameLayout.css',"
+             " 'tarnwick://app/jquery.min.js', 'tarnwick://app/UI/LoadingScreen_Full.png',"
+             " 'tarnwick://app/Settings.js'].forEach(function (address) {"
+             "  var r = new XMLHttpRequest(); r.open('GET', address); r.responseType = 'blob';"
+             "  r.onloadend = function () {"
+             "    window.types[address] = r.response ? r.response.type : 'status ' + r.status; };"
+             "  r.send(); });"
+             " 1");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(Object.keys(window.types).length)") == "5"; }))
+        << evaluate("JSON.stringify(window.types)");
+    EXPECT_EQ(nlohmann::json::parse(evaluate("JSON.stringify(window.types)")),
+              (nlohmann::json{{"tarnwick://app/Test.html", "text/html"},
+                              {"tarnwick://app/GameLayout.css", "text/css"},
+                              {"tarnwick://app/jquery.min.js", "application/javascript"},
+                              {"tarnwick://app/UI/LoadingScreen_Full.png", "image/png"},
+                              {"tarnwick://app/Settings.js", "application/javascript"}}));
+}
+
+TEST_F(OffscreenPageTest, AFileBeyondTheBoundOrOfTwoNamesIsNotServed) {
+    waitForLoad();
+    namespace fs = std::filesystem;
+    std::ofstream(sFolder / "data/huge.png").flush();
+    fs::resize_file(sFolder / "data/huge.png", kSchemeMaxFileBytes + 1);
+    fs::create_hard_link(sFolder / "secret.txt", sFolder / "data/linked.png");
+    for (const char* address : {"tarnwick://data/huge.png", "tarnwick://data/linked.png"})
+        EXPECT_EQ(evaluate(std::string("(function () { var r = new XMLHttpRequest(); r.open('GET', '") +
+                           address +
+                           "', false); r.send(null); return r.status + ' ' + r.responseText.length;"
+                           " })()"),
+                  "404 0")
+            << address;
+    fs::remove(sFolder / "data/huge.png");
+    fs::remove(sFolder / "data/linked.png");
+}
+
+TEST_F(OffscreenPageTest, APageLoopingOnRefusedCallsWritesAFewLinesAndACount) {
+    waitForLoad();
+    uint64_t now = 1000;
+    setRefusalLogClock([&now] { return now; });
+    resetRefusalLog();
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(evaluate("(function () { for (var i = 0; i < 500; i++) {"
+                       " var r = new XMLHttpRequest();"
+                       " r.open('GET', 'tarnwick://app/bridge/anything?%5B%5D', false);"
+                       " r.send(null); } return 1; })()"),
+              "1");
+    now += kRefusalWindowMs;
+    sPage->pump();
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    setRefusalLogClock({});
+    resetRefusalLog();
+    std::string expected;
+    for (int i = 0; i < kRefusalBurst; ++i)
+        expected += "bridge: refused a call that did not come from the interface page\n";
+    expected += "refused " + std::to_string(500 - kRefusalBurst) +
+                " more page requests in 5 s without a line each\n";
+    EXPECT_EQ(log, expected);
 }
 
 TEST_F(OffscreenPageTest, OnlyTheTopFrameOfOurPageHoldsTheCallRoad) {
@@ -535,16 +721,19 @@ TEST_F(OffscreenPageTest, AFocusElementIdRunsNoScriptInTheMainFrame) {
 
 TEST_F(OffscreenPageTest, AMegabyteArgumentIsRefusedAndThePageGoesOn) {
     waitForLoad();
+    resetRefusalLog();
     int calls = 0;
     countCalls(calls);
-    ::testing::internal::CaptureStderr();
-    EXPECT_EQ(evaluate("typeof cef.uiapp.displayError('x'.repeat(1 << 20))"), "undefined");
-    const std::string log = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(calls, 0);
-    EXPECT_NE(log.find("bridge: refused a call of displayError: its arguments are beyond the "
-                       "bounds\n"),
-              std::string::npos)
-        << log;
+    for (const char* size : {"1 << 20", "16 << 20"}) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(evaluate(std::string("typeof cef.uiapp.displayError('x'.repeat(") + size + "))"),
+                  "undefined");
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(calls, 0);
+        EXPECT_EQ(log, "bridge: refused a call of displayError: its arguments are beyond the "
+                       "bounds\n")
+            << size;
+    }
     EXPECT_EQ(evaluate("String(cef.uiapp.displayError('short'))"), "1");
     EXPECT_EQ(calls, 1);
     setBridgeDispatcher({});

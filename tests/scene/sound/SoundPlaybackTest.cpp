@@ -136,6 +136,7 @@ TEST_F(SoundPlaybackTest, APageSoundIsASetOrASmallRegularFileInsideTheDataFolder
     fs::create_symlink("../../outside.wav", data / "sound/out.wav");
     fs::create_symlink(mRoot, data / "sound/root");
     fs::create_symlink("ok.wav", data / "sound/inside.wav");
+    fs::create_hard_link(mRoot / "outside.wav", data / "sound/linked.wav");
     std::ofstream(data / "sound/big.wav") << "RIFF";
     fs::resize_file(data / "sound/big.wav", cMaxPageSoundBytes + 1);
     ASSERT_EQ(mkfifo((data / "sound/pipe.wav").c_str(), 0600), 0);
@@ -143,7 +144,8 @@ TEST_F(SoundPlaybackTest, APageSoundIsASetOrASmallRegularFileInsideTheDataFolder
     for (const std::string& name : std::vector<std::string>{
              "/dev/zero", (data / "sound/ok.wav").string(), "../outside.wav",
           "sound/../../outside.wav", "sound/zero.wav", "sound/out.wav", "sound/root/outside.wav",
-          "sound/big.wav", "sound/pipe.wav", "sound", "sound/missing.wav", "sound\\ok.wav", ""}) {
+          "sound/big.wav", "sound/pipe.wav", "sound", "sound/missing.wav", "sound\\ok.wav", "",
+          "sound/linked.wav"}) {
         testing::internal::CaptureStderr();
         playPageSound(name);
         const std::string log = testing::internal::GetCapturedStderr();
