@@ -395,8 +395,15 @@ private:
         checkValue(entity, "charge", entity.mCharge, 0, mBounds.mCharge);
         checkValue(entity, "maximum health bonus", entity.mMaxHealthBonus, 0,
                    mBounds.mHealthBonus);
-        checkValue(entity, "knocked-out turns", entity.mKnockedOutTurns, 0,
-                   mBounds.mKnockedOutTurns);
+        // Without a graveyard (games saved before players had one) a
+        // knocked-out unit stays where it fell and counts on, a turn of its
+        // owner's at a time.
+        const Player* owner = mGame.getPlayer(entity.mOwner);
+        const int32_t knockedOutTurns =
+            owner != nullptr && owner->mGraveyard == nullptr
+                ? std::max(mBounds.mKnockedOutTurns, mGame.mTurnCount)
+                : mBounds.mKnockedOutTurns;
+        checkValue(entity, "knocked-out turns", entity.mKnockedOutTurns, 0, knockedOutTurns);
     }
 
     // The grid whose slot holds the entity; null when none does.
@@ -435,6 +442,10 @@ private:
     // each of that player and on the board (or, knocked out long enough, in
     // its graveyard).
     void checkVictoryUnits() {
+        // Without victory pools the lists decide nothing (games saved before
+        // players kept them have none).
+        if (!SettingsManager::instance().mUseVictoryHealthPool)
+            return;
         // Without its layout (content not loaded) what the board placed is
         // not known.
         const GameBoard* board = mGame.mGameBoard;

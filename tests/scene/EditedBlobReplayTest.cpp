@@ -183,7 +183,8 @@ TEST_F(EditedBlobReplayTest, EveryEditIsRefusedOrReplaysToItsEndAndPlaysOn) {
             player.playTurn(turn.blob, turn.opener, 3, played, outcome);
         for (const std::string& problem : outcome.mProblems)
             EXPECT_NE(problem.find("does not load"), std::string::npos) << problem;
-        if (!next.empty())
+        if (!next.empty()) {
             EXPECT_GE(played.mNextTurn, 1);
+        }
     }
 }

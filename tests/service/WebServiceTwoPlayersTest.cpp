@@ -106,19 +106,19 @@ protected:
 TEST_F(TwoPlayersTest, TheCreatorsTurnAfterAnAcceptanceIsRefusedAndGoesThroughOnTheFetchedState) {
     ASSERT_EQ(mBob.accept(mId, "accepted"), 0);
     EXPECT_EQ(mBob.held(mId), "accepted 2/2");
-    EXPECT_EQ(mAlice.submit(mId, "on-created", 1), cStaleStateResult);
+    EXPECT_EQ(mAlice.submit(mId, "on-created", 2), cStaleStateResult);
     // Nothing of the refused turn is kept; the fetch brings Bob's state.
     EXPECT_EQ(mAlice.held(mId), "created 1/1");
     ASSERT_EQ(mAlice.client.getGameState(mId), 0);
     EXPECT_EQ(mAlice.held(mId), "accepted 2/2");
-    ASSERT_EQ(mAlice.submit(mId, "on-accepted", 1), 0);
+    ASSERT_EQ(mAlice.submit(mId, "on-accepted", 2), 0);
     EXPECT_EQ(mAlice.held(mId), "on-accepted 3/3");
     ASSERT_EQ(mBob.client.getGameState(mId), 0);
     EXPECT_EQ(mBob.held(mId), "on-accepted 3/3");
 }
 
 TEST_F(TwoPlayersTest, AnAcceptanceBuiltBeforeTheCreatorsTurnIsRefused) {
-    ASSERT_EQ(mAlice.submit(mId, "alice-first", 1), 0);
+    ASSERT_EQ(mAlice.submit(mId, "alice-first", 2), 0);
     EXPECT_EQ(mAlice.held(mId), "alice-first 2/2");
     EXPECT_EQ(mBob.accept(mId, "on-created"), cStaleStateResult);
     EXPECT_EQ(mBob.held(mId), "on-created 1/1");

@@ -350,7 +350,9 @@ struct PageWindow {
 
 TEST_F(OffscreenPageTest, ThePageLiesUnderTheBoardInOneFrame) {
     waitForLoad();
-    PageWindow shown(kBoardWidth, kBoardHeight);
+    // The view is the window's size, as the client's is; the board lies in
+    // it where the view's translation puts it.
+    PageWindow shown(kWidth, kHeight);
     ASSERT_TRUE(shown.ready) << SDL_GetError();
     CCEGLView& view = shown.view;
     view.translate(kBoardX, kBoardY);

@@ -520,7 +520,6 @@ TEST_F(GameArchiveTest, InconsistentArchivesAreRefused) {
 // problems are what self-play's check finds.
 TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
     playSomeActions();
-    Player* p0 = player(0);
     Player* p1 = player(1);
     // Two units of player 0 on the board.
     std::vector<Entity*> units;

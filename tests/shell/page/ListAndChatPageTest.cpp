@@ -741,10 +741,12 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
     const size_t linesBefore = storedLines();
     const std::string shownBefore = read("$('#ChatText .ChatLine').length");
 
-    // Game 3 shows on the board.
+    // Game 3 shows on the board, its chat prepared (which lets the chat's
+    // input take text).
     page.handler.mCurrentGameID = 3;
     sHost->setGameViewShown(true);
-    runInPage("$('#GameBoard').show(); $('#GameBackButton').show();");
+    runInPage("$('#GameBoard').show(); $('#GameBackButton').show(); "
+              "$('#ChatInput').prop('disabled', false);");
     const struct {
         const char* screen;
         const char* field;
@@ -1061,7 +1063,11 @@ TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
     EXPECT_EQ(outside("#TeamSelectScreen .RosterEntry, #TeamSelectCreateGame"),
               "0 of " + std::to_string(std::stoi(read("$('#TeamSelectRoster .RosterEntry').length")) + 1));
 
-    // Back and Reload: in the window, under the board's rectangle.
+    // Back and Reload, as a shown game has them (an earlier test may have
+    // closed its board, and left the document scrolled to a field it
+    // typed in): in the window, under the board's rectangle.
+    runInPage("$('#GameBackButton, #GameReloadButton').show(); window.scrollTo(0, 0);");
+    settle();
     EXPECT_EQ(read("$('#GameBackButton, #GameReloadButton').filter(function () { var r = "
                    "this.getBoundingClientRect(); return $(this).is(':visible') && r.top >= 654 "
                    "&& r.bottom <= 680 && r.left >= 313 && r.right <= 1280; }).length"),

@@ -46,9 +46,10 @@ protected:
         ASSERT_EQ(created.attribute("state_version"), "1");
     }
 
-    // Alice's turn, sent as the client sends it (count 1: her first),
-    // built on the state of that version (none: the field left out).
-    ServiceReplyText aliceTurn(const std::string& state, const char* version, int count = 1) {
+    // Alice's turn, sent as the client sends it (count 2: her first, the
+    // count it ends at), built on the state of that version (none: the
+    // field left out).
+    ServiceReplyText aliceTurn(const std::string& state, const char* version, int count = 2) {
         FormFields before = {{"gameid", mId},
                              {"tauntRequest", "0"},
                              {"clientBuildVersion", "1039"},
@@ -133,7 +134,7 @@ TEST_F(ServerStateVersionTest, OnlyTheChangesThatMoveTheGameRaiseItsVersion) {
         {"a version that is no number", [&] { return outcome(bobAccepts("one")); }, "Error/InvalidStateVersion", 1},
         {"an acceptance", [&] { return outcome(bobAccepts("1")); }, "Success/", 2},
         {"a turn without a version", [&] { return outcome(aliceTurn("unchecked", nullptr)); }, "Game/", 3},
-        {"a turn on an old version", [&] { return outcome(aliceTurn("late", "2", 2)); }, "Error/StaleState", 3},
+        {"a turn on an old version", [&] { return outcome(aliceTurn("late", "2", 3)); }, "Error/StaleState", 3},
     };
     for (const auto& row : rows) {
         EXPECT_EQ(row.act(), row.outcome) << row.what;
