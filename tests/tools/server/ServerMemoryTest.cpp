@@ -59,5 +59,12 @@ TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
                 before, after);
     ASSERT_GT(before, 0);
     // Keeping the requests would add over 270 MB (each body is 2.7 MB).
-    EXPECT_LT(after - before, 48 * 1024);
+    // The sanitizer's allocator keeps more for itself (about 50 MB here,
+    // against 6 MB without it), still far below that.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr long cGrowthKib = 128 * 1024;
+#else
+    constexpr long cGrowthKib = 48 * 1024;
+#endif
+    EXPECT_LT(after - before, cGrowthKib);
 }
