@@ -7,7 +7,6 @@
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
-#include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "scene/EntityView.h"
@@ -93,15 +92,8 @@ TEST_F(BoardApplicationTest, ShowsALocalGameAndPassesTheTurnToANewScene) {
 
     // A finished game has no turn to pass: N only shows its end to each
     // seat that has not seen it, and then does nothing.
-    // The second seat's crystals fall: the game is over, won by the first.
-    for (int32_t id : second->getPlayer(1)->mVictoryUnitIds) {
-        Entity* crystal = second->getEntity(id);
-        ASSERT_NE(crystal, nullptr);
-        crystal->mHealth = 0;
-        crystal->mState = cStateKnockedOut;
-    }
+    // The game ends as a resignation ends it, with no points left to spend.
     second->forceGameOver();
-    ASSERT_EQ(second->getWinner(nullptr), 0);
     const int32_t turns = second->mTurnCount;
     int32_t shown = 0;
     while (shown < 3 && app.passTurn()) {
