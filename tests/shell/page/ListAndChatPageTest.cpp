@@ -48,6 +48,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -719,6 +720,12 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
         send(event);
         settle();
     };
+    // The page takes key events in its own time: each typing waits until
+    // the document saw the release of every key it sent (its text, then
+    // Enter), whichever element had them.
+    runInPage("window.keysReleased = 0; document.addEventListener('keyup', "
+              "function () { ++window.keysReleased; }, true);");
+    size_t keysSent = 0;
     const auto type = [&](const char* text) {
         SDL_Event event{};
         event.type = SDL_TEXTINPUT;
@@ -730,6 +737,10 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
             enter.key.keysym.sym = SDLK_RETURN;
             send(enter);
         }
+        keysSent += std::strlen(text) + 1;
+        const std::string expected = std::to_string(keysSent);
+        EXPECT_TRUE(pumpUntil([&] { return read("String(window.keysReleased)") == expected; }))
+            << text;
         settle();
     };
     const auto storedLines = [] {
