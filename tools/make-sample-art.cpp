@@ -561,6 +561,55 @@ const std::map<std::string, Symbol>& symbols() {
          {segment(-0.45f, -0.95f, -0.45f, 0.95f, 0.09f), segment(0.45f, -0.95f, 0.45f, 0.95f, 0.09f),
           segment(-0.75f, -0.6f, 0.75f, -0.6f, 0.08f), segment(-0.75f, 0, 0.75f, 0, 0.08f),
           segment(-0.75f, 0.6f, 0.75f, 0.6f, 0.08f)}},
+        // The effects' own: a four-pointed glint.
+        {"Spark",
+         {poly({{0, -1.0f}, {0.18f, -0.18f}, {1.0f, 0}, {0.18f, 0.18f}, {0, 1.0f}, {-0.18f, 0.18f},
+                {-1.0f, 0}, {-0.18f, -0.18f}})}},
+        // A blade's sweep: a crescent opening downward.
+        {"Slash", {circle(0, 0.1f, 0.85f), circle(0, 0.45f, 0.85f, true)}},
+        // A skull: a dome and a jaw, two eyes and a nose cut out.
+        {"Skull",
+         {circle(0, -0.2f, 0.7f), poly({{-0.4f, 0.2f}, {0.4f, 0.2f}, {0.35f, 0.85f}, {-0.35f, 0.85f}}),
+          circle(-0.28f, -0.15f, 0.18f, true), circle(0.28f, -0.15f, 0.18f, true),
+          poly({{0, 0.1f}, {0.1f, 0.3f}, {-0.1f, 0.3f}}, true),
+          segment(-0.12f, 0.6f, -0.12f, 0.9f, 0.05f, true), segment(0.12f, 0.6f, 0.12f, 0.9f, 0.05f, true)}},
+        // A puff of smoke: three round clouds on a flat foot.
+        {"Smoke",
+         {circle(-0.45f, 0.2f, 0.4f), circle(0.45f, 0.2f, 0.4f), circle(0, -0.2f, 0.55f),
+          poly({{-0.85f, 0.2f}, {0.85f, 0.2f}, {0.85f, 0.6f}, {-0.85f, 0.6f}})}},
+        // A bolt of lightning.
+        {"Bolt",
+         {poly({{0.15f, -1.0f}, {0.55f, -1.0f}, {0.2f, -0.2f}, {0.55f, -0.2f}, {-0.3f, 1.0f},
+                {-0.05f, 0.1f}, {-0.45f, 0.1f}})}},
+        // Two links of a chain, one above the other.
+        {"Chain", {ring(0, -0.4f, 0.45f, 0.12f), ring(0, 0.4f, 0.45f, 0.12f)}},
+        // Two chevrons pointing up: raised, or pushed away.
+        {"Chevrons",
+         {segment(-0.7f, -0.05f, 0, -0.75f, 0.15f), segment(0, -0.75f, 0.7f, -0.05f, 0.15f),
+          segment(-0.7f, 0.65f, 0, -0.05f, 0.15f), segment(0, -0.05f, 0.7f, 0.65f, 0.15f)}},
+        // A locomotive seen from the front: cab, boiler face with its lamp,
+        // buffers and the cow-catcher.
+        {"Train",
+         {poly({{-0.6f, -0.95f}, {0.6f, -0.95f}, {0.6f, 0.45f}, {-0.6f, 0.45f}}),
+          circle(0, -0.05f, 0.38f, true), circle(0, -0.05f, 0.26f), circle(0, -0.65f, 0.12f, true),
+          segment(-0.85f, 0.55f, 0.85f, 0.55f, 0.08f),
+          poly({{-0.7f, 0.62f}, {0.7f, 0.62f}, {0.35f, 0.98f}, {-0.35f, 0.98f}})}},
+        // A cog: a toothed wheel with a hole.
+        {"Gear",
+         {ring(0, 0, 0.55f, 0.2f), segment(0, -0.95f, 0, 0.95f, 0.16f),
+          segment(-0.95f, 0, 0.95f, 0, 0.16f), segment(-0.67f, -0.67f, 0.67f, 0.67f, 0.16f),
+          segment(-0.67f, 0.67f, 0.67f, -0.67f, 0.16f), circle(0, 0, 0.28f, true)}},
+        // A chest: a box under its lid, with a lock.
+        {"Chest",
+         {poly({{-0.85f, -0.55f}, {0.85f, -0.55f}, {0.85f, 0.75f}, {-0.85f, 0.75f}}),
+          segment(-0.85f, -0.1f, 0.85f, -0.1f, 0.06f, true), circle(0, -0.1f, 0.17f, true)}},
+        // A speech bubble with its tail.
+        {"Bubble",
+         {circle(0, -0.15f, 0.75f), poly({{-0.05f, 0.4f}, {0.45f, 0.4f}, {-0.25f, 0.95f}})}},
+        // A sword over a shield, for physical damage and defense icons in a
+        // size that reads small.
+        {"Blade", {segment(0, -0.85f, 0, 0.45f, 0.17f), segment(-0.5f, 0.45f, 0.5f, 0.45f, 0.13f),
+                   segment(0, 0.5f, 0, 0.85f, 0.13f)}},
     };
     return table;
 }
@@ -582,6 +631,23 @@ const Symbol& symbolFor(const std::string& stem) {
         {"Hide", "Pelt"},         {"Charm", "Fang"},
         {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
         {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
+        // The effects that units, items and the board play.
+        {"ArmorBuster01", "Burst"},  {"APSpawn01", "Ghost"},   {"CorpseStompAP01", "Skull"},
+        {"CorpseStompBR01", "Skull"}, {"CorpseStomp01", "Skull"}, {"SpikeDamage01", "CrystalSpikes"},
+        {"Typhoon01", "Storm"},      {"WitchCorpseExplosion01", "Burst"},
+        {"WitchCorpseExplosionBig01", "Burst"}, {"CrystalShard", "Crystal"},
+        {"CrystalShard_Color", "Crystal"}, {"DeploySmoke_Top", "Smoke"},
+        {"DeploySmoke_Bottom", "Smoke"}, {"NinjaSmoke_Top", "Smoke"}, {"NinjaSmoke_Bottom", "Smoke"},
+        {"ArrowHit", "Arrow"},       {"AxeHit", "Axe"},        {"CrystalDestruction01", "CrystalBroken"},
+        {"Defeated01", "Skull"},     {"DefeatedFX_DefeatedTextProgrammatic", "Skull"},
+        {"EquipWeapon", "Sword"},    {"GearUpgrade01", "Chevrons"}, {"LightningBig", "Bolt"},
+        {"MeleeSlash01", "Slash"},   {"MeleeSlashBig01", "Slash"}, {"ReviveBack01", "Spark"},
+        {"ReviveFront01", "Spark"},  {"SoulLeech01", "Ghost"}, {"SwordGlow", "Sword"},
+        {"SwordSwipe", "Slash"},     {"Teleport01", "Teleporter"}, {"Train", "Train"},
+        {"TutorialEnd01", "Star"},   {"Victory01", "Crown"},   {"VictoryChallenge01", "Crown"},
+        {"VictoryFX_TextProgrammatic", "Crown"}, {"VictoryFX_TextProgrammaticChallenge", "Crown"},
+        {"WitchHit", "Hat"},         {"WitchLink", "Chain"},   {"WitchLink2", "Chain"},
+        {"WraithSpawn01", "Ghost"},  {"HealingCross", "Cross"}, {"Knockback_Effect", "Chevrons"},
     };
     std::string name = stem;
     for (const char* suffix : {"_LargePortrait", "_Portrait", "_Away"})
@@ -1000,12 +1066,26 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
             canvas.fill(thin, overlayColor(stem), 170);
             break;
         }
+        if (stem == "Spark") {
+            // A point of light (the chest door's lamp, sparks of hits): a
+            // warm glint on a soft glow.
+            const Color warm{255, 236, 170};
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+                    canvas.blend(x, y, warm, 1.0f,
+                                 uint8_t(std::clamp(1.0f - d, 0.0f, 1.0f) * 150));
+                }
+            drawSymbol(canvas, symbols().at("Spark"), c, c, size * 0.45f, Color{255, 255, 240});
+            break;
+        }
         canvas.fill(ring, team, 220);
-        // A buff's icon shows on its unit, mirrored with it: a symbol.
-        if (&symbolFor(stem) != &symbols().at("Diamond"))
-            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.22f, team);
-        else
-            font.draw(canvas, initial, c, c, size * 0.4f, team);
+        // An effect shows mirrored with its unit: a symbol that reads either
+        // way, a burst for an effect with none of its own.
+        drawSymbol(canvas,
+                   &symbolFor(stem) != &symbols().at("Diamond") ? symbolFor(stem)
+                                                                : symbols().at("Burst"),
+                   c, c, size * 0.22f, team);
         break;
     }
     case Kind::ColorLayer: {
@@ -1047,8 +1127,10 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     return canvas;
 }
 
-// The content's sprite sheets: cells of a size in a grid, each a box in a
-// colour of its own with its index, so the cell shown can be read.
+// The content's sprite sheets: cells of a size in a grid, drawn as frames
+// of what they show. The train's: a locomotive seen from the front as it
+// comes down its column (symmetric, so the second team's mirrored frames
+// match), its lamp flickering from frame to frame.
 struct SheetImage {
     std::string path;
     int cellWidth, cellHeight, perRow, perColumn;
@@ -1058,21 +1140,50 @@ const std::vector<SheetImage>& sheetImages() {
     return sheets;
 }
 
-Canvas drawSheet(Font& font, const SheetImage& sheet, int scale) {
+Canvas drawSheet(const SheetImage& sheet, int scale) {
     const float w = float(sheet.cellWidth * scale);
     const float h = float(sheet.cellHeight * scale);
+    const int count = sheet.perRow * sheet.perColumn;
     Canvas canvas(int(w) * sheet.perRow, int(h) * sheet.perColumn);
-    for (int i = 0; i < sheet.perRow * sheet.perColumn; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float cx = (float(i % sheet.perRow) + 0.5f) * w;
         const float cy = (float(i / sheet.perRow) + 0.5f) * h;
-        const float margin = 4.0f * scale;
-        const auto box = [=](float x, float y) {
-            return std::max(std::fabs(x - cx) - (w / 2 - margin),
-                            std::fabs(y - cy) - (h / 2 - margin));
+        // A box centred at (x, y) with half sizes and a rounded corner.
+        const auto box = [](float x, float y, float hx, float hy, float corner) {
+            return [=](float px, float py) {
+                const float dx = std::max(std::fabs(px - x) - (hx - corner), 0.0f);
+                const float dy = std::max(std::fabs(py - y) - (hy - corner), 0.0f);
+                return std::hypot(dx, dy) - corner;
+            };
         };
-        const Color shade{uint8_t(90 + 20 * i), uint8_t(70 + 10 * i), uint8_t(60)};
-        canvas.fill(box, shade);
-        font.draw(canvas, std::to_string(i), cx, cy, h * 0.5f, Color{255, 255, 255});
+        const auto disc = [](float x, float y, float r) {
+            return [=](float px, float py) { return std::hypot(px - x, py - y) - r; };
+        };
+        // The cab behind, its roof lighter.
+        canvas.fill(box(cx, cy - 0.1f * h, 0.4f * w, 0.34f * h, 0.1f * h), Color{40, 36, 40});
+        canvas.fill(box(cx, cy - 0.1f * h, 0.38f * w, 0.31f * h, 0.08f * h), Color{70, 62, 66});
+        canvas.fill(box(cx, cy - 0.4f * h, 0.36f * w, 0.03f * h, 0.02f * h), Color{110, 100, 104});
+        // Its windows, lit.
+        for (const float side : {-1.0f, 1.0f})
+            canvas.fill(box(cx + side * 0.26f * w, cy - 0.16f * h, 0.07f * w, 0.11f * h, 0.03f * h),
+                        Color{250, 220, 140});
+        // The boiler's face with the lamp.
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.3f * h), Color{96, 60, 32});
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.26f * h), Color{150, 96, 50});
+        const float flicker = 0.85f + 0.15f * float((i * 5) % count) / float(count);
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.16f * h), Color{255, 240, 190},
+                    uint8_t(120 * flicker));
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.1f * h), Color{255, 250, 220}, uint8_t(255 * flicker));
+        // The buffer beam with its buffers, and the cow-catcher below.
+        canvas.fill(box(cx, cy + 0.28f * h, 0.46f * w, 0.05f * h, 0.02f * h), Color{170, 40, 30});
+        for (const float side : {-1.0f, 1.0f})
+            canvas.fill(disc(cx + side * 0.4f * w, cy + 0.28f * h, 0.07f * h), Color{150, 150, 156});
+        const std::vector<Point> catcher = {{cx - 0.3f * w, cy + 0.33f * h},
+                                            {cx + 0.3f * w, cy + 0.33f * h},
+                                            {cx + 0.16f * w, cy + 0.46f * h},
+                                            {cx - 0.16f * w, cy + 0.46f * h}};
+        canvas.fill([&](float x, float y) { return polygonDistance(catcher, {x, y}); },
+                    Color{90, 90, 98});
     }
     return canvas;
 }
@@ -1300,8 +1411,8 @@ Canvas drawUiImage(Font& font, const std::string& path, int width, int height, i
     } else if (stem == "Avatar_Chest") {
         canvas.fill(roundedBox(canvas, 1 * s, 6 * s), Color{70, 50, 30});
         canvas.fill(roundedBox(canvas, 4 * s, 4 * s), Color{170, 120, 60});
-        font.draw(canvas, "T", canvas.width / 2.0f, canvas.height / 2.0f, canvas.height * 0.6f,
-                  Color{255, 255, 255});
+        drawSymbol(canvas, symbols().at("Chest"), canvas.width / 2.0f, canvas.height / 2.0f,
+                   canvas.height * 0.3f, Color{255, 255, 255});
     } else if (stem == "FullScreenFade") {
         canvas.fill([](float, float) { return -1.0f; }, Color{0, 0, 0}, 160);
     } else {
@@ -1367,6 +1478,7 @@ struct HudImage {
     Shape shape;
     Color color;
     std::string text; // drawn over the shape; none when empty
+    std::string symbol = {}; // a symbol of symbols() drawn in white over the shape
 };
 
 std::vector<HudImage> hudImages() {
@@ -1392,7 +1504,7 @@ std::vector<HudImage> hudImages() {
         {"ActionPoints_MetalBG.png", 56, 56, Shape::Disc, Color{130, 135, 145}, ""},
         {"ActionPoints_Arrow.png", 14, 14, Shape::Arrow, Color{255, 230, 120}, ""},
         {"ActionPoints_Gem.png", 24, 8, Shape::Gem, Color{80, 220, 240}, ""},
-        {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, ""},
+        {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, "", "Bubble"},
         {"UI/Avatars/Avatar_Submit.png", 64, 64, Shape::Disc, submit, "GO"},
         {"UI/Avatars/Avatar_Settings.png", 64, 64, Shape::Disc, settings, "S"},
         {"UI/Avatars/Avatar_Undo.png", 64, 64, Shape::Disc, Color{170, 140, 60}, "AP"},
@@ -1432,13 +1544,13 @@ std::vector<HudImage> panelImages() {
     return {
         {"HelpTooltip_InsetHP.png", 104, 14, Shape::Bar, Color{20, 18, 24}, ""},
         {"HelpTooltip_HPBar.png", 100, 10, Shape::Bar, Color{70, 210, 80}, ""},
-        {"HelpTooltip_HP.png", 24, 24, Shape::Disc, Color{200, 60, 60}, "+"},
+        {"HelpTooltip_HP.png", 24, 24, Shape::Disc, Color{200, 60, 60}, "", "Cross"},
         {"HelpTooltip_Bulletpoint.png", 6, 6, Shape::Disc, gold, ""},
         {"HelpTooltip_SeparatorWide.png", 280, 3, Shape::Bar, gold, ""},
-        {"UI/TooltipIcon_PhysDmg.png", 24, 24, Shape::Disc, Color{190, 110, 50}, "P"},
-        {"UI/TooltipIcon_MagicDmg.png", 24, 24, Shape::Disc, Color{140, 70, 200}, "M"},
-        {"UI/TooltipIcon_PhysDef.png", 24, 24, Shape::Disc, Color{120, 125, 135}, "D"},
-        {"UI/TooltipIcon_MagicRes.png", 24, 24, Shape::Disc, Color{60, 110, 200}, "R"},
+        {"UI/TooltipIcon_PhysDmg.png", 24, 24, Shape::Disc, Color{190, 110, 50}, "", "Blade"},
+        {"UI/TooltipIcon_MagicDmg.png", 24, 24, Shape::Disc, Color{140, 70, 200}, "", "Star"},
+        {"UI/TooltipIcon_PhysDef.png", 24, 24, Shape::Disc, Color{120, 125, 135}, "", "Shield"},
+        {"UI/TooltipIcon_MagicRes.png", 24, 24, Shape::Disc, Color{60, 110, 200}, "", "Resist"},
         {"UI/TooltipIcon_Range.png", 18, 18, Shape::Disc, Color{230, 150, 40}, ""},
         {"UI/TooltipIcon_Movement.png", 18, 18, Shape::Disc, Color{60, 190, 210}, ""},
         {"TooltipIcon_RangeTile.png", 10, 10, Shape::Bar, Color{230, 150, 40}, ""},
@@ -1588,6 +1700,9 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
     }
     if (!image.text.empty())
         font.draw(canvas, image.text, cx, cy, canvas.height * 0.45f, Color{255, 255, 255});
+    if (!image.symbol.empty())
+        drawSymbol(canvas, symbols().at(image.symbol), cx, cy, canvas.height * 0.3f,
+                   Color{255, 255, 255});
     return canvas;
 }
 
@@ -1814,7 +1929,7 @@ int main(int argc, char** argv) {
         if (sheet != sheetImages().end()) {
             for (int scale : {1, 2}) {
                 const std::string file = scale == 1 ? image : withSuffix(image, "-hd");
-                if (!drawSheet(font, *sheet, scale).save(data / file)) {
+                if (!drawSheet(*sheet, scale).save(data / file)) {
                     std::fprintf(stderr, "cannot write %s\n", file.c_str());
                     return 1;
                 }
