@@ -1392,9 +1392,12 @@ Canvas drawUiImage(Font& font, const std::string& path, int width, int height, i
         canvas.fill(roundedBox(canvas, 6 * s, 6 * s),
                     deploy ? Color{90, 200, 120} : Color{255, 255, 255}, deploy ? 60 : 70);
     } else if (stem == "RangedAttackArrow") {
-        // Points right from its left edge's middle.
+        // Points right from its left edge's middle. The board stretches
+        // the image to about 1.42 times the distance to the square it
+        // points at: the tip stands at 0.7 of the width, so that it lands
+        // on that square (the rest is clear).
         const float cy = canvas.height / 2.0f, head = canvas.height * 0.9f;
-        const float tip = canvas.width - 1.0f;
+        const float tip = canvas.width * 0.7f;
         canvas.fill(
             [=](float x, float y) {
                 const float shaft = std::max(std::fabs(y - cy) - 3 * s, x - (tip - head));
@@ -1438,7 +1441,7 @@ std::vector<UiImage> uiImages() {
         {"UI_Tooltip2.png", 24, 24, true},
         {"UI_Tooltip3.png", 24, 24, true},
         {"UI_Tooltip4.png", 24, 24, true},
-        {"HelpTooltip_BG.png", 300, 200, true},
+        {"HelpTooltip_BG.png", 300, 220, true},
         {"HelpTooltip_Separator.png", 190, 3, true},
         {"UI/FullScreenFade.png", 16, 16, true},
         {"UI/FakeCursor.png", 24, 24, true},
@@ -1501,7 +1504,8 @@ std::vector<HudImage> hudImages() {
         {"UI/NextGameButton_Pressed.png", 76, 40, Shape::Button, pressed(next), ""},
         {"UI_FFButton.png", 44, 44, Shape::Disc, skip, ">>"},
         {"UI_FFButton_Pressed.png", 44, 44, Shape::Disc, pressed(skip), ">>"},
-        {"ActionPoints_MetalBG.png", 56, 56, Shape::Disc, Color{130, 135, 145}, ""},
+        // Within the 26 points between its centre and the scene's bottom edge.
+        {"ActionPoints_MetalBG.png", 50, 50, Shape::Disc, Color{130, 135, 145}, ""},
         {"ActionPoints_Arrow.png", 14, 14, Shape::Arrow, Color{255, 230, 120}, ""},
         {"ActionPoints_Gem.png", 24, 8, Shape::Gem, Color{80, 220, 240}, ""},
         {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, "", "Bubble"},
