@@ -67,20 +67,6 @@ protected:
                << ") is not inside the scene";
     }
 
-    // A sprite tile of the current player's rack (an item without a
-    // puppet, which lifts by growing), or null.
-    Entity* spriteRackTile() const {
-        TileRack* rack = game()->getCurrentPlayer()->mTileRack;
-        for (int32_t index = 0; index < rack->getSlotCount(); ++index) {
-            Entity* tile = rack->getEntityAtIndex(index);
-            const auto* view =
-                tile != nullptr ? dynamic_cast<const EntityView*>(tile->getEntityLink()) : nullptr;
-            if (view != nullptr && view->puppet() == nullptr && tile->canBeDragged())
-                return tile;
-        }
-        return nullptr;
-    }
-
     // Deploys, with the mouse, a rack unit that shoots where its arrow
     // toward the near edge reaches the first row without being cut short
     // (the row of its range), else on the farthest row it may go to; the
