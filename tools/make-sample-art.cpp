@@ -1,7 +1,8 @@
 // Draws the placeholder art of the sample content: every ".png" that the
 // XML files, puppet files (".Puppet", ".PuppetAttachment") and particle files (".plist") in the
-// data folder name gets a simple, clear image (a shape in its team's colour with the name's
-// initial), written at its size in points and again as an "-hd" file at twice the pixels. Unit
+// data folder name gets a simple, clear image (a shape in its team's colour with a symbol of
+// its own that reads the same mirrored; a civ's emblems keep its initial), written at its size
+// in points and again as an "-hd" file at twice the pixels. Unit
 // and part images and the avatar packs' pictures also get their "_Color" layer (a white band
 // the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit
 // disc's silhouette, once, at its size in points: touches compare mask pixels with points one
@@ -19,7 +20,7 @@
 // and "Ability" where an effect plays it; the victory units' debuff layers and the
 // aura overlays with their stages and idles; every effect the playback plays by
 // name; the protos' deploy effect groups, each holding a puppet of its name), then
-// their images with the rest (the sprite sheets as numbered cells);
+// their images with the rest (the sprite sheets as frames of what they show);
 // the images the code names itself (shards, crosses, smoke, the knockback
 // mark) are drawn from a list of their own.
 //
