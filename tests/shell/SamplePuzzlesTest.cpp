@@ -12,6 +12,8 @@
 #include "puzzle/PuzzleScriptRuntime.h"
 #include "puzzle/PuzzleSectionTrigger.h"
 
+#include "platform/render/CCSprite.h"
+
 #include <functional>
 
 namespace {
@@ -400,4 +402,65 @@ TEST_F(SamplePuzzlesTest, HoldTheLineBriefsAPlayerWhoHasPlayedBefore) {
     // The login form marks the player as one who played before.
     prefSetBool("EverPlayedGame", true);
     play("ChallengeHoldTheLine", cHoldStart, {tapping(cHoldArchers)});
+}
+
+TEST_F(SamplePuzzlesTest, TheHighlightedGoKeepsItsLabelReadable) {
+    // The tutorial points at GO: its help indicator stands at the button's
+    // corner, clear of the label in the middle half of the image.
+    play("TutorialTurns", cTurnsStart, turnsLine());
+    const Button* go = scene()->mSubmitButton;
+    ASSERT_TRUE(go->getIsVisible());
+    const auto* indicator = dynamic_cast<cocos2d::CCSprite*>(go->mTooltipIndicator);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->getIsVisible());
+    const cocos2d::CCSize image = go->getSprite()->getContentSize();
+    const cocos2d::CCSize mark = indicator->getContentSize();
+    const cocos2d::CCPoint at = indicator->getPosition();
+    const cocos2d::CCRect label(go->getPosition().x - image.width / 4,
+                                go->getPosition().y - image.height / 4, image.width / 2,
+                                image.height / 2);
+    const float scale = indicator->getScale();
+    const cocos2d::CCRect drawn(at.x - mark.width * scale / 2, at.y - mark.height * scale / 2,
+                                mark.width * scale, mark.height * scale);
+    EXPECT_FALSE(cocos2d::CCRect::CCRectIntersectsRect(label, drawn))
+        << "the indicator at (" << at.x << ", " << at.y << ") covers the label";
+}
+
+TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
+    play("ChallengeHoldTheLine", cHoldStart,
+         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
+          pressingGo(cHoldDefend)});
+    expectEnd(false);
+    PuzzleCompleteLayer* layer = completeLayer();
+    ASSERT_NE(layer, nullptr);
+    const Game* lost = gCurrentGame;
+    tapButton(layer->getOkButton());
+    run(1.0f);
+    ASSERT_NE(gCurrentGame, lost) << "Retry started nothing";
+    EXPECT_EQ(gCurrentGame->mPuzzleCategory, mCategory);
+    EXPECT_EQ(gCurrentGame->mPuzzleIndex, mIndex);
+    EXPECT_FALSE(gCurrentGame->mGameOver);
+    expectShown(cHoldStart);
+    EXPECT_EQ(completeLayer(), nullptr);
+}
+
+TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
+    play("ChallengeHoldTheLine", cHoldStart,
+         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
+          pressingGo(cHoldDefend)});
+    PuzzleCompleteLayer* layer = completeLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getSecondButton(), nullptr);
+    const size_t before = mPage.statements().size();
+    tapButton(layer->getSecondButton());
+    run(0.5f);
+    std::vector<std::string> after(mPage.statements().begin() + long(before),
+                                   mPage.statements().end());
+    EXPECT_NE(std::ranges::find_if(after,
+                                   [](const std::string& statement) {
+                                       return statement.find("navigateTo(\"Challenges\")") !=
+                                              std::string::npos;
+                                   }),
+              after.end())
+        << "Back did not lead to the challenges";
 }

@@ -187,13 +187,35 @@ Plan press(Button* GameScene::*member) {
     };
 }
 
-bool completionShown() {
+PuzzleCompleteLayer* completionLayer() {
     GameScene* scene = boardScene();
     const auto* children = scene != nullptr ? scene->getChildren() : nullptr;
     for (size_t i = 0; children != nullptr && i < children->count(); ++i)
-        if (dynamic_cast<PuzzleCompleteLayer*>(children->getObjectAtIndex(i)) != nullptr)
-            return true;
-    return false;
+        if (auto* layer = dynamic_cast<PuzzleCompleteLayer*>(children->getObjectAtIndex(i)))
+            return layer;
+    return nullptr;
+}
+
+bool completionShown() {
+    return completionLayer() != nullptr;
+}
+
+// A click on a button of the completion layer: its continue button, or
+// its second button.
+Plan pressCompletion(bool second) {
+    return [second](std::vector<MouseEvent>& events) {
+        PuzzleCompleteLayer* layer = completionLayer();
+        const Button* button = layer == nullptr ? nullptr
+                               : second         ? layer->getSecondButton()
+                                                : layer->getOkButton();
+        if (button == nullptr || !button->getIsVisible() || button->getParent() == nullptr)
+            return false;
+        int x = 0;
+        int y = 0;
+        windowPixel(button->getParent(), button->getPosition(), x, y);
+        planClick(events, x, y);
+        return true;
+    };
 }
 
 // The moves of each puzzle the demo plays: the line its bubbles teach with
@@ -232,6 +254,9 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"the wounded knight healed", dragFrom(GridSlot(1, 3), GridSlot(1, 4)),
              shown("SubmitHint"), shot("10-submit")},
             {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("11-won")},
+            {"Next Tutorial pressed", pressCompletion(false),
+             [] { return tutorialShown("TutorialTurns") && dialogShown("Turns"); },
+             shot("12-next")},
         };
     if (name == "TutorialTurns")
         return {
@@ -271,15 +296,24 @@ std::vector<Move> tutorialMoves(const std::string& name) {
     if (name == "ChallengeHoldTheLine")
         return {
             {"the goal tapped", tapBubble(), shown("ArcherHint"), shot("2-archers")},
+            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 2)),
+             actionPoints(4), ""},
+            {"GO pressed with the axe throwers standing", press(&GameScene::mSubmitButton),
+             completionShown, shot("3-lost")},
+            {"Retry pressed", pressCompletion(false),
+             [] { return !completionShown() && dialogShown("Goal"); }, shot("4-retried")},
+            {"the goal tapped", tapBubble(), shown("ArcherHint"), ""},
             {"the wizard deployed", drag(cGridTileRack, "wizard", GridSlot(1, 2)), actionPoints(4),
-             shot("3-wizard")},
+             shot("5-wizard")},
             {"the first bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(3), ""},
             {"the second bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(2), ""},
             {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 3)),
-             shown("Reminder"), shot("4-reminder")},
+             shown("Reminder"), shot("6-reminder")},
             {"the reminder tapped", tapBubble(), [] { return !dialogShown("Reminder"); }, ""},
             {"the last axe thrower shot", dragFrom(GridSlot(1, 3), GridSlot(4, 3)),
-             completionShown, shot("5-won")},
+             completionShown, shot("7-won")},
+            {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
+             shot("8-left")},
         };
     return {};
 }
