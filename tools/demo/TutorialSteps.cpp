@@ -453,5 +453,5 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         return ++entry->frames > cSettleFrames ? State::Done : State::Waiting;
     });
     script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
-    script.add("the puzzle played", playMoves(shots, name), 120000);
+    script.add("the puzzle played", playMoves(shots, name), 480000);
 }
