@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <regex>
+#include <set>
 
 namespace {
 
@@ -113,4 +114,26 @@ TEST_F(SamplePuzzleTextsTest, EveryShippedBubbleTextIsThereFitsAndNamesThingsOne
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
         ascii.push_back(bytes[i + 1] == 0 ? bytes[i] : '?');
     EXPECT_EQ(lower(ascii).find("armour"), std::string::npos);
+}
+
+TEST_F(SamplePuzzleTextsTest, EachLanguageNamesItsOwnOutcomeBannersAndTheyExist) {
+    std::set<std::string> seen;
+    for (const char* folder : {"en.lproj", "de.lproj"}) {
+        SCOPED_TRACE(folder);
+        BConfig& config = BConfig::instance();
+        config.reset();
+        ASSERT_GE(config.loadFile(std::string(TARNWICK_SOURCE_DIR) + "/vellix/" + folder +
+                                      "/Localized.cfg",
+                                  cLevelLanguageFiles),
+                  0);
+        for (const int32_t option :
+             {cOptShortVictoryTexture, cOptLongVictoryTexture, cOptDefeatTexture}) {
+            const std::string file = config.stringById(option, "");
+            ASSERT_FALSE(file.empty());
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::string(TARNWICK_SOURCE_DIR) +
+                                                         "/data/" + file))
+                << file;
+            EXPECT_TRUE(seen.insert(file).second) << file << " is named by two languages";
+        }
+    }
 }
