@@ -907,14 +907,15 @@ Canvas drawOutcomeText(Font& font, const std::string& path, int scale) {
     const bool german = fs::path(path).stem().string().ends_with("_de");
     const bool defeat = path.find("Defeat") != std::string::npos;
     const char* word = defeat ? (german ? "NIEDERLAGE" : "DEFEAT") : (german ? "SIEG" : "VICTORY");
-    const int width = 320 * scale;
-    const int height = 72 * scale;
+    // Short enough to stand above the completion layer's buttons.
+    const int width = 256 * scale;
+    const int height = 44 * scale;
     Canvas canvas(width, height);
     const float cx = width / 2.0f;
     const float cy = height / 2.0f;
     const float halfWidth = width / 2.0f - 4.0f * scale;
     const float halfHeight = height / 2.0f - 4.0f * scale;
-    const float corner = 14.0f * scale;
+    const float corner = 10.0f * scale;
     const auto banner = [=](float inset) {
         return [=](float x, float y) {
             const float dx = std::max(std::fabs(x - cx) - (halfWidth - inset - corner), 0.0f);
@@ -925,7 +926,7 @@ Canvas drawOutcomeText(Font& font, const std::string& path, int scale) {
     const Color edge = defeat ? Color{150, 30, 30} : Color{200, 160, 50};
     canvas.fill(banner(0.0f), edge, 235);
     canvas.fill(banner(4.0f * scale), Color{30, 26, 34}, 235);
-    font.draw(canvas, word, cx, cy, 40.0f * scale,
+    font.draw(canvas, word, cx, cy, 28.0f * scale,
               defeat ? Color{235, 80, 70} : Color{250, 215, 90});
     return canvas;
 }
