@@ -20,12 +20,13 @@ namespace {
 
 // Where the arrow on screen points, and what its square holds.
 struct Arrow {
-    enum Kind { None, Rack, Board, Control } kind = None;
+    enum Kind { None, Rack, Board, Control, Any } kind = None;
     GridSlot slot;
     const char* holds = nullptr; // Rack, Board: the proto there; null: empty
     const char* control = nullptr;
 };
 const Arrow cNoArrow{};
+const Arrow cAnyArrow{Arrow::Any};
 Arrow rack(int32_t x, const char* holds) {
     return {Arrow::Rack, GridSlot(x, 0), holds, nullptr};
 }
@@ -112,6 +113,8 @@ protected:
             return;
         }
         ASSERT_GE(current, 0) << "no arrow shows";
+        if (expected.kind == Arrow::Any)
+            return;
         const cocos2d::CCPoint target = layer->arrow(current)->target();
         cocos2d::CCPoint wanted;
         if (expected.kind == Arrow::Control) {
@@ -352,6 +355,34 @@ TEST_F(SamplePuzzlesTest, MeetTheCouncilIsWonByItsTaughtBlowAndStartsOverWhenPoi
              moving(GridSlot(1, 2), GridSlot(2, 2), {"", {}, cNoArrow}),
          });
     expectEnd(true);
+}
+
+TEST_F(SamplePuzzlesTest, EachOtherCivTutorialIsWonByItsTaughtBlow) {
+    struct Case {
+        const char* file;
+        const char* civ; // its strings' part
+        const char* unit;
+        const char* gear; // null: none
+        int32_t warriorX;
+    };
+    for (const Case& c : {Case{"MeetTheDarkElves", "DarkElves", "archer", nullptr, 3},
+                          Case{"MeetTheDwarves", "Dwarves", "knight", "armor", 2},
+                          Case{"MeetTheTribe", "Tribe", "knight", "weapon", 2}}) {
+        SCOPED_TRACE(c.file);
+        const auto text = [&c](const char* step) {
+            return std::string("Tutorial_") + c.civ + "_" + step;
+        };
+        Line line = {tapping({"", {text("Deploy")}, cAnyArrow}),
+                     deploying(c.unit, GridSlot(1, 2),
+                               {"", {text(c.gear != nullptr ? "Equip" : "Attack")}, cAnyArrow})};
+        if (c.gear != nullptr)
+            line.push_back(deploying(c.gear, GridSlot(1, 2), {"", {text("Attack")}, cAnyArrow}));
+        line.push_back(moving(GridSlot(1, 2), GridSlot(c.warriorX, 2), {"", {}, cNoArrow}));
+        play(c.file, {"", {text("Meet")}, cNoArrow}, line);
+        expectEnd(true);
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(SamplePuzzlesTest, MeetTheCouncilShowsOneBubbleWhenThePointsRunOut) {
