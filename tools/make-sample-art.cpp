@@ -273,10 +273,14 @@ const std::vector<std::string>& codeEffectImages() {
         "DeploySmoke_Top.png",
         "DeploySmoke_Bottom.png",
         "Knockback_Effect.png",
-        // The end-of-match text attachments' textures, which Game.cfg names.
+        // The end-of-match text attachments' textures, which each
+        // language's Localized.cfg names: the outcome in its words.
         "Effects/VictoryFX_TextProgrammaticChallenge.png",
         "Effects/VictoryFX_TextProgrammatic.png",
         "Effects/DefeatedFX_DefeatedTextProgrammatic.png",
+        "Effects/VictoryFX_TextProgrammaticChallenge_de.png",
+        "Effects/VictoryFX_TextProgrammatic_de.png",
+        "Effects/DefeatedFX_DefeatedTextProgrammatic_de.png",
     };
     return images;
 }
@@ -963,6 +967,37 @@ Color overlayColor(const std::string& stem) {
 }
 
 // One image at a pixel scale (1 plain, 2 for "-hd").
+// The outcome of a match in words on a banner, in the language its name
+// ends with ("_de" German, else English): gold for a victory, red for a
+// defeat.
+Canvas drawOutcomeText(Font& font, const std::string& path, int scale) {
+    const bool german = fs::path(path).stem().string().ends_with("_de");
+    const bool defeat = path.find("Defeat") != std::string::npos;
+    const char* word = defeat ? (german ? "NIEDERLAGE" : "DEFEAT") : (german ? "SIEG" : "VICTORY");
+    // Short enough to stand above the completion layer's buttons.
+    const int width = 256 * scale;
+    const int height = 44 * scale;
+    Canvas canvas(width, height);
+    const float cx = width / 2.0f;
+    const float cy = height / 2.0f;
+    const float halfWidth = width / 2.0f - 4.0f * scale;
+    const float halfHeight = height / 2.0f - 4.0f * scale;
+    const float corner = 10.0f * scale;
+    const auto banner = [=](float inset) {
+        return [=](float x, float y) {
+            const float dx = std::max(std::fabs(x - cx) - (halfWidth - inset - corner), 0.0f);
+            const float dy = std::max(std::fabs(y - cy) - (halfHeight - inset - corner), 0.0f);
+            return std::hypot(dx, dy) - corner;
+        };
+    };
+    const Color edge = defeat ? Color{150, 30, 30} : Color{200, 160, 50};
+    canvas.fill(banner(0.0f), edge, 235);
+    canvas.fill(banner(4.0f * scale), Color{30, 26, 34}, 235);
+    font.draw(canvas, word, cx, cy, 28.0f * scale,
+              defeat ? Color{235, 80, 70} : Color{250, 215, 90});
+    return canvas;
+}
+
 Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     if (kind == Kind::Effect && (path == "Effects/Door01.png" || path == "Effects/DoorKX401.png"))
         return drawDoor(path, scale);
@@ -988,6 +1023,8 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     }
     if (path.starts_with("Board/") && kind != Kind::Mask)
         return drawPremium(path, kind == Kind::Portrait ? sizeOf(kind) : 64, scale);
+    if (kind == Kind::Effect && path.find("TextProgrammatic") != std::string::npos)
+        return drawOutcomeText(font, path, scale);
     const int size = sizeOf(kind, path) * scale;
     Canvas canvas(size, size);
     const float c = size / 2.0f;
