@@ -802,8 +802,9 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
     EXPECT_EQ(page.handler.mCurrentGameID, 0);
     EXPECT_FALSE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatText').children().length "
-                   "+ ' ' + $('#GameBackButton').is(':visible')"),
-              "true 0 false");
+                   "+ ' ' + $('#GameBackButton').is(':visible') + ' ' + "
+                   "$('#ChatPlayers').is(':visible') + ' ' + $('#ChatInput').prop('disabled')"),
+              "true 0 false false true");
     type("after");
     EXPECT_EQ(read("$('#ChatText').children().length"), "0");
     EXPECT_EQ(storedLines(), linesBefore + 1);
