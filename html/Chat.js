@@ -42,7 +42,8 @@ function showChat(side, text) {
     $('#ChatText').append(line);
 }
 
-// The text cut to the line's bytes of UTF-8, at a whole character.
+// The text cut to the line's bytes of UTF-8, at a whole character, and
+// the bytes it holds: {text, bytes}.
 function chatLineFitted(text) {
     var bytes = 0;
     var out = '';
@@ -56,7 +57,19 @@ function chatLineFitted(text) {
         out += text.substr(i, units);
         i += units;
     }
-    return out;
+    return {text : out, bytes : bytes};
+}
+
+// With fewer bytes left than this, the input shows how many remain.
+var cChatRoomShown = 20;
+
+// The room left in the line, shown near its end; cut marks an input that
+// just refused what did not fit (a paste, a key at the end), so that
+// nothing typed goes without the player seeing it.
+function showChatRoom(bytes, cut) {
+    var left = cChatLineBytes - bytes;
+    $('#ChatRoom').text(String(left)).toggle(left < cChatRoomShown);
+    $('#ChatInput').toggleClass('ChatFull', !!cut);
 }
 
 // The input holds no more than a line sends.
@@ -64,8 +77,9 @@ function chatInputChanged() {
     var input = $('#ChatInput');
     var text = String(input.val());
     var fitted = chatLineFitted(text);
-    if (fitted !== text)
-        input.val(fitted);
+    if (fitted.text !== text)
+        input.val(fitted.text);
+    showChatRoom(fitted.bytes, fitted.text !== text);
 }
 
 // No game, no chat: the panel forgets the last game's players and lines,
@@ -74,6 +88,7 @@ function clearChat() {
     $('#ChatText').empty();
     $('#ChatPlayers').hide().children().empty();
     $('#ChatInput').val('');
+    showChatRoom(0, false);
     $('#ChatInput').prop('disabled', true).blur();
 }
 
@@ -84,6 +99,7 @@ function chatKeyDown(event) {
     var input = $('#ChatInput');
     var text = input.val();
     input.val('');
+    showChatRoom(0, false);
     var uiapp = (window.cef && window.cef.uiapp) ? window.cef.uiapp : null;
     if (uiapp && text)
         uiapp.chatTyped(text);

@@ -173,8 +173,7 @@ function purgeGameFromAll(gameId) {
     var uiapp = gamesListApp();
     var shown = uiapp ? String(uiapp.getCurrentGame()) : '0';
     if (shown === String(gameId)) {
-        $('#ChatText').empty();
-        $('#ChatInput').val('');
+        clearChat();
         closeGameBoard();
     }
 }

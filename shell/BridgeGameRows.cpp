@@ -75,6 +75,7 @@ BridgeResult bridgeReloadGame(CocosV8Handler& handler, const BridgeArguments& ar
     leaveShownGameThen([target, gameId = arguments.gameId(0)] {
         target->mShowLoadingOverlay = false;
         target->mGameToOpen = gameId;
+        target->mFetchGameToOpen = gameId != 0;
     });
     return std::nullopt;
 }

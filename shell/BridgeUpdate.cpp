@@ -45,6 +45,8 @@ void showOpeningFrame(CocosV8Handler& handler, int64_t gameId) {
 void openPendingGame(CocosV8Handler& handler, uint32_t passTime) {
     const int64_t gameId = handler.mGameToOpen;
     // Elapsed times are differences on the wrapping 32-bit clock.
+    const bool fetch = handler.mFetchGameToOpen;
+    handler.mFetchGameToOpen = false;
     if (uint32_t(passTime - handler.mLastGameOpenTime) <= cGameOpenInterval) {
         if (handler.mCurrentGameID != 0)
             runInPage("showCurrentGameEntryByGameID('" + std::to_string(handler.mCurrentGameID) +
@@ -54,6 +56,11 @@ void openPendingGame(CocosV8Handler& handler, uint32_t passTime) {
     }
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
     showOpeningFrame(handler, gameId);
+    // Reload shows the game as the service has it now: the list may not
+    // have told yet that the opponent moved (a failed fetch keeps the
+    // held state).
+    if (fetch)
+        handler.service().getGameState(gameId);
     const bool followedUp = handler.service().followUpGameStatus(gameId);
     gotoGame(handler.service(), &handler, gameId, followedUp);
     // A failed opening counts too: the next one waits from here.

@@ -14,7 +14,10 @@
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
+#include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"
+
+#include <boost/thread/recursive_mutex.hpp>
 
 #include <cstdio>
 #include <filesystem>
@@ -124,7 +127,13 @@ void BrowserPageHost::attachView(cocos2d::CCEGLView* view, int width, int height
     recordShellCall("page:attachView");
     if (mClient == nullptr || mPage == nullptr)
         return;
-    mClient->setViewHandler([view](const SDL_Event& event) { view->handleEvent(event); });
+    // The board takes the event as the tick does, under the game lock: a
+    // press the page let through arrives from the page's own work, outside
+    // the frame, and the board's touches read the games list.
+    mClient->setViewHandler([view](const SDL_Event& event) {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        view->handleEvent(event);
+    });
     mClient->setPageGLView(view);
     mClient->createBrowserTexture(width, height);
     mPage->setViewSize(width, height);

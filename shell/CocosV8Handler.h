@@ -84,6 +84,9 @@ public:
     // update.
     std::atomic<bool> mRebuildGamesList{false};
     bool mShowLoadingOverlay = true;
+    // The pending opening is a Reload: the game is fetched from the service
+    // first, whatever the list last said of it.
+    bool mFetchGameToOpen = false;
     // Read by the games-list notification on the worker.
     std::atomic<bool> mGamesListBuilt{false};
     // The service's version of the state the board shows (0: unknown), and

@@ -13,6 +13,9 @@
 // through the page), and back in as demo; --tutorial DIR plays the
 // first tutorial, or the puzzle --puzzle NAME names, from the page's puzzle
 // menu (needs a display), a screenshot at each of its dialog steps.
+// --two-players demo|ann --db FILE --shots DIR: one side of two people
+// playing each other, each side a run of its own against one server whose
+// database is FILE (TwoPlayersSteps; needs a display).
 // --measure SECONDS runs that long once the page showed (the menu with
 // --menu, else the board; --replay plays the bot's last turn over and over
 // on it; --unfocused without the focus) and prints the processor time of the
@@ -24,6 +27,7 @@
 #include "demo/NewGameSteps.h"
 #include "demo/OnlineSteps.h"
 #include "demo/TutorialSteps.h"
+#include "demo/TwoPlayersSteps.h"
 #include "demo/RestMeasure.h"
 
 #include "shell/BrowserPageHost.h"
@@ -54,6 +58,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <string>
 #include <string_view>
 
@@ -76,6 +81,7 @@ int usage() {
     std::fprintf(stderr, "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
                          "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
                          "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR [--puzzle NAME]] "
+                         "[--two-players demo|ann --db FILE --shots DIR] "
                          "[--measure SECONDS [--replay] [--unfocused]]\n");
     return 2;
 }
@@ -216,25 +222,48 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
     return code != 0 ? code : script.status();
 }
 
-// --tutorial DIR: the puzzle played from the real page's puzzle menu
-// (TutorialSteps), a screenshot at each dialog step. 0 only when it was
-// won.
-int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots,
-                    const std::string& puzzle) {
+// A run of steps on the real page (what: the switch, for its message);
+// 0 only when every step was done.
+int runPageSteps(ShellOptions options, const std::filesystem::path& shots, const char* what,
+                 const std::function<void(DemoScript&, BrowserPageHost&)>& addSteps) {
     std::error_code ignored;
     std::filesystem::create_directories(shots, ignored);
     if (!OffscreenPage::initToolkit()) {
-        std::fprintf(stderr, "tarnwick-demo: --tutorial needs a display\n");
+        std::fprintf(stderr, "tarnwick-demo: %s needs a display\n", what);
         return 1;
     }
     installBridgeSeams();
     BrowserPageHost page(shellRootFolder(options).string());
     options.page = &page;
     DemoScript script;
-    addTutorialSteps(script, page, shots, puzzle);
+    addSteps(script, page);
     setBeforeSwapHandler([&script] { script.frame(); });
     const int code = runShell(options);
     return code != 0 ? code : script.status();
+}
+
+// --tutorial DIR: the puzzle played from the real page's puzzle menu
+// (TutorialSteps), a screenshot at each dialog step. 0 only when it was
+// won.
+int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots,
+                    const std::string& puzzle) {
+    return runPageSteps(std::move(options), shots, "--tutorial",
+                        [&shots, &puzzle](DemoScript& script, BrowserPageHost& page) {
+                            addTutorialSteps(script, page, shots, puzzle);
+                        });
+}
+
+// --two-players: one side of the two-person road (TwoPlayersSteps) on the
+// real page. 0 only when every step of the side was done.
+int runTwoPlayersDemo(ShellOptions options, const std::filesystem::path& shots,
+                      TwoPlayersRole role, const std::filesystem::path& database) {
+    // Its page notes the native calls from the bridge's registration on.
+    std::unique_ptr<BrowserDemoPage> login;
+    return runPageSteps(std::move(options), shots, "--two-players",
+                        [&](DemoScript& script, BrowserPageHost& page) {
+                            login = std::make_unique<BrowserDemoPage>(page);
+                            addTwoPlayersSteps(script, page, *login, shots, role, database);
+                        });
 }
 
 } // namespace
@@ -253,6 +282,8 @@ int main(int argc, char** argv) {
     int measureSeconds = 0;
     bool replay = false;
     bool unfocused = false;
+    std::string twoPlayers;
+    std::filesystem::path database;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -275,6 +306,11 @@ int main(int argc, char** argv) {
             shots = std::filesystem::absolute(argv[++i]);
         else if (arg == "--new-games")
             newGames = true;
+        else if (arg == "--two-players" && hasValue &&
+                 (std::string_view(argv[i + 1]) == "demo" || std::string_view(argv[i + 1]) == "ann"))
+            twoPlayers = argv[++i];
+        else if (arg == "--db" && hasValue)
+            database = std::filesystem::absolute(argv[++i]);
         else if (arg == "--tutorial" && hasValue)
             tutorial = std::filesystem::absolute(argv[++i]);
         else if (arg == "--puzzle" && hasValue)
@@ -290,6 +326,13 @@ int main(int argc, char** argv) {
             ++i;
         } else
             return usage();
+    }
+    if (!twoPlayers.empty()) {
+        if (shots.empty() || database.empty())
+            return usage();
+        return runTwoPlayersDemo(options, shots,
+                                 twoPlayers == "demo" ? TwoPlayersRole::Demo : TwoPlayersRole::Ann,
+                                 database);
     }
     if (!shots.empty())
         return runShotsDemo(options, shots, newGames);

@@ -264,24 +264,28 @@ TEST_F(GameRowsTest, OpeningRequestsAreLeftForTheUpdate) {
         int64_t deferred;
         bool overlay;
         size_t sounds;
+        bool fetch = false; // the opening asks the service for the game first
     };
     const Case cases[] = {
         {"selectGame", {"42", true}, 42, 0, true, 1},
         {"selectGame", {"42"}, 0, 0, true, 1}, // too few: only the sound
         {"selectGame", {"game 42", false}, 0, 0, false, 1},
         {"selectGameDeferred", {"43", false}, 0, 43, false, 1},
-        {"reloadGame", {"44"}, 44, 0, false, 0},
+        {"reloadGame", {"44"}, 44, 0, false, 0, true},
+        {"reloadGame", {"no game"}, 0, 0, false, 0, false},
     };
     for (const Case& c : cases) {
         mHandler->mGameToOpen = 0;
         mHandler->mDeferredGameID = 0;
         mHandler->mShowLoadingOverlay = true;
+        mHandler->mFetchGameToOpen = false;
         mAudio->clear();
         EXPECT_EQ(call(c.function, c.arguments), std::nullopt);
         EXPECT_EQ(mHandler->mGameToOpen, c.toOpen) << c.function << c.arguments;
         EXPECT_EQ(mHandler->mDeferredGameID, c.deferred) << c.function << c.arguments;
         EXPECT_EQ(mHandler->mShowLoadingOverlay, c.overlay) << c.function << c.arguments;
         EXPECT_EQ(soundsPlayed(cBattleSound), c.sounds) << c.function << c.arguments;
+        EXPECT_EQ(mHandler->mFetchGameToOpen, c.fetch) << c.function << c.arguments;
     }
     EXPECT_TRUE(statements().empty());
 

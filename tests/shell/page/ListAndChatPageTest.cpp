@@ -203,6 +203,33 @@ public:
     }
 
 protected:
+    // The window takes the focus, as when the player brings it forward.
+    static void focusWindow() {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        sHost->handleEvent(focus);
+    }
+    // A left click at the centre of the element of the id, through the
+    // program's input road.
+    static void clickElement(const std::string& id) {
+        const std::string where = read("(function (r) { return Math.round(r.left + r.width / 2) + "
+                                       "' ' + Math.round(r.top + r.height / 2); })($('#" +
+                                       id + "')[0].getBoundingClientRect())");
+        int x = 0;
+        int y = 0;
+        ASSERT_EQ(std::sscanf(where.c_str(), "%d %d", &x, &y), 2) << id << ": " << where;
+        SDL_Event event{};
+        event.type = SDL_MOUSEBUTTONDOWN;
+        event.button.button = SDL_BUTTON_LEFT;
+        event.button.x = x;
+        event.button.y = y;
+        sHost->handleEvent(event);
+        event.type = SDL_MOUSEBUTTONUP;
+        sHost->handleEvent(event);
+        settle();
+    }
+
     // Logs in through the page's form: the name the page then shows and the
     // form's message.
     static std::string logInThroughTheForm(const std::string& user, const std::string& password) {
@@ -699,27 +726,8 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
     page.client.setBaseUrls(base, base, base, base);
     ASSERT_EQ(logInThroughTheForm("demo", "demo"), "demo|");
     const auto send = [](SDL_Event event) { sHost->handleEvent(event); };
-    SDL_Event focus{};
-    focus.type = SDL_WINDOWEVENT;
-    focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    send(focus);
-    const auto clickOn = [&](const std::string& id) {
-        const std::string where = read("(function (r) { return Math.round(r.left + r.width / 2) + "
-                                       "' ' + Math.round(r.top + r.height / 2); })($('#" +
-                                       id + "')[0].getBoundingClientRect())");
-        int x = 0;
-        int y = 0;
-        ASSERT_EQ(std::sscanf(where.c_str(), "%d %d", &x, &y), 2) << id << ": " << where;
-        SDL_Event event{};
-        event.type = SDL_MOUSEBUTTONDOWN;
-        event.button.button = SDL_BUTTON_LEFT;
-        event.button.x = x;
-        event.button.y = y;
-        send(event);
-        event.type = SDL_MOUSEBUTTONUP;
-        send(event);
-        settle();
-    };
+    focusWindow();
+    const auto clickOn = [](const std::string& id) { clickElement(id); };
     // The page takes key events in its own time: each typing waits until
     // the document saw the release of every key it sent (its text, then
     // Enter), whichever element had them.
@@ -794,14 +802,63 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
     EXPECT_EQ(page.handler.mCurrentGameID, 0);
     EXPECT_FALSE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatText').children().length "
-                   "+ ' ' + $('#GameBackButton').is(':visible')"),
-              "true 0 false");
+                   "+ ' ' + $('#GameBackButton').is(':visible') + ' ' + "
+                   "$('#ChatPlayers').is(':visible') + ' ' + $('#ChatInput').prop('disabled')"),
+              "true 0 false false true");
     type("after");
     EXPECT_EQ(read("$('#ChatText').children().length"), "0");
     EXPECT_EQ(storedLines(), linesBefore + 1);
 
     runInPage("$('#NewAccountPassword, #CreateGameOpponentName').val(''); "
               "$('#LogoutButton').click();");
+    settle();
+}
+
+// The page never scrolls, whatever the program or a click focuses: the
+// test's view is shorter than the large layout, so the chat's input lies
+// below its edge, where a focus would scroll a document that could scroll
+// and move every panel away from the board and the clicks.
+TEST_F(SessionPageTest, NoFocusScrollsThePage) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    focusWindow();
+    page.handler.mCurrentGameID = 3;
+    sHost->setGameViewShown(true);
+    runInPage("$('#GameBoard').show(); $('#ChatInput').prop('disabled', false);");
+    ASSERT_EQ(read("$('#ChatInput')[0].getBoundingClientRect().top > window.innerHeight"), "true");
+    const char* const where =
+        "window.scrollX + ',' + window.scrollY + ' ' + document.scrollingElement.scrollTop + ' ' + "
+        "document.body.scrollTop + ' ' + $('#navmenu-outer')[0].getBoundingClientRect().top";
+    const struct {
+        const char* screen;
+        const char* clicked; // none: a typed key, before which the program
+                             // focuses the keyboard's element (the chat's
+                             // input once no field has it)
+        const char* focused;
+    } cases[] = {
+        {"Settings", "NewAccountPassword", "NewAccountPassword"},
+        {"CreateGame", "CreateGameOpponentName", "CreateGameOpponentName"},
+        {"GamesList", nullptr, "ChatInput"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clicked != nullptr ? c.clicked : "a key");
+        runInPage(std::string("navigateTo('") + c.screen + "');");
+        settle(); // the keyboard's element the page names
+        if (c.clicked != nullptr) {
+            clickElement(c.clicked);
+        } else {
+            SDL_Event key{};
+            key.type = SDL_TEXTINPUT;
+            std::snprintf(key.text.text, sizeof key.text.text, "%s", "a");
+            sHost->handleEvent(key);
+            settle();
+        }
+        EXPECT_EQ(read("document.activeElement.id"), c.focused);
+        EXPECT_EQ(read(where), "0,0 0 0 54");
+    }
+    sHost->setGameViewShown(false);
+    runInPage("$('#NewAccountPassword, #CreateGameOpponentName, #ChatInput').val(''); "
+              "navigateTo('GamesList'); $('#LogoutButton').click();");
     settle();
 }
 
@@ -1074,10 +1131,9 @@ TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
     EXPECT_EQ(outside("#TeamSelectScreen .RosterEntry, #TeamSelectCreateGame"),
               "0 of " + std::to_string(std::stoi(read("$('#TeamSelectRoster .RosterEntry').length")) + 1));
 
-    // Back and Reload, as a shown game has them (an earlier test may have
-    // closed its board, and left the document scrolled to a field it
-    // typed in): in the window, under the board's rectangle.
-    runInPage("$('#GameBackButton, #GameReloadButton').show(); window.scrollTo(0, 0);");
+    // Back and Reload, as a shown game has them: in the window, under the
+    // board's rectangle.
+    runInPage("$('#GameBackButton, #GameReloadButton').show();");
     settle();
     EXPECT_EQ(read("$('#GameBackButton, #GameReloadButton').filter(function () { var r = "
                    "this.getBoundingClientRect(); return $(this).is(':visible') && r.top >= 654 "
@@ -1094,25 +1150,39 @@ TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
     runInPage("overrideStyleByLayoutType();");
 }
 
+// The input keeps what a line sends and shows what it refused: the bytes
+// left once few remain, and its mark while what was typed did not fit.
 TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
     const struct {
         const char* typed;
         const char* kept;
+        const char* shown; // the room shown, "-" for none, and whether marked
     } cases[] = {
         // 141 one-byte characters fit; a 142nd does not.
-        {"'a'.repeat(150)", "'a'.repeat(141)"},
+        {"'a'.repeat(150)", "'a'.repeat(141)", "0 true"},
+        {"'a'.repeat(141)", "'a'.repeat(141)", "0 false"},
+        {"'a'.repeat(130)", "'a'.repeat(130)", "11 false"},
+        {"'a'.repeat(121)", "'a'.repeat(121)", "- false"},
         // Two bytes each: 70 fit (140 bytes).
-        {"'\\u00e9'.repeat(100)", "'\\u00e9'.repeat(70)"},
+        {"'\\u00e9'.repeat(100)", "'\\u00e9'.repeat(70)", "1 true"},
         // A four-byte character that would end past 141 goes whole.
-        {"'a'.repeat(139) + '\\ud83d\\ude00'", "'a'.repeat(139)"},
-        {"'a'.repeat(137) + '\\ud83d\\ude00'", "'a'.repeat(137) + '\\ud83d\\ude00'"},
+        {"'a'.repeat(139) + '\\ud83d\\ude00'", "'a'.repeat(139)", "2 true"},
+        {"'a'.repeat(137) + '\\ud83d\\ude00'", "'a'.repeat(137) + '\\ud83d\\ude00'", "0 false"},
+        {"''", "''", "- false"},
     };
+    runInPage("$('#ChatInput').prop('disabled', false);");
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         runInPage(std::string("$('#ChatInput').val(") + c.typed + ").trigger('input');");
         EXPECT_EQ(read(std::string("$('#ChatInput').val() === ") + c.kept), "true");
+        EXPECT_EQ(read("($('#ChatRoom').css('display') !== 'none' ? $('#ChatRoom').text() : '-') + ' ' + "
+                       "$('#ChatInput').hasClass('ChatFull')"),
+                  c.shown);
     }
-    runInPage("$('#ChatInput').val('');");
+    // A line sent, or the chat closed, leaves neither.
+    runInPage("$('#ChatInput').val('a'.repeat(150)).trigger('input'); clearChat();");
+    EXPECT_EQ(read("$('#ChatRoom').css('display') + ' ' + $('#ChatInput').hasClass('ChatFull')"),
+              "none false");
 }
 
 } // namespace

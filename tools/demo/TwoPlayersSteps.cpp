@@ -1,0 +1,759 @@
+#include "TwoPlayersSteps.h"
+
+#include "DemoInput.h"
+#include "DemoPage.h"
+#include "LoginSteps.h"
+
+#include "shell/BrowserPageHost.h"
+#include "shell/ShellState.h"
+
+#include "platform/engine/CCDirector.h"
+#include "platform/engine/CCMenu.h"
+#include "platform/engine/CCNode.h"
+#include "platform/engine/CCScene.h"
+#include "platform/render/CCLabelTTF.h"
+#include "rules/entity/Entity.h"
+#include "rules/game/Game.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/links/CocosEntityLink.h"
+#include "rules/seams/GameSceneInterface.h"
+#include "scene/GameScene.h"
+#include "scene/SettingsLayer.h"
+#include "scene/widgets/Button.h"
+#include "scene/widgets/ConfirmLayer.h"
+#include "service/WebService.h"
+
+#include <boost/thread/recursive_mutex.hpp>
+
+#include <nlohmann/json.hpp>
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+
+using State = DemoScript::State;
+
+// How long a side waits for the other's move: the other's run does its own
+// steps first, on a machine shared with other programs.
+constexpr uint32_t cOtherWaitMs = 120000;
+// A click that changed nothing yet is made again after this long (an
+// opening within 2 s of the last one is dropped, as a person clicks again).
+constexpr uint32_t cClickAgainMs = 4000;
+// The server's tables are read at most this often while a step waits.
+constexpr uint32_t cTableAskMs = 250;
+// Frames the board shows, settled, before its screenshot or a drag.
+constexpr int cSettleFrames = 30;
+// Mouse moves of a drag, one a frame.
+constexpr int cDragMoves = 8;
+
+const char* const cDemoLine = "Good luck, Ann!";
+const char* const cAnnLine = "Thanks, you too!";
+const char* const cTypedPassword = "heron-7";
+
+std::string jsText(const std::string& text) {
+    return nlohmann::json(text).dump();
+}
+
+std::string sqlText(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text)
+        quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return quoted + "'";
+}
+
+void report(const std::string& line) {
+    std::printf("%s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+// The server's database, read only, as the server writes it.
+class ServerTables {
+public:
+    explicit ServerTables(std::filesystem::path file) : mFile(std::move(file)) {}
+    ~ServerTables() {
+        if (mDb != nullptr)
+            sqlite3_close(mDb);
+    }
+    ServerTables(const ServerTables&) = delete;
+    ServerTables& operator=(const ServerTables&) = delete;
+
+    // The first row of the query, its columns joined by '|' (NULL as
+    // empty); "" when there is no row, no file yet or it is busy.
+    std::string row(const std::string& sql) {
+        if (mDb == nullptr &&
+            sqlite3_open_v2(mFile.c_str(), &mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(mDb);
+            mDb = nullptr;
+            return {};
+        }
+        sqlite3_busy_timeout(mDb, 2000);
+        sqlite3_stmt* statement = nullptr;
+        std::string out;
+        if (sqlite3_prepare_v2(mDb, sql.c_str(), -1, &statement, nullptr) == SQLITE_OK &&
+            sqlite3_step(statement) == SQLITE_ROW)
+            for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+                const unsigned char* text = sqlite3_column_text(statement, column);
+                out += (column == 0 ? "" : "|") +
+                       std::string(text != nullptr ? reinterpret_cast<const char*>(text) : "");
+            }
+        sqlite3_finalize(statement);
+        return out;
+    }
+
+private:
+    std::filesystem::path mFile;
+    sqlite3* mDb = nullptr;
+};
+
+// What both sides' steps share: the tables, and the games found in them.
+struct Road {
+    Road(BrowserPageHost& page, std::filesystem::path shots, const std::filesystem::path& db)
+        : page(page), shots(std::move(shots)), tables(db) {}
+    BrowserPageHost& page;
+    std::filesystem::path shots;
+    ServerTables tables;
+    std::string invitation; // demo's invitation of Ann: the game both play
+    std::string declined;   // Ann's invitation of demo, declined and deleted
+};
+
+// Asks the tables (sql made anew each time) until accept takes the row.
+DemoScript::Step tableStep(const std::shared_ptr<Road>& road, std::function<std::string()> sql,
+                           std::function<bool(const std::string&)> accept) {
+    const auto last = std::make_shared<uint32_t>(0);
+    return [road, sql, accept, last] {
+        const uint32_t now = shellMilliseconds();
+        if (*last != 0 && uint32_t(now - *last) < cTableAskMs)
+            return State::Waiting;
+        *last = now;
+        return accept(road->tables.row(sql())) ? State::Done : State::Waiting;
+    };
+}
+
+// The row of the query equals expected.
+DemoScript::Step tableIs(const std::shared_ptr<Road>& road, std::function<std::string()> sql,
+                         std::string expected) {
+    return tableStep(road, std::move(sql),
+                     [expected](const std::string& row) { return row == expected; });
+}
+
+// The board shows the game, its scene running and no replay going on, for a
+// number of frames in a row.
+DemoScript::Step boardSettled(std::function<std::string()> gameId) {
+    const auto frames = std::make_shared<int>(0);
+    return [gameId, frames] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        const CCNode* running = CCDirector::sharedDirector()->getRunningScene();
+        const bool shown =
+            gCurrentGame != nullptr && gGameScene != nullptr &&
+            std::to_string(gCurrentGame->mGameID) == gameId() && !gCurrentGame->isReplaying() &&
+            gGameScene->getSceneNode() != nullptr && gGameScene->getSceneNode()->getParent() == running;
+        *frames = shown ? *frames + 1 : 0;
+        return *frames >= cSettleFrames ? State::Done : State::Waiting;
+    };
+}
+
+// The centre of the first visible element of the selector, in page pixels.
+std::string centreQuestion(const std::string& selector) {
+    return "(function () { var e = $(" + jsText(selector) +
+           ").filter(':visible')[0]; if (!e) return ''; var r = e.getBoundingClientRect();"
+           " return JSON.stringify([Math.round(r.left + r.width / 2),"
+           " Math.round(r.top + r.height / 2)]); })()";
+}
+
+// A person's click on the first visible element of the selector (made when
+// the step runs; none when empty), then the page asked until check answers
+// "true" (an empty check: at once), clicking again now and then; done once
+// the page painted what it checked. With shown, the program's own state is
+// asked instead, each frame.
+DemoScript::Step clickStep(BrowserPageHost& page, std::function<std::string()> selector,
+                           std::function<std::string()> check,
+                           std::function<bool()> shown = {}) {
+    struct Progress {
+        bool asking = false;
+        bool clicked = false;
+        bool held = false;
+        uint32_t clickedAt = 0;
+        int paints = 0;
+    };
+    const auto progress = std::make_shared<Progress>();
+    return [&page, selector, check, shown, progress] {
+        if (progress->held)
+            return page.settledPaintCount() > progress->paints ? State::Done : State::Waiting;
+        if (progress->asking)
+            return State::Waiting;
+        if (progress->clicked && shown) {
+            boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+            if (shown())
+                return State::Done;
+        }
+        const uint32_t now = shellMilliseconds();
+        const std::string target = selector();
+        if (!progress->clicked || (!target.empty() && uint32_t(now - progress->clickedAt) > cClickAgainMs)) {
+            if (target.empty()) {
+                progress->clicked = true;
+                return State::Waiting;
+            }
+            progress->asking = true;
+            page.evaluate(centreQuestion(target), [progress](const std::string& answer) {
+                progress->asking = false;
+                const nlohmann::json place = nlohmann::json::parse(answer, nullptr, false);
+                if (!place.is_array() || place.size() != 2 || !place[0].is_number() ||
+                    !place[1].is_number())
+                    return;
+                pushFocus();
+                pushClick(place[0].get<int>(), place[1].get<int>());
+                progress->clicked = true;
+                progress->clickedAt = shellMilliseconds();
+            });
+            return State::Waiting;
+        }
+        if (shown)
+            return State::Waiting;
+        std::string question = check();
+        if (question.empty())
+            question = "true";
+        progress->asking = true;
+        page.evaluate("String(" + question + ")", [&page, progress](const std::string& answer) {
+            progress->asking = false;
+            if (answer != "true")
+                return;
+            progress->held = true;
+            progress->paints = page.settledPaintCount();
+            page.repaint();
+        });
+        return State::Waiting;
+    };
+}
+
+DemoScript::Step clickStep(BrowserPageHost& page, const std::string& selector,
+                           const std::string& check) {
+    return clickStep(
+        page, [selector] { return selector; }, [check] { return check; });
+}
+
+// The page asked until the expression answers "true"; done once painted.
+DemoScript::Step pageIs(BrowserPageHost& page, std::function<std::string()> check) {
+    return clickStep(
+        page, [] { return std::string(); }, std::move(check));
+}
+
+// Reload under the board, clicked until the game opens again (a new game
+// object), then the board settled with the other's turn replayed.
+void addReloadSteps(DemoScript& script, BrowserPageHost& page,
+                    std::function<std::string()> gameId) {
+    const auto before = std::make_shared<const void*>(nullptr);
+    script.add("the board before Reload", [before] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        *before = gCurrentGame;
+        return State::Done;
+    });
+    script.add("Reload", clickStep(
+                             page, [] { return std::string("#GameReloadButton"); },
+                             [] { return std::string(); },
+                             [before] { return gCurrentGame != nullptr && gCurrentGame != *before; }),
+               cOtherWaitMs);
+    script.add("the board opened again, the other's turn replayed", boardSettled(std::move(gameId)),
+               cOtherWaitMs);
+}
+
+DemoScript::Step typeStep(std::string text, bool enter) {
+    return [text, enter] {
+        if (!text.empty())
+            pushText(text);
+        if (enter)
+            pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return State::Done;
+    };
+}
+
+DemoScript::Step shotStep(const std::shared_ptr<Road>& road, std::string name) {
+    return screenshotStep(road->shots / name);
+}
+
+std::string entryOf(const std::string& gameId) {
+    return "#GamesList .GameEntry[data-game=\"" + gameId + "\"]";
+}
+
+// The id of the game on the board ("" for none); under the game lock.
+std::string shownGame() {
+    return gCurrentGame != nullptr && gGameScene != nullptr ? std::to_string(gCurrentGame->mGameID)
+                                                           : std::string();
+}
+
+void clickNode(const CCNode* node) {
+    int x = 0;
+    int y = 0;
+    windowPixel(node->getParent(), node->getPosition(), x, y);
+    pushFocus();
+    pushClick(x, y);
+}
+
+bool shownOnScreen(const CCNode* node) {
+    for (; node != nullptr; node = node->getParent())
+        if (!node->getIsVisible())
+            return false;
+    return true;
+}
+
+template <class T> T* layerOnBoard() {
+    GameScene* scene = dynamic_cast<GameScene*>(gGameScene);
+    if (scene == nullptr || scene->getChildren() == nullptr)
+        return nullptr;
+    for (unsigned i = 0; i < scene->getChildrenCount(); ++i)
+        if (auto* layer = dynamic_cast<T*>(scene->getChildren()->getObjectAtIndex(i)))
+            return layer;
+    return nullptr;
+}
+
+// The confirmation's OK, clicked once it shows.
+DemoScript::Step confirmStep() {
+    return [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        ConfirmLayer* layer = layerOnBoard<ConfirmLayer>();
+        if (layer == nullptr || layer->getOkButton() == nullptr ||
+            !shownOnScreen(layer->getOkButton()))
+            return State::Waiting;
+        clickNode(layer->getOkButton());
+        return State::Done;
+    };
+}
+
+// GO, clicked (again while the board was busy) until its question shows.
+DemoScript::Step goStep() {
+    const auto clickedAt = std::make_shared<uint32_t>(0);
+    return [clickedAt] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        if (scene == nullptr)
+            return State::Failed;
+        if (layerOnBoard<ConfirmLayer>() != nullptr)
+            return State::Done;
+        const uint32_t now = shellMilliseconds();
+        if (scene->mSubmitButton != nullptr && shownOnScreen(scene->mSubmitButton) &&
+            (*clickedAt == 0 || uint32_t(now - *clickedAt) > cClickAgainMs)) {
+            clickNode(scene->mSubmitButton);
+            *clickedAt = now;
+        }
+        return State::Waiting;
+    };
+}
+
+// One action on the board: a unit of the rack dragged onto the board with a
+// person's mouse where the rules allow (else the first legal drop; the next
+// when the rules refused one).
+DemoScript::Step dragStep() {
+    struct Drag {
+        int step = -1;
+        int attempt = 0;
+        int waited = 0;
+        size_t commands = 0;
+        int fromX = 0, fromY = 0, toX = 0, toY = 0;
+        bool dropped = false;
+    };
+    const auto drag = std::make_shared<Drag>();
+    return [drag] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        Game* game = gCurrentGame;
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        if (game == nullptr || scene == nullptr)
+            return State::Failed;
+        if (drag->dropped)
+            return State::Done;
+        if (drag->step < 0) {
+            std::vector<SelfPlay::Drop> drops = SelfPlay::legalDrops(*game);
+            std::stable_partition(drops.begin(), drops.end(), [game](const SelfPlay::Drop& drop) {
+                const Entity* entity = game->getEntity(drop.mEntityId);
+                return drop.mGridType == cGridGameBoard && entity != nullptr &&
+                       entity->mState == cStateOnTileRack;
+            });
+            if (size_t(drag->attempt) >= drops.size() || drag->attempt > 5)
+                return State::Failed;
+            const SelfPlay::Drop& drop = drops[size_t(drag->attempt)];
+            const Entity* entity = game->getEntity(drop.mEntityId);
+            EntityGrid* grid = game->getGrid(drop.mGridType, entity->mOwner);
+            CocosEntityLink* link = entity->getEntityLink();
+            CCNode* node = link != nullptr ? link->getMainNode() : nullptr;
+            if (grid == nullptr || node == nullptr || node->getParent() == nullptr)
+                return State::Failed;
+            windowPixel(node->getParent(), node->getPosition(), drag->fromX, drag->fromY);
+            windowPixel(node->getParent(), grid->pointForCoords(GridSlot(drop.mX, drop.mY), true),
+                        drag->toX, drag->toY);
+            drag->commands = game->mCommands.size();
+            drag->step = 0;
+            return State::Waiting;
+        }
+        if (drag->step == 0) {
+            pushFocus();
+            pushMouse(SDL_MOUSEBUTTONDOWN, drag->fromX, drag->fromY);
+        } else if (drag->step <= cDragMoves) {
+            const float t = float(drag->step) / cDragMoves;
+            pushMouse(SDL_MOUSEMOTION, drag->fromX + int(float(drag->toX - drag->fromX) * t),
+                      drag->fromY + int(float(drag->toY - drag->fromY) * t));
+        } else if (drag->step == cDragMoves + 1) {
+            pushMouse(SDL_MOUSEBUTTONUP, drag->toX, drag->toY);
+        } else if (game->mCommands.size() > drag->commands) {
+            drag->dropped = true;
+            return State::Waiting;
+        } else if (++drag->waited > cSettleFrames * 4) {
+            // Refused: the next legal drop.
+            ++drag->attempt;
+            drag->waited = 0;
+            drag->step = -1;
+            return State::Waiting;
+        }
+        if (drag->step <= cDragMoves + 1)
+            ++drag->step;
+        return State::Waiting;
+    };
+}
+
+// The settings button on the board, then its Delete, then the question's OK.
+void addDeleteSteps(DemoScript& script) {
+    script.add("the board's settings button", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        if (scene == nullptr || scene->mSettingsButton == nullptr ||
+            !shownOnScreen(scene->mSettingsButton))
+            return State::Waiting;
+        clickNode(scene->mSettingsButton);
+        return State::Done;
+    });
+    script.add("the settings' Delete", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        SettingsLayer* layer = layerOnBoard<SettingsLayer>();
+        if (layer == nullptr || layer->getMenu() == nullptr)
+            return State::Waiting;
+        for (CCNode* item : *layer->getMenu()->getChildren())
+            for (CCNode* child : *item->getChildren())
+                if (auto* label = dynamic_cast<CCLabelTTF*>(child);
+                    label != nullptr && std::string(label->getString()) == "Delete") {
+                    clickNode(item);
+                    return State::Done;
+                }
+        return State::Failed;
+    });
+    script.add("the delete question's OK", confirmStep());
+}
+
+// The games list's create entry, the opponent's name typed into the form,
+// the team screen, the roster's second team and the start button; done once
+// the tables hold the new game, whose id goes to gameId.
+void addInviteSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                    const std::string& self, const std::string& opponent, std::string Road::*gameId,
+                    const std::string& shot) {
+    BrowserPageHost& page = road->page;
+    script.add("the create-game form", clickStep(page, "#GamesList .CreateEntry",
+                                                 "$('#CreateGameScreen').is(':visible')"));
+    script.add("the opponent's name field",
+               clickStep(page, "#CreateGameOpponentName",
+                         "document.activeElement.id === 'CreateGameOpponentName'"));
+    script.add("typing " + opponent, typeStep(opponent, false));
+    script.add("the typed name", pageIs(page, [opponent] {
+                   return "$('#CreateGameOpponentName').val() === " + jsText(opponent);
+               }));
+    script.add("the team screen for " + opponent,
+               clickStep(page, "#CreateGameChooseTeam",
+                         "$('#TeamSelectScreen').is(':visible') && "
+                         "$('#TeamSelectRoster .RosterEntry').length > 1"));
+    script.add("the picked team", clickStep(page, "#TeamSelectRoster .RosterEntry:eq(1)",
+                                            "$('#TeamSelectCreateGame').is(':visible')"));
+    script.add("the start button",
+               clickStep(page, "#TeamSelectCreateGame", "!$('#TeamSelectScreen').is(':visible')"));
+    const std::string sql =
+        "SELECT g.id, g.turn_count, a.civ <> '', b.civ FROM games g JOIN game_players a ON "
+        "a.game_id = g.id AND a.seat = 0 AND a.name = " +
+        sqlText(self) + " JOIN game_players b ON b.game_id = g.id AND b.seat = 1 AND b.name = " +
+        sqlText(opponent) + " WHERE g.creation_player = " + sqlText(self) +
+        " ORDER BY g.id DESC LIMIT 1";
+    script.add("the invitation of " + opponent + " in the server's tables",
+               tableStep(road, [sql] { return sql; },
+                         [road, gameId](const std::string& row) {
+                             const size_t bar = row.find('|');
+                             if (bar == std::string::npos || row.substr(bar) != "|0|1|")
+                                 return false;
+                             (*road).*gameId = row.substr(0, bar);
+                             return true;
+                         }));
+    script.add("the invitation's entry", pageIs(page, [road, gameId] {
+                   return "$(" + jsText(entryOf((*road).*gameId)) + ").length === 1";
+               }));
+    script.add(shot, shotStep(road, shot));
+    script.add("the invitation's report", [road, gameId, opponent] {
+        report("invited " + opponent + ": game " + (*road).*gameId);
+        return State::Done;
+    });
+}
+
+// The game's row: "turn count|player to move".
+std::function<std::string()> turnOf(const std::shared_ptr<Road>& road) {
+    return [road] {
+        return "SELECT turn_count, current_turn_player FROM games WHERE id = " +
+               (road->invitation.empty() ? std::string("0") : road->invitation);
+    };
+}
+
+// The player's turn: the game opened again by Reload once the tables say
+// the other moved (its turn replayed to the end), one unit dragged, GO and
+// its question's OK; done once the tables hold the turn.
+void addTurnSteps(DemoScript& script, const std::shared_ptr<Road>& road, const std::string& self,
+                  const std::string& other, int turnBefore, const std::string& shot) {
+    const auto gameId = [road] { return road->invitation; };
+    if (turnBefore > 0) {
+        script.add("the other's turn " + std::to_string(turnBefore) + " in the server's tables",
+                   tableIs(road, turnOf(road), std::to_string(turnBefore) + "|" + self),
+                   cOtherWaitMs);
+        addReloadSteps(script, road->page, gameId);
+    }
+    script.add(shot + "-before.png", shotStep(road, shot + "-before.png"));
+    script.add("a tile dragged", dragStep());
+    script.add("GO", goStep());
+    script.add("the submit question's OK", confirmStep());
+    script.add("the turn in the server's tables",
+               tableIs(road, turnOf(road), std::to_string(turnBefore + 1) + "|" + other));
+    script.add(shot + ".png", shotStep(road, shot + ".png"));
+    script.add("the turn's report", [turnBefore, self] {
+        report(self + " played turn " + std::to_string(turnBefore + 1));
+        return State::Done;
+    });
+}
+
+// The player's status and substatus in the declined game.
+std::function<std::string()> statusOf(const std::shared_ptr<Road>& road, const std::string& name) {
+    return [road, name] {
+        return "SELECT status, substatus FROM game_players WHERE game_id = " +
+               (road->declined.empty() ? std::string("0") : road->declined) +
+               " AND name = " + sqlText(name);
+    };
+}
+
+std::function<std::string()> chatRows(const std::shared_ptr<Road>& road) {
+    return [road] {
+        return "SELECT count(*), group_concat(sender || ': ' || text, '|') FROM (SELECT sender, "
+               "text FROM game_chats WHERE game_id = " +
+               road->invitation + " ORDER BY id)";
+    };
+}
+
+// A line typed into the chat's input and sent with Enter; done once the
+// tables and the page hold the lines so far.
+void addChatLineSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                      const std::string& line, const std::string& lines, int count) {
+    BrowserPageHost& page = road->page;
+    script.add("the chat's input", clickStep(page, "#ChatInput",
+                                             "document.activeElement.id === 'ChatInput'"));
+    script.add("typing " + line, typeStep(line, true));
+    script.add("the chat line in the server's tables",
+               tableIs(road, chatRows(road), std::to_string(count) + "|" + lines));
+    script.add("the chat line in the page", pageIs(page, [lines] {
+                   return "$('#ChatText .ChatLine').map(function () { return $(this).text(); "
+                          "}).get().join('|') === " +
+                          jsText(lines) + " && $('#ChatInput').val() === ''";
+               }));
+}
+
+// Waits for the newest invitation of invitee by creator that the condition
+// on the invitee's seat p still holds for; its id goes to gameId.
+void addOpenInvitationStep(DemoScript& script, const std::shared_ptr<Road>& road,
+                           const std::string& creator, const std::string& invitee,
+                           const std::string& condition, std::string Road::*gameId) {
+    const std::string sql =
+        "SELECT g.id FROM games g JOIN game_players p ON p.game_id = g.id AND p.seat = 1 AND "
+        "p.name = " +
+        sqlText(invitee) + " AND " + condition + " WHERE g.creation_player = " + sqlText(creator) +
+        " ORDER BY g.id DESC LIMIT 1";
+    script.add(creator + "'s invitation in the server's tables",
+               tableStep(
+                   road, [sql] { return sql; },
+                   [road, gameId](const std::string& row) {
+                       (*road).*gameId = row;
+                       return !row.empty();
+                   }),
+               cOtherWaitMs);
+}
+
+void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    BrowserPageHost& page = road->page;
+    addInviteSteps(script, road, "demo", "Ann", &Road::invitation, "invited.png");
+    // Ann accepts before demo's first turn: her team in the tables, no turn.
+    script.add("Ann's acceptance in the server's tables",
+               tableStep(road,
+                         [road] {
+                             return "SELECT g.turn_count, p.civ <> '' FROM games g JOIN "
+                                    "game_players p ON p.game_id = g.id AND p.seat = 1 WHERE g.id "
+                                    "= " + road->invitation;
+                         },
+                         [](const std::string& row) { return row == "0|1"; }),
+               cOtherWaitMs);
+    // The board still holds the game as demo created it: Reload fetches it
+    // with Ann's side.
+    script.add("the game's entry",
+               clickStep(
+                   page, [road] { return entryOf(road->invitation); }, [] { return std::string(); },
+                   [road] { return shownGame() == road->invitation; }),
+               cOtherWaitMs);
+    script.add("the board shows the invitation", boardSettled([road] { return road->invitation; }));
+    addReloadSteps(script, page, [road] { return road->invitation; });
+    script.add("accepted.png", shotStep(road, "accepted.png"));
+    addTurnSteps(script, road, "demo", "Ann", 0, "demo-turn-1");
+    addChatLineSteps(script, road, cDemoLine, std::string("demo: ") + cDemoLine, 1);
+    addTurnSteps(script, road, "demo", "Ann", 2, "demo-turn-3");
+    script.add("Ann's answer in the chat", pageIs(page, [] {
+                   return "$('#ChatText .ChatLine').last().text() === " +
+                          jsText(std::string("Ann: ") + cAnnLine);
+               }),
+               cOtherWaitMs);
+    script.add("chat.png", shotStep(road, "chat.png"));
+
+    // A password typed while the game shows stays in its field.
+    script.add("the Settings screen",
+               clickStep(page, "#SettingsNav", "$('#SettingsScreen').is(':visible')"));
+    script.add("the new password's field",
+               clickStep(page, "#NewAccountPassword",
+                         "document.activeElement.id === 'NewAccountPassword'"));
+    script.add("typing the password", typeStep(cTypedPassword, true));
+    script.add("the password in its field", pageIs(page, [] {
+                   return "$('#NewAccountPassword').val() === " + jsText(cTypedPassword) +
+                          " && $('#ChatInput').val() === '' && $('#ChatText .ChatLine').last().text() "
+                          "=== " +
+                          jsText(std::string("Ann: ") + cAnnLine);
+               }));
+    script.add("password.png", shotStep(road, "password.png"));
+    script.add("no password in the chat's table",
+               tableIs(road, chatRows(road),
+                       std::string("2|demo: ") + cDemoLine + "|Ann: " + cAnnLine));
+    script.add("the games list", clickStep(page, "#NavButtons .NavButton:first",
+                                           "$('#GamesListScreen').is(':visible')"));
+
+    // Ann's invitation, declined from its entry.
+    addOpenInvitationStep(script, road, "Ann", "demo", "p.status = 'active'", &Road::declined);
+    // The list shows it at its next poll.
+    script.add("Decline", clickStep(page,
+                                    [road] { return entryOf(road->declined) + " .InvitationDecline"; },
+                                    [road] {
+                                        return "$(" + jsText(entryOf(road->declined)) +
+                                               ").closest('.GamesSection').attr('data-state') === "
+                                               "'3' && $(" +
+                                               jsText(entryOf(road->declined) + " .InvitationDecline") +
+                                               ").length === 0";
+                                    }),
+               cOtherWaitMs);
+    script.add("the decline in the server's tables",
+               tableIs(road, statusOf(road, "demo"), "inactive|declined"));
+    script.add("the creator's side over too", tableStep(road, statusOf(road, "Ann"),
+                                                         [](const std::string& row) {
+                                                             return row.starts_with("inactive|");
+                                                         }));
+    script.add("declined.png", shotStep(road, "declined.png"));
+
+    script.add("demo's report", [] {
+        report("demo's road is done");
+        return State::Done;
+    });
+}
+
+void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    BrowserPageHost& page = road->page;
+    // Her own invitation of demo first (the one demo declines), then demo's.
+    addInviteSteps(script, road, "Ann", "demo", &Road::declined, "ann-invited.png");
+    addOpenInvitationStep(script, road, "demo", "Ann", "p.civ = ''", &Road::invitation);
+    script.add("Accept", clickStep(page,
+                                   [road] { return entryOf(road->invitation) + " .InvitationAccept"; },
+                                   [] {
+                                       return std::string("$('#TeamSelectScreen').is(':visible') && "
+                                                          "$('#TeamSelectRoster .RosterEntry').length > 1");
+                                   }),
+               cOtherWaitMs);
+    script.add("the accepted team", clickStep(page, "#TeamSelectRoster .RosterEntry:eq(2)",
+                                              "$('#TeamSelectCreateGame').is(':visible')"));
+    script.add("the start button",
+               clickStep(page, "#TeamSelectCreateGame", "!$('#TeamSelectScreen').is(':visible')"));
+    script.add("the acceptance in the server's tables",
+               tableStep(road,
+                         [road] {
+                             return "SELECT g.turn_count, p.civ <> '' FROM games g JOIN "
+                                    "game_players p ON p.game_id = g.id AND p.seat = 1 WHERE g.id "
+                                    "= " + road->invitation;
+                         },
+                         [](const std::string& row) { return row == "0|1"; }));
+    script.add("the accepted game on the board", boardSettled([road] { return road->invitation; }));
+    script.add("ann-accepted.png", shotStep(road, "ann-accepted.png"));
+    addTurnSteps(script, road, "Ann", "demo", 1, "ann-turn-2");
+    script.add("demo's line in the chat", pageIs(page, [] {
+                   return "$('#ChatText .ChatLine').last().text() === " +
+                          jsText(std::string("demo: ") + cDemoLine);
+               }),
+               cOtherWaitMs);
+    addChatLineSteps(script, road, cAnnLine,
+                     std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine, 2);
+    script.add("ann-chat.png", shotStep(road, "ann-chat.png"));
+    // Demo has played again (so that its run has her turn) and declined her
+    // invitation: the game is over for her, she opens it and deletes it
+    // while it shows.
+    script.add("demo's third turn in the server's tables", tableIs(road, turnOf(road), "3|Ann"),
+               cOtherWaitMs);
+    script.add("her invitation declined in the server's tables",
+               tableIs(road, statusOf(road, "demo"), "inactive|declined"), cOtherWaitMs);
+    // Her list shows it finished at its next poll.
+    script.add("the declined game's entry",
+               clickStep(
+                   page,
+                   [road] {
+                       return "#GamesList .GamesSection[data-state=\"3\"] " +
+                              entryOf(road->declined).substr(std::string("#GamesList ").size());
+                   },
+                   [] { return std::string(); }, [road] { return shownGame() == road->declined; }),
+               cOtherWaitMs);
+    script.add("the declined game on the board", boardSettled([road] { return road->declined; }));
+    script.add("ann-declined.png", shotStep(road, "ann-declined.png"));
+    addDeleteSteps(script);
+    script.add("the board closed, the list without the game", pageIs(page, [road] {
+                   return "$('#GamesListScreen').is(':visible') && "
+                          "!$('#GameBackButton').is(':visible') && $(" +
+                          jsText(entryOf(road->declined)) + ").length === 0";
+               }));
+    script.add("the game view off", [&page] {
+        return page.gameViewShown() ? State::Waiting : State::Done;
+    });
+    script.add("the deletion in the server's tables",
+               tableStep(road, statusOf(road, "Ann"), [](const std::string& row) {
+                   return row.starts_with("deleted|");
+               }));
+    script.add("ann-deleted.png", shotStep(road, "ann-deleted.png"));
+    script.add("Ann's report", [] {
+        report("Ann's road is done");
+        return State::Done;
+    });
+}
+
+} // namespace
+
+void addTwoPlayersSteps(DemoScript& script, BrowserPageHost& page, DemoPage& login,
+                        const std::filesystem::path& shots, TwoPlayersRole role,
+                        const std::filesystem::path& database) {
+    const auto road = std::make_shared<Road>(page, shots, database);
+    if (role == TwoPlayersRole::Demo) {
+        addLoginSteps(script, login, shots, "demo", "demo");
+        addDemoSteps(script, road);
+        return;
+    }
+    // Ann logs in once demo's invitation is there, so that her login's list
+    // holds it.
+    script.add("demo's invitation before Ann's login",
+               tableStep(road,
+                         [] {
+                             return std::string("SELECT count(*) FROM games WHERE "
+                                                "creation_player = 'demo'");
+                         },
+                         [](const std::string& row) { return !row.empty() && row != "0"; }),
+               cOtherWaitMs);
+    addLoginSteps(script, login, shots, "ann", "wren-lantern");
+    addAnnSteps(script, road);
+}
