@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache pkg-config g++ make
+  cmake ninja-build ccache pkg-config g++ make python3
   libgtest-dev libgmock-dev libbenchmark-dev
   libboost-dev libboost-serialization-dev libboost-thread-dev
   zlib1g-dev libdeflate-dev libcurl4-openssl-dev libssl-dev
