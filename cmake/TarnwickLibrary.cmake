@@ -36,14 +36,23 @@ function(tarnwick_library name)
   tarnwick_own_files(headers ${CMAKE_CURRENT_SOURCE_DIR} h)
   add_library(${name} STATIC ${sources} ${headers})
 
-  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
-  set(root ${PROJECT_BINARY_DIR}/include/${name})
+  tarnwick_include_root(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+endfunction()
+
+# tarnwick_include_root(<target> <PUBLIC|PRIVATE> <folder>)
+#
+# Makes the folder reachable to the target, as "<folder relative to the
+# repository>/<File>.h", through an include root of the target's own that
+# holds a link to that one folder and nothing else.
+function(tarnwick_include_root target scope source_folder)
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR} ${source_folder})
+  set(root ${PROJECT_BINARY_DIR}/include/${target})
   get_filename_component(parent ${root}/${folder} DIRECTORY)
   file(MAKE_DIRECTORY ${parent})
   if(NOT EXISTS ${root}/${folder})
-    file(CREATE_LINK ${CMAKE_CURRENT_SOURCE_DIR} ${root}/${folder} SYMBOLIC)
+    file(CREATE_LINK ${source_folder} ${root}/${folder} SYMBOLIC)
   endif()
-  target_include_directories(${name} PUBLIC ${root})
+  target_include_directories(${target} ${scope} ${root})
 endfunction()
 
 # tarnwick_test(<name> SOURCES... LIBS...)

@@ -1,6 +1,6 @@
 #include "content/BConfig.h"
 
-#include "content/NoCase.h"
+#include "rules/core/NoCase.h"
 #include "content/NumberText.h"
 #include "content/RegisteredOptions.h"
 

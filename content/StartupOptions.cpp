@@ -2,7 +2,7 @@
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"
-#include "content/NoCase.h"
+#include "rules/core/NoCase.h"
 #include "content/RegisteredOptions.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "content/XMLHelper.h"
 
-#include "content/NoCase.h"
+#include "rules/core/NoCase.h"
 #include "content/NumberText.h"
 
 #include <algorithm>

@@ -180,12 +180,12 @@ GameScene::~GameScene() {
         gGameScene = nullptr;
         setSoundSceneNode(nullptr);
     }
-    // 7, 8.
+    // 7. The end-of-match puppet leaves, and the effects the scene keeps.
     detach(mEndEffectPuppet);
     clearEffects();
-    // A slow motion cannot outlive the scene that scheduled it.
+    // 8. A slow motion cannot outlive the scene that scheduled it.
     cancelSlowMotion();
-    // 9.
+    // 9. The puzzle script the scene owns.
     delete mPuzzleScript;
     mPuzzleScript = nullptr;
 }

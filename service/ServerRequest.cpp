@@ -12,7 +12,6 @@ namespace {
 
 std::mutex gDefaultsMutex;
 std::chrono::milliseconds gDefaultTimeout = ServerRequest::cDefaultTimeout;
-std::string gDefaultCaBundle;
 
 // libcurl's progress function: a non-zero result aborts the transfer.
 int abortWhenCancelled(void* flag, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
@@ -35,7 +34,6 @@ ServerRequest::ServerRequest(std::string url) : mUrl(std::move(url)) {
     {
         const std::lock_guard lock(gDefaultsMutex);
         mTimeout = gDefaultTimeout;
-        mCaBundle = gDefaultCaBundle;
     }
     mCurl = curl_easy_init();
 }
@@ -139,10 +137,6 @@ void ServerRequest::setDefaultTimeout(std::chrono::milliseconds timeout) {
     gDefaultTimeout = timeout;
 }
 
-void ServerRequest::setDefaultCaBundle(std::string path) {
-    const std::lock_guard lock(gDefaultsMutex);
-    gDefaultCaBundle = std::move(path);
-}
 
 size_t ServerRequest::writeCallback(char* data, size_t size, size_t count, void* reply) {
     auto* bytes = static_cast<std::vector<char>*>(reply);

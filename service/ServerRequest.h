@@ -65,10 +65,8 @@ public:
     // second and on every transfer step).
     void setCancelFlag(const std::atomic<bool>* flag) { mCancel = flag; }
 
-    // The time-out and bundle that new requests start with (tests shorten
-    // the time-out and pass their own certificate authority).
+    // The time-out that new requests start with (tests shorten it).
     static void setDefaultTimeout(std::chrono::milliseconds timeout);
-    static void setDefaultCaBundle(std::string path);
 
     // libcurl's write function: appends size * count bytes to *reply; 0
     // (which aborts the transfer) past cMaxResponseBytes.

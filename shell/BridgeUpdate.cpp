@@ -172,8 +172,3 @@ bool startSendChatWorker(CocosV8Handler& handler, int64_t gameId, std::string te
         });
 }
 
-bool startNewsWorker(CocosV8Handler& handler) {
-    WebService* service = &handler.service();
-    return handler.workers().start(
-        [service](const std::atomic<bool>&) { newsThreadProc(*service); });
-}

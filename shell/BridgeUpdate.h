@@ -44,4 +44,3 @@ void newsThreadProc(WebService& service);
 // Start the workers as jobs of the handler's workers; false when quitting.
 bool startGamesListWorker(CocosV8Handler& handler);
 bool startSendChatWorker(CocosV8Handler& handler, int64_t gameId, std::string text);
-bool startNewsWorker(CocosV8Handler& handler);

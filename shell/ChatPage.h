@@ -3,8 +3,8 @@
 // The chat panel of the page (html/Chat.js): prepared for a game with both
 // players' names, avatars and colours, and rewritten from the service's
 // chat lines. Main thread, under the game lock. Every text put into a
-// statement goes through escapeQuotesForPage, so the page receives it
-// unchanged.
+// statement goes through escapedForPage or its quoting forms
+// (platform/browser/PageText.h), so the page receives it unchanged.
 
 #include <cstdint>
 

@@ -5,7 +5,8 @@
 // its list notifications, from whichever thread fetched the list; they only
 // set the handler's rebuild flag, and the bridge's per-frame update calls
 // rebuildGamesList on the main thread. Every text put into a statement goes
-// through escapeQuotesForPage, so the page receives it unchanged.
+// through escapedForPage or its quoting forms (platform/browser/PageText.h),
+// so the page receives it unchanged.
 
 #include "rules/seams/GameRecord.h"
 

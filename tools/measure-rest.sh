@@ -4,8 +4,10 @@
 # and without the focus, and the board while the bot's last turn replays.
 # Each case prints the processor time of the client and its web processes
 # as a share of one core, the gaps between due frames (p50, p99, max),
-# how many of those frames were drawn (an unchanged menu draws none), and
-# how many paints of the page's changed rectangles it took.
+# how many of those frames were drawn (an unchanged menu draws only its text
+# caret's blinks while it has the focus, some 32 frames in 20 s, and about
+# one without it), and how many paints of the page's changed rectangles it
+# took.
 #   bash tools/measure-rest.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)

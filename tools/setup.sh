@@ -4,10 +4,9 @@
 set -euo pipefail
 
 packages=(
-  cmake ninja-build ccache pkg-config g++ make
+  cmake ninja-build ccache pkg-config g++ make python3
   libgtest-dev libgmock-dev libbenchmark-dev
-  libboost-dev libboost-serialization-dev libboost-iostreams-dev
-  libboost-thread-dev libboost-date-time-dev
+  libboost-dev libboost-serialization-dev libboost-thread-dev
   zlib1g-dev libdeflate-dev libcurl4-openssl-dev libssl-dev
   librapidxml-dev libutfcpp-dev libb64-dev libfmt-dev
   libcpp-httplib-dev libsqlite3-dev openssl uuid-dev

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is needed, then builds and runs every test in two
+# Installs what is needed, checks that each library links every library
+# whose headers it includes (tools/check-links.py), then builds and runs
+# every test in two
 # configurations: RelWithDebInfo, and Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer; then builds the fuzz targets with clang and runs
 # them on their seed corpora side by side, one a core, for about
@@ -10,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
+python3 tools/check-links.py
 
 jobs=$(nproc)
 # Dynamic TLS is not tracked: blocks a driver library kept in it after it was

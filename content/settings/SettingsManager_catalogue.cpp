@@ -5,7 +5,7 @@
 
 #include "content/DataFileCrc.h"
 #include "content/DataPath.h"
-#include "content/NoCase.h"
+#include "rules/core/NoCase.h"
 #include "content/Preferences.h"
 #include "content/PuzzleScriptSupport.h"
 

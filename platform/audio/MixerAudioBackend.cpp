@@ -293,11 +293,6 @@ void MixerAudioBackend::resumeMusic() {
         Mix_ResumeMusic();
 }
 
-void MixerAudioBackend::rewindMusic() {
-    if (mOpen && mMusic)
-        Mix_PlayMusic(mMusic, 1);
-}
-
 bool MixerAudioBackend::isMusicPlaying() {
     return mOpen && Mix_PlayingMusic() && !Mix_PausedMusic();
 }

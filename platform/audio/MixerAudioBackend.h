@@ -50,7 +50,6 @@ public:
     void stopMusic(bool releaseData) override;
     void pauseMusic() override;
     void resumeMusic() override;
-    void rewindMusic() override;
     bool isMusicPlaying() override;
     void setMusicVolume(float volume) override;
     void update() override;

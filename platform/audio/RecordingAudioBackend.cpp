@@ -77,10 +77,6 @@ void RecordingAudioBackend::resumeMusic() {
     mMusicPaused = false;
 }
 
-void RecordingAudioBackend::rewindMusic() {
-    note("rewindMusic");
-}
-
 bool RecordingAudioBackend::isMusicPlaying() {
     return mMusicPlaying && !mMusicPaused;
 }

@@ -30,7 +30,6 @@ public:
     void stopMusic(bool releaseData) override;
     void pauseMusic() override;
     void resumeMusic() override;
-    void rewindMusic() override;
     bool isMusicPlaying() override;
     void setMusicVolume(float volume) override;
 

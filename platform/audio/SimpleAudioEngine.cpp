@@ -135,10 +135,6 @@ void SimpleAudioEngine::resumeBackgroundMusic() {
     getBackend()->resumeMusic();
 }
 
-void SimpleAudioEngine::rewindBackgroundMusic() {
-    getBackend()->rewindMusic();
-}
-
 bool SimpleAudioEngine::isBackgroundMusicPlaying() {
     return getBackend()->isMusicPlaying();
 }

@@ -42,7 +42,6 @@ public:
     void stopBackgroundMusic(bool releaseData = false);
     void pauseBackgroundMusic();
     void resumeBackgroundMusic();
-    void rewindBackgroundMusic();
     bool isBackgroundMusicPlaying();
     float getBackgroundMusicVolume() const { return mMusicVolume; }
     void setBackgroundMusicVolume(float volume);

@@ -50,10 +50,6 @@ std::string escapedForPage(std::string_view text) {
     return out;
 }
 
-void escapeQuotesForPage(std::string& text) {
-    text = escapedForPage(text);
-}
-
 std::string singleQuotedForPage(std::string_view text) {
     return "'" + escapedForPage(text) + "'";
 }

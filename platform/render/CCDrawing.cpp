@@ -330,45 +330,25 @@ private:
 
     void setUpTintCombiner() {
         const GLuint selector = selectorTexture();
-        const auto combine = [](GLenum rgb, GLenum alpha) {
-            glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, rgb);
-            glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, alpha);
-        };
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, selector);
-        combine(GL_REPLACE, GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        ccSetUpCombiner(GL_REPLACE, {{GL_TEXTURE, GL_SRC_COLOR}}, GL_REPLACE,
+                        {{GL_TEXTURE, GL_SRC_ALPHA}});
 
         glActiveTexture(GL_TEXTURE1);
         glEnable(GL_TEXTURE_2D);
-        combine(GL_INTERPOLATE, GL_REPLACE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_RGB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC1_RGB, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC2_RGB, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND2_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_SRC0_ALPHA, GL_TEXTURE);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        ccSetUpCombiner(GL_INTERPOLATE,
+                        {{GL_TEXTURE, GL_SRC_COLOR}, {GL_TEXTURE, GL_SRC_ALPHA},
+                         {GL_PREVIOUS, GL_SRC_COLOR}},
+                        GL_REPLACE, {{GL_TEXTURE, GL_SRC_ALPHA}});
         glClientActiveTexture(GL_TEXTURE1);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
 
         glActiveTexture(GL_TEXTURE2);
         glEnable(GL_TEXTURE_2D);
         glBindTexture(GL_TEXTURE_2D, selector);
-        combine(GL_MODULATE, GL_MODULATE);
-        for (GLenum source : {GL_SRC0_RGB, GL_SRC0_ALPHA})
-            glTexEnvi(GL_TEXTURE_ENV, source, GL_PRIMARY_COLOR);
-        for (GLenum source : {GL_SRC1_RGB, GL_SRC1_ALPHA})
-            glTexEnvi(GL_TEXTURE_ENV, source, GL_PREVIOUS);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_RGB, GL_SRC_COLOR);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+        ccSetUpCombiner(GL_MODULATE, {{GL_PRIMARY_COLOR, GL_SRC_COLOR}, {GL_PREVIOUS, GL_SRC_COLOR}},
+                        GL_MODULATE, {{GL_PRIMARY_COLOR, GL_SRC_ALPHA}, {GL_PREVIOUS, GL_SRC_ALPHA}});
         glClientActiveTexture(GL_TEXTURE2);
         glEnableClientState(GL_TEXTURE_COORD_ARRAY);
         glClientActiveTexture(GL_TEXTURE0);
@@ -416,6 +396,31 @@ QuadBatcher& batcher() {
 }
 
 } // namespace
+
+void ccSetUpCombiner(unsigned int rgbFunction, std::initializer_list<ccCombinerArgument> rgb,
+                     unsigned int alphaFunction, std::initializer_list<ccCombinerArgument> alpha) {
+    static constexpr GLenum rgbSources[] = {GL_SRC0_RGB, GL_SRC1_RGB, GL_SRC2_RGB};
+    static constexpr GLenum rgbOperands[] = {GL_OPERAND0_RGB, GL_OPERAND1_RGB, GL_OPERAND2_RGB};
+    static constexpr GLenum alphaSources[] = {GL_SRC0_ALPHA, GL_SRC1_ALPHA, GL_SRC2_ALPHA};
+    static constexpr GLenum alphaOperands[] = {GL_OPERAND0_ALPHA, GL_OPERAND1_ALPHA,
+                                               GL_OPERAND2_ALPHA};
+    const auto arguments = [](std::initializer_list<ccCombinerArgument> list,
+                              const GLenum* sources, const GLenum* operands) {
+        size_t i = 0;
+        for (const ccCombinerArgument& argument : list) {
+            if (i == 3)
+                break;
+            glTexEnvi(GL_TEXTURE_ENV, sources[i], GLint(argument.source));
+            glTexEnvi(GL_TEXTURE_ENV, operands[i], GLint(argument.operand));
+            ++i;
+        }
+    };
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GLint(rgbFunction));
+    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GLint(alphaFunction));
+    arguments(rgb, rgbSources, rgbOperands);
+    arguments(alpha, alphaSources, alphaOperands);
+}
 
 void ccApplyDefaultState() {
     glDisable(GL_DEPTH_TEST);

@@ -19,6 +19,7 @@
 #include "platform/engine/ccTypes.h"
 
 #include <cstddef>
+#include <initializer_list>
 
 namespace cocos2d {
 
@@ -66,6 +67,19 @@ public:
     ccCustomGLDraw(const ccCustomGLDraw&) = delete;
     ccCustomGLDraw& operator=(const ccCustomGLDraw&) = delete;
 };
+
+// One argument of a texture combiner: its source and operand (GL enums, as
+// GL_TEXTURE and GL_SRC_COLOR).
+struct ccCombinerArgument {
+    unsigned int source;
+    unsigned int operand;
+};
+// Sets the active texture unit's environment to a combiner: the colour
+// function (GL_REPLACE, GL_MODULATE, GL_INTERPOLATE, ...) over arguments 0,
+// 1 and 2 in order, and the alpha function over its own. Both are set in
+// full, so nothing an earlier combiner left on the unit takes part.
+void ccSetUpCombiner(unsigned int rgbFunction, std::initializer_list<ccCombinerArgument> rgb,
+                     unsigned int alphaFunction, std::initializer_list<ccCombinerArgument> alpha);
 
 // Forgets the GL objects the drawing made for itself; called when their
 // context goes.

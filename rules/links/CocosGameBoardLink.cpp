@@ -315,10 +315,11 @@ void CocosGameBoardLink::hideTeleporterEffect(const GridSlot& slot, float delay)
 }
 
 void CocosGameBoardLink::hideTeleporterEffects() {
-    for (PuppetInstance* effect : mTeleportEffects) {
-        effect->stopAllActions();
-        effect->setIsVisible(false);
-    }
+    const GameBoard* owner = board();
+    if (owner == nullptr)
+        return;
+    for (const auto& [slotIndex, position] : mTeleportBySlot)
+        hideTeleporterEffect(owner->coordsOfIndex(slotIndex), 0.0f);
 }
 
 void CocosGameBoardLink::playPremiumPuppet(const GridSlot& slot, float delay) {

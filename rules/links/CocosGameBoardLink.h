@@ -52,8 +52,8 @@ public:
     // The ranged-attack arrows of a living unit, and hiding them.
     virtual void showRangeArrows(const Entity* unit);
     virtual void hideRangeArrows();
-    // The effect of a Teleporter square after a delay, and hiding every
-    // such effect at once.
+    // The effect of a Teleporter square after a delay, and fading out every
+    // such effect at once (hideTeleporterEffect with no delay).
     virtual void showTeleporterEffect(const GridSlot& slot, float delay);
     virtual void hideTeleporterEffects();
 

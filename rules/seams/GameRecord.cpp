@@ -1,6 +1,6 @@
 #include "rules/seams/GameRecord.h"
 
-#include "content/NoCase.h"
+#include "rules/core/NoCase.h"
 
 #include <algorithm>
 

@@ -6,7 +6,9 @@
 //
 // The service client implements GamesList and installs it once it is set
 // up; until then (and in tests, which install their own lists) the built-in
-// list holds no records and no nickname. Main thread only.
+// list holds no records and no nickname. A list is installed on the main
+// thread before any worker starts; its records are read and written under
+// the game lock below, from any thread.
 
 #include <boost/thread/recursive_mutex.hpp>
 

@@ -49,15 +49,7 @@ TEST_F(DragEndToEndTest, ARackUnitDraggedOntoAFreeDeploySquareStandsThere) {
     const int px = static_cast<int>(to.x) - 12;
     const int py = static_cast<int>(to.y) + 18;
     const Rgba empty = viewPixel(view, px, py);
-    const CCPoint from = knight->getEntityLink()->getMainNode()->getPosition();
-    CCTouch* touch = touchAt(from.x, from.y);
-    press(touch);
-    for (int step = 1; step <= 4; ++step) {
-        const float t = static_cast<float>(step) / 4;
-        moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        run(1.0f / 30);
-    }
-    lift(touch);
+    dragOnto(knight->getEntityLink()->getMainNode()->getPosition(), square);
     run(1.5f, 1.0f / 20);
 
     const CCPoint at = knight->getEntityLink()->getMainNode()->getPosition();

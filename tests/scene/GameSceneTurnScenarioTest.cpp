@@ -27,7 +27,6 @@
 #include "rules/core/EntityState.h"
 #include "rules/grid/EntityGrid.h"
 
-#include "platform/engine/CCTouch.h"
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCProgressTimer.h"
@@ -176,19 +175,10 @@ protected:
         return -1;
     }
 
-    // Drags an entity's view onto a square of the board with one touch
-    // through the dispatcher, then lets the frames run.
+    // Drags an entity's view onto a square of the board, then lets the
+    // frames run.
     void dragTo(const Entity& entity, const GridSlot& square) {
-        const CCPoint from = entity.getViewPosition();
-        const CCPoint to = mGame->mGameBoard->pointForCoords(square, true);
-        CCTouch* touch = touchAt(from.x, from.y);
-        press(touch);
-        for (int step = 1; step <= 4; ++step) {
-            const float t = static_cast<float>(step) / 4;
-            moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-            run(1.0f / 30);
-        }
-        lift(touch);
+        dragOnto(entity, square);
         run(0.5f);
     }
     // The first deployment of a unit from the rack onto the board the game
@@ -375,16 +365,7 @@ TEST_F(GameSceneTurnScenarioTest, AnAttackOnAVictoryUnitShowsItsLossWithASignAnd
               cActionAttack);
 
     // The drag: the model takes the hit at once, the banner waits for it.
-    const CCPoint from = knight->getViewPosition();
-    const CCPoint to = mGame->mGameBoard->pointForCoords(victory->mSlot, true);
-    CCTouch* touch = touchAt(from.x, from.y);
-    press(touch);
-    for (int step = 1; step <= 4; ++step) {
-        const float t = static_cast<float>(step) / 4;
-        moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-        run(1.0f / 30);
-    }
-    lift(touch);
+    dragOnto(*knight, victory->mSlot);
     ASSERT_LT(mGame->getEntity(mVictory)->mHealth, health);
     EXPECT_FLOAT_EQ(banner->getBar()->getPercentage(), before)
         << "the banner's bar changed before the hit landed";

@@ -69,21 +69,6 @@ protected:
         testing::internal::GetCapturedStdout();
         run(0.2f);
     }
-    // One touch from the entity's view onto a square of the board, through
-    // the dispatcher; the action is performed when it ends.
-    void dragOnto(const Entity& entity, const GridSlot& square) {
-        const CCPoint from = entity.getViewPosition();
-        const CCPoint to = mGame->mGameBoard->pointForCoords(square, true);
-        CCTouch* touch = touchAt(from.x, from.y);
-        press(touch);
-        for (int step = 1; step <= 4; ++step) {
-            const float t = static_cast<float>(step) / 4;
-            moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
-            run(1.0f / 30);
-        }
-        lift(touch);
-    }
-
     static HealthBar* barOf(const Entity& entity) {
         const auto* view = dynamic_cast<const EntityView*>(entity.getEntityLink());
         return view != nullptr ? view->getHealthBar() : nullptr;

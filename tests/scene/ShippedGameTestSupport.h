@@ -8,6 +8,7 @@
 #include "content/protos/Database.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/engine/CCFileUtils.h"
 
@@ -67,6 +68,24 @@ protected:
         }
         mGame = nullptr;
         ShippedContentTest::TearDown();
+    }
+
+    // One touch from a scene point onto a square of the board through the
+    // dispatcher, in four moves a frame apart; the drop acts when it lifts.
+    void dragOnto(const cocos2d::CCPoint& from, const GridSlot& square) {
+        const cocos2d::CCPoint to = mGame->mGameBoard->pointForCoords(square, true);
+        cocos2d::CCTouch* touch = touchAt(from.x, from.y);
+        press(touch);
+        for (int step = 1; step <= 4; ++step) {
+            const float t = static_cast<float>(step) / 4;
+            moveTo(touch, from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+            run(1.0f / 30);
+        }
+        lift(touch);
+    }
+    // The same from the entity's view.
+    void dragOnto(const Entity& entity, const GridSlot& square) {
+        dragOnto(entity.getViewPosition(), square);
     }
 
     GameScene* mBoardScene = nullptr;

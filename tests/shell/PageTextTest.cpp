@@ -28,8 +28,8 @@ TEST(PageText, EveryTextArrivesInThePageAsTheSameString) {
     }
 }
 
-TEST(PageText, EscapesInPlace) {
-    std::string text = "a'b\"c</d";
-    escapeQuotesForPage(text);
-    EXPECT_EQ(text, "a\\'b\\\"c<\\/d");
+TEST(PageText, EscapesBothQuotesAndTheScriptEnd) {
+    EXPECT_EQ(escapedForPage("a'b\"c</d"), "a\\'b\\\"c<\\/d");
+    EXPECT_EQ(singleQuotedForPage("it's"), "'it\\'s'");
+    EXPECT_EQ(doubleQuotedForPage("a\"b"), "\"a\\\"b\"");
 }

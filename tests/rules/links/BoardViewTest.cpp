@@ -226,7 +226,15 @@ TEST_F(BoardViewTest, TeleporterEffectsShowAfterTheirDelayAndPremiumPuppetsPlay)
     EXPECT_TRUE(effect->getIsVisible());
     run(0.3f);
     EXPECT_EQ(effect->getOpacity(), 255);
-    view()->hideTeleporterEffects();
+    // Clearing the board's highlights fades the effect out over 0.2 s, then
+    // hides it.
+    mView->clearSlotHighlights(-1);
+    run(0.1f);
+    EXPECT_TRUE(effect->getIsVisible());
+    EXPECT_LT(effect->getOpacity(), 255);
+    EXPECT_GT(effect->getOpacity(), 0);
+    run(0.15f);
+    EXPECT_EQ(effect->getOpacity(), 0);
     EXPECT_FALSE(effect->getIsVisible());
 
     PuppetInstance* power = view()->premiumPuppetAt(GridSlot(4, 2));
