@@ -40,7 +40,7 @@ LP_NUM_THREADS=0 run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANIT
 # the committed seeds in tests/fuzz/corpus are only read.
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF
-cmake --build build/fuzz -j "$jobs"
+cmake --build build/fuzz -j "$jobs" --target fuzzers
 mkdir -p build/fuzz/artifacts
 rm -rf build/fuzz/logs && mkdir -p build/fuzz/logs
 
