@@ -1,6 +1,10 @@
 #include "CatalogueTestSupport.h"
 
 #include "content/PuzzleScriptSupport.h"
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/TileAllocation.h"
+
+#include <set>
 
 namespace {
 
@@ -176,13 +180,36 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
                       "Settings manager complete.\n");
 
     ASSERT_NE(s.getCiv(0), nullptr) << "games are set up with civ 0 first";
-    ASSERT_EQ(s.mCivs.size(), 2u);
+    // The civs the content has, each with its texts and its tiles (units,
+    // gear and powers among them, each with its name and help).
+    std::vector<std::string> names;
     for (const auto& civ : s.mCivs) {
+        names.push_back(civ->mName);
         EXPECT_FALSE(civ->mDisplayName.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mShortDescription.empty()) << civ->mName;
         EXPECT_FALSE(civ->mLongDescription.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mTeamBonusTitle.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mLargeEmblemImage.empty()) << civ->mName;
         ASSERT_NE(civ->mTileAllocation, nullptr) << civ->mName;
         EXPECT_EQ(s.civIndexForName(civ->mName), &civ - &s.mCivs[0]);
+        std::set<int32_t> types;
+        for (const auto& entry : civ->mTileAllocation->mEntries)
+            for (const auto& tile : entry->mTiles) {
+                const ProtoEntity* proto = Database::getProto(Database::getProtoIdByName(tile->mName));
+                ASSERT_NE(proto, nullptr) << civ->mName << ": " << tile->mName;
+                types.insert(proto->mType);
+                EXPECT_FALSE(proto->mDisplayName.empty()) << tile->mName;
+                EXPECT_FALSE(proto->mShortHelp.empty()) << tile->mName;
+            }
+        for (const int32_t type : {cEntityUnit, cEntityGear, cEntityPower})
+            EXPECT_EQ(types.count(type), 1u) << civ->mName << " has no tile of type " << type;
     }
+    EXPECT_EQ(names, (std::vector<std::string>{"humans", "orcs", "darkelves", "dwarves"}));
+    int32_t id = -1;
+    EXPECT_TRUE(s.civIDForName("darkelves", id));
+    EXPECT_EQ(id, 1);
+    EXPECT_TRUE(s.civIDForName("dwarves", id));
+    EXPECT_EQ(id, 2);
     // Every board piece, allocation tile and premium square names something.
     const auto checkBoard = [&](const ProtoGameBoard& board) {
         EXPECT_NE(board.mDeployZone, nullptr) << board.mArt;
