@@ -109,24 +109,21 @@ TEST_F(SamplePuzzlesTest, TurnByTurnIsWonByUndoingThenSubmitting) {
     expectEnd(true);
 }
 
+// The Dark Elves', the Dwarves' and the Tribe's tutorials: MeetTutorialsTest.
 TEST_F(SamplePuzzlesTest, EachCivTutorialIsWonByItsTaughtBlow) {
     struct Case {
         const char* file;
         const char* unit;
         const char* gear; // null: none
     };
-    for (const Case& c : {Case{"MeetTheCouncil", "knight", nullptr},
-                          Case{"MeetTheDarkElves", "archer", nullptr},
-                          Case{"MeetTheDwarves", "knight", "armor"},
-                          Case{"MeetTheTribe", "knight", "weapon"}}) {
+    for (const Case& c : {Case{"MeetTheCouncil", "knight", nullptr}}) {
         SCOPED_TRACE(c.file);
         std::vector<Move> line = {tapping({"Deploy"}, true),
                                   deploying(c.unit, GridSlot(1, 2), {c.gear ? "Equip" : "Attack"},
                                            true)};
         if (c.gear != nullptr)
             line.push_back(deploying(c.gear, GridSlot(1, 2), {"Attack"}, true));
-        const int32_t warriorX = std::string(c.file) == "MeetTheDarkElves" ? 3 : 2;
-        line.push_back(moving(GridSlot(1, 2), GridSlot(warriorX, 2), {}, false));
+        line.push_back(moving(GridSlot(1, 2), GridSlot(2, 2), {}, false));
         play(c.file, {"Meet"}, line);
         expectEnd(true);
         if (HasFailure())

@@ -4,6 +4,7 @@
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/TileAllocation.h"
 
+#include <map>
 #include <set>
 
 namespace {
@@ -195,7 +196,8 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
         std::set<int32_t> types;
         for (const auto& entry : civ->mTileAllocation->mEntries)
             for (const auto& tile : entry->mTiles) {
-                const ProtoEntity* proto = Database::getProto(Database::getProtoIdByName(tile->mName));
+                const ProtoEntity* proto =
+                    Database::getProto(Database::getProtoIdByName(tile->mName));
                 ASSERT_NE(proto, nullptr) << civ->mName << ": " << tile->mName;
                 types.insert(proto->mType);
                 EXPECT_FALSE(proto->mDisplayName.empty()) << tile->mName;
@@ -239,7 +241,14 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
         for (int32_t index = 0; index < s.puzzleCount(category); ++index) {
             const ProtoPuzzle* puzzle = s.getPuzzle(category, index);
             EXPECT_NE(puzzle->mDisplayName, puzzle->mName) << "a localised name";
-            EXPECT_EQ(puzzle->mIncludedTeams, (std::vector<int32_t>{0, 3}));
+            // Each civ's tutorial meets its civ; the others play the Council
+            // against the Tribe.
+            const std::map<std::string, std::vector<int32_t>> teams = {
+                {"MeetTheDarkElves", {1, 3}}, {"MeetTheDwarves", {2, 3}}, {"MeetTheTribe", {3, 0}}};
+            const auto own = teams.find(puzzle->mName);
+            const std::vector<int32_t> expected =
+                own != teams.end() ? own->second : std::vector<int32_t>{0, 3};
+            EXPECT_EQ(puzzle->mIncludedTeams, expected) << puzzle->mName;
             ASSERT_NE(puzzle->mTileAllocation, nullptr) << puzzle->mName;
             ASSERT_NE(puzzle->mBoard, nullptr) << puzzle->mName;
             EXPECT_NE(puzzle->mScript, nullptr) << puzzle->mName;
