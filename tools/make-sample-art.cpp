@@ -326,7 +326,8 @@ bool isRackItem(const std::string& path) {
         "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon", "Civ/Humans/Potion",
         "Civ/Orcs/Hide",     "Civ/Orcs/Charm",   "Civ/Darkelves/Dagger", "Civ/Darkelves/Cloak",
         "Civ/Darkelves/Nightfall", "Civ/Darkelves/Bolt", "Civ/Dwarves/Hammer", "Civ/Dwarves/Plate",
-        "Civ/Dwarves/Quake", "Civ/Dwarves/Shot"};
+        "Civ/Dwarves/Quake", "Civ/Dwarves/Shot", "Civ/Darkelves/Amulet", "Civ/Darkelves/Elixir",
+        "Civ/Dwarves/Runestone", "Civ/Dwarves/Ale"};
     return items.count(path.substr(0, path.rfind('.'))) != 0;
 }
 
@@ -628,7 +629,8 @@ const Symbol& symbolFor(const std::string& stem) {
         {"Bolt", "Arrow"},        {"Priestess", "Moon"},      {"Cloak", "Cloak"},
         {"Nightfall", "Moon"},    {"Ironguard", "Hammer"},    {"Hammer", "Hammer"},
         {"Gunner", "Gun"},        {"Shot", "Bomb"},           {"Runesmith", "Rune"},
-        {"Plate", "Plate"},       {"Quake", "Quake"},
+        {"Plate", "Plate"},       {"Quake", "Quake"},         {"Amulet", "Resist"},
+        {"Elixir", "Flask"},      {"Runestone", "Star"},      {"Ale", "Mug"},
         {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
         {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
     };

@@ -207,6 +207,24 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
             EXPECT_EQ(types.count(type), 1u) << civ->mName << " has no tile of type " << type;
     }
     EXPECT_EQ(names, (std::vector<std::string>{"humans", "orcs", "darkelves", "dwarves"}));
+    // A tile drawn from a shared chest becomes its player's civ's tile of the
+    // same class (the civ's fixed entries name them): every civ has a tile of
+    // each class, so that no player is dealt another civ's tile.
+    std::map<std::string, std::set<std::string>> classes;
+    std::set<std::string> allClasses;
+    for (const auto& civ : s.mCivs)
+        for (const auto& entry : civ->mTileAllocation->mEntries) {
+            if (entry->mType == TileAllocationEntry::cRandomChoice)
+                break;
+            for (const auto& tile : entry->mTiles) {
+                const std::string name =
+                    Database::getProto(Database::getProtoIdByName(tile->mName))->mClassName.str();
+                classes[civ->mName].insert(name);
+                allClasses.insert(name);
+            }
+        }
+    for (const auto& [civ, own] : classes)
+        EXPECT_EQ(own, allClasses) << civ;
     int32_t id = -1;
     EXPECT_TRUE(s.civIDForName("darkelves", id));
     EXPECT_EQ(id, 1);
