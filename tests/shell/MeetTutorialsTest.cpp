@@ -8,7 +8,8 @@
 // the bubble names, and no bubble covers it.
 //
 // With TARNWICK_TUTORIAL_SHOTS set to a folder, the taught lines are drawn
-// and each step's screen is written there as a PNG.
+// and each step's screen is written there as a PNG; TARNWICK_TUTORIAL_LANGUAGE
+// ("de") shows them in another language of vellix.
 
 #include "SamplePuzzleTestSupport.h"
 
@@ -132,6 +133,12 @@ protected:
         cocos2d::CCApplication::setSceneDims(395, 14, 1024, 768, cWidth, cHeight);
         director()->setWinSizeInPixels(cocos2d::CCSize(cWidth, cHeight));
         highDefinition();
+        if (const char* language = std::getenv("TARNWICK_TUTORIAL_LANGUAGE");
+            language != nullptr && *language != '\0') {
+            BConfig::instance().setStringById(cOptLanguageDirectory,
+                                              "vellix\\" + std::string(language) + ".lproj");
+            loadLocalizableStrings();
+        }
         if (const char* folder = std::getenv("TARNWICK_TUTORIAL_SHOTS");
             folder != nullptr && *folder != '\0') {
             mShots = folder;
