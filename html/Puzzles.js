@@ -59,6 +59,15 @@ function drawMenuEntry(entry, name, arts, onPress) {
   entry.on('mouseup mouseleave', function () { entry.css('background-image', image(arts[1])); });
 }
 
+// The program left the puzzle's board for the menus (its completion layer's
+// buttons, a script's way out): the board and its Back and Reload buttons
+// go with it.
+function leavePuzzleBoard() {
+  $('body').removeClass('PuzzleRunning');
+  if (typeof hideGameBoard === 'function') hideGameBoard();
+  $('#GameBoard').hide();
+}
+
 // Back leaves the puzzle.
 $(function () {
   $(document).on('click', '#GameBackButton', function () { $('body').removeClass('PuzzleRunning'); });

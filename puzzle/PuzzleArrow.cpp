@@ -78,6 +78,7 @@ bool PuzzleArrow::load(const PuzzleResultNode* node, CCNode* parent) {
     if (node == nullptr || parent == nullptr)
         return false;
     const CCPoint target = targetPoint(*node);
+    mTarget = target;
     mOrientation = orientationFor(attributeText(node->mAttributes, "orientation"));
     CCSprite* sprite = CCSprite::spriteWithFile(cImage);
     if (sprite == nullptr || sprite->getTexture() == nullptr)

@@ -44,10 +44,13 @@ public:
     int32_t orientation() const { return mOrientation; }
     cocos2d::CCSprite* sprite() const { return mSprite; }
     const cocos2d::CCPoint& restingPosition() const { return mRestingPosition; }
+    // The point the tip is at rest against: the square's or control's.
+    const cocos2d::CCPoint& target() const { return mTarget; }
 
 private:
     int32_t mOrientation = cDown;
     cocos2d::CCSprite* mSprite = nullptr; // retained
     cocos2d::CCPoint mRestingPosition;
+    cocos2d::CCPoint mTarget;
     cocos2d::CCPoint mOffset;
 };

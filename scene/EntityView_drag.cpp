@@ -21,6 +21,7 @@
 #include "puppet/PuppetInstance.h"
 
 #include "platform/engine/CCActionEase.h"
+#include "platform/engine/CCActionMove.h"
 #include "platform/engine/CCActionScale.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCSpawn.h"
@@ -34,6 +35,8 @@ namespace {
 
 constexpr float cBlend = 0.15f;
 constexpr int cLiftedZOrder = 1000;
+constexpr float cLiftScale = 1.5f;
+constexpr float cLiftTime = 0.075f;
 
 CCPoint toScene(const CCPoint& viewPoint) {
     return CCDirector::sharedDirector()->convertToScene(viewPoint);
@@ -51,6 +54,26 @@ PuzzleScript* puzzleScript() {
     return gGameScene != nullptr ? gGameScene->getPuzzleScript() : nullptr;
 }
 
+// Where a node of the scene stands, moved as little as it takes for its
+// box at that scale to lie inside the scene (whose space it stands in).
+CCPoint insideScene(const CCNode& node, const CCPoint& at, float scale) {
+    const CCSize scene = CCDirector::sharedDirector()->getWinSize();
+    const CCSize size = node.getContentSize();
+    const CCPoint anchor = node.getAnchorPoint();
+    const auto along = [](float position, float extent, float anchorAt, float limit) {
+        const float low = position - anchorAt * extent;
+        if (extent >= limit)
+            return position;
+        if (low < 0.0f)
+            return position - low;
+        if (low + extent > limit)
+            return position - (low + extent - limit);
+        return position;
+    };
+    return CCPoint(along(at.x, size.width * scale, anchor.x, scene.width),
+                   along(at.y, size.height * scale, anchor.y, scene.height));
+}
+
 } // namespace
 
 bool EntityView::ccTouchBegan(CCTouch*, CCEvent*) {
@@ -61,10 +84,17 @@ bool EntityView::ccTouchBegan(CCTouch*, CCEvent*) {
     PuppetInstance* shown = puppet();
     const int32_t state = held->mState;
     CCFiniteTimeAction* lift =
-        CCEaseOut::actionWithAction(CCScaleTo::actionWithDuration(0.075f, 1.5f), 2.0f);
+        CCEaseOut::actionWithAction(CCScaleTo::actionWithDuration(cLiftTime, cLiftScale), 2.0f);
     CCFiniteTimeAction* pickUp = lift;
     if (getAnimation(cAnimStateSelect) != nullptr || shown == nullptr) {
-        // A sprite view lifts by scaling.
+        // A sprite view lifts by scaling; a rack tile at the scene's edge
+        // rises with it, so that none of it hangs outside.
+        const CCPoint at = mNode->getPosition();
+        const CCPoint inside = insideScene(*mNode, at, cLiftScale);
+        if (state == cStateOnTileRack && !CCPoint::CCPointEqualToPoint(at, inside))
+            pickUp = CCSpawn::actionOneTwo(
+                lift, CCEaseOut::actionWithAction(CCMoveTo::actionWithDuration(cLiftTime, inside),
+                                                  2.0f));
     } else if (state == cStateOnTileRack && puppetDefines(cAnimStateSelect)) {
         pickUp = PuppetAnimAction::actionWithAnim(cAnimStateSelect, true, cBlend);
     } else if (puppetDefines(cAnimStateIdleActive) && state != cStateKnockedOut &&
@@ -122,8 +152,10 @@ void EntityView::ccTouchMoved(CCTouch* touch, CCEvent*) {
             mNode->runAction(PuppetAnimAction::actionWithAnim(cAnimStatePickedUp, true, cBlend));
         mDragFollows = true;
     }
+    // A sprite tile carried to the scene's edge stays whole inside it.
     if (mDragFollows)
-        mNode->setPosition(point);
+        mNode->setPosition(puppet() != nullptr ? point
+                                               : insideScene(*mNode, point, mNode->getScaleY()));
 }
 
 void EntityView::ccTouchEnded(CCTouch* touch, CCEvent* event) {

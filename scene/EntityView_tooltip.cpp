@@ -25,6 +25,9 @@ namespace {
 
 constexpr ccColor3B cRaised{50, 255, 50};
 constexpr ccColor3B cLowered{255, 100, 100};
+// The rows the range block takes: the range line 8.5 above its caption's
+// middle, the movement line 8.5 below it, each as tall as its icon (18).
+constexpr float cRangeBlockHeight = 32.0f;
 
 // Colours a value that buffs moved away from its base; the default colour
 // stays otherwise.
@@ -146,7 +149,9 @@ void addUnitRows(CCNode* bg, const Entity& entity, const ProtoEntity& proto, flo
             addTileLine(bg, "UI/TooltipIcon_Movement.png", "TooltipIcon_MovementTile.png", movement,
                         yc + 8.5f - 17.0f);
         colourAgainst(moveNumber, movement, proto.mMoveRange, proto.mMoveRange);
-        d += 20.0f;
+        // Two lines tall: the separator goes below the movement line, not
+        // through it.
+        d += cRangeBlockHeight;
     }
 
     CCSprite* separator = addTooltipSprite(bg, "HelpTooltip_SeparatorWide.png", CCPoint(0.5f, 0.5f),

@@ -29,16 +29,24 @@
 #include <mutex>
 #include <vector>
 
+namespace {
+
+// Each way from a puzzle's board to the menus first takes the board and its
+// page buttons away: no Back stays behind with nothing to go back from.
+constexpr const char* cLeaveBoard = "leavePuzzleBoard(); ";
+
+} // namespace
+
 void sendToLogin() {
-    runInPage("loginMagic(\"GamesList\");");
+    runInPage(std::string(cLeaveBoard) + "loginMagic(\"GamesList\");");
 }
 
 void sendToMainMenu() {
-    runInPage("navigateTo(\"Home\"); loginMagic(\"GamesList\");");
+    runInPage(std::string(cLeaveBoard) + "navigateTo(\"Home\"); loginMagic(\"GamesList\");");
 }
 
 void navigateToChallenges() {
-    runInPage("navigateTo(\"Challenges\")");
+    runInPage(std::string(cLeaveBoard) + "navigateTo(\"Challenges\")");
     if (BConfig::instance().isSetById(cOptSound))
         playTitleMusic();
 }

@@ -13,6 +13,8 @@
 
 class ProtoPuzzle;
 
+// Each of the three first takes the puzzle's board and its page buttons
+// away ("leavePuzzleBoard(); "), then:
 // "loginMagic("GamesList");"
 void sendToLogin();
 // "navigateTo("Home"); loginMagic("GamesList");"

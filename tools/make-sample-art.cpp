@@ -1,7 +1,8 @@
 // Draws the placeholder art of the sample content: every ".png" that the
 // XML files, puppet files (".Puppet", ".PuppetAttachment") and particle files (".plist") in the
-// data folder name gets a simple, clear image (a shape in its team's colour with the name's
-// initial), written at its size in points and again as an "-hd" file at twice the pixels. Unit
+// data folder name gets a simple, clear image (a shape in its team's colour with a symbol of
+// its own that reads the same mirrored; a civ's emblems keep its initial), written at its size
+// in points and again as an "-hd" file at twice the pixels. Unit
 // and part images and the avatar packs' pictures also get their "_Color" layer (a white band
 // the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit
 // disc's silhouette, once, at its size in points: touches compare mask pixels with points one
@@ -19,7 +20,7 @@
 // and "Ability" where an effect plays it; the victory units' debuff layers and the
 // aura overlays with their stages and idles; every effect the playback plays by
 // name; the protos' deploy effect groups, each holding a puppet of its name), then
-// their images with the rest (the sprite sheets as numbered cells);
+// their images with the rest (the sprite sheets as frames of what they show);
 // the images the code names itself (shards, crosses, smoke, the knockback
 // mark) are drawn from a list of their own.
 //
@@ -272,10 +273,14 @@ const std::vector<std::string>& codeEffectImages() {
         "DeploySmoke_Top.png",
         "DeploySmoke_Bottom.png",
         "Knockback_Effect.png",
-        // The end-of-match text attachments' textures, which Game.cfg names.
+        // The end-of-match text attachments' textures, which each
+        // language's Localized.cfg names: the outcome in its words.
         "Effects/VictoryFX_TextProgrammaticChallenge.png",
         "Effects/VictoryFX_TextProgrammatic.png",
         "Effects/DefeatedFX_DefeatedTextProgrammatic.png",
+        "Effects/VictoryFX_TextProgrammaticChallenge_de.png",
+        "Effects/VictoryFX_TextProgrammatic_de.png",
+        "Effects/DefeatedFX_DefeatedTextProgrammatic_de.png",
     };
     return images;
 }
@@ -606,6 +611,55 @@ const std::map<std::string, Symbol>& symbols() {
          {segment(-0.45f, -0.95f, -0.45f, 0.95f, 0.09f), segment(0.45f, -0.95f, 0.45f, 0.95f, 0.09f),
           segment(-0.75f, -0.6f, 0.75f, -0.6f, 0.08f), segment(-0.75f, 0, 0.75f, 0, 0.08f),
           segment(-0.75f, 0.6f, 0.75f, 0.6f, 0.08f)}},
+        // The effects' own: a four-pointed glint.
+        {"Spark",
+         {poly({{0, -1.0f}, {0.18f, -0.18f}, {1.0f, 0}, {0.18f, 0.18f}, {0, 1.0f}, {-0.18f, 0.18f},
+                {-1.0f, 0}, {-0.18f, -0.18f}})}},
+        // A blade's sweep: a crescent opening downward.
+        {"Slash", {circle(0, 0.1f, 0.85f), circle(0, 0.45f, 0.85f, true)}},
+        // A skull: a dome and a jaw, two eyes and a nose cut out.
+        {"Skull",
+         {circle(0, -0.2f, 0.7f), poly({{-0.4f, 0.2f}, {0.4f, 0.2f}, {0.35f, 0.85f}, {-0.35f, 0.85f}}),
+          circle(-0.28f, -0.15f, 0.18f, true), circle(0.28f, -0.15f, 0.18f, true),
+          poly({{0, 0.1f}, {0.1f, 0.3f}, {-0.1f, 0.3f}}, true),
+          segment(-0.12f, 0.6f, -0.12f, 0.9f, 0.05f, true), segment(0.12f, 0.6f, 0.12f, 0.9f, 0.05f, true)}},
+        // A puff of smoke: three round clouds on a flat foot.
+        {"Smoke",
+         {circle(-0.45f, 0.2f, 0.4f), circle(0.45f, 0.2f, 0.4f), circle(0, -0.2f, 0.55f),
+          poly({{-0.85f, 0.2f}, {0.85f, 0.2f}, {0.85f, 0.6f}, {-0.85f, 0.6f}})}},
+        // A bolt of lightning.
+        {"Bolt",
+         {poly({{0.15f, -1.0f}, {0.55f, -1.0f}, {0.2f, -0.2f}, {0.55f, -0.2f}, {-0.3f, 1.0f},
+                {-0.05f, 0.1f}, {-0.45f, 0.1f}})}},
+        // Two links of a chain, one above the other.
+        {"Chain", {ring(0, -0.4f, 0.45f, 0.12f), ring(0, 0.4f, 0.45f, 0.12f)}},
+        // Two chevrons pointing up: raised, or pushed away.
+        {"Chevrons",
+         {segment(-0.7f, -0.05f, 0, -0.75f, 0.15f), segment(0, -0.75f, 0.7f, -0.05f, 0.15f),
+          segment(-0.7f, 0.65f, 0, -0.05f, 0.15f), segment(0, -0.05f, 0.7f, 0.65f, 0.15f)}},
+        // A locomotive seen from the front: cab, boiler face with its lamp,
+        // buffers and the cow-catcher.
+        {"Train",
+         {poly({{-0.6f, -0.95f}, {0.6f, -0.95f}, {0.6f, 0.45f}, {-0.6f, 0.45f}}),
+          circle(0, -0.05f, 0.38f, true), circle(0, -0.05f, 0.26f), circle(0, -0.65f, 0.12f, true),
+          segment(-0.85f, 0.55f, 0.85f, 0.55f, 0.08f),
+          poly({{-0.7f, 0.62f}, {0.7f, 0.62f}, {0.35f, 0.98f}, {-0.35f, 0.98f}})}},
+        // A cog: a toothed wheel with a hole.
+        {"Gear",
+         {ring(0, 0, 0.55f, 0.2f), segment(0, -0.95f, 0, 0.95f, 0.16f),
+          segment(-0.95f, 0, 0.95f, 0, 0.16f), segment(-0.67f, -0.67f, 0.67f, 0.67f, 0.16f),
+          segment(-0.67f, 0.67f, 0.67f, -0.67f, 0.16f), circle(0, 0, 0.28f, true)}},
+        // A chest: a box under its lid, with a lock.
+        {"Chest",
+         {poly({{-0.85f, -0.55f}, {0.85f, -0.55f}, {0.85f, 0.75f}, {-0.85f, 0.75f}}),
+          segment(-0.85f, -0.1f, 0.85f, -0.1f, 0.06f, true), circle(0, -0.1f, 0.17f, true)}},
+        // A speech bubble with its tail.
+        {"Bubble",
+         {circle(0, -0.15f, 0.75f), poly({{-0.05f, 0.4f}, {0.45f, 0.4f}, {-0.25f, 0.95f}})}},
+        // A sword over a shield, for physical damage and defense icons in a
+        // size that reads small.
+        {"Blade", {segment(0, -0.85f, 0, 0.45f, 0.17f), segment(-0.5f, 0.45f, 0.5f, 0.45f, 0.13f),
+                   segment(0, 0.5f, 0, 0.85f, 0.13f)}},
     };
     return table;
 }
@@ -633,6 +687,23 @@ const Symbol& symbolFor(const std::string& stem) {
         {"Elixir", "Flask"},      {"Runestone", "Star"},      {"Ale", "Mug"},
         {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
         {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
+        // The effects that units, items and the board play.
+        {"ArmorBuster01", "Burst"},  {"APSpawn01", "Ghost"},   {"CorpseStompAP01", "Skull"},
+        {"CorpseStompBR01", "Skull"}, {"CorpseStomp01", "Skull"}, {"SpikeDamage01", "CrystalSpikes"},
+        {"Typhoon01", "Storm"},      {"WitchCorpseExplosion01", "Burst"},
+        {"WitchCorpseExplosionBig01", "Burst"}, {"CrystalShard", "Crystal"},
+        {"CrystalShard_Color", "Crystal"}, {"DeploySmoke_Top", "Smoke"},
+        {"DeploySmoke_Bottom", "Smoke"}, {"NinjaSmoke_Top", "Smoke"}, {"NinjaSmoke_Bottom", "Smoke"},
+        {"ArrowHit", "Arrow"},       {"AxeHit", "Axe"},        {"CrystalDestruction01", "CrystalBroken"},
+        {"Defeated01", "Skull"},     {"DefeatedFX_DefeatedTextProgrammatic", "Skull"},
+        {"EquipWeapon", "Sword"},    {"GearUpgrade01", "Chevrons"}, {"LightningBig", "Bolt"},
+        {"MeleeSlash01", "Slash"},   {"MeleeSlashBig01", "Slash"}, {"ReviveBack01", "Spark"},
+        {"ReviveFront01", "Spark"},  {"SoulLeech01", "Ghost"}, {"SwordGlow", "Sword"},
+        {"SwordSwipe", "Slash"},     {"Teleport01", "Teleporter"}, {"Train", "Train"},
+        {"TutorialEnd01", "Star"},   {"Victory01", "Crown"},   {"VictoryChallenge01", "Crown"},
+        {"VictoryFX_TextProgrammatic", "Crown"}, {"VictoryFX_TextProgrammaticChallenge", "Crown"},
+        {"WitchHit", "Hat"},         {"WitchLink", "Chain"},   {"WitchLink2", "Chain"},
+        {"WraithSpawn01", "Ghost"},  {"HealingCross", "Cross"}, {"Knockback_Effect", "Chevrons"},
     };
     std::string name = stem;
     for (const char* suffix : {"_LargePortrait", "_Portrait", "_Away"})
@@ -947,6 +1018,37 @@ Color overlayColor(const std::string& stem) {
 }
 
 // One image at a pixel scale (1 plain, 2 for "-hd").
+// The outcome of a match in words on a banner, in the language its name
+// ends with ("_de" German, else English): gold for a victory, red for a
+// defeat.
+Canvas drawOutcomeText(Font& font, const std::string& path, int scale) {
+    const bool german = fs::path(path).stem().string().ends_with("_de");
+    const bool defeat = path.find("Defeat") != std::string::npos;
+    const char* word = defeat ? (german ? "NIEDERLAGE" : "DEFEAT") : (german ? "SIEG" : "VICTORY");
+    // Short enough to stand above the completion layer's buttons.
+    const int width = 256 * scale;
+    const int height = 44 * scale;
+    Canvas canvas(width, height);
+    const float cx = width / 2.0f;
+    const float cy = height / 2.0f;
+    const float halfWidth = width / 2.0f - 4.0f * scale;
+    const float halfHeight = height / 2.0f - 4.0f * scale;
+    const float corner = 10.0f * scale;
+    const auto banner = [=](float inset) {
+        return [=](float x, float y) {
+            const float dx = std::max(std::fabs(x - cx) - (halfWidth - inset - corner), 0.0f);
+            const float dy = std::max(std::fabs(y - cy) - (halfHeight - inset - corner), 0.0f);
+            return std::hypot(dx, dy) - corner;
+        };
+    };
+    const Color edge = defeat ? Color{150, 30, 30} : Color{200, 160, 50};
+    canvas.fill(banner(0.0f), edge, 235);
+    canvas.fill(banner(4.0f * scale), Color{30, 26, 34}, 235);
+    font.draw(canvas, word, cx, cy, 28.0f * scale,
+              defeat ? Color{235, 80, 70} : Color{250, 215, 90});
+    return canvas;
+}
+
 Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     if (kind == Kind::Effect && (path == "Effects/Door01.png" || path == "Effects/DoorKX401.png"))
         return drawDoor(path, scale);
@@ -972,6 +1074,8 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     }
     if (path.starts_with("Board/") && kind != Kind::Mask)
         return drawPremium(path, kind == Kind::Portrait ? sizeOf(kind) : 64, scale);
+    if (kind == Kind::Effect && path.find("TextProgrammatic") != std::string::npos)
+        return drawOutcomeText(font, path, scale);
     const int size = sizeOf(kind, path) * scale;
     Canvas canvas(size, size);
     const float c = size / 2.0f;
@@ -1051,12 +1155,26 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
             canvas.fill(thin, overlayColor(stem), 170);
             break;
         }
+        if (stem == "Spark") {
+            // A point of light (the chest door's lamp, sparks of hits): a
+            // warm glint on a soft glow.
+            const Color warm{255, 236, 170};
+            for (int y = 0; y < size; ++y)
+                for (int x = 0; x < size; ++x) {
+                    const float d = std::hypot(x + 0.5f - c, y + 0.5f - c) / c;
+                    canvas.blend(x, y, warm, 1.0f,
+                                 uint8_t(std::clamp(1.0f - d, 0.0f, 1.0f) * 150));
+                }
+            drawSymbol(canvas, symbols().at("Spark"), c, c, size * 0.45f, Color{255, 255, 240});
+            break;
+        }
         canvas.fill(ring, team, 220);
-        // A buff's icon shows on its unit, mirrored with it: a symbol.
-        if (&symbolFor(stem) != &symbols().at("Diamond"))
-            drawSymbol(canvas, symbolFor(stem), c, c, size * 0.22f, team);
-        else
-            font.draw(canvas, initial, c, c, size * 0.4f, team);
+        // An effect shows mirrored with its unit: a symbol that reads either
+        // way, a burst for an effect with none of its own.
+        drawSymbol(canvas,
+                   &symbolFor(stem) != &symbols().at("Diamond") ? symbolFor(stem)
+                                                                : symbols().at("Burst"),
+                   c, c, size * 0.22f, team);
         break;
     }
     case Kind::ColorLayer: {
@@ -1098,8 +1216,10 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     return canvas;
 }
 
-// The content's sprite sheets: cells of a size in a grid, each a box in a
-// colour of its own with its index, so the cell shown can be read.
+// The content's sprite sheets: cells of a size in a grid, drawn as frames
+// of what they show. The train's: a locomotive seen from the front as it
+// comes down its column (symmetric, so the second team's mirrored frames
+// match), its lamp flickering from frame to frame.
 struct SheetImage {
     std::string path;
     int cellWidth, cellHeight, perRow, perColumn;
@@ -1109,21 +1229,50 @@ const std::vector<SheetImage>& sheetImages() {
     return sheets;
 }
 
-Canvas drawSheet(Font& font, const SheetImage& sheet, int scale) {
+Canvas drawSheet(const SheetImage& sheet, int scale) {
     const float w = float(sheet.cellWidth * scale);
     const float h = float(sheet.cellHeight * scale);
+    const int count = sheet.perRow * sheet.perColumn;
     Canvas canvas(int(w) * sheet.perRow, int(h) * sheet.perColumn);
-    for (int i = 0; i < sheet.perRow * sheet.perColumn; ++i) {
+    for (int i = 0; i < count; ++i) {
         const float cx = (float(i % sheet.perRow) + 0.5f) * w;
         const float cy = (float(i / sheet.perRow) + 0.5f) * h;
-        const float margin = 4.0f * scale;
-        const auto box = [=](float x, float y) {
-            return std::max(std::fabs(x - cx) - (w / 2 - margin),
-                            std::fabs(y - cy) - (h / 2 - margin));
+        // A box centred at (x, y) with half sizes and a rounded corner.
+        const auto box = [](float x, float y, float hx, float hy, float corner) {
+            return [=](float px, float py) {
+                const float dx = std::max(std::fabs(px - x) - (hx - corner), 0.0f);
+                const float dy = std::max(std::fabs(py - y) - (hy - corner), 0.0f);
+                return std::hypot(dx, dy) - corner;
+            };
         };
-        const Color shade{uint8_t(90 + 20 * i), uint8_t(70 + 10 * i), uint8_t(60)};
-        canvas.fill(box, shade);
-        font.draw(canvas, std::to_string(i), cx, cy, h * 0.5f, Color{255, 255, 255});
+        const auto disc = [](float x, float y, float r) {
+            return [=](float px, float py) { return std::hypot(px - x, py - y) - r; };
+        };
+        // The cab behind, its roof lighter.
+        canvas.fill(box(cx, cy - 0.1f * h, 0.4f * w, 0.34f * h, 0.1f * h), Color{40, 36, 40});
+        canvas.fill(box(cx, cy - 0.1f * h, 0.38f * w, 0.31f * h, 0.08f * h), Color{70, 62, 66});
+        canvas.fill(box(cx, cy - 0.4f * h, 0.36f * w, 0.03f * h, 0.02f * h), Color{110, 100, 104});
+        // Its windows, lit.
+        for (const float side : {-1.0f, 1.0f})
+            canvas.fill(box(cx + side * 0.26f * w, cy - 0.16f * h, 0.07f * w, 0.11f * h, 0.03f * h),
+                        Color{250, 220, 140});
+        // The boiler's face with the lamp.
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.3f * h), Color{96, 60, 32});
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.26f * h), Color{150, 96, 50});
+        const float flicker = 0.85f + 0.15f * float((i * 5) % count) / float(count);
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.16f * h), Color{255, 240, 190},
+                    uint8_t(120 * flicker));
+        canvas.fill(disc(cx, cy - 0.08f * h, 0.1f * h), Color{255, 250, 220}, uint8_t(255 * flicker));
+        // The buffer beam with its buffers, and the cow-catcher below.
+        canvas.fill(box(cx, cy + 0.28f * h, 0.46f * w, 0.05f * h, 0.02f * h), Color{170, 40, 30});
+        for (const float side : {-1.0f, 1.0f})
+            canvas.fill(disc(cx + side * 0.4f * w, cy + 0.28f * h, 0.07f * h), Color{150, 150, 156});
+        const std::vector<Point> catcher = {{cx - 0.3f * w, cy + 0.33f * h},
+                                            {cx + 0.3f * w, cy + 0.33f * h},
+                                            {cx + 0.16f * w, cy + 0.46f * h},
+                                            {cx - 0.16f * w, cy + 0.46f * h}};
+        canvas.fill([&](float x, float y) { return polygonDistance(catcher, {x, y}); },
+                    Color{90, 90, 98});
     }
     return canvas;
 }
@@ -1334,9 +1483,12 @@ Canvas drawUiImage(Font& font, const std::string& path, int width, int height, i
         canvas.fill(roundedBox(canvas, 6 * s, 6 * s),
                     deploy ? Color{90, 200, 120} : Color{255, 255, 255}, deploy ? 60 : 70);
     } else if (stem == "RangedAttackArrow") {
-        // Points right from its left edge's middle.
+        // Points right from its left edge's middle. The board stretches
+        // the image to about 1.42 times the distance to the square it
+        // points at: the tip stands at 0.7 of the width, so that it lands
+        // on that square (the rest is clear).
         const float cy = canvas.height / 2.0f, head = canvas.height * 0.9f;
-        const float tip = canvas.width - 1.0f;
+        const float tip = canvas.width * 0.7f;
         canvas.fill(
             [=](float x, float y) {
                 const float shaft = std::max(std::fabs(y - cy) - 3 * s, x - (tip - head));
@@ -1353,8 +1505,8 @@ Canvas drawUiImage(Font& font, const std::string& path, int width, int height, i
     } else if (stem == "Avatar_Chest") {
         canvas.fill(roundedBox(canvas, 1 * s, 6 * s), Color{70, 50, 30});
         canvas.fill(roundedBox(canvas, 4 * s, 4 * s), Color{170, 120, 60});
-        font.draw(canvas, "T", canvas.width / 2.0f, canvas.height / 2.0f, canvas.height * 0.6f,
-                  Color{255, 255, 255});
+        drawSymbol(canvas, symbols().at("Chest"), canvas.width / 2.0f, canvas.height / 2.0f,
+                   canvas.height * 0.3f, Color{255, 255, 255});
     } else if (stem == "FullScreenFade") {
         canvas.fill([](float, float) { return -1.0f; }, Color{0, 0, 0}, 160);
     } else {
@@ -1380,7 +1532,7 @@ std::vector<UiImage> uiImages() {
         {"UI_Tooltip2.png", 24, 24, true},
         {"UI_Tooltip3.png", 24, 24, true},
         {"UI_Tooltip4.png", 24, 24, true},
-        {"HelpTooltip_BG.png", 300, 200, true},
+        {"HelpTooltip_BG.png", 300, 220, true},
         {"HelpTooltip_Separator.png", 190, 3, true},
         {"UI/FullScreenFade.png", 16, 16, true},
         {"UI/FakeCursor.png", 24, 24, true},
@@ -1420,6 +1572,7 @@ struct HudImage {
     Shape shape;
     Color color;
     std::string text; // drawn over the shape; none when empty
+    std::string symbol = {}; // a symbol of symbols() drawn in white over the shape
 };
 
 std::vector<HudImage> hudImages() {
@@ -1442,10 +1595,11 @@ std::vector<HudImage> hudImages() {
         {"UI/NextGameButton_Pressed.png", 76, 40, Shape::Button, pressed(next), ""},
         {"UI_FFButton.png", 44, 44, Shape::Disc, skip, ">>"},
         {"UI_FFButton_Pressed.png", 44, 44, Shape::Disc, pressed(skip), ">>"},
-        {"ActionPoints_MetalBG.png", 56, 56, Shape::Disc, Color{130, 135, 145}, ""},
+        // Within the 26 points between its centre and the scene's bottom edge.
+        {"ActionPoints_MetalBG.png", 50, 50, Shape::Disc, Color{130, 135, 145}, ""},
         {"ActionPoints_Arrow.png", 14, 14, Shape::Arrow, Color{255, 230, 120}, ""},
         {"ActionPoints_Gem.png", 24, 8, Shape::Gem, Color{80, 220, 240}, ""},
-        {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, ""},
+        {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, "", "Bubble"},
         {"UI/Avatars/Avatar_Submit.png", 64, 64, Shape::Disc, submit, "GO"},
         {"UI/Avatars/Avatar_Settings.png", 64, 64, Shape::Disc, settings, "S"},
         {"UI/Avatars/Avatar_Undo.png", 64, 64, Shape::Disc, Color{170, 140, 60}, "AP"},
@@ -1485,13 +1639,13 @@ std::vector<HudImage> panelImages() {
     return {
         {"HelpTooltip_InsetHP.png", 104, 14, Shape::Bar, Color{20, 18, 24}, ""},
         {"HelpTooltip_HPBar.png", 100, 10, Shape::Bar, Color{70, 210, 80}, ""},
-        {"HelpTooltip_HP.png", 24, 24, Shape::Disc, Color{200, 60, 60}, "+"},
+        {"HelpTooltip_HP.png", 24, 24, Shape::Disc, Color{200, 60, 60}, "", "Cross"},
         {"HelpTooltip_Bulletpoint.png", 6, 6, Shape::Disc, gold, ""},
         {"HelpTooltip_SeparatorWide.png", 280, 3, Shape::Bar, gold, ""},
-        {"UI/TooltipIcon_PhysDmg.png", 24, 24, Shape::Disc, Color{190, 110, 50}, "P"},
-        {"UI/TooltipIcon_MagicDmg.png", 24, 24, Shape::Disc, Color{140, 70, 200}, "M"},
-        {"UI/TooltipIcon_PhysDef.png", 24, 24, Shape::Disc, Color{120, 125, 135}, "D"},
-        {"UI/TooltipIcon_MagicRes.png", 24, 24, Shape::Disc, Color{60, 110, 200}, "R"},
+        {"UI/TooltipIcon_PhysDmg.png", 24, 24, Shape::Disc, Color{190, 110, 50}, "", "Blade"},
+        {"UI/TooltipIcon_MagicDmg.png", 24, 24, Shape::Disc, Color{140, 70, 200}, "", "Star"},
+        {"UI/TooltipIcon_PhysDef.png", 24, 24, Shape::Disc, Color{120, 125, 135}, "", "Shield"},
+        {"UI/TooltipIcon_MagicRes.png", 24, 24, Shape::Disc, Color{60, 110, 200}, "", "Resist"},
         {"UI/TooltipIcon_Range.png", 18, 18, Shape::Disc, Color{230, 150, 40}, ""},
         {"UI/TooltipIcon_Movement.png", 18, 18, Shape::Disc, Color{60, 190, 210}, ""},
         {"TooltipIcon_RangeTile.png", 10, 10, Shape::Bar, Color{230, 150, 40}, ""},
@@ -1641,6 +1795,9 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
     }
     if (!image.text.empty())
         font.draw(canvas, image.text, cx, cy, canvas.height * 0.45f, Color{255, 255, 255});
+    if (!image.symbol.empty())
+        drawSymbol(canvas, symbols().at(image.symbol), cx, cy, canvas.height * 0.3f,
+                   Color{255, 255, 255});
     return canvas;
 }
 
@@ -1867,7 +2024,7 @@ int main(int argc, char** argv) {
         if (sheet != sheetImages().end()) {
             for (int scale : {1, 2}) {
                 const std::string file = scale == 1 ? image : withSuffix(image, "-hd");
-                if (!drawSheet(font, *sheet, scale).save(data / file)) {
+                if (!drawSheet(*sheet, scale).save(data / file)) {
                     std::fprintf(stderr, "cannot write %s\n", file.c_str());
                     return 1;
                 }

@@ -11,8 +11,8 @@
 // game, creates and matchmakes games against the bot through the page,
 // logs out and in as Ann (who changes her avatar's colour and her password
 // through the page), and back in as demo; --tutorial DIR plays the
-// first tutorial from the page's Tutorials menu (needs a display), a
-// screenshot at each of its dialog steps.
+// first tutorial, or the puzzle --puzzle NAME names, from the page's puzzle
+// menu (needs a display), a screenshot at each of its dialog steps.
 // --measure SECONDS runs that long once the page showed (the menu with
 // --menu, else the board; --replay plays the bot's last turn over and over
 // on it; --unfocused without the focus) and prints the processor time of the
@@ -75,7 +75,7 @@ constexpr uint32_t cRoadTimeoutMs = 300000;
 int usage() {
     std::fprintf(stderr, "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
                          "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
-                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR] "
+                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR [--puzzle NAME]] "
                          "[--measure SECONDS [--replay] [--unfocused]]\n");
     return 2;
 }
@@ -216,10 +216,11 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
     return code != 0 ? code : script.status();
 }
 
-// --tutorial DIR: the first tutorial played from the real page's Tutorials
-// menu (TutorialSteps), a screenshot at each dialog step. 0 only when it
-// was won.
-int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots) {
+// --tutorial DIR: the puzzle played from the real page's puzzle menu
+// (TutorialSteps), a screenshot at each dialog step. 0 only when it was
+// won.
+int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots,
+                    const std::string& puzzle) {
     std::error_code ignored;
     std::filesystem::create_directories(shots, ignored);
     if (!OffscreenPage::initToolkit()) {
@@ -230,7 +231,7 @@ int runTutorialDemo(ShellOptions options, const std::filesystem::path& shots) {
     BrowserPageHost page(shellRootFolder(options).string());
     options.page = &page;
     DemoScript script;
-    addTutorialSteps(script, page, shots);
+    addTutorialSteps(script, page, shots, puzzle);
     setBeforeSwapHandler([&script] { script.frame(); });
     const int code = runShell(options);
     return code != 0 ? code : script.status();
@@ -247,6 +248,7 @@ int main(int argc, char** argv) {
     std::string progress;
     std::filesystem::path shots;
     std::filesystem::path tutorial;
+    std::string puzzle = "TutorialBasics";
     bool newGames = false;
     int measureSeconds = 0;
     bool replay = false;
@@ -275,6 +277,8 @@ int main(int argc, char** argv) {
             newGames = true;
         else if (arg == "--tutorial" && hasValue)
             tutorial = std::filesystem::absolute(argv[++i]);
+        else if (arg == "--puzzle" && hasValue)
+            puzzle = argv[++i];
         else if (arg == "--measure" && hasValue && readNumber(argv[i + 1], measureSeconds))
             ++i;
         else if (arg == "--replay")
@@ -290,7 +294,7 @@ int main(int argc, char** argv) {
     if (!shots.empty())
         return runShotsDemo(options, shots, newGames);
     if (!tutorial.empty())
-        return runTutorialDemo(options, tutorial);
+        return runTutorialDemo(options, tutorial, puzzle);
     // With no display a screenshot renders offscreen; with one the window
     // goes to it, whose size picks the layout (SDL_VIDEODRIVER, when set,
     // still holds).

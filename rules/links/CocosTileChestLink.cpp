@@ -22,6 +22,10 @@ namespace {
 
 constexpr int cDoorZOrder = 200;
 constexpr int cCounterZOrder = 200;
+// The counter's place on the door, and the least room it keeps below it
+// inside the scene.
+const CCPoint cCounterOffset(-5.0f, -15.0f);
+constexpr float cCounterMargin = 3.0f;
 
 } // namespace
 
@@ -57,9 +61,16 @@ bool CocosTileChestLink::attach(const CCPoint& position, const CCSize& size) {
     mCountLabel = CCLabelTTF::labelWithString("99", getHeaderFontName(), 19.0f);
     mCountLabel->retain();
     mCountLabel->setColor(ccc3(25, 25, 25));
-    mCountLabel->setPosition(CCPoint(-5.0f, -15.0f));
+    mCountLabel->setPosition(cCounterOffset);
     mDoor->addChild(mCountLabel, cCounterZOrder);
     updateCountLabel();
+    // A door low in its corner would put the count partly below the
+    // scene's edge: the count rises until it is whole inside.
+    const float bottom =
+        scene->convertToNodeSpace(mCountLabel->convertToWorldSpace(CCPointZero)).y;
+    if (bottom < cCounterMargin)
+        mCountLabel->setPosition(
+            CCPoint(cCounterOffset.x, cCounterOffset.y + cCounterMargin - bottom));
 
     mTooltipKind = 1;
     showTooltipIndicator();

@@ -64,8 +64,11 @@ public:
     void ccTouchEnded(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
     void ccTouchCancelled(cocos2d::CCTouch* touch, cocos2d::CCEvent* event) override;
 
-    // Tooltip: anchored at the button's position; fills the help panel.
+    // Tooltip: anchored at the button's position; fills the help panel. Its
+    // indicator stands at the image's top right corner, clear of the label
+    // and of the text drawn in the middle of the image.
     cocos2d::CCPoint getTooltipPosition() const override;
+    cocos2d::CCPoint getTooltipIndicatorPosition() const override;
     void buildTooltip(cocos2d::CCNode* background) override;
 
     // CCRGBAProtocol: the colour is always white and ignored; the opacity

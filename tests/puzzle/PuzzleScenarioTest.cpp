@@ -50,7 +50,7 @@ protected:
 
 } // namespace
 
-TEST_F(PuzzleScenarioTest, TheFirstSampleTutorialFromWelcomeToVictory) {
+TEST_F(PuzzleScenarioTest, TheFirstSampleTutorialFromWelcomeToAnEarlyEndOfTurn) {
     const int32_t tutorials =
         addCategory("Tutorials", {sampleScript("TutorialBasics"), sampleScript("TutorialTurns")});
     play(tutorials, 0);
@@ -71,8 +71,9 @@ TEST_F(PuzzleScenarioTest, TheFirstSampleTutorialFromWelcomeToVictory) {
     EXPECT_EQ(layer->darkeningSprite()->getOpacity(), 0);
     EXPECT_EQ(layer->arrow(layer->currentArrow())->sprite()->getOpacity(), 255);
 
-    // Two knights deployed: on to the attack.
+    // Two knights deployed, one step each: on to the attack.
     std::vector<CandidateAction*> deployed;
+    const std::vector<std::string> after[] = {{"Deploy2Hint"}, {"AttackHint"}};
     for (int32_t x : {0, 1}) {
         Entity* knight = make("knight", 0, GridSlot(x, 1));
         ASSERT_NE(knight, nullptr);
@@ -81,20 +82,21 @@ TEST_F(PuzzleScenarioTest, TheFirstSampleTutorialFromWelcomeToVictory) {
         action->mSourceEntity = knight->mId;
         script->onActionPerformed(action);
         deployed.push_back(action);
+        EXPECT_EQ(shownNames(), after[x]);
     }
-    EXPECT_EQ(shownNames(), std::vector<std::string>{"AttackHint"});
     EXPECT_GE(layer->currentArrow(), 0) << "pointing at the warrior";
 
-    // Ending the turn wins.
+    // Ending the turn before the last lesson says what is left, and the
+    // tap brings the attack back.
     script->onSubmit();
-    EXPECT_TRUE(layer->shownDialogs().empty());
-    EXPECT_TRUE(mGame->mGameOver);
-    EXPECT_TRUE(SettingsManager::instance().isPuzzleCompleted(tutorials, 0));
-    PuzzleCompleteLayer* complete = completeLayer();
-    ASSERT_NE(complete, nullptr);
-    ASSERT_NE(complete->getOkButton(), nullptr);
-    EXPECT_STREQ(complete->getOkButton()->getLabel()->getString(), "Next Tutorial");
-    EXPECT_EQ(complete->getSecondButton(), nullptr);
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"NotYetAttack"});
+    EXPECT_EQ(layer->currentArrow(), -1);
+    EXPECT_FALSE(mGame->mGameOver);
+    EXPECT_FALSE(SettingsManager::instance().isPuzzleCompleted(tutorials, 0));
+    EXPECT_EQ(completeLayer(), nullptr);
+    tap(480, 320);
+    EXPECT_EQ(shownNames(), std::vector<std::string>{"AttackHint"});
+    EXPECT_GE(layer->currentArrow(), 0);
     for (CandidateAction* action : deployed)
         action->release();
 }

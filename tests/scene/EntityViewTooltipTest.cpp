@@ -108,7 +108,8 @@ TEST_F(EntityViewTooltipTest, UnitRowsMoveUpForMissingPowerAndRange) {
         float helpY;
     };
     for (const Case& c :
-         {Case{"brute", "100 Physical", 107, 1, 2, 147},
+         // The range block is two lines tall: the help starts 32 below it.
+         {Case{"brute", "100 Physical", 107, 1, 2, 159},
           Case{"sentry", "50 Magical", 107, -1, 0, 127}, Case{"wisp", nullptr, 87, -1, 0, 107}}) {
         SCOPED_TRACE(c.name);
         mBackground->removeAllChildrenWithCleanup(true);

@@ -60,3 +60,19 @@ TEST_F(GameViewPageTest, TheBoardsSwitchesAndBackButtonTellTheProgram) {
         EXPECT_EQ(calls(), c.calls) << c.statement;
     }
 }
+
+TEST_F(GameViewPageTest, LeavingAPuzzlesBoardTakesTheBoardAndItsBackButtonAway) {
+    // The puzzle menus' script over the same stand-ins: the program's way
+    // from a finished puzzle to the menus leaves no Back with no board.
+    std::ifstream in(TARNWICK_SOURCE_DIR "/html/Puzzles.js");
+    const std::string puzzles{std::istreambuf_iterator<char>(in),
+                              std::istreambuf_iterator<char>()};
+    ASSERT_FALSE(puzzles.empty());
+    ASSERT_TRUE(mPage.run("elements.body = element('body');"
+                          "elements.body.removeClass = function () {"
+                          "  calls.push('removeClass body'); return elements.body; };"));
+    ASSERT_TRUE(mPage.run(puzzles));
+    ASSERT_TRUE(mPage.run("calls = []; leavePuzzleBoard(); navigateTo(\"Challenges\")"));
+    EXPECT_EQ(calls(), "removeClass body\nhide GameBackButton, #GameReloadButton\nhideGameView[]\n"
+                       "hide GameBoard\nscreen Challenges");
+}

@@ -45,7 +45,7 @@ TEST(InterfacePageTest, DefinesEveryPageFunctionTheProgramCalls) {
          {"positionElement", "setBoardSize", "navigateTo", "locAlert", "hideBoardElements",
           "hideBoardOverlays", "prepLocText", "setUsername", "setPassword", "loadingFinished",
           "loginSuccess", "loginFailed", "logoutSuccess", "logoutFailed", "navigateToGamesList",
-          "navigateToCreateGame"})
+          "navigateToCreateGame", "loginMagic", "leavePuzzleBoard"})
         EXPECT_EQ(page.text(std::string("typeof ") + function), "function") << function;
 }
 

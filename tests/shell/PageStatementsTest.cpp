@@ -10,11 +10,22 @@
 #include "shell/AppDelegate.h"
 #include "shell/ChatPage.h"
 #include "shell/GameDataLoad.h"
+#include "shell/GameOpening.h"
 #include "shell/GamesListPage.h"
+#include "shell/Leaderboards.h"
+#include "shell/MainLoop.h"
+#include "shell/PuzzleMenus.h"
+#include "shell/ShellState.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
+#include "content/settings/ProtoPuzzle.h"
+#include "content/settings/PuzzleCategory.h"
+#include "content/settings/SettingsManager.h"
 #include "platform/browser/ClientOSRHandler.h"
+#include "platform/steam/SteamClient.h"
+#include "platform/steam/SteamFriends.h"
+#include "platform/steam/SteamUserStats.h"
 #include "service/BSecureStorage.h"
 
 #include <functional>
@@ -33,8 +44,15 @@ const std::string cHostileTexts[] = {
 
 // The page functions the rows' statements call, keeping every argument (and
 // jQuery's selector) in "received"; a function handed to a page function
-// (a button's action) is run.
+// (a button's action, a menu entry's handler) is run.
 constexpr const char* cStatementStubs =
+    "var runs = function () { for (var i = 0; i < arguments.length; i++)"
+    "      if (typeof arguments[i] === 'function') arguments[i](); else keep(arguments[i]); };"
+    "var addFriendEntry = keep, createLeaderBoardSlots = keep, fillLeaderboardSlot = keep,"
+    "    locAlert = keep, prepareForNewPuzzles = keep, addMenuEntryWithArt = runs,"
+    "    updateMenuEntryWithArt = runs, showTeamSelect = keep,"
+    "    hideBoardElements = function () {}, navigateToGamesList = function () {},"
+    "    cef = { uiapp: { requestPuzzleList: keep, showGameView: keep, launchPuzzle: keep } };"
     "var f = function () { return o; };"
     "var o = { focus: f, show: f, empty: f, scrollTop: f, css: f, val: keep, html: keep,"
     "          attr: function (name, value) { keep(value); return o; } };"
@@ -73,13 +91,14 @@ protected:
     // Runs the statements; the hostile text must arrive whole, as one
     // argument, and nothing it holds may run.
     static void expectArrives(const std::vector<std::string>& statements, const std::string& text,
-                              const std::string& prefix = "") {
+                              const std::string& prefix = "", const std::string& suffix = "") {
         ASSERT_FALSE(statements.empty());
         PageScript page;
         ASSERT_TRUE(page.run(cStatementStubs));
         for (const std::string& statement : statements)
             EXPECT_TRUE(page.run(statement)) << statement;
-        EXPECT_EQ(page.text("received.indexOf(" + nlohmann::json(prefix + text).dump() + ") >= 0"),
+        EXPECT_EQ(page.text("received.indexOf(" + nlohmann::json(prefix + text + suffix).dump() +
+                            ") >= 0"),
                   "true")
             << page.text("JSON.stringify(received)");
         EXPECT_EQ(page.text("typeof ran"), "undefined");
@@ -91,6 +110,7 @@ TEST_F(PageStatementsTest, EveryRowCarriesAHostileTextIntoThePageUnchanged) {
         const char* name;
         const char* prefix; // what the page's function gets before the text
         std::function<std::vector<std::string>(const std::string&)> statements;
+        const char* suffix = ""; // and after it
     };
     const Row rows[] = {
         {"the focus element (setKeyboardFocus)", "#",
@@ -163,6 +183,81 @@ TEST_F(PageStatementsTest, EveryRowCarriesAHostileTextIntoThePageUnchanged) {
              call("teamRosterSelection", {text});
              return since(before);
          }},
+        {"a friend's name in the friends list (populateFriends)", "",
+         [this](const std::string& text) {
+             SteamClient::init();
+             SteamClient::friends()->setFriends({{7, 1, text}});
+             mClient.mSteamFriendsRequested = false;
+             script(Endpoint::GetSteamFriends, {200, "<Success>!,</Success>"});
+             const size_t before = statements().size();
+             call("populateFriends");
+             SteamClient::shutdown();
+             return since(before);
+         }},
+        {"a friend's account name from the server (steamFriendClicked)", "",
+         [this](const std::string& text) {
+             SteamClient::init();
+             SteamClient::friends()->setFriends({{7, 1, "Friend"}});
+             mClient.mSteamFriendsRequested = false;
+             script(Endpoint::GetSteamFriends, {200, "<Success>" + text + ",</Success>"});
+             call("populateFriends");
+             const size_t before = statements().size();
+             call("steamFriendClicked", {"7"});
+             SteamClient::shutdown();
+             return since(before);
+         }},
+        {"a player's name on a leaderboard (showLeaderboard)", "",
+         [this](const std::string& text) {
+             steamLeaderboardHelper().reset();
+             SteamClient::init();
+             SteamClient::friends()->setPersonaName(text);
+             SteamClient::userStats()->setLeaderboardScore("WINS_OVERALL", SteamClient::accountId(),
+                                                           7);
+             installBridgeSeams();
+             testing::internal::CaptureStdout();
+             shellSeams().requestStatsAndLeaderboards();
+             runFrameTick(false);
+             testing::internal::GetCapturedStdout();
+             const size_t before = statements().size();
+             call("showLeaderboard", {"total", 1, false});
+             SteamClient::runCallbacks();
+             std::vector<std::string> made = since(before);
+             steamLeaderboardHelper().reset();
+             SteamClient::shutdown();
+             return made;
+         }},
+        {"a puzzle's and a puzzle category's titles (requestPuzzleList)", "",
+         [this](const std::string& text) {
+             // A category of one puzzle and one subcategory, both named so.
+             SettingsManager& settings = SettingsManager::instance();
+             const size_t first = settings.mPuzzleCategories.size();
+             auto top = std::make_unique<PuzzleCategory>();
+             top->mName = "Challenges";
+             top->mPuzzles.push_back(std::make_unique<ProtoPuzzle>("P"));
+             top->mPuzzles.back()->mDisplayName = text;
+             top->mSubcategories.push_back(int32_t(first + 1));
+             auto sub = std::make_unique<PuzzleCategory>();
+             sub->mName = text;
+             settings.mPuzzleCategories.push_back(std::move(top));
+             settings.mPuzzleCategories.push_back(std::move(sub));
+             const size_t before = statements().size();
+             call("requestPuzzleList", {int32_t(first)});
+             updatePuzzleMenuEntry(int32_t(first), 0);
+             settings.mPuzzleCategories.resize(first);
+             return since(before);
+         }},
+        {"a resigned opponent's notice (opening the game)", "",
+         [this](const std::string& text) {
+             GameRecord& record = list(40, 100, {{text, "orcs"}, {"Ada", ""}});
+             record.mPlayers[0]->mSubstatus = cSubstatusResigned;
+             const uint8_t state[] = {1};
+             record.setState(state, 1);
+             const size_t before = statements().size();
+             gotoGame(mClient, mHandler.get(), 40, false);
+             mClient.clearGames(0);
+             return since(before);
+         },
+         " resigned!"},
         {"the build's version text", "",
          [this](const std::string& text) {
              const size_t before = statements().size();
@@ -177,7 +272,7 @@ TEST_F(PageStatementsTest, EveryRowCarriesAHostileTextIntoThePageUnchanged) {
     for (const Row& row : rows)
         for (const std::string& text : cHostileTexts) {
             SCOPED_TRACE(std::string(row.name) + ": " + text);
-            expectArrives(row.statements(text), text, row.prefix);
+            expectArrives(row.statements(text), text, row.prefix, row.suffix);
         }
 }
 

@@ -74,9 +74,10 @@ TEST_F(PuzzleMenuPageTest, LeavingTheBoardRunsThePageCalls) {
     menus.sendToMainMenu();
     menus.navigateToChallenges();
     EXPECT_EQ(mPage.statements(),
-              (std::vector<std::string>{"loginMagic(\"GamesList\");",
-                                        "navigateTo(\"Home\"); loginMagic(\"GamesList\");",
-                                        "navigateTo(\"Challenges\")"}));
+              (std::vector<std::string>{
+                  "leavePuzzleBoard(); loginMagic(\"GamesList\");",
+                  "leavePuzzleBoard(); navigateTo(\"Home\"); loginMagic(\"GamesList\");",
+                  "leavePuzzleBoard(); navigateTo(\"Challenges\")"}));
     clearShellCalls();
     menus.popGameScene();
     EXPECT_EQ(callsWithoutPasses(), std::vector<std::string>{"popGameScene"});

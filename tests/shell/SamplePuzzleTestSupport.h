@@ -12,6 +12,7 @@
 #include "../platform/render/RenderTest.h"
 
 #include "shell/CocosV8Handler.h"
+#include "shell/DesktopShellServices.h"
 #include "shell/GameOpening.h"
 #include "shell/PageHost.h"
 #include "shell/PuzzleMenus.h"
@@ -78,6 +79,7 @@ protected:
         ASSERT_TRUE(loaded) << printed;
         EXPECT_EQ(printed.find("left out"), std::string::npos) << printed;
         setSceneServices(&mSceneServices);
+        setShellServices(&mShellServices);
         installPuzzleSceneSupport();
         setPuzzleMenuServices(&mMenus);
         setPageHost(&mPage);
@@ -99,6 +101,7 @@ protected:
         setPageHost(nullptr);
         setPuzzleMenuServices(nullptr);
         setSceneServices(nullptr);
+        setShellServices(nullptr);
         setPuzzleScriptFactory(nullptr);
         GameScene::setDialogManagerFactory(nullptr);
         SettingsManager::instance().clear();
@@ -263,6 +266,7 @@ protected:
 
     std::filesystem::path mFolder;
     GameSceneServices mSceneServices;
+    DesktopShellServices mShellServices;
     DesktopPuzzleMenus mMenus;
     RecordingPageHost mPage;
     BSecureStorage mStore;

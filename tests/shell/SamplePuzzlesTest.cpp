@@ -1,157 +1,501 @@
-// Every sample puzzle, started from the page's launch row and played as its
-// bubbles teach with touches through the engine's dispatcher, ends in a
-// win: the completion layer, the puzzle stored as completed and its menu
-// entry redrawn. Each challenge can also be lost.
+// Every sample puzzle, started from the page's launch row and played with
+// touches through the engine's dispatcher: the line its bubbles teach ends
+// in a win (the completion layer, the puzzle stored as completed and its
+// menu entry redrawn), and the wrong lines a beginner takes (GO early, the
+// turn taken back at each step, a refused drop) keep the section, the
+// bubbles and the arrow true to the board after every move. Each challenge
+// can also be lost.
 
 #include "SamplePuzzleTestSupport.h"
 
 #include "puzzle/PuzzleArrow.h"
+#include "puzzle/PuzzleScriptRuntime.h"
+#include "puzzle/PuzzleSectionTrigger.h"
 
 #include "platform/render/CCSprite.h"
 
+#include <functional>
+
 namespace {
 
-// One move of a line of play and the bubbles shown once it played.
+// Where the arrow on screen points, and what its square holds.
+struct Arrow {
+    enum Kind { None, Rack, Board, Control, Any } kind = None;
+    GridSlot slot;
+    const char* holds = nullptr; // Rack, Board: the proto there; null: empty
+    const char* control = nullptr;
+};
+const Arrow cNoArrow{};
+const Arrow cAnyArrow{Arrow::Any};
+Arrow rack(int32_t x, const char* holds) {
+    return {Arrow::Rack, GridSlot(x, 0), holds, nullptr};
+}
+Arrow board(GridSlot square, const char* holds) {
+    return {Arrow::Board, square, holds, nullptr};
+}
+Arrow control(const char* name) {
+    return {Arrow::Control, {}, nullptr, name};
+}
+
+// What the player sees: the script's section, the shown bubbles' texts in
+// the order they were shown, and the arrow.
+struct Shown {
+    std::string section;
+    std::vector<std::string> texts;
+    Arrow arrow;
+};
+
+// One move of a line and what it shows once played.
 struct Move {
     enum Kind { TapBubble, FromRack, OnBoard, Submit, Undo } kind;
     const char* proto = nullptr; // FromRack: the tile dragged
     GridSlot from;               // OnBoard: the unit dragged
     GridSlot to;                 // FromRack, OnBoard: the square dropped on
-    std::vector<std::string> dialogs;
-    bool arrow = false; // an arrow shows afterwards
+    Shown shown;
 };
 
-Move tapping(std::vector<std::string> dialogs, bool arrow) {
-    return {Move::TapBubble, nullptr, {}, {}, std::move(dialogs), arrow};
+Move tapping(Shown shown) {
+    return {Move::TapBubble, nullptr, {}, {}, std::move(shown)};
 }
-Move deploying(const char* proto, GridSlot to, std::vector<std::string> dialogs, bool arrow) {
-    return {Move::FromRack, proto, {}, to, std::move(dialogs), arrow};
+Move deploying(const char* proto, GridSlot to, Shown shown) {
+    return {Move::FromRack, proto, {}, to, std::move(shown)};
 }
-Move moving(GridSlot from, GridSlot to, std::vector<std::string> dialogs, bool arrow) {
-    return {Move::OnBoard, nullptr, from, to, std::move(dialogs), arrow};
+Move moving(GridSlot from, GridSlot to, Shown shown) {
+    return {Move::OnBoard, nullptr, from, to, std::move(shown)};
 }
-Move pressing(Move::Kind button, std::vector<std::string> dialogs, bool arrow) {
-    return {button, nullptr, {}, {}, std::move(dialogs), arrow};
+Move pressingGo(Shown shown) {
+    return {Move::Submit, nullptr, {}, {}, std::move(shown)};
 }
+Move undoing(Shown shown) {
+    return {Move::Undo, nullptr, {}, {}, std::move(shown)};
+}
+
+using Line = std::vector<Move>;
 
 class SamplePuzzlesTest : public SamplePuzzleTest {
 protected:
-    static Entity* at(const GridSlot& square) {
-        EntityGrid* board = gCurrentGame->getGrid(cGridGameBoard, -1);
-        return gCurrentGame->getEntity(board->getEntityIdAt(square));
+    static Entity* at(const GridSlot& square, int32_t gridType = cGridGameBoard) {
+        EntityGrid* grid = gCurrentGame->getGrid(gridType, gridType == cGridTileRack ? 0 : -1);
+        return gCurrentGame->getEntity(grid->getEntityIdAt(square));
     }
-    static bool arrowShown() {
-        PuzzleDialogManager* layer = dialogs();
-        return layer != nullptr && layer->currentArrow() >= 0;
+    static std::string protoAt(const GridSlot& square, int32_t gridType) {
+        const Entity* entity = at(square, gridType);
+        return entity != nullptr && entity->getProto() != nullptr &&
+                       entity->mState != cStateKnockedOut
+                   ? entity->getProto()->mName
+                   : "";
     }
 
-    // Launches the puzzle and plays the line; its first bubble is given.
-    void play(const char* file, const std::vector<std::string>& first,
-              const std::vector<Move>& line) {
+    static std::string activeSection() {
+        auto* script = dynamic_cast<PuzzleScriptRuntime*>(scene()->getPuzzleScript());
+        if (script == nullptr)
+            return "(no script)";
+        std::string names;
+        for (const auto& trigger : script->triggers())
+            if (const auto* section = dynamic_cast<const PuzzleSectionTrigger*>(trigger.get());
+                section != nullptr && section->isActive() &&
+                dynamic_cast<const PuzzleUntilTagTrigger*>(section) == nullptr)
+                names += (names.empty() ? "" : ",") + section->name();
+        return names;
+    }
+    static std::vector<std::string> shownTexts() {
+        std::vector<std::string> keys;
+        for (const PuzzleDialog* dialog : dialogs()->shownDialogs())
+            keys.push_back(dialog->contents());
+        return keys;
+    }
+
+    static void expectArrow(const Arrow& expected) {
+        PuzzleDialogManager* layer = dialogs();
+        const int32_t current = layer->currentArrow();
+        if (expected.kind == Arrow::None) {
+            EXPECT_EQ(current, -1) << "an arrow shows";
+            return;
+        }
+        ASSERT_GE(current, 0) << "no arrow shows";
+        if (expected.kind == Arrow::Any)
+            return;
+        const cocos2d::CCPoint target = layer->arrow(current)->target();
+        cocos2d::CCPoint wanted;
+        if (expected.kind == Arrow::Control) {
+            wanted = scene()->getControlPosition(expected.control);
+        } else {
+            const int32_t type = expected.kind == Arrow::Rack ? cGridTileRack : cGridGameBoard;
+            wanted = gCurrentGame->getGrid(type, -1)->pointForCoords(expected.slot, true);
+            EXPECT_EQ(protoAt(expected.slot, type), expected.holds != nullptr ? expected.holds : "")
+                << "the arrow's square holds another tile (" << expected.slot.x << ", "
+                << expected.slot.y << ")";
+        }
+        EXPECT_FLOAT_EQ(target.x, wanted.x);
+        EXPECT_FLOAT_EQ(target.y, wanted.y);
+    }
+    static void expectShown(const Shown& shown) {
+        EXPECT_EQ(activeSection(), shown.section);
+        EXPECT_EQ(shownTexts(), shown.texts);
+        expectArrow(shown.arrow);
+    }
+
+    void playMove(const Move& move) {
+        switch (move.kind) {
+        case Move::TapBubble:
+            tapBubble();
+            break;
+        case Move::FromRack:
+            drag(inRack(move.proto), move.to);
+            break;
+        case Move::OnBoard:
+            drag(at(move.from), move.to);
+            break;
+        case Move::Submit:
+            tapButton(scene()->mSubmitButton);
+            break;
+        case Move::Undo:
+            tapButton(scene()->mActionPointsButton);
+            break;
+        }
+        run(0.5f);
+    }
+
+    // Launches the puzzle (its first look given) and plays the line,
+    // checking what each move shows.
+    void play(const char* file, const Shown& first, const Line& line) {
         Game* game = launch(file);
         ASSERT_NE(game, nullptr) << file;
         ASSERT_EQ(game->mCurrentPlayer, 0);
         ASSERT_GT(game->mPlayers[0]->mTileRack->getEntityCount(), 0) << "the rack is dealt";
-        ASSERT_EQ(shownDialogs(), first);
-        for (size_t i = 0; i < line.size(); ++i) {
+        {
+            SCOPED_TRACE(std::string(file) + " at the start");
+            expectShown(first);
+        }
+        playOn(file, line);
+    }
+    void playOn(const char* file, const Line& line) {
+        for (size_t i = 0; i < line.size() && !HasFatalFailure(); ++i) {
             SCOPED_TRACE(std::string(file) + " move " + std::to_string(i + 1));
-            const Move& move = line[i];
-            switch (move.kind) {
-            case Move::TapBubble:
-                tapBubble();
-                break;
-            case Move::FromRack:
-                drag(inRack(move.proto), move.to);
-                break;
-            case Move::OnBoard:
-                drag(at(move.from), move.to);
-                break;
-            case Move::Submit:
-                tapButton(scene()->mSubmitButton);
-                break;
-            case Move::Undo:
-                tapButton(scene()->mActionPointsButton);
-                break;
-            }
-            run(0.5f);
-            ASSERT_EQ(shownDialogs(), move.dialogs);
-            EXPECT_EQ(arrowShown(), move.arrow);
+            playMove(line[i]);
+            expectShown(line[i].shown);
         }
     }
+    // Plays the line, then GO wins.
+    void winBy(const char* file, const Shown& first, Line line) {
+        line.push_back(pressingGo({activeSectionAfter(line), {}, cNoArrow}));
+        play(file, first, line);
+        expectEnd(true);
+    }
+    static std::string activeSectionAfter(const Line& line) {
+        return line.empty() ? "" : line.back().shown.section;
+    }
+    // Whether the puzzle ended: a completion layer stands.
+    static bool ended() { return completeLayer() != nullptr; }
 };
+
+// First Blood's taught line, and what each of its steps shows.
+const Shown cBasicsStart{"Deploy", {"Tutorial_Basics_Welcome"}, cNoArrow};
+const Shown cBasicsDeploy{"Deploy", {"Tutorial_Basics_Deploy"}, rack(0, "knight")};
+const Shown cBasicsDeploy2{"Deploy2", {"Tutorial_Basics_Deploy2"}, cNoArrow};
+const Shown cBasicsAttack{"Attack", {"Tutorial_Basics_Attack"}, board(GridSlot(2, 1), "warrior")};
+const Shown cBasicsCleric{"Cleric", {"Tutorial_Basics_Cleric"}, rack(2, "cleric")};
+const Shown cBasicsHeal{"Heal", {"Tutorial_Basics_Heal"}, board(GridSlot(1, 4), "knight")};
+const Shown cBasicsSubmit{"Submit", {"Tutorial_Basics_Submit"}, control("SubmitButton")};
+const Shown cBasicsUndone{"Deploy", {"Tutorial_Basics_Undo"}, cNoArrow};
+// GO at the last step: the tutorial won, nothing shown.
+const Shown cWon{"Submit", {}, cNoArrow};
+
+Line basicsLine() {
+    return {
+        tapping(cBasicsDeploy),
+        deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+        deploying("knight", GridSlot(1, 2), cBasicsAttack),
+        moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsCleric),
+        deploying("cleric", GridSlot(1, 3), cBasicsHeal),
+        moving(GridSlot(1, 3), GridSlot(1, 4), cBasicsSubmit),
+    };
+}
+
+// Turn by Turn's taught line.
+const Shown cTurnsStart{"First", {"Tutorial_Turns_Intro"}, cNoArrow};
+const Shown cTurnsDeploy{"First", {"Tutorial_Turns_Deploy"}, rack(0, "knight")};
+const Shown cTurnsReset{"Undo", {"Tutorial_Turns_Reset"}, control("ResetButton")};
+const Shown cTurnsAgain{"Again", {"Tutorial_Turns_Again"}, rack(0, "knight")};
+const Shown cTurnsSubmit{"Submit", {"Tutorial_Turns_Submit"}, control("SubmitButton")};
+
+Line turnsLine() {
+    return {
+        tapping(cTurnsDeploy),
+        deploying("knight", GridSlot(1, 2), cTurnsReset),
+        undoing(cTurnsAgain),
+        deploying("knight", GridSlot(1, 1), cTurnsSubmit),
+    };
+}
+
+// Meet the Council's taught line.
+const Shown cCouncilStart{"Deploy", {"Tutorial_Council_Meet"}, cNoArrow};
+const Shown cCouncilDeploy{"Deploy", {"Tutorial_Council_Deploy"}, rack(0, "knight")};
+const Shown cCouncilAttack{"Attack", {"Tutorial_Council_Attack"},
+                           board(GridSlot(2, 2), "warrior")};
+
+// Hold the Line's briefing.
+const Shown cHoldStart{"Briefing", {"Challenge_HoldTheLine_Goal"}, cNoArrow};
+const Shown cHoldArchers{"Defend", {"Challenge_HoldTheLine_Archers"}, rack(0, "archer")};
+const Shown cHoldDefend{"Defend", {}, cNoArrow};
+const Shown cHoldEnded{"", {}, cNoArrow};
 
 } // namespace
 
-TEST_F(SamplePuzzlesTest, FirstBloodIsWonByDeployingAttackingHealingAndSubmitting) {
-    play("TutorialBasics", {"Welcome"},
-         {
-             tapping({"DeployHint"}, true),
-             deploying("knight", GridSlot(1, 1), {"DeployHint"}, true),
-             deploying("knight", GridSlot(1, 2), {"AttackHint"}, true),
-             moving(GridSlot(1, 1), GridSlot(2, 1), {"HealHint"}, true),
-             deploying("cleric", GridSlot(1, 3), {"HealHint"}, true),
-             moving(GridSlot(1, 3), GridSlot(1, 4), {"SubmitHint"}, true),
-             tapping({}, true),
-             pressing(Move::Submit, {}, false),
-         });
-    expectEnd(true);
+TEST_F(SamplePuzzlesTest, FirstBloodIsWonByDeployingAttackingHealingAndPressingGo) {
+    winBy("TutorialBasics", cBasicsStart, basicsLine());
 }
 
-TEST_F(SamplePuzzlesTest, TurnByTurnIsWonByUndoingThenSubmitting) {
-    play("TutorialTurns", {"Turns"},
-         {
-             tapping({"DeployHint"}, true),
-             deploying("knight", GridSlot(1, 2), {"ResetHint"}, true),
-             pressing(Move::Undo, {"AgainHint"}, true),
-             deploying("knight", GridSlot(1, 1), {"SubmitHint"}, true),
-             pressing(Move::Submit, {}, false),
-         });
-    expectEnd(true);
-}
-
-// The Dark Elves', the Dwarves' and the Tribe's tutorials: MeetTutorialsTest.
-TEST_F(SamplePuzzlesTest, EachCivTutorialIsWonByItsTaughtBlow) {
-    struct Case {
-        const char* file;
-        const char* unit;
-        const char* gear; // null: none
-    };
-    for (const Case& c : {Case{"MeetTheCouncil", "knight", nullptr}}) {
-        SCOPED_TRACE(c.file);
-        std::vector<Move> line = {tapping({"Deploy"}, true),
-                                  deploying(c.unit, GridSlot(1, 2), {c.gear ? "Equip" : "Attack"},
-                                           true)};
-        if (c.gear != nullptr)
-            line.push_back(deploying(c.gear, GridSlot(1, 2), {"Attack"}, true));
-        line.push_back(moving(GridSlot(1, 2), GridSlot(2, 2), {}, false));
-        play(c.file, {"Meet"}, line);
+TEST_F(SamplePuzzlesTest, FirstBloodSaysWhatIsStillToDoWhenGoIsPressedEarly) {
+    // After each action before the last lesson: GO, the note, and its tap
+    // bringing the step back; the tutorial then still plays to its win.
+    const Line line = basicsLine();
+    const char* notes[] = {"Tutorial_Basics_NotYetDeploy", "Tutorial_Basics_NotYetAttack",
+                           "Tutorial_Basics_NotYetHeal", "Tutorial_Basics_NotYetHeal"};
+    for (size_t step = 1; step <= 4; ++step) {
+        SCOPED_TRACE("GO after move " + std::to_string(step + 1));
+        play("TutorialBasics", cBasicsStart, Line(line.begin(), line.begin() + step + 1));
+        const Shown& before = line[step].shown;
+        playOn("TutorialBasics", {pressingGo({before.section, {notes[step - 1]}, cNoArrow}),
+                                  tapping(before)});
+        EXPECT_FALSE(ended()) << "GO before the last lesson ended the tutorial";
+        playOn("TutorialBasics", Line(line.begin() + step + 1, line.end()));
+        playOn("TutorialBasics", {pressingGo(cWon)});
         expectEnd(true);
         if (HasFailure())
             return;
     }
 }
 
-TEST_F(SamplePuzzlesTest, HoldTheLineIsWonByThreeKnockOutsAndLostBySubmittingEarly) {
-    // Archers from the middle square: two shots, then a second archer.
-    play("ChallengeHoldTheLine", {"Goal"},
+TEST_F(SamplePuzzlesTest, FirstBloodStartsOverWithTrueHintsAfterTheTurnIsTakenBack) {
+    // The turn taken back after each action: the first step again, with a
+    // note; then the whole line from there wins (no step counts twice).
+    const Line line = basicsLine();
+    for (size_t step = 2; step <= line.size(); ++step) {
+        SCOPED_TRACE("undo after move " + std::to_string(step));
+        play("TutorialBasics", cBasicsStart, Line(line.begin(), line.begin() + step));
+        playOn("TutorialBasics", {undoing(cBasicsUndone), tapping(cBasicsDeploy)});
+        EXPECT_EQ(gCurrentGame->mPlayers[0]->mActionPoints, 5);
+        playOn("TutorialBasics", Line(line.begin() + 1, line.end()));
+        playOn("TutorialBasics", {pressingGo(cWon)});
+        expectEnd(true);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(SamplePuzzlesTest, FirstBloodExplainsRefusedDropsInPlaceOfTheHint) {
+    const Shown dropped{"Deploy", {"Tutorial_Basics_DropHint"}, rack(0, "knight")};
+    const Shown attackRefused{"Attack", {"Tutorial_Basics_AttackDrop"},
+                              board(GridSlot(2, 1), "warrior")};
+    const Shown healRefused{"Heal", {"Tutorial_Basics_HealDrop"}, board(GridSlot(1, 4), "knight")};
+    play("TutorialBasics", cBasicsStart,
          {
-             tapping({"ArcherHint"}, true),
-             deploying("wizard", GridSlot(1, 2), {}, false),
-             moving(GridSlot(1, 2), GridSlot(4, 2), {}, false),
-             moving(GridSlot(1, 2), GridSlot(4, 2), {}, false),
-             deploying("archer", GridSlot(1, 3), {"Reminder"}, false),
-             moving(GridSlot(1, 3), GridSlot(4, 3), {}, false),
+             tapping(cBasicsDeploy),
+             // Outside the deploy squares: refused, twice.
+             deploying("knight", GridSlot(4, 4), dropped),
+             deploying("knight", GridSlot(3, 0), dropped),
+             deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+             deploying("knight", GridSlot(1, 3), cBasicsAttack),
+             // The knight far from the warrior cannot strike it.
+             moving(GridSlot(1, 3), GridSlot(2, 1), attackRefused),
+             moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsCleric),
+             deploying("cleric", GridSlot(0, 1), cBasicsHeal),
+             // Too far from the wounded knight: the heal is refused.
+             moving(GridSlot(0, 1), GridSlot(1, 4), healRefused),
+         });
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(SamplePuzzlesTest, FirstBloodPointsAtTheActionPointsWhenTheyRunOutOffTheLine) {
+    const Shown out{"Cleric", {"Tutorial_OutOfPoints"}, control("ResetButton")};
+    play("TutorialBasics", cBasicsStart,
+         {
+             tapping(cBasicsDeploy),
+             deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+             deploying("knight", GridSlot(1, 2), cBasicsAttack),
+             moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsCleric),
+             // Two steps of the other knight spend the cleric's points.
+             moving(GridSlot(1, 2), GridSlot(2, 2), cBasicsCleric),
+             moving(GridSlot(2, 2), GridSlot(3, 2), out),
+             undoing(cBasicsUndone),
+             tapping(cBasicsDeploy),
+         });
+}
+
+TEST_F(SamplePuzzlesTest, TurnByTurnIsWonByUndoingThenPressingGo) {
+    winBy("TutorialTurns", cTurnsStart, turnsLine());
+}
+
+TEST_F(SamplePuzzlesTest, TurnByTurnKeepsItsHintsTrueAfterEveryUndoAndAnEarlyGo) {
+    play("TutorialTurns", cTurnsStart,
+         {
+             tapping(cTurnsDeploy),
+             deploying("knight", GridSlot(1, 2), cTurnsReset),
+             // GO before the turn was taken back: what is still to do.
+             pressingGo({"Undo", {"Tutorial_Turns_NotYet"}, cNoArrow}),
+             tapping(cTurnsReset),
+             undoing(cTurnsAgain),
+             deploying("knight", GridSlot(1, 1), cTurnsSubmit),
+             // Taken back again: no hint names GO while it has nothing to send.
+             undoing(cTurnsAgain),
+             deploying("knight", GridSlot(1, 3), cTurnsSubmit),
+             pressingGo(cWon),
          });
     expectEnd(true);
 }
 
-TEST_F(SamplePuzzlesTest, HoldTheLineIsLostBySubmittingWhileAnAxeThrowerStands) {
-    play("ChallengeHoldTheLine", {"Goal"},
+TEST_F(SamplePuzzlesTest, MeetTheCouncilIsWonByItsTaughtBlowAndStartsOverWhenPointsRunOut) {
+    play("MeetTheCouncil", cCouncilStart,
          {
-             tapping({"ArcherHint"}, true),
-             deploying("archer", GridSlot(1, 2), {}, false),
-             moving(GridSlot(1, 2), GridSlot(3, 1), {}, false),
-             pressing(Move::Submit, {}, false),
+             tapping(cCouncilDeploy),
+             deploying("knight", GridSlot(1, 2), cCouncilAttack),
+             pressingGo({"Attack", {"Tutorial_Council_NotYet"}, cNoArrow}),
+             tapping(cCouncilAttack),
+             moving(GridSlot(1, 2), GridSlot(2, 2), {"", {}, cNoArrow}),
+         });
+    expectEnd(true);
+}
+
+TEST_F(SamplePuzzlesTest, EachOtherCivTutorialIsWonByItsTaughtBlow) {
+    struct Case {
+        const char* file;
+        const char* civ; // its strings' part
+        const char* unit;
+        const char* gear; // null: none
+        int32_t warriorX;
+    };
+    // Each plays its own civ's tiles; MeetTutorialsTest follows their hints
+    // step by step.
+    for (const Case& c : {Case{"MeetTheDarkElves", "DarkElves", "crossbowman", nullptr, 3},
+                          Case{"MeetTheDwarves", "Dwarves", "ironguard", "plateArmor", 2},
+                          Case{"MeetTheTribe", "Tribe", "warrior", "cleaver", 2}}) {
+        SCOPED_TRACE(c.file);
+        const auto text = [&c](const char* step) {
+            return std::string("Tutorial_") + c.civ + "_" + step;
+        };
+        // The last step, the blow, has no section of its own.
+        Line line = {tapping({"Deploy", {text("Deploy")}, cAnyArrow}),
+                     deploying(c.unit, GridSlot(1, 2),
+                               c.gear != nullptr ? Shown{"Equip", {text("Equip")}, cAnyArrow}
+                                                 : Shown{"", {text("Attack")}, cAnyArrow})};
+        if (c.gear != nullptr)
+            line.push_back(deploying(c.gear, GridSlot(1, 2), {"", {text("Attack")}, cAnyArrow}));
+        line.push_back(moving(GridSlot(1, 2), GridSlot(c.warriorX, 2), {"", {}, cNoArrow}));
+        play(c.file, {"", {text("Meet")}, cNoArrow}, line);
+        expectEnd(true);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(SamplePuzzlesTest, MeetTheCouncilShowsOneBubbleWhenThePointsRunOut) {
+    const Shown out{"Attack", {"Tutorial_OutOfPoints"}, control("ResetButton")};
+    play("MeetTheCouncil", cCouncilStart,
+         {
+             tapping(cCouncilDeploy),
+             deploying("knight", GridSlot(1, 1), cCouncilAttack),
+             deploying("knight", GridSlot(1, 3), cCouncilAttack),
+             deploying("cleric", GridSlot(1, 2), cCouncilAttack),
+             moving(GridSlot(1, 1), GridSlot(1, 0), cCouncilAttack),
+             moving(GridSlot(1, 0), GridSlot(0, 0), out),
+             // The turn taken back: the tutorial starts over.
+             undoing(cCouncilStart),
+             tapping(cCouncilDeploy),
+         });
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(SamplePuzzlesTest, HoldTheLineIsWonByThreeKnockOuts) {
+    // The wizard's chained bolt twice, then an archer in the last row.
+    const Shown reminder{"Defend", {"Challenge_HoldTheLine_Reminder"}, cNoArrow};
+    play("ChallengeHoldTheLine", cHoldStart,
+         {
+             tapping(cHoldArchers),
+             deploying("wizard", GridSlot(1, 2), cHoldDefend),
+             moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
+             moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
+             deploying("archer", GridSlot(1, 3), reminder),
+             tapping(cHoldDefend),
+             moving(GridSlot(1, 3), GridSlot(4, 3), cHoldEnded),
+         });
+    expectEnd(true);
+}
+
+TEST_F(SamplePuzzlesTest, HoldTheLineIsLostByPressingGoWhileAnAxeThrowerStands) {
+    play("ChallengeHoldTheLine", cHoldStart,
+         {
+             tapping(cHoldArchers),
+             deploying("archer", GridSlot(1, 2), cHoldDefend),
+             moving(GridSlot(1, 2), GridSlot(3, 1), cHoldDefend),
+             pressingGo(cHoldDefend),
          });
     expectEnd(false);
+}
+
+TEST_F(SamplePuzzlesTest, HoldTheLineBriefsAPlayerWhoHasPlayedBefore) {
+    // The login form marks the player as one who played before.
+    prefSetBool("EverPlayedGame", true);
+    play("ChallengeHoldTheLine", cHoldStart, {tapping(cHoldArchers)});
+}
+
+TEST_F(SamplePuzzlesTest, TheHighlightedGoKeepsItsLabelReadable) {
+    // The tutorial points at GO: its help indicator stands at the button's
+    // corner, clear of the label in the middle half of the image.
+    play("TutorialTurns", cTurnsStart, turnsLine());
+    const Button* go = scene()->mSubmitButton;
+    ASSERT_TRUE(go->getIsVisible());
+    const auto* indicator = dynamic_cast<cocos2d::CCSprite*>(go->mTooltipIndicator);
+    ASSERT_NE(indicator, nullptr);
+    EXPECT_TRUE(indicator->getIsVisible());
+    const cocos2d::CCSize image = go->getSprite()->getContentSize();
+    const cocos2d::CCSize mark = indicator->getContentSize();
+    const cocos2d::CCPoint at = indicator->getPosition();
+    const cocos2d::CCRect label(go->getPosition().x - image.width / 4,
+                                go->getPosition().y - image.height / 4, image.width / 2,
+                                image.height / 2);
+    const float scale = indicator->getScale();
+    const cocos2d::CCRect drawn(at.x - mark.width * scale / 2, at.y - mark.height * scale / 2,
+                                mark.width * scale, mark.height * scale);
+    EXPECT_FALSE(cocos2d::CCRect::CCRectIntersectsRect(label, drawn))
+        << "the indicator at (" << at.x << ", " << at.y << ") covers the label";
+}
+
+TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
+    play("ChallengeHoldTheLine", cHoldStart,
+         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
+          pressingGo(cHoldDefend)});
+    expectEnd(false);
+    PuzzleCompleteLayer* layer = completeLayer();
+    ASSERT_NE(layer, nullptr);
+    const Game* lost = gCurrentGame;
+    tapButton(layer->getOkButton());
+    run(1.0f);
+    ASSERT_NE(gCurrentGame, lost) << "Retry started nothing";
+    EXPECT_EQ(gCurrentGame->mPuzzleCategory, mCategory);
+    EXPECT_EQ(gCurrentGame->mPuzzleIndex, mIndex);
+    EXPECT_FALSE(gCurrentGame->mGameOver);
+    expectShown(cHoldStart);
+    EXPECT_EQ(completeLayer(), nullptr);
+}
+
+TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
+    play("ChallengeHoldTheLine", cHoldStart,
+         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
+          pressingGo(cHoldDefend)});
+    PuzzleCompleteLayer* layer = completeLayer();
+    ASSERT_NE(layer, nullptr);
+    ASSERT_NE(layer->getSecondButton(), nullptr);
+    const size_t before = mPage.statements().size();
+    tapButton(layer->getSecondButton());
+    run(0.5f);
+    std::vector<std::string> after(mPage.statements().begin() + long(before),
+                                   mPage.statements().end());
+    EXPECT_NE(std::ranges::find_if(after,
+                                   [](const std::string& statement) {
+                                       return statement.find("navigateTo(\"Challenges\")") !=
+                                              std::string::npos;
+                                   }),
+              after.end())
+        << "Back did not lead to the challenges";
 }

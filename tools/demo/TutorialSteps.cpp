@@ -38,18 +38,17 @@ namespace {
 
 using State = DemoScript::State;
 
-constexpr const char* cTutorial = "TutorialBasics";
 // Frames after an input before the step's screenshot: the bubbles' and the
 // action's animations have played.
 constexpr int cSettleFrames = 90;
 constexpr int cDragMoves = 8;
 
-// The tutorial's catalogue entry: category and index, -1 when missing.
-std::pair<int32_t, int32_t> tutorialEntry() {
+// The puzzle's catalogue entry: category and index, -1 when missing.
+std::pair<int32_t, int32_t> tutorialEntry(const std::string& name) {
     const SettingsManager& settings = SettingsManager::instance();
     for (int32_t category = 0; category < int32_t(settings.mPuzzleCategories.size()); ++category)
         for (int32_t index = 0; index < settings.puzzleCount(category); ++index)
-            if (settings.getPuzzle(category, index)->mName == cTutorial)
+            if (settings.getPuzzle(category, index)->mName == name)
                 return {category, index};
     return {-1, -1};
 }
@@ -58,8 +57,8 @@ GameScene* boardScene() {
     return dynamic_cast<GameScene*>(gGameScene);
 }
 
-bool tutorialShown() {
-    const auto [category, index] = tutorialEntry();
+bool tutorialShown(const std::string& name) {
+    const auto [category, index] = tutorialEntry(name);
     return gCurrentGame != nullptr && gCurrentGame->mPuzzleCategory == category &&
            gCurrentGame->mPuzzleIndex == index && boardScene() != nullptr &&
            PuzzleDialogManager::current() != nullptr;
@@ -128,86 +127,202 @@ Plan tapBubble() {
     };
 }
 
+// The entity's view dragged onto a square of the board: a press, moves and
+// a release; false when the entity has no view on screen.
+bool planDrag(std::vector<MouseEvent>& events, Entity* entity, GridSlot square) {
+    CocosEntityLink* link = entity != nullptr ? entity->getEntityLink() : nullptr;
+    CCNode* node = link != nullptr ? link->getMainNode() : nullptr;
+    EntityGrid* board = gCurrentGame->getGrid(cGridGameBoard, 0);
+    if (node == nullptr || node->getParent() == nullptr || board == nullptr)
+        return false;
+    int fromX = 0;
+    int fromY = 0;
+    int toX = 0;
+    int toY = 0;
+    windowPixel(node->getParent(), node->getPosition(), fromX, fromY);
+    windowPixel(node->getParent(), board->pointForCoords(square, true), toX, toY);
+    const ProtoEntity* proto = entity->getProto();
+    std::printf("dragging the %s to (%d, %d): pixels (%d, %d) to (%d, %d)\n",
+                proto != nullptr ? proto->mName.c_str() : "?", square.x, square.y, fromX, fromY,
+                toX, toY);
+    events.push_back(mouseEvent(SDL_MOUSEBUTTONDOWN, fromX, fromY));
+    for (int step = 1; step <= cDragMoves; ++step)
+        events.push_back(mouseEvent(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / cDragMoves,
+                                    fromY + (toY - fromY) * step / cDragMoves));
+    events.push_back(mouseEvent(SDL_MOUSEBUTTONUP, toX, toY));
+    return true;
+}
+
 // The first of the player's entities of that proto on a grid dragged onto
 // a square of the board.
-Plan drag(int32_t gridType, const char* proto,
-                                                  GridSlot square) {
+Plan drag(int32_t gridType, const char* proto, GridSlot square) {
     return [gridType, proto, square](std::vector<MouseEvent>& events) {
-        Entity* entity = entityOn(gridType, proto);
-        CocosEntityLink* link = entity != nullptr ? entity->getEntityLink() : nullptr;
-        CCNode* node = link != nullptr ? link->getMainNode() : nullptr;
-        EntityGrid* board = gCurrentGame->getGrid(cGridGameBoard, 0);
-        if (node == nullptr || node->getParent() == nullptr || board == nullptr)
-            return false;
-        int fromX = 0;
-        int fromY = 0;
-        int toX = 0;
-        int toY = 0;
-        windowPixel(node->getParent(), node->getPosition(), fromX, fromY);
-        windowPixel(node->getParent(), board->pointForCoords(square, true), toX, toY);
-        std::printf("dragging the %s to (%d, %d): pixels (%d, %d) to (%d, %d)\n", proto, square.x,
-                    square.y, fromX, fromY, toX, toY);
-        events.push_back(mouseEvent(SDL_MOUSEBUTTONDOWN, fromX, fromY));
-        for (int step = 1; step <= cDragMoves; ++step)
-            events.push_back(mouseEvent(SDL_MOUSEMOTION, fromX + (toX - fromX) * step / cDragMoves,
-                                        fromY + (toY - fromY) * step / cDragMoves));
-        events.push_back(mouseEvent(SDL_MOUSEBUTTONUP, toX, toY));
-        return true;
+        return planDrag(events, entityOn(gridType, proto), square);
     };
 }
 
-Plan pressSubmit() {
-    return [](std::vector<MouseEvent>& events) {
+// The unit on a square of the board dragged onto another square.
+Plan dragFrom(GridSlot from, GridSlot square) {
+    return [from, square](std::vector<MouseEvent>& events) {
+        EntityGrid* board = gCurrentGame->getGrid(cGridGameBoard, 0);
+        return planDrag(events,
+                        board != nullptr ? gCurrentGame->getEntity(board->getEntityIdAt(from))
+                                         : nullptr,
+                        square);
+    };
+}
+
+// A click on one of the scene's buttons (GO, the action points).
+Plan press(Button* GameScene::*member) {
+    return [member](std::vector<MouseEvent>& events) {
         GameScene* scene = boardScene();
-        const Button* submit = scene != nullptr ? scene->mSubmitButton : nullptr;
-        if (submit == nullptr || !submit->getIsVisible() || submit->getParent() == nullptr)
+        const Button* button = scene != nullptr ? scene->*member : nullptr;
+        if (button == nullptr || !button->getIsVisible() || button->getParent() == nullptr)
             return false;
         int x = 0;
         int y = 0;
-        windowPixel(submit->getParent(), submit->getPosition(), x, y);
+        windowPixel(button->getParent(), button->getPosition(), x, y);
         planClick(events, x, y);
         return true;
     };
 }
 
-std::vector<Move> tutorialMoves() {
-    const auto shown = [](const char* name) { return [name] { return dialogShown(name); }; };
+PuzzleCompleteLayer* completionLayer() {
+    GameScene* scene = boardScene();
+    const auto* children = scene != nullptr ? scene->getChildren() : nullptr;
+    for (size_t i = 0; children != nullptr && i < children->count(); ++i)
+        if (auto* layer = dynamic_cast<PuzzleCompleteLayer*>(children->getObjectAtIndex(i)))
+            return layer;
+    return nullptr;
+}
+
+bool completionShown() {
+    return completionLayer() != nullptr;
+}
+
+// A click on a button of the completion layer: its continue button, or
+// its second button.
+Plan pressCompletion(bool second) {
+    return [second](std::vector<MouseEvent>& events) {
+        PuzzleCompleteLayer* layer = completionLayer();
+        const Button* button = layer == nullptr ? nullptr
+                               : second         ? layer->getSecondButton()
+                                                : layer->getOkButton();
+        if (button == nullptr || !button->getIsVisible() || button->getParent() == nullptr)
+            return false;
+        int x = 0;
+        int y = 0;
+        windowPixel(button->getParent(), button->getPosition(), x, y);
+        planClick(events, x, y);
+        return true;
+    };
+}
+
+// The moves of each puzzle the demo plays: the line its bubbles teach with
+// the wrong turns a beginner takes on the way (a refused drop, GO pressed
+// early, the turn taken back), a screenshot at each bubble.
+std::vector<Move> tutorialMoves(const std::string& name) {
+    const auto shown = [](const char* dialog) { return [dialog] { return dialogShown(dialog); }; };
     const auto actionPoints = [](int32_t points) {
         return [points] {
             return gCurrentGame != nullptr && gCurrentGame->mPlayers[0]->mActionPoints == points;
         };
     };
-    return {
-        {"the welcome bubble tapped", tapBubble(), shown("DeployHint"), "tutorial-2-deploy.png"},
-        {"the first knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 1)),
-         actionPoints(4), ""},
-        {"the second knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)),
-         shown("AttackHint"), "tutorial-3-attack.png"},
-        {"the warrior attacked", drag(cGridGameBoard, "knight", GridSlot(2, 1)),
-         shown("HealHint"), "tutorial-4-heal.png"},
-        {"the cleric deployed", drag(cGridTileRack, "cleric", GridSlot(1, 3)), actionPoints(1),
-         "tutorial-5-cleric.png"},
-        {"the wounded knight healed", drag(cGridGameBoard, "cleric", GridSlot(1, 4)),
-         shown("SubmitHint"), "tutorial-6-submit.png"},
-        {"the Submit bubble tapped", tapBubble(), [] { return !dialogShown("SubmitHint"); }, ""},
-        {"Submit pressed", pressSubmit(),
-         [] {
-             GameScene* scene = boardScene();
-             const auto* children = scene != nullptr ? scene->getChildren() : nullptr;
-             for (size_t i = 0; children != nullptr && i < children->count(); ++i)
-                 if (dynamic_cast<PuzzleCompleteLayer*>(children->getObjectAtIndex(i)) != nullptr)
-                     return true;
-             return false;
-         },
-         "tutorial-7-won.png"},
-    };
+    const auto shot = [&name](const char* step) { return name + "-" + step + ".png"; };
+    const Plan rackKnight = drag(cGridTileRack, "knight", GridSlot(1, 1));
+    if (name == "TutorialBasics")
+        return {
+            {"the welcome bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy")},
+            {"a knight dropped off the deploy squares",
+             drag(cGridTileRack, "knight", GridSlot(4, 4)), shown("DropHint"), shot("3-refused")},
+            {"the first knight deployed", rackKnight, shown("Deploy2Hint"), shot("4-deploy2")},
+            {"the second knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)),
+             shown("AttackHint"), shot("5-attack")},
+            {"GO pressed early", press(&GameScene::mSubmitButton), shown("NotYetAttack"),
+             shot("6-not-yet")},
+            {"the note tapped", tapBubble(), shown("AttackHint"), ""},
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("UndoNote"),
+             shot("7-undone")},
+            {"the note tapped", tapBubble(), shown("DeployHint"), ""},
+            {"the first knight deployed again", rackKnight, shown("Deploy2Hint"), ""},
+            {"the second knight deployed again", drag(cGridTileRack, "knight", GridSlot(1, 2)),
+             shown("AttackHint"), ""},
+            {"the warrior attacked", dragFrom(GridSlot(1, 1), GridSlot(2, 1)),
+             shown("ClericHint"), shot("8-cleric")},
+            {"the cleric deployed", drag(cGridTileRack, "cleric", GridSlot(1, 3)),
+             shown("HealHint"), shot("9-heal")},
+            {"the wounded knight healed", dragFrom(GridSlot(1, 3), GridSlot(1, 4)),
+             shown("SubmitHint"), shot("10-submit")},
+            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("11-won")},
+            {"Next Tutorial pressed", pressCompletion(false),
+             [] { return tutorialShown("TutorialTurns") && dialogShown("Turns"); },
+             shot("12-next")},
+        };
+    if (name == "TutorialTurns")
+        return {
+            {"the intro bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy")},
+            {"a knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)),
+             shown("ResetHint"), shot("3-reset")},
+            {"GO pressed early", press(&GameScene::mSubmitButton), shown("NotYet"),
+             shot("4-not-yet")},
+            {"the note tapped", tapBubble(), shown("ResetHint"), ""},
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("AgainHint"),
+             shot("5-again")},
+            {"the knight deployed again", drag(cGridTileRack, "knight", GridSlot(1, 1)),
+             shown("SubmitHint"), shot("6-submit")},
+            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("7-won")},
+        };
+    if (name == "MeetTheCouncil")
+        return {
+            {"the meeting bubble tapped", tapBubble(), shown("Deploy"), shot("2-deploy")},
+            {"a knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 1)), shown("Attack"),
+             shot("3-attack")},
+            {"a second knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 3)),
+             actionPoints(3), ""},
+            {"the cleric deployed", drag(cGridTileRack, "cleric", GridSlot(1, 2)),
+             actionPoints(2), ""},
+            {"a knight stepped aside", dragFrom(GridSlot(1, 1), GridSlot(1, 0)), actionPoints(1),
+             ""},
+            {"the last point spent", dragFrom(GridSlot(1, 0), GridSlot(0, 0)),
+             shown("OutOfPoints"), shot("4-out-of-points")},
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("Meet"),
+             shot("5-again")},
+            {"the meeting bubble tapped", tapBubble(), shown("Deploy"), ""},
+            {"a knight deployed beside the warrior", drag(cGridTileRack, "knight", GridSlot(1, 2)),
+             shown("Attack"), shot("6-attack")},
+            {"the warrior attacked", dragFrom(GridSlot(1, 2), GridSlot(2, 2)), completionShown,
+             shot("7-won")},
+        };
+    if (name == "ChallengeHoldTheLine")
+        return {
+            {"the goal tapped", tapBubble(), shown("ArcherHint"), shot("2-archers")},
+            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 2)),
+             actionPoints(4), ""},
+            {"GO pressed with the axe throwers standing", press(&GameScene::mSubmitButton),
+             completionShown, shot("3-lost")},
+            {"Retry pressed", pressCompletion(false),
+             [] { return !completionShown() && dialogShown("Goal"); }, shot("4-retried")},
+            {"the goal tapped", tapBubble(), shown("ArcherHint"), ""},
+            {"the wizard deployed", drag(cGridTileRack, "wizard", GridSlot(1, 2)), actionPoints(4),
+             shot("5-wizard")},
+            {"the first bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(3), ""},
+            {"the second bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(2), ""},
+            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 3)),
+             shown("Reminder"), shot("6-reminder")},
+            {"the reminder tapped", tapBubble(), [] { return !dialogShown("Reminder"); }, ""},
+            {"the last axe thrower shot", dragFrom(GridSlot(1, 3), GridSlot(4, 3)),
+             completionShown, shot("7-won")},
+            {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
+             shot("8-left")},
+        };
+    return {};
 }
 
 // Plays the moves in order: the planned events pushed one a frame, then
 // the wait, the settling frames and the screenshot.
-DemoScript::Step playMoves(const std::filesystem::path& shots) {
+DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string& name) {
     struct Progress {
-        std::vector<Move> moves = tutorialMoves();
+        std::vector<Move> moves;
         size_t next = 0;
         std::vector<MouseEvent> events;
         size_t pushed = 0;
@@ -215,6 +330,7 @@ DemoScript::Step playMoves(const std::filesystem::path& shots) {
         int settled = -1;
     };
     const auto progress = std::make_shared<Progress>();
+    progress->moves = tutorialMoves(name);
     return [progress, shots] {
         Progress& p = *progress;
         while (p.next < p.moves.size()) {
@@ -257,7 +373,15 @@ DemoScript::Step playMoves(const std::filesystem::path& shots) {
 } // namespace
 
 void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
-                      const std::filesystem::path& shots) {
+                      const std::filesystem::path& shots, const std::string& name) {
+    if (tutorialMoves(name).empty()) {
+        script.add("a puzzle the demo plays", [] {
+            std::fprintf(stderr, "tarnwick-demo: no moves for that puzzle\n");
+            return State::Failed;
+        });
+        return;
+    }
+    const bool challenge = name.starts_with("Challenge");
     // The game data, as the page's login screen asks for them.
     script.add("the menu page", [&page] {
         if (!page.pageShown())
@@ -265,10 +389,30 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         prepLaunch();
         return State::Done;
     });
-    script.add("the Tutorials menu",
-               pageStep(page, "showPuzzleMenu('Tutorials');",
-                        "$('#TutorialsScreen .PuzzleEntry').length > 0"));
-    script.add("tutorials.png", screenshotStep(shots / "tutorials.png"));
+    // The puzzle's menu, opened at the puzzle's own category (a civ
+    // tutorial's category lies inside the tutorials').
+    const std::string menu = challenge ? "Challenges" : "Tutorials";
+    const auto entryId = [name] {
+        const auto [category, index] = tutorialEntry(name);
+        return "NavPuzzleButton" + std::to_string(category) + "-" + std::to_string(index);
+    };
+    script.add("the puzzle menu",
+               pageStep(page, "showPuzzleMenu('" + menu + "');",
+                        "$('#" + menu + "Screen .PuzzleEntry').length > 0"));
+    // The catalogue is loaded now (the menu's first showing loads it).
+    script.add("the puzzle's category",
+               pageStep(
+                   page,
+                   [menu, name] {
+                       const std::string category = std::to_string(tutorialEntry(name).first);
+                       return "if (" + category + " !== cef.uiapp.getPuzzle" +
+                              menu.substr(0, menu.size() - 1) +
+                              "Category()) { prepareForNewPuzzles(''); "
+                              "cef.uiapp.requestPuzzleList(" +
+                              category + "); }";
+                   },
+                   [entryId] { return "$('#" + entryId() + "').length > 0"; }));
+    script.add(name + "-0-menu.png", screenshotStep(shots / (name + "-0-menu.png")));
     // The tutorial's entry clicked where the page shows it.
     struct Entry {
         bool asking = false;
@@ -276,10 +420,10 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         int frames = 0;
     };
     const auto entry = std::make_shared<Entry>();
-    script.add("the tutorial's entry clicked", [&page, entry] {
+    script.add("the puzzle's entry clicked", [&page, entry, name] {
         if (!entry->clicked) {
             if (!entry->asking) {
-                const auto [category, index] = tutorialEntry();
+                const auto [category, index] = tutorialEntry(name);
                 if (category < 0)
                     return State::Failed;
                 entry->asking = true;
@@ -304,10 +448,10 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
             }
             return State::Waiting;
         }
-        if (!tutorialShown())
+        if (!tutorialShown(name))
             return State::Waiting;
         return ++entry->frames > cSettleFrames ? State::Done : State::Waiting;
     });
-    script.add("tutorial-1-welcome.png", screenshotStep(shots / "tutorial-1-welcome.png"));
-    script.add("the tutorial played", playMoves(shots), 120000);
+    script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
+    script.add("the puzzle played", playMoves(shots, name), 480000);
 }

@@ -95,7 +95,15 @@ TEST_F(ChestRackViewTest, TheChestDoorCarriesTheCounterAndTheTooltip) {
     cocos2d::CCLabelTTF* label = view->getCountLabel();
     EXPECT_EQ(label->getParent(), door);
     EXPECT_EQ(label->getZOrder(), 200);
-    EXPECT_EQ(label->getPosition(), CCPoint(-5, -15));
+    // At (-5, -15) on the door, unless that puts part of it below the
+    // scene's edge: then it rises until its box is 3 above the edge.
+    EXPECT_EQ(label->getPosition().x, -5);
+    const float lowest = 25 - 15 - label->getContentSize().height * label->getAnchorPoint().y;
+    if (lowest >= 3) {
+        EXPECT_EQ(label->getPosition().y, -15);
+    } else {
+        EXPECT_FLOAT_EQ(label->getPosition().y, -15 + 3 - lowest);
+    }
     EXPECT_EQ(label->getColor(), cocos2d::ccc3(25, 25, 25));
     EXPECT_EQ(counter(), "5");
     EXPECT_EQ(view->mTooltipKind, 1);

@@ -868,8 +868,12 @@ void BoardShotsTest::takeShots(const std::string& language) {
     frames(120);
     EXPECT_TRUE(mApp->view()->saveScreenshot("board-chest-counter-" + language + ".png"));
 
+    // The lifted tile: an item drawn as a sprite where the rack holds one
+    // (it grows as it lifts), else a unit that may be deployed.
     ASSERT_TRUE(findRackDrop(*game(), cActionDeploy, drop));
-    Entity* tile = game()->getEntity(drop.mEntityId);
+    Entity* tile = spriteRackTile();
+    if (tile == nullptr)
+        tile = game()->getEntity(drop.mEntityId);
     click(viewPoint(*tile));
     frames(30);
     ASSERT_TRUE(tile->mDragging);

@@ -21,6 +21,7 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/grid/EntityGrid.h"
+#include "scene/EntityView.h"
 #include "scene/GameScene.h"
 
 #include "platform/engine/CCDirector.h"
@@ -108,6 +109,20 @@ protected:
         return dynamic_cast<GameScene*>(running->getChildren()->getObjectAtIndex(0));
     }
     Game* game() const { return mApp->game(); }
+
+    // A sprite tile of the current player's rack (an item without a
+    // puppet, which lifts by growing), or null.
+    Entity* spriteRackTile() const {
+        TileRack* rack = game()->getCurrentPlayer()->mTileRack;
+        for (int32_t index = 0; index < rack->getSlotCount(); ++index) {
+            Entity* tile = rack->getEntityAtIndex(index);
+            const auto* view =
+                tile != nullptr ? dynamic_cast<const EntityView*>(tile->getEntityLink()) : nullptr;
+            if (view != nullptr && view->puppet() == nullptr && tile->canBeDragged())
+                return tile;
+        }
+        return nullptr;
+    }
 
     // The mouse at a point of world space, as SDL reports it.
     void mouse(Uint32 type, const cocos2d::CCPoint& world) {

@@ -1,0 +1,248 @@
+// What the board program shows stays inside its scene, as a player meets
+// it with the mouse: the chest's counter and the action-points circle in
+// the bottom corner, a rack tile lifted and carried to the window's edge,
+// a ranged unit's arrows, and the separator of its tooltip, which runs
+// below the range and movement lines.
+
+#include "BoardPlaySupport.h"
+
+#include "puppet/PuppetInstance.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/grid/TileChest.h"
+#include "rules/links/CocosGameBoardLink.h"
+#include "rules/links/CocosTileChestLink.h"
+#include "scene/EntityView.h"
+#include "scene/widgets/Button.h"
+
+#include "platform/render/CCImage.h"
+#include "platform/render/CCLabelTTF.h"
+#include "platform/render/CCSprite.h"
+#include "platform/render/CCTextureCache.h"
+
+#include <string>
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+
+class BoardLayoutTest : public BoardPlayTest {
+protected:
+    // The scene's rectangle in world space.
+    static CCRect sceneBox() {
+        GameScene* shown = scene();
+        const CCSize size = CCDirector::sharedDirector()->getWinSize();
+        const CCPoint origin = shown->convertToWorldSpace(CCPointZero);
+        return CCRect(origin.x, origin.y, size.width, size.height);
+    }
+    // A node's content rectangle in world space, turned as the node is: the
+    // box of its four corners.
+    static CCRect cornersBox(CCNode* node) {
+        const CCSize size = node->getContentSize();
+        float left = 0, bottom = 0, right = 0, top = 0;
+        bool first = true;
+        for (const CCPoint& corner : {CCPoint(0, 0), CCPoint(size.width, 0), CCPoint(0, size.height),
+                                      CCPoint(size.width, size.height)}) {
+            const CCPoint at = node->convertToWorldSpace(corner);
+            left = first ? at.x : std::min(left, at.x);
+            right = first ? at.x : std::max(right, at.x);
+            bottom = first ? at.y : std::min(bottom, at.y);
+            top = first ? at.y : std::max(top, at.y);
+            first = false;
+        }
+        return CCRect(left, bottom, right - left, top - bottom);
+    }
+    // Whether the box lies inside the scene, to a tenth of a point.
+    static ::testing::AssertionResult insideScene(const CCRect& box) {
+        const CCRect scene = sceneBox();
+        constexpr float cSlack = 0.1f;
+        if (box.origin.x >= scene.origin.x - cSlack && box.origin.y >= scene.origin.y - cSlack &&
+            box.origin.x + box.size.width <= scene.origin.x + scene.size.width + cSlack &&
+            box.origin.y + box.size.height <= scene.origin.y + scene.size.height + cSlack)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure()
+               << "(" << box.origin.x << ", " << box.origin.y << ") to ("
+               << box.origin.x + box.size.width << ", " << box.origin.y + box.size.height
+               << ") is not inside the scene";
+    }
+
+    // Deploys, with the mouse, a rack unit that shoots where its arrow
+    // toward the near edge reaches the first row without being cut short
+    // (the row of its range), else on the farthest row it may go to; the
+    // unit, or null when the rack holds no unit that shoots.
+    Entity* deployRangedUnitFarBack() {
+        const SelfPlay::Drop* best = nullptr;
+        const std::vector<SelfPlay::Drop> drops = SelfPlay::legalDrops(*game());
+        const auto rank = [this](const SelfPlay::Drop& drop) {
+            return drop.mY == game()->getEntity(drop.mEntityId)->getRange() ? 100 : drop.mY;
+        };
+        for (const SelfPlay::Drop& drop : drops) {
+            const Entity* unit = game()->getEntity(drop.mEntityId);
+            if (drop.mKind != cActionDeploy || drop.mGridType != cGridGameBoard || unit == nullptr ||
+                unit->getRange() < 2)
+                continue;
+            if (best == nullptr || rank(drop) > rank(*best))
+                best = &drop;
+        }
+        if (best == nullptr)
+            return nullptr;
+        Entity* unit = game()->getEntity(best->mEntityId);
+        drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(best->mX, best->mY)));
+        frames(120);
+        return unit->mGrid == game()->mGameBoard ? unit : nullptr;
+    }
+
+    // The sprites of the panel drawn from that image.
+    static std::vector<CCSprite*> panelSprites(CCNode* panel, const char* image) {
+        CCTexture2D* texture = CCTextureCache::sharedTextureCache()->textureForKey(image);
+        std::vector<CCSprite*> found;
+        for (unsigned i = 0; texture != nullptr && i < panel->getChildrenCount(); ++i)
+            if (auto* sprite = dynamic_cast<CCSprite*>(panel->getChildren()->getObjectAtIndex(i));
+                sprite != nullptr && dynamic_cast<CCLabelTTF*>(sprite) == nullptr &&
+                sprite->getTexture() == texture)
+                found.push_back(sprite);
+        return found;
+    }
+};
+
+} // namespace
+
+TEST_F(BoardLayoutTest, TheChestCounterAndTheActionPointsCircleAreWholeInTheScene) {
+    frames(30);
+    EntityGrid* chest = game()->getGrid(cGridTileChest, -1);
+    ASSERT_NE(chest, nullptr);
+    const auto* view = dynamic_cast<const CocosTileChestLink*>(chest->getLink());
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->getCountLabel(), nullptr);
+    EXPECT_TRUE(insideScene(worldBox(view->getCountLabel()))) << "the chest's counter";
+    // Still on its door, in its lower half.
+    const CCRect counter = worldBox(view->getCountLabel());
+    const CCPoint door = view->getDoor()->convertToWorldSpace(CCPointZero);
+    EXPECT_LE(counter.origin.y + counter.size.height * 0.5f, door.y) << "the counter's middle";
+
+    GameScene* shown = scene();
+    EXPECT_TRUE(insideScene(worldBox(shown->mActionPointsButton->getSprite())))
+        << "the action-points circle";
+    for (CCSprite* gem : shown->mActionPointGems)
+        EXPECT_TRUE(insideScene(cornersBox(gem))) << "an action-point gem";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-bottom-corner.png"));
+}
+
+TEST_F(BoardLayoutTest, ALiftedRackTileAndOneCarriedToTheEdgeStayWholeInTheScene) {
+    Entity* tile = spriteRackTile();
+    ASSERT_NE(tile, nullptr) << "the rack holds an item drawn as a sprite";
+    CCNode* node = tile->getEntityLink()->getMainNode();
+    const CCPoint home = node->getPosition();
+
+    // Lifted by a tap: grown to 1.5 and risen as far as it takes.
+    click(viewPoint(*tile));
+    frames(30);
+    ASSERT_TRUE(tile->mDragging);
+    EXPECT_FLOAT_EQ(node->getScaleY(), 1.5f);
+    EXPECT_TRUE(insideScene(worldBox(node))) << "the lifted tile";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-lifted-sprite-tile.png"));
+    key(SDLK_ESCAPE);
+    frames(30);
+    EXPECT_FALSE(tile->mDragging);
+    EXPECT_FLOAT_EQ(node->getScaleY(), 1.0f);
+    EXPECT_LT(ccpDistance(node->getPosition(), home), 0.5f) << "back on its square";
+
+    // Carried to the bottom and the left edge with the button down: the
+    // tile follows the pointer as far as the scene lets it.
+    const CCRect scene = sceneBox();
+    for (const CCPoint& edge :
+         {CCPoint(world(home).x, scene.origin.y + 1.0f), CCPoint(scene.origin.x + 1.0f, world(home).y)}) {
+        drag(viewPoint(*tile), edge, false);
+        frames(20);
+        EXPECT_TRUE(insideScene(worldBox(node))) << "carried to (" << edge.x << ", " << edge.y << ")";
+        mouse(SDL_MOUSEBUTTONUP, edge);
+        frames(30);
+        EXPECT_EQ(tile->mState, cStateOnTileRack) << "a drop off the board puts it back";
+        EXPECT_LT(ccpDistance(node->getPosition(), home), 0.5f);
+    }
+}
+
+TEST_F(BoardLayoutTest, RangeArrowsEndOnTheBoardAndTheTooltipSeparatorRunsBelowTheRangeBlock) {
+    Entity* archer = deployRangedUnitFarBack();
+    ASSERT_NE(archer, nullptr) << "a unit that shoots was deployed";
+    const int32_t range = archer->getRange();
+    ASSERT_GE(range, 2);
+
+    // The arrow art's tip: its last opaque column.
+    CCImage art;
+    ASSERT_TRUE(art.initWithImageFile(std::string(TARNWICK_SOURCE_DIR) + "/data/RangedAttackArrow.png",
+                                      CCImage::kFmtPng));
+    int tipColumn = -1;
+    for (int x = 0; x < art.getWidth(); ++x)
+        if (art.alphaAt(x, art.getHeight() / 2) >= 0x80)
+            tipColumn = x;
+    ASSERT_GE(tipColumn, 0);
+    const float tipFraction = float(tipColumn + 1) / float(art.getWidth());
+
+    // Held down on the unit: the four arrows grow out to its range, each
+    // ending on a square of the board.
+    mouse(SDL_MOUSEBUTTONDOWN, viewPoint(*archer));
+    frames(30);
+    GameBoard* board = game()->mGameBoard;
+    const auto* boardView = dynamic_cast<const CocosGameBoardLink*>(board->getLink());
+    ASSERT_NE(boardView, nullptr);
+    ASSERT_EQ(boardView->getRangeArrows().size(), 4u);
+    int32_t shown = 0;
+    for (CCSprite* arrow : boardView->getRangeArrows()) {
+        if (arrow->getOpacity() == 0 || std::fabs(arrow->getScaleX()) < 0.01f)
+            continue;
+        ++shown;
+        const CCSize size = arrow->getContentSize();
+        const CCPoint tip =
+            arrow->convertToWorldSpace(CCPoint(size.width * tipFraction, size.height * 0.5f));
+        const GridSlot square = board->coordsForPoint(scene()->convertToNodeSpace(tip));
+        EXPECT_TRUE(square.x >= 0 && square.y >= 0)
+            << "an arrow at " << arrow->getRotation() << " degrees ends at (" << tip.x << ", "
+            << tip.y << "), off the board";
+        EXPECT_TRUE(insideScene(CCRect(tip.x, tip.y, 0, 0)));
+    }
+    EXPECT_GE(shown, 2) << "the unit at (" << archer->mSlot.x << ", " << archer->mSlot.y
+                        << ") shows its arrows";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-range-arrows.png"));
+    // Released where it was taken, the unit stays held until Esc.
+    mouse(SDL_MOUSEBUTTONUP, viewPoint(*archer));
+    key(SDLK_ESCAPE);
+    frames(30);
+
+    // A rack tile carried over the unit shows the unit's panel: its wide
+    // separator runs below the range and movement lines, and the help text
+    // below it ends inside the panel.
+    Entity* tile = spriteRackTile();
+    ASSERT_NE(tile, nullptr);
+    const auto* view = dynamic_cast<const EntityView*>(archer->getEntityLink());
+    drag(viewPoint(*tile), world(view->getTooltipIndicatorPosition()), false);
+    frames(20);
+    ASSERT_EQ(scene()->mDragTooltipEntity, archer);
+    CCNode* layer = scene()->mDragTooltip;
+    ASSERT_NE(layer, nullptr);
+    CCNode* panel = nullptr;
+    for (unsigned i = 0; i < layer->getChildrenCount(); ++i)
+        if (auto* sprite = dynamic_cast<CCSprite*>(layer->getChildren()->getObjectAtIndex(i)))
+            panel = sprite;
+    ASSERT_NE(panel, nullptr);
+    const std::vector<CCSprite*> separators = panelSprites(panel, "HelpTooltip_SeparatorWide.png");
+    ASSERT_EQ(separators.size(), 1u);
+    const CCRect separator = worldBox(separators[0]);
+    int32_t lines = 0;
+    for (const char* image : {"UI/TooltipIcon_Range.png", "UI/TooltipIcon_Movement.png",
+                              "TooltipIcon_RangeTile.png", "TooltipIcon_MovementTile.png"})
+        for (CCSprite* part : panelSprites(panel, image)) {
+            ++lines;
+            const CCRect box = worldBox(part);
+            EXPECT_GE(box.origin.y, separator.origin.y + separator.size.height)
+                << image << " reaches down to " << box.origin.y << ", the separator's top is at "
+                << separator.origin.y + separator.size.height;
+        }
+    EXPECT_GE(lines, 4) << "the panel shows the range block";
+    EXPECT_TRUE(insideScene(worldBox(panel))) << "the panel";
+    EXPECT_GE(separator.origin.y, worldBox(panel).origin.y) << "the separator is on the panel";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-unit-tooltip.png"));
+    mouse(SDL_MOUSEBUTTONUP, viewPoint(*tile));
+    frames(30);
+}
