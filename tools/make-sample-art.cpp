@@ -329,7 +329,10 @@ bool isRackItem(const std::string& path) {
         "Civ/Humans/Armor",  "Civ/Humans/Helm",  "Civ/Humans/Inspiration",
         "Civ/Humans/Scroll", "Civ/Humans/Sword", "Civ/Orcs/Axe",
         "Civ/Orcs/Beer",     "Civ/Orcs/Cleaver", "Civ/Orcs/Typhoon", "Civ/Humans/Potion",
-        "Civ/Orcs/Hide",     "Civ/Orcs/Charm"};
+        "Civ/Orcs/Hide",     "Civ/Orcs/Charm",   "Civ/Darkelves/Dagger", "Civ/Darkelves/Cloak",
+        "Civ/Darkelves/Nightfall", "Civ/Darkelves/Bolt", "Civ/Dwarves/Hammer", "Civ/Dwarves/Plate",
+        "Civ/Dwarves/Quake", "Civ/Dwarves/Shot", "Civ/Darkelves/Amulet", "Civ/Darkelves/Elixir",
+        "Civ/Dwarves/Runestone", "Civ/Dwarves/Ale"};
     return items.count(path.substr(0, path.rfind('.'))) != 0;
 }
 
@@ -538,6 +541,48 @@ const std::map<std::string, Symbol>& symbols() {
         // A burst of light.
         {"Burst",
          {star(0.95f, 0.6f), segment(-0.9f, 0, 0.9f, 0, 0.06f), segment(0, -0.95f, 0, 0.95f, 0.06f)}},
+        // A dagger: a slim curved blade over a small guard.
+        {"Dagger",
+         {poly({{0, -0.95f}, {0.2f, -0.55f}, {0.14f, 0.25f}, {-0.14f, 0.25f}, {-0.1f, -0.55f}}),
+          segment(-0.4f, 0.3f, 0.4f, 0.3f, 0.09f), segment(0, 0.35f, 0, 0.8f, 0.09f),
+          circle(0, 0.88f, 0.1f)}},
+        // A crossbow seen from above: a bow across a stock, a bolt laid on it.
+        {"Crossbow",
+         {segment(0, -0.85f, 0, 0.9f, 0.1f), segment(-0.85f, -0.1f, 0, -0.5f, 0.09f),
+          segment(0.85f, -0.1f, 0, -0.5f, 0.09f), segment(-0.85f, -0.1f, 0.85f, -0.1f, 0.03f),
+          poly({{0, -1.0f}, {0.15f, -0.75f}, {-0.15f, -0.75f}})}},
+        // A crescent moon.
+        {"Moon", {poly({{0.1f, -0.9f}, {-0.45f, -0.6f}, {-0.7f, 0}, {-0.45f, 0.6f}, {0.1f, 0.9f},
+                        {-0.15f, 0.45f}, {-0.25f, 0}, {-0.15f, -0.45f}})}},
+        // A hooded cloak.
+        {"Cloak",
+         {circle(0, -0.5f, 0.35f),
+          poly({{-0.35f, -0.55f}, {0.35f, -0.55f}, {0.75f, 0.9f}, {-0.75f, 0.9f}}),
+          circle(0, -0.45f, 0.18f, true)}},
+        // A war hammer: a heavy head on a long haft.
+        {"Hammer",
+         {poly({{-0.7f, -0.9f}, {0.7f, -0.9f}, {0.7f, -0.35f}, {-0.7f, -0.35f}}),
+          segment(0, -0.35f, 0, 0.95f, 0.12f)}},
+        // A gun: a long barrel on a stock.
+        {"Gun",
+         {segment(-0.9f, -0.35f, 0.7f, -0.35f, 0.14f),
+          poly({{0.3f, -0.45f}, {0.95f, -0.45f}, {0.95f, 0.7f}, {0.6f, 0.7f}, {0.3f, 0.0f}}),
+          circle(-0.9f, -0.35f, 0.16f)}},
+        // A rune stone: a rounded slab with a carved mark.
+        {"Rune",
+         {poly({{-0.6f, -0.9f}, {0.6f, -0.9f}, {0.7f, 0.9f}, {-0.7f, 0.9f}}),
+          segment(0, -0.6f, 0, 0.6f, 0.09f, true), segment(0, -0.3f, 0.35f, -0.6f, 0.08f, true),
+          segment(0, 0.1f, -0.35f, -0.2f, 0.08f, true)}},
+        // A plate cuirass with a crossbar of rivets.
+        {"Plate",
+         {poly({{-0.8f, -0.75f}, {0.8f, -0.75f}, {0.65f, 0.9f}, {-0.65f, 0.9f}}),
+          segment(-0.55f, -0.1f, 0.55f, -0.1f, 0.08f, true), circle(-0.45f, 0.4f, 0.1f, true),
+          circle(0.45f, 0.4f, 0.1f, true)}},
+        // Cracks running out from a point: a quake.
+        {"Quake",
+         {segment(0, 0, -0.8f, -0.7f, 0.1f), segment(0, 0, 0.85f, -0.5f, 0.1f),
+          segment(0, 0, 0.2f, 0.9f, 0.1f), segment(-0.4f, -0.35f, -0.8f, 0.1f, 0.08f),
+          circle(0, 0, 0.22f)}},
         // A plain diamond, for images with no symbol of their own.
         {"Diamond", {poly({{0, -0.8f}, {0.6f, 0}, {0, 0.8f}, {-0.6f, 0}})}},
         // The premium squares.
@@ -634,6 +679,12 @@ const Symbol& symbolFor(const std::string& stem) {
         {"Helm", "Helm"},         {"Scroll", "Scroll"},       {"Beer", "Mug"},
         {"Cleaver", "Cleaver"},   {"Typhoon", "Storm"},       {"Potion", "Flask"},       {"Inspiration", "Burst"},
         {"Hide", "Pelt"},         {"Charm", "Fang"},
+        {"Shade", "Dagger"},      {"Dagger", "Dagger"},       {"Crossbowman", "Crossbow"},
+        {"Bolt", "Arrow"},        {"Priestess", "Moon"},      {"Cloak", "Cloak"},
+        {"Nightfall", "Moon"},    {"Ironguard", "Hammer"},    {"Hammer", "Hammer"},
+        {"Gunner", "Gun"},        {"Shot", "Bomb"},           {"Runesmith", "Rune"},
+        {"Plate", "Plate"},       {"Quake", "Quake"},         {"Amulet", "Resist"},
+        {"Elixir", "Flask"},      {"Runestone", "Star"},      {"Ale", "Mug"},
         {"KnightSlash", "Sword"},   {"Shield", "Shield"},      {"Spotted", "Arrow"},
         {"Weaken", "Storm"},        {"Bloodrage", "Burst"},    {"BloodrageStrong", "Burst"},
         // The effects that units, items and the board play.
@@ -1237,7 +1288,9 @@ struct CivSheet {
 };
 const std::vector<CivSheet>& civSheets() {
     static const std::vector<CivSheet> sheets = {{"Civ/Humans", {"Helm", "Sword"}},
-                                                 {"Civ/Orcs", {"Cleaver"}}};
+                                                 {"Civ/Orcs", {"Cleaver"}},
+                                                 {"Civ/Darkelves", {"Dagger"}},
+                                                 {"Civ/Dwarves", {"Hammer"}}};
     return sheets;
 }
 

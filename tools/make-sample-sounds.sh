@@ -75,6 +75,8 @@ sound/Train_Horn.mp3                   chime 300
 # Player cards
 sound/Civ_Humans_PlayerCard.mp3        chime 494
 sound/Civ_Orcs_PlayerCard.mp3          chime 330
+sound/Civ_Darkelves_PlayerCard.mp3     chime 415
+sound/Civ_Dwarves_PlayerCard.mp3       chime 262
 # Turn controller
 sound/Game_Submit_Round.mp3            chime 784
 sound/Game_Cancel_Submission.mp3       tone 330

@@ -143,5 +143,5 @@ TEST_F(SamplePuppetStatesTest, CrystalsCrackUnderTheHealthCategories) {
         }
         EXPECT_EQ(textures.size(), 3u) << name << ": a stage of its own for each category";
     }
-    EXPECT_EQ(crystals, 2);
+    EXPECT_EQ(crystals, 4) << "a crystal for each civ";
 }

@@ -365,16 +365,20 @@ TEST_F(SamplePuzzlesTest, EachOtherCivTutorialIsWonByItsTaughtBlow) {
         const char* gear; // null: none
         int32_t warriorX;
     };
-    for (const Case& c : {Case{"MeetTheDarkElves", "DarkElves", "archer", nullptr, 3},
-                          Case{"MeetTheDwarves", "Dwarves", "knight", "armor", 2},
-                          Case{"MeetTheTribe", "Tribe", "knight", "weapon", 2}}) {
+    // Each plays its own civ's tiles; MeetTutorialsTest follows their hints
+    // step by step.
+    for (const Case& c : {Case{"MeetTheDarkElves", "DarkElves", "crossbowman", nullptr, 3},
+                          Case{"MeetTheDwarves", "Dwarves", "ironguard", "plateArmor", 2},
+                          Case{"MeetTheTribe", "Tribe", "warrior", "cleaver", 2}}) {
         SCOPED_TRACE(c.file);
         const auto text = [&c](const char* step) {
             return std::string("Tutorial_") + c.civ + "_" + step;
         };
-        Line line = {tapping({"", {text("Deploy")}, cAnyArrow}),
+        // The last step, the blow, has no section of its own.
+        Line line = {tapping({"Deploy", {text("Deploy")}, cAnyArrow}),
                      deploying(c.unit, GridSlot(1, 2),
-                               {"", {text(c.gear != nullptr ? "Equip" : "Attack")}, cAnyArrow})};
+                               c.gear != nullptr ? Shown{"Equip", {text("Equip")}, cAnyArrow}
+                                                 : Shown{"", {text("Attack")}, cAnyArrow})};
         if (c.gear != nullptr)
             line.push_back(deploying(c.gear, GridSlot(1, 2), {"", {text("Attack")}, cAnyArrow}));
         line.push_back(moving(GridSlot(1, 2), GridSlot(c.warriorX, 2), {"", {}, cNoArrow}));

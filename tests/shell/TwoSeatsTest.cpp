@@ -11,9 +11,15 @@
 #include "shell/GamesListPage.h"
 
 #include "content/protos/Database.h"
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
+#include "content/settings/TileAllocation.h"
+#include "rules/entity/Entity.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/grid/EntityGrid.h"
+#include "rules/grid/TileRack.h"
 #include "scene/GameScene.h"
 #include "scene/ShellServices.h"
 #include "service/ServiceWorkers.h"
@@ -21,6 +27,8 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
+#include <string>
 #include <unistd.h>
 
 namespace {
@@ -109,6 +117,21 @@ protected:
                        : std::vector<uint8_t>();
         });
     }
+    // The state bob accepts an invitation with: the one he holds, with his
+    // side set up for the civ; empty when it does not load.
+    std::vector<uint8_t> bobsAcceptance(int64_t id, const std::string& civ) {
+        return asBob([&] {
+            Game* game = new Game();
+            game->mCurrentPlayer = 1;
+            std::vector<uint8_t> blob;
+            const std::vector<uint8_t> held = bobsState(id);
+            if (game->loadFromBuffer(held.data(), int32_t(held.size()), id, true) &&
+                game->setUpFirstState(1, civId(civ)))
+                blob = game->saveToBuffer();
+            game->release();
+            return blob;
+        });
+    }
     // Bob plays his side on the state he holds (seat, his turn count).
     int bobPlays(int64_t id, int32_t seat, int32_t turns) {
         return asBob([&] {
@@ -170,17 +193,7 @@ TEST_F(TwoSeatsTest, ATurnBuiltBeforeTheAcceptanceIsRefusedAndTheBoardFollowsThe
 
     // Bob accepts while alice's board shows the invitation as she made it.
     ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
-    const std::vector<uint8_t> accepted = asBob([&] {
-        Game* game = new Game();
-        game->mCurrentPlayer = 1;
-        std::vector<uint8_t> blob;
-        const std::vector<uint8_t> held = bobsState(id);
-        if (game->loadFromBuffer(held.data(), int32_t(held.size()), id, true) &&
-            game->setUpFirstState(1, civId("humans")))
-            blob = game->saveToBuffer();
-        game->release();
-        return blob;
-    });
+    const std::vector<uint8_t> accepted = bobsAcceptance(id, "humans");
     ASSERT_FALSE(accepted.empty());
     ASSERT_EQ(asBob([&] {
                   return mBob.matchAccepted("humans", id, accepted.data(), int32_t(accepted.size()));
@@ -268,4 +281,60 @@ TEST_F(TwoSeatsTest, AnAcceptanceAfterTheCreatorsTurnKeepsThatTurn) {
     // The accepted game opens on the board.
     ASSERT_NE(gCurrentGame, nullptr);
     EXPECT_EQ(gCurrentGame->mGameID, id);
+}
+
+// The Dark Elves and the Dwarves through both seats: alice leads the Dark
+// Elves from the program, bob answers with the Dwarves from his own client,
+// and every state the server keeps deals each side only its own civ's tiles.
+TEST_F(TwoSeatsTest, TheDarkElvesAndTheDwarvesMeetOnlineEachWithItsOwnTiles) {
+    int64_t id = 0;
+    ASSERT_EQ(createGameWithCiv(mClient, "darkelves", "bob", id), 0);
+    ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
+    const std::vector<uint8_t> accepted = bobsAcceptance(id, "dwarves");
+    ASSERT_FALSE(accepted.empty());
+    ASSERT_EQ(asBob([&] {
+                  return mBob.matchAccepted("dwarves", id, accepted.data(),
+                                            int32_t(accepted.size()));
+              }),
+              0);
+
+    // Each seat's rack holds tiles of its own civ only.
+    const auto expectOwnTiles = [&](const std::string& state) {
+        Game* game = new Game();
+        ASSERT_TRUE(game->loadFromBuffer(reinterpret_cast<const uint8_t*>(state.data()),
+                                         int32_t(state.size()), id, true));
+        for (int32_t seat = 0; seat < 2; ++seat) {
+            const Player* player = game->getPlayer(seat);
+            const ProtoCiv* civ = SettingsManager::instance().getCiv(player->mCivId);
+            ASSERT_NE(civ, nullptr);
+            EXPECT_EQ(civ->mName, seat == 0 ? "darkelves" : "dwarves");
+            std::set<std::string> own;
+            for (const auto& entry : civ->mTileAllocation->mEntries)
+                for (const auto& tile : entry->mTiles)
+                    own.insert(tile->mName);
+            EntityGrid* rack = player->mTileRack;
+            for (int32_t i = 0; i < rack->getSlotCount(); ++i)
+                if (const Entity* tile = rack->getEntityAtIndex(i)) {
+                    EXPECT_EQ(own.count(tile->getProto()->mName), 1u)
+                        << civ->mName << " was dealt " << tile->getProto()->mName;
+                }
+        }
+        game->release();
+    };
+    for (int32_t round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_EQ(mClient.getGameState(id), 0);
+        open(id);
+        ASSERT_NE(board(), nullptr);
+        submitOnTheBoard();
+        EXPECT_EQ(stored(id).mTurnCount, 2 * round - 1);
+        expectOwnTiles(stored(id).mState);
+        ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
+        ASSERT_EQ(bobPlays(id, 1, round), 0);
+        EXPECT_EQ(stored(id).mTurnCount, 2 * round);
+        expectOwnTiles(stored(id).mState);
+    }
+    const ServerGame game = stored(id);
+    EXPECT_EQ(game.mPlayers.at(0).mCiv, "darkelves");
+    EXPECT_EQ(game.mPlayers.at(1).mCiv, "dwarves");
 }

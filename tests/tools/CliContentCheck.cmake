@@ -30,7 +30,7 @@ function(expect_run case expected_code)
 endfunction()
 
 fresh_copy()
-expect_run("sample content" 0 "Settings manager complete." "3 boards, 2 civs"
+expect_run("sample content" 0 "Settings manager complete." "3 boards, 4 civs"
   "AVATAR_COUNCIL_FREE \"Council Faces\": 4 avatars" "TAUNTS_SMALL \"A Few Taunts\": 5 taunts"
   "TutorialBasics \"First Blood\"" "ChallengeHoldTheLine \"Hold the Line\"")
 

@@ -1,6 +1,6 @@
 # Runs tarnwick-cli selfplay on the sample content: one game with the
 # invariant checks, printed turn by turn, repeats from its seed; several
-# games print their totals; --replay replays every saved turn; bad arguments end with a message and a non-zero
+# games print their totals and seat every civ; --replay replays every saved turn; bad arguments end with a message and a non-zero
 # exit code.
 #
 # cmake -DCLI=... -DSOURCE_DIR=... -P CliSelfPlayCheck.cmake
@@ -28,6 +28,14 @@ if(NOT code STREQUAL "0")
 endif()
 expect_texts("selfplay 10 3" "${out}" "3 games: player 0 won " "18 turns (6.0 a game)"
   " teleports, " " train pushes), ")
+
+# Without civs named, the games seat every civ of the content, each from
+# both seats, under the invariant checks.
+run_cli(out code selfplay 1 4 --check --quiet)
+if(NOT code STREQUAL "0")
+  message(FATAL_ERROR "selfplay 1 4 --check: exit ${code}\n${out}")
+endif()
+expect_texts("selfplay 1 4 --check" "${out}" "4 games: player 0 won ")
 
 # Every saved turn replayed headless, to its end and skipped, saves back to
 # the same bytes.

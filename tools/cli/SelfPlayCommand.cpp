@@ -3,7 +3,9 @@
 // prints each turn and the result (with several games, the totals). With
 // --replay every saved turn is also opened as the opponent opens it and
 // replayed headless, to its end and skipped at a random tick, and must save
-// back to the same bytes.
+// back to the same bytes. Without CIV1 CIV2, game n seats the content's
+// civs n and n + 1 (in the order of civs.xml, wrapping), so that several
+// games play every civ from both seats.
 #include "tools/cli/CliCommand.h"
 
 #include "content/settings/SettingsManager.h"
@@ -87,15 +89,13 @@ int runSelfPlay(const CliArguments& arguments) {
         return 1;
     // Headless games play no sound.
     muteAudio();
-    const SettingsManager& settings = SettingsManager::instance();
-    for (size_t i = 0; i < 2; ++i) {
-        if (civNames.size() == 2) {
-            if (!civArgument(civNames[i], options.mCivs[i]))
-                return 1;
-        } else if (i < settings.mCivs.size()) {
-            options.mCivs[i] = settings.mCivs[i]->mId;
-        }
-    }
+    std::vector<int32_t> civIds;
+    for (const auto& civ : SettingsManager::instance().mCivs)
+        if (civ != nullptr)
+            civIds.push_back(civ->mId);
+    for (size_t i = 0; i < 2 && civNames.size() == 2; ++i)
+        if (!civArgument(civNames[i], options.mCivs[i]))
+            return 1;
 
     const int32_t firstSeed = options.mSeed;
     int32_t wins[2][3] = {};
@@ -112,6 +112,9 @@ int runSelfPlay(const CliArguments& arguments) {
     const auto start = std::chrono::steady_clock::now();
     for (int32_t n = 0; n < games; ++n) {
         options.mSeed = firstSeed + n;
+        if (civNames.empty() && !civIds.empty())
+            for (size_t i = 0; i < 2; ++i)
+                options.mCivs[i] = civIds[(size_t(n) + i) % civIds.size()];
         SelfPlay game(options);
         if (!quiet && games == 1)
             game.mOnTurn = printTurn;

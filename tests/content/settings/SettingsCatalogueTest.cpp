@@ -1,6 +1,11 @@
 #include "CatalogueTestSupport.h"
 
 #include "content/PuzzleScriptSupport.h"
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/TileAllocation.h"
+
+#include <map>
+#include <set>
 
 namespace {
 
@@ -176,13 +181,55 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
                       "Settings manager complete.\n");
 
     ASSERT_NE(s.getCiv(0), nullptr) << "games are set up with civ 0 first";
-    ASSERT_EQ(s.mCivs.size(), 2u);
+    // The civs the content has, each with its texts and its tiles (units,
+    // gear and powers among them, each with its name and help).
+    std::vector<std::string> names;
     for (const auto& civ : s.mCivs) {
+        names.push_back(civ->mName);
         EXPECT_FALSE(civ->mDisplayName.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mShortDescription.empty()) << civ->mName;
         EXPECT_FALSE(civ->mLongDescription.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mTeamBonusTitle.empty()) << civ->mName;
+        EXPECT_FALSE(civ->mLargeEmblemImage.empty()) << civ->mName;
         ASSERT_NE(civ->mTileAllocation, nullptr) << civ->mName;
         EXPECT_EQ(s.civIndexForName(civ->mName), &civ - &s.mCivs[0]);
+        std::set<int32_t> types;
+        for (const auto& entry : civ->mTileAllocation->mEntries)
+            for (const auto& tile : entry->mTiles) {
+                const ProtoEntity* proto =
+                    Database::getProto(Database::getProtoIdByName(tile->mName));
+                ASSERT_NE(proto, nullptr) << civ->mName << ": " << tile->mName;
+                types.insert(proto->mType);
+                EXPECT_FALSE(proto->mDisplayName.empty()) << tile->mName;
+                EXPECT_FALSE(proto->mShortHelp.empty()) << tile->mName;
+            }
+        for (const int32_t type : {cEntityUnit, cEntityGear, cEntityPower})
+            EXPECT_EQ(types.count(type), 1u) << civ->mName << " has no tile of type " << type;
     }
+    EXPECT_EQ(names, (std::vector<std::string>{"humans", "orcs", "darkelves", "dwarves"}));
+    // A tile drawn from a shared chest becomes its player's civ's tile of the
+    // same class (the civ's fixed entries name them): every civ has a tile of
+    // each class, so that no player is dealt another civ's tile.
+    std::map<std::string, std::set<std::string>> classes;
+    std::set<std::string> allClasses;
+    for (const auto& civ : s.mCivs)
+        for (const auto& entry : civ->mTileAllocation->mEntries) {
+            if (entry->mType == TileAllocationEntry::cRandomChoice)
+                break;
+            for (const auto& tile : entry->mTiles) {
+                const std::string name =
+                    Database::getProto(Database::getProtoIdByName(tile->mName))->mClassName.str();
+                classes[civ->mName].insert(name);
+                allClasses.insert(name);
+            }
+        }
+    for (const auto& [civ, own] : classes)
+        EXPECT_EQ(own, allClasses) << civ;
+    int32_t id = -1;
+    EXPECT_TRUE(s.civIDForName("darkelves", id));
+    EXPECT_EQ(id, 1);
+    EXPECT_TRUE(s.civIDForName("dwarves", id));
+    EXPECT_EQ(id, 2);
     // Every board piece, allocation tile and premium square names something.
     const auto checkBoard = [&](const ProtoGameBoard& board) {
         EXPECT_NE(board.mDeployZone, nullptr) << board.mArt;
@@ -212,7 +259,14 @@ TEST_F(FixtureFolderTest, ShippedCatalogueLoads) {
         for (int32_t index = 0; index < s.puzzleCount(category); ++index) {
             const ProtoPuzzle* puzzle = s.getPuzzle(category, index);
             EXPECT_NE(puzzle->mDisplayName, puzzle->mName) << "a localised name";
-            EXPECT_EQ(puzzle->mIncludedTeams, (std::vector<int32_t>{0, 3}));
+            // Each civ's tutorial meets its civ; the others play the Council
+            // against the Tribe.
+            const std::map<std::string, std::vector<int32_t>> teams = {
+                {"MeetTheDarkElves", {1, 3}}, {"MeetTheDwarves", {2, 3}}, {"MeetTheTribe", {3, 0}}};
+            const auto own = teams.find(puzzle->mName);
+            const std::vector<int32_t> expected =
+                own != teams.end() ? own->second : std::vector<int32_t>{0, 3};
+            EXPECT_EQ(puzzle->mIncludedTeams, expected) << puzzle->mName;
             ASSERT_NE(puzzle->mTileAllocation, nullptr) << puzzle->mName;
             ASSERT_NE(puzzle->mBoard, nullptr) << puzzle->mName;
             EXPECT_NE(puzzle->mScript, nullptr) << puzzle->mName;

@@ -154,7 +154,7 @@ TEST_F(ServerHostileTest, StoredTextsAreTheContentsCivsOrBoundedAsTheClientSends
     } rows[] = {
         {"civ of quotes", "alice", "Game/createGame", creating(quotes, "CUSTOM"), {{"state", state}},
          "Error/InvalidCiv"},
-        {"civ the content has not", "alice", "Game/createGame", creating("dwarves", "CUSTOM"),
+        {"civ the content has not", "alice", "Game/createGame", creating("kx4a", "CUSTOM"),
          {{"state", state}}, "Error/InvalidCiv"},
         {"method of quotes", "alice", "Game/createGame", creating("orcs", quotes),
          {{"state", state}}, "Error/InvalidCreationMethod"},
