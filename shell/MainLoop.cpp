@@ -379,6 +379,8 @@ void runFrameTick(bool frameDue) {
     if (app != nullptr && app->isStarted() && (app->checkRunTick() || frameDue)) {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         recordShellCall("frame");
+        if (host != nullptr)
+            host->frameDue();
         // A frame that would show what is on screen already is neither
         // drawn nor swapped.
         gFrameDrawn = drawDueFrame(host, app, frameDue);

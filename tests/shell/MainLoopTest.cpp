@@ -157,6 +157,21 @@ TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
     }
 }
 
+// The page hears of every due frame, drawn or not (its input pacing and a
+// press waiting for its answer go on while nothing is drawn).
+TEST_F(MainLoopTest, ThePageHearsOfEveryDueFrameDrawnOrNot) {
+    page().setGameViewShown(true);
+    const int before = page().framesDueCount();
+    int drawn = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::vector<std::string> calls = pass(0.02);
+        drawn += int(std::count(calls.begin(), calls.end(), "swapBuffers"));
+    }
+    pass(0.001);
+    EXPECT_EQ(page().framesDueCount() - before, 6);
+    EXPECT_LT(drawn, 6) << "a still board rests";
+}
+
 // A message box that is up is drawn again when its look changes (a button
 // pressed or lit, another text), once.
 TEST_F(MainLoopTest, APopupsNewLookIsDrawnOnce) {
