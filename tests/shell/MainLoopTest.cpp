@@ -48,6 +48,8 @@ protected:
     }
 
     void TearDown() override {
+        // The clock reads this test's time: later tests get the real one.
+        appDelegate().setClock({});
         resetPopups();
         setPageHost(nullptr);
         setBeforeSwapHandler({});
