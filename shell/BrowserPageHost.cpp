@@ -151,6 +151,11 @@ void BrowserPageHost::drawPage() {
     mClient->drawBrowserOverlay();
 }
 
+void BrowserPageHost::frameDue() {
+    if (mClient != nullptr)
+        mClient->rearmInputToken();
+}
+
 bool BrowserPageHost::hasNewPicture() const {
     return mClient != nullptr && mClient->hasPendingPaint();
 }

@@ -40,6 +40,7 @@ public:
     void attachView(cocos2d::CCEGLView* view, int width, int height) override;
     void drawPage() override;
     bool hasNewPicture() const override;
+    void frameDue() override;
     bool gameViewShown() const override;
     void setGameViewShown(bool shown) override;
     void showLoadingScreen() override;

@@ -12,6 +12,8 @@
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"
+#include "platform/render/CCFrameDamage.h"
+#include "platform/render/CCGLRenderer.h"
 #include "platform/steam/SteamClient.h"
 #include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
@@ -21,7 +23,9 @@
 #include <SDL_syswm.h>
 #include <glib.h>
 
+#include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -33,71 +37,203 @@ bool gRedrawWanted = true;
 // Whether the due frame being finished (the before-swap handler's) was drawn.
 bool gFrameDrawn = false;
 int gDrawnFrames = 0;
-// What the last drawn frame showed: a change of any of these is drawn.
+long long gDrawnPixels = 0;
+// What the last drawn frame showed: a change of any of these is drawn
+// whole.
 struct ShownState {
     bool gameView = false;
     bool messageBox = false;
     bool progressHud = false;
+    // The popups' look: their text and buttons.
+    std::string popupText;
+    bool closeHot = false;
+    bool okPressed = false;
     bool operator==(const ShownState&) const = default;
 };
 ShownState gLastShown;
 
 ShownState shownNow(const PageHost* host) {
-    return ShownState{host != nullptr && host->gameViewShown(), messageBoxShown(),
-                      progressHudShown()};
+    ShownState shown;
+    shown.gameView = host != nullptr && host->gameViewShown();
+    shown.messageBox = messageBoxShown();
+    shown.progressHud = progressHudShown();
+    if (shown.messageBox || shown.progressHud) {
+        shown.popupText = gPopupText;
+        shown.closeHot = gCloseButtonHot;
+        shown.okPressed = gOkButtonPressed;
+    }
+    return shown;
 }
 
-// Whether the due frame has anything new to show. The board is drawn
-// every frame while the game view shows (its scene animates and its tick
-// runs its logic); the menus only when the page brought a new picture, a
-// popup is up or went, the game view came or went, or input or the window
-// system asked for it (requestRedraw).
-bool frameWanted(const PageHost* host, bool forced) {
-    const ShownState shown = shownNow(host);
-    return forced || gRedrawWanted || shown.gameView || shown.messageBox || shown.progressHud ||
-           shown != gLastShown || (host != nullptr && host->hasNewPicture());
+// The director's GL renderer, or null (none yet, or a headless one).
+cocos2d::CCGLRenderer* glRenderer() {
+    if (!cocos2d::CCDirector::hasSharedDirector())
+        return nullptr;
+    return dynamic_cast<cocos2d::CCGLRenderer*>(
+        cocos2d::CCDirector::sharedDirector()->getRenderer());
 }
 
-// Confines what the board draws to the board's rectangle of the page (the
-// page's game frame), wherever the page lies in the window; false when
-// there is no view to draw in.
-bool clipToBoard() {
+// The window's drawable in GL's pixels (origin bottom-left); empty without
+// a view.
+cocos2d::ccPixelRect windowRect() {
     const cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    if (view == nullptr || view->getWindow() == nullptr)
+        return {};
+    cocos2d::ccPixelRect rect;
+    SDL_GL_GetDrawableSize(view->getWindow(), &rect.width, &rect.height);
+    return rect;
+}
+
+// A rectangle of the window's client pixels (y downwards, from the page's
+// top-left) in GL's pixels; empty without a view.
+cocos2d::ccPixelRect toGLPixels(int x, int y, int width, int height) {
+    const cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    if (view == nullptr || view->getWindow() == nullptr || width <= 0 || height <= 0)
+        return {};
+    int originX = 0;
+    int originY = 0;
+    view->contentOrigin(originX, originY);
+    const cocos2d::ccPixelRect window = windowRect();
+    return cocos2d::ccPixelRect{originX + x, window.height - (originY + y) - height, width, height};
+}
+
+// The board's rectangle of the page (the page's game frame), wherever the
+// page lies in the window, in GL's pixels.
+cocos2d::ccPixelRect boardRect() {
     int boardX = 0, boardY = 0, boardWidth = 0, boardHeight = 0, windowWidth = 0, windowHeight = 0;
     cocos2d::CCApplication::getSceneDims(boardX, boardY, boardWidth, boardHeight, windowWidth,
                                          windowHeight);
-    if (view == nullptr || view->getWindow() == nullptr || boardWidth <= 0 || boardHeight <= 0)
+    return toGLPixels(boardX, boardY, boardWidth, boardHeight);
+}
+
+// Where the popup that is up lies, a little wider; empty for none.
+cocos2d::ccPixelRect popupRect() {
+    if (!messageBoxShown() && !progressHudShown())
+        return {};
+    const LayoutRect& window = currentPopupGeometry().window;
+    return toGLPixels(window.x - 2, window.y - 2, window.width + 4, window.height + 4);
+}
+
+// Whether a frame may be drawn only where it changed: the back buffer keeps
+// the last frame over swaps, and the page fills the window (a window of
+// another size has its surround cleared whole).
+bool partsAllowed() {
+    const cocos2d::CCEGLView* view = cocos2d::CCEGLView::sharedOpenGLView();
+    if (view == nullptr || !view->keepsBackBuffer())
         return false;
     int originX = 0;
     int originY = 0;
     view->contentOrigin(originX, originY);
-    int drawableWidth = 0;
-    int drawableHeight = 0;
-    SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(originX + boardX, drawableHeight - (originY + boardY) - boardHeight, boardWidth,
-              boardHeight);
-    return true;
+    return originX == 0 && originY == 0;
 }
 
-// The frame's picture: the page, the board over it in the board's
-// rectangle while the game view shows (ticked when tick, else drawn as it
-// stands), the popups.
-void drawFrame(PageHost* host, cocos2d::CCApplication* app, bool tick) {
-    if (host != nullptr)
-        host->drawPage();
-    if (host != nullptr && host->gameViewShown()) {
-        const bool clipped = clipToBoard();
-        if (tick) {
-            recordShellCall("runTick");
-            app->runTick();
-        } else if (cocos2d::CCDirector::hasSharedDirector()) {
-            cocos2d::CCDirector::sharedDirector()->drawScene();
+void scissor(const cocos2d::ccPixelRect& rect) {
+    glScissor(rect.x, rect.y, rect.width, rect.height);
+}
+
+// Draws the picture inside each part: the page, the board over it in the
+// board's rectangle while the game view shows (from the renderer's record
+// when replay, else the scene as it stands), the popups over both.
+void drawParts(PageHost* host, const std::vector<cocos2d::ccPixelRect>& parts, bool replay) {
+    const bool boardShown = host != nullptr && host->gameViewShown();
+    const cocos2d::ccPixelRect board = boardShown ? boardRect() : cocos2d::ccPixelRect{};
+    const cocos2d::ccPixelRect popup = popupRect();
+    cocos2d::CCGLRenderer* renderer = glRenderer();
+    for (const cocos2d::ccPixelRect& part : parts) {
+        glEnable(GL_SCISSOR_TEST);
+        scissor(part);
+        if (host != nullptr)
+            host->drawPage();
+        const cocos2d::ccPixelRect clip = part.intersected(board);
+        if (!clip.empty()) {
+            glEnable(GL_SCISSOR_TEST);
+            scissor(clip);
+            if (replay && renderer != nullptr)
+                renderer->replayRecorded(clip);
+            else if (cocos2d::CCDirector::hasSharedDirector())
+                cocos2d::CCDirector::sharedDirector()->drawScene();
         }
-        if (clipped)
-            glDisable(GL_SCISSOR_TEST);
+        if (part.intersects(popup)) {
+            glEnable(GL_SCISSOR_TEST);
+            scissor(part);
+            paintPopups();
+        }
     }
-    paintPopups();
+    glDisable(GL_SCISSOR_TEST);
+}
+
+// The picture as it stands, whole: the page, the board untouched, the
+// popups.
+void drawWhole(PageHost* host) {
+    drawParts(host, {windowRect()}, false);
+}
+
+// Runs the engine's tick, keeping what the scene draws instead of drawing
+// it (nothing at all when unseen); answers where the board's picture
+// changed.
+cocos2d::ccFrameDamage tickBoard(cocos2d::CCApplication* app, bool unseen) {
+    cocos2d::CCGLRenderer* renderer = glRenderer();
+    using Mode = cocos2d::CCGLRenderer::FrameMode;
+    recordShellCall("runTick");
+    if (renderer == nullptr) {
+        app->runTick();
+        return cocos2d::ccFrameDamage{true, {}};
+    }
+    renderer->setFrameMode(unseen ? Mode::Skip : Mode::Record);
+    app->runTick();
+    renderer->setFrameMode(Mode::Draw);
+    if (unseen)
+        return cocos2d::ccFrameDamage{true, {}};
+    cocos2d::ccFrameDamage damage = renderer->recordedDamage();
+    const cocos2d::ccPixelRect board = boardRect();
+    for (cocos2d::ccPixelRect& rect : damage.rects)
+        rect = rect.intersected(board);
+    return damage;
+}
+
+// The most parts a frame is drawn in; more are drawn as their bounding box.
+constexpr size_t cMostFrameParts = 12;
+
+// The due frame: the board's tick while the game view shows, then the
+// picture drawn where it changed (true) or not at all (false). A window
+// nobody sees (minimised or hidden in the tray) draws nothing; its board
+// goes on ticking and the frame after it comes back is drawn whole. What
+// changed: the board's draws (see CCFrameDamage.h); the whole window when
+// forced, asked for (input, the window system, requestRedraw), when the
+// page brought a new picture, a popup came, went or changed its look, or
+// the game view came or went.
+bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
+    const ShownState shown = shownNow(host);
+    if (gAppMinimized) {
+        if (shown.gameView)
+            tickBoard(app, true);
+        gRedrawWanted = true;
+        return false;
+    }
+    bool whole = forced || gRedrawWanted || shown != gLastShown ||
+                 (host != nullptr && host->hasNewPicture());
+    std::vector<cocos2d::ccPixelRect> parts;
+    bool replay = false;
+    if (shown.gameView) {
+        const cocos2d::ccFrameDamage damage = tickBoard(app, false);
+        whole = whole || damage.whole;
+        parts = damage.rects;
+        const cocos2d::CCGLRenderer* renderer = glRenderer();
+        replay = renderer != nullptr && renderer->recordedReplayable();
+    }
+    cocos2d::ccMergeRects(parts, cMostFrameParts);
+    if (!whole && !parts.empty() && !partsAllowed())
+        whole = true;
+    if (whole)
+        parts.assign(1, windowRect());
+    if (parts.empty())
+        return false;
+    gRedrawWanted = false;
+    gLastShown = shown;
+    for (const cocos2d::ccPixelRect& part : parts)
+        gDrawnPixels += part.area();
+    drawParts(host, parts, replay);
+    return true;
 }
 
 // Cleared while the program lacks the focus: the loop then wakes only for
@@ -243,14 +379,11 @@ void runFrameTick(bool frameDue) {
     if (app != nullptr && app->isStarted() && (app->checkRunTick() || frameDue)) {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         recordShellCall("frame");
+        if (host != nullptr)
+            host->frameDue();
         // A frame that would show what is on screen already is neither
         // drawn nor swapped.
-        gFrameDrawn = frameWanted(host, frameDue);
-        if (gFrameDrawn) {
-            gRedrawWanted = false;
-            gLastShown = shownNow(host);
-            drawFrame(host, app, true);
-        }
+        gFrameDrawn = drawDueFrame(host, app, frameDue);
         if (gBeforeSwap)
             gBeforeSwap();
         if (gFrameDrawn) {
@@ -285,7 +418,7 @@ void presentFrameNow() {
     PageHost* host = pageHost();
     recordShellCall("presentFrameNow");
     gLastShown = shownNow(host);
-    drawFrame(host, app, false);
+    drawWhole(host);
     ++gDrawnFrames;
     view->swapBuffers();
 }
@@ -298,12 +431,16 @@ int drawnFrameCount() {
     return gDrawnFrames;
 }
 
+long long drawnPixelCount() {
+    return gDrawnPixels;
+}
+
 void redrawForReadback() {
     cocos2d::CCApplication* app = cocos2d::CCApplication::sharedApplication();
     if (gFrameDrawn || app == nullptr || !app->isStarted())
         return;
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
-    drawFrame(pageHost(), app, false);
+    drawWhole(pageHost());
 }
 
 void waitForNextPass() {

@@ -3,14 +3,19 @@
 // The main loop's pass, the orderly quit and the focus procedures.
 //
 // A pass draws a frame only when the engine says one is due and the frame
-// has something new to show: the page's image, the board's tick while the
-// game view shows, the popups, the swap, all under the game lock and nothing
-// else under it. The board is drawn on every due frame while the game view
-// shows; the menus only when the page brought a new picture, a popup is up
-// or went, the game view came or went, or input or the window system asked
-// for it, so an idle menu draws nothing; then, every pass, the platform
-// callbacks, the audio update, the bridge's update and one unit of the
-// page's work with the window's events. Between passes the loop rests until
+// has something new to show: the board's tick while the game view shows
+// (its scene kept, not drawn, so that it can be compared with the last),
+// then the page's image, the board over it and the popups, the swap, all
+// under the game lock and nothing else under it. A frame is drawn whole
+// when the page brought a new picture, a popup came, went or changed, the
+// game view came or went, or input or the window system asked for it;
+// otherwise only where the board's scene drew something else than in the
+// last frame (when the back buffer outlives the swap), and not at all when
+// nothing changed, so an idle menu or a still board draws nothing. A window
+// nobody sees (minimised, hidden in the tray) draws nothing; its board goes
+// on ticking. Then, every pass, the platform callbacks, the audio update,
+// the bridge's update and one unit of the page's work with the window's
+// events. Between passes the loop rests until
 // the next frame is due or, while the program has the focus, until the page
 // or the windows have work; without the focus it wakes only for its frames,
 // so "BackgroundFPSCap" paces all of its work.
@@ -40,6 +45,9 @@ void presentFrameNow();
 bool frameBeingDrawn();
 // Frames drawn and swapped so far.
 int drawnFrameCount();
+// The pixels the due frames drew so far (a frame that changed in parts
+// draws only those).
+long long drawnPixelCount();
 // Inside the before-swap handler of a frame that was not drawn: draws the
 // picture on screen again (page, board as it stands, popups) into the back
 // buffer, for a screenshot to read; nothing when the frame was drawn.

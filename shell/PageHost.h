@@ -34,6 +34,10 @@ public:
     virtual void drawPage() = 0;
     // Whether the page brought a picture that the next drawPage shows.
     virtual bool hasNewPicture() const { return false; }
+    // Every due frame, drawn or not (a frame with nothing new is not): the
+    // page's input pacing goes on, and a press on the board that waits for
+    // the page's answer is let through once it waited too long.
+    virtual void frameDue() {}
     // Whether the page shows the game view (the board ticks and takes input).
     virtual bool gameViewShown() const = 0;
     virtual void setGameViewShown(bool shown) = 0;
@@ -82,6 +86,7 @@ public:
     void doWork() override;
     void attachView(cocos2d::CCEGLView* view, int width, int height) override;
     void drawPage() override;
+    void frameDue() override { ++mFramesDue; }
     bool gameViewShown() const override { return mGameViewShown; }
     void setGameViewShown(bool shown) override { mGameViewShown = shown; }
     void showLoadingScreen() override;
@@ -114,8 +119,10 @@ public:
     const std::vector<SDL_Event>& events() const { return mEvents; }
     int drawCount() const { return mDraws; }
     int workCount() const { return mWork; }
+    int framesDueCount() const { return mFramesDue; }
 
 private:
+    int mFramesDue = 0;
     std::vector<std::string> mStatements;
     std::thread::id mMainThread = std::this_thread::get_id();
     std::mutex mQueueMutex;

@@ -13,6 +13,7 @@
 #include "platform/engine/CCRenderer.h"
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCEGLView.h"
+#include "platform/render/CCFrameDamage.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 #include "platform/render/CCTextRaster.h"
@@ -150,7 +151,8 @@ void addArt(CCNode* parent, const char* art, const LayoutRect& rect, float windo
     parent->addChild(sprite);
 }
 
-// Draws the scene with only what lies inside rect (window pixels) kept.
+// Draws the scene with only what lies inside rect (window pixels) kept,
+// and inside the scissor box when the scissor test is on (which it stays).
 // The scissor counts in the window's pixels: the layout's place moved to
 // the view's content origin.
 void drawClipped(CCRenderer* renderer, CCScene* scene, const LayoutRect& rect, int windowHeight) {
@@ -162,11 +164,21 @@ void drawClipped(CCRenderer* renderer, CCScene* scene, const LayoutRect& rect, i
         int drawableWidth = 0;
         SDL_GL_GetDrawableSize(view->getWindow(), &drawableWidth, &drawableHeight);
     }
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(originX + rect.x, drawableHeight - (originY + rect.y) - rect.height, rect.width,
-              rect.height);
-    renderer->drawScene(scene);
-    glDisable(GL_SCISSOR_TEST);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    GLint box[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, box);
+    cocos2d::ccPixelRect clip{originX + rect.x, drawableHeight - (originY + rect.y) - rect.height,
+                              rect.width, rect.height};
+    if (scissored)
+        clip = clip.intersected(cocos2d::ccPixelRect{box[0], box[1], box[2], box[3]});
+    if (!clip.empty()) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(clip.x, clip.y, clip.width, clip.height);
+        renderer->drawScene(scene);
+    }
+    glScissor(box[0], box[1], box[2], box[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
 }
 
 void releaseLabels(PopupLabels& labels) {

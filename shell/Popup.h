@@ -85,7 +85,8 @@ bool handlePopupEvent(const SDL_Event& event);
 bool popupKeyboardHook(const SDL_KeyboardEvent& key);
 
 // Draws the popups that are up over the frame (after the board, before the
-// swap); nothing without a view.
+// swap), inside the scissor box when the scissor test is on; nothing
+// without a view.
 void paintPopups();
 
 // Runs job and then completion with its result, both on this thread. With

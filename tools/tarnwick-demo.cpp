@@ -18,7 +18,8 @@
 // database is FILE (TwoPlayersSteps; needs a display).
 // --measure SECONDS runs that long once the page showed (the menu with
 // --menu, else the board; --replay plays the bot's last turn over and over
-// on it; --unfocused without the focus) and prints the processor time of the
+// on it; --unfocused without the focus, --minimised minimised; --popup TEXT
+// with a message box up) and prints the processor time of the
 // program and its processes and the gaps between its frames (RestMeasure).
 #include "demo/BrowserDemoPage.h"
 #include "demo/DemoGameRoad.h"
@@ -82,7 +83,7 @@ int usage() {
                          "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
                          "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR [--puzzle NAME]] "
                          "[--two-players demo|ann --db FILE --shots DIR] "
-                         "[--measure SECONDS [--replay] [--unfocused]]\n");
+                         "[--measure SECONDS [--replay] [--unfocused] [--minimised]]\n");
     return 2;
 }
 
@@ -284,6 +285,7 @@ int main(int argc, char** argv) {
     bool unfocused = false;
     std::string twoPlayers;
     std::filesystem::path database;
+    bool minimised = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -321,6 +323,8 @@ int main(int argc, char** argv) {
             replay = true;
         else if (arg == "--unfocused")
             unfocused = true;
+        else if (arg == "--minimised")
+            minimised = true;
         else if (arg == "--desktop" && hasValue && readDesktop(argv[i + 1], desktop)) {
             setDesktopModeOverride(desktop);
             ++i;
@@ -407,12 +411,18 @@ int main(int argc, char** argv) {
                 if (settle < 60)
                     return;
                 measuring = true;
+                // A minimised window has lost the focus too.
                 SDL_Event focus{};
                 focus.type = SDL_WINDOWEVENT;
                 focus.window.windowID = gMainWindow != nullptr ? SDL_GetWindowID(gMainWindow) : 0;
-                focus.window.event =
-                    unfocused ? SDL_WINDOWEVENT_FOCUS_LOST : SDL_WINDOWEVENT_FOCUS_GAINED;
+                focus.window.event = unfocused || minimised ? SDL_WINDOWEVENT_FOCUS_LOST
+                                                            : SDL_WINDOWEVENT_FOCUS_GAINED;
                 SDL_PushEvent(&focus);
+                if (minimised) {
+                    SDL_Event minimise = focus;
+                    minimise.window.event = SDL_WINDOWEVENT_MINIMIZED;
+                    SDL_PushEvent(&minimise);
+                }
                 paintsAtStart = browserPage ? browserPage->paintCount() : 0;
                 measure.start();
                 return;

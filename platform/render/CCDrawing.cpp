@@ -1,6 +1,7 @@
 #include "platform/render/CCDrawing.h"
 
 #include "platform/render/CCTexture2D.h"
+#include "platform/render/CCFrameDamage.h"
 
 #include <GLES/gl.h>
 #include <GLES/glext.h>
@@ -165,42 +166,40 @@ public:
 
     void add(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad* quads, size_t count,
              const ccBlendFunc& blend, Mode mode, const ccTex2F& selector) {
-        Key key{texture ? texture->getName() : 0u, blend, mode};
-        if (!(key == mPending)) {
-            // A plain run goes on under the tint combiner with the same
-            // pixels, so a tint joins the run instead of breaking it.
-            const bool joins = key.texture == mPending.texture && key.blend == mPending.blend &&
-                               key.mode != Mode::Fill && mPending.mode != Mode::Fill;
-            if (joins && key.mode == Mode::Tint && mPending.mode != Mode::Tint) {
-                // The sprites already in the run get their selectors now.
-                mSelectors.assign(mCount, kSelectSprite);
-                mPending.mode = Mode::Tint;
-            } else if (!joins) {
-                flush();
-            }
-            if (!joins || mCount == 0)
-                mPending = key;
+        if (mRecording) {
+            record(texture, quads, count, blend, mode, selector);
+            return;
         }
-        const size_t added = count * 4;
-        if (mCount + added > mVertices.size())
-            mVertices.resize(std::max(mCount + added, mVertices.size() * 2));
-        transformQuads(mClip, quads, count, mVertices.data() + mCount);
-        mCount += added;
-        // Only the tint combiner reads selectors.
-        if (mPending.mode == Mode::Tint)
-            mSelectors.insert(mSelectors.end(), added, selector);
-        if (mCount >= kMaxVertices)
-            flush();
+        ccV3F_C4B_T2F* out = beginRun(texture, count * 4, blend, mode, selector);
+        transformQuads(mClip, quads, count, out);
+        endRun();
+    }
+
+    // Vertices already in clip coordinates (a recorded draw).
+    void addTransformed(CCTexture2D* texture, const ccV3F_C4B_T2F* vertices, size_t count,
+                        const ccBlendFunc& blend, Mode mode, const ccTex2F& selector) {
+        ccV3F_C4B_T2F* out = beginRun(texture, count, blend, mode, selector);
+        std::copy(vertices, vertices + count, out);
+        endRun();
     }
 
     // A rectangle filled with one colour, drawn at once (fills are few).
     void fill(const ccVertex3F (&corners)[4], const ccColor4F& color, const ccBlendFunc& blend) {
-        flush();
-        setMode(Mode::Fill);
-        ++mStats.modeSwitches;
         ccVertex3F clip[4];
         for (int i = 0; i < 4; ++i)
             clip[i] = toClip(mClip, corners[i]);
+        if (mRecording) {
+            recordFill(clip, color, blend);
+            return;
+        }
+        fillTransformed(clip, color, blend);
+    }
+
+    void fillTransformed(const ccVertex3F (&clip)[4], const ccColor4F& color,
+                         const ccBlendFunc& blend) {
+        flush();
+        setMode(Mode::Fill);
+        ++mStats.modeSwitches;
         glColor4f(color.r, color.g, color.b, color.a);
         glBlendFunc(blend.src, blend.dst);
         glVertexPointer(3, GL_FLOAT, 0, clip);
@@ -209,6 +208,53 @@ public:
         glColor4f(1, 1, 1, 1);
         glBlendFunc(kDefaultBlend.src, kDefaultBlend.dst);
         mGLBlend = kDefaultBlend;
+    }
+
+    void beginRecording(const ccPixelRect& viewport) {
+        dropRecord();
+        mViewport = viewport;
+        mRecording = true;
+    }
+
+    ccFrameDamage endRecording() {
+        mRecording = false;
+        ccFrameDamage damage;
+        if (!mHasLastRecord || mRecordedCustom || mLastRecordedCustom)
+            damage.whole = true;
+        else
+            damage = ccCompareFrames(mLastSignatures, mSignatures);
+        mLastSignatures.swap(mSignatures);
+        mSignatures.clear();
+        mLastRecordedCustom = mRecordedCustom;
+        mHasLastRecord = true;
+        return damage;
+    }
+
+    bool replayable() const { return mHasLastRecord && !mLastRecordedCustom; }
+
+    void replay(const ccPixelRect& clip) {
+        for (const RecordedDraw& draw : mDraws) {
+            if (!draw.box.intersects(clip))
+                continue;
+            const ccV3F_C4B_T2F* vertices = mRecordVertices.data() + draw.first;
+            if (draw.fill) {
+                ccVertex3F corners[4];
+                for (int i = 0; i < 4; ++i)
+                    corners[i] = vertices[i].vertices;
+                fillTransformed(corners, draw.color, draw.blend);
+            } else {
+                addTransformed(draw.texture, vertices, draw.count, draw.blend, draw.mode,
+                               draw.selector);
+            }
+        }
+    }
+
+    // The next frame recorded counts as changed everywhere.
+    void forgetRecording() {
+        dropRecord();
+        mLastSignatures.clear();
+        mHasLastRecord = false;
+        mLastRecordedCustom = false;
     }
 
     // Back to the renderer's default state, which the next frame assumes.
@@ -223,6 +269,10 @@ public:
     // Hands GL to a node's own drawing: what is pending drawn, the default
     // state back, the node's transform in GL's matrices.
     void beginCustom() {
+        // A recorded frame with GL drawing of a node's own can only be drawn
+        // by drawing the tree again.
+        if (mRecording)
+            mRecordedCustom = true;
         flush();
         if (mGLMode != Mode::Plain)
             setMode(Mode::Plain);
@@ -251,10 +301,150 @@ public:
     void forgetObjects() {
         mSelector = 0;
         mGLIdentity = false;
+        forgetRecording();
     }
 
 private:
     static constexpr size_t kMaxVertices = 1u << 20;
+
+    // One draw of a recorded frame: its vertices (clip coordinates) are
+    // count of the record's vertices from first.
+    struct RecordedDraw {
+        bool fill = false;
+        CCTexture2D* texture = nullptr; // retained while recorded
+        ccBlendFunc blend;
+        Mode mode = Mode::Plain;
+        ccTex2F selector{};
+        ccColor4F color{};
+        size_t first = 0;
+        size_t count = 0;
+        ccPixelRect box;
+    };
+
+    // The pending run that the vertices of a draw join (flushing the run
+    // before when it can't), and where to write them.
+    ccV3F_C4B_T2F* beginRun(CCTexture2D* texture, size_t added, const ccBlendFunc& blend,
+                            Mode mode, const ccTex2F& selector) {
+        Key key{texture ? texture->getName() : 0u, blend, mode};
+        if (!(key == mPending)) {
+            // A plain run goes on under the tint combiner with the same
+            // pixels, so a tint joins the run instead of breaking it.
+            const bool joins = key.texture == mPending.texture && key.blend == mPending.blend &&
+                               key.mode != Mode::Fill && mPending.mode != Mode::Fill;
+            if (joins && key.mode == Mode::Tint && mPending.mode != Mode::Tint) {
+                // The sprites already in the run get their selectors now.
+                mSelectors.assign(mCount, kSelectSprite);
+                mPending.mode = Mode::Tint;
+            } else if (!joins) {
+                flush();
+            }
+            if (!joins || mCount == 0)
+                mPending = key;
+        }
+        if (mCount + added > mVertices.size())
+            mVertices.resize(std::max(mCount + added, mVertices.size() * 2));
+        ccV3F_C4B_T2F* out = mVertices.data() + mCount;
+        mCount += added;
+        // Only the tint combiner reads selectors.
+        if (mPending.mode == Mode::Tint)
+            mSelectors.insert(mSelectors.end(), added, selector);
+        return out;
+    }
+
+    void endRun() {
+        if (mCount >= kMaxVertices)
+            flush();
+    }
+
+    void record(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad* quads, size_t count,
+                const ccBlendFunc& blend, Mode mode, const ccTex2F& selector) {
+        RecordedDraw draw;
+        draw.texture = texture;
+        draw.blend = blend;
+        draw.mode = mode;
+        draw.selector = selector;
+        draw.first = mRecordVertices.size();
+        draw.count = count * 4;
+        mRecordVertices.resize(draw.first + draw.count);
+        transformQuads(mClip, quads, count, mRecordVertices.data() + draw.first);
+        if (texture != nullptr) {
+            // Uploaded now, so that its version is the one drawn.
+            texture->getName();
+            texture->retain();
+        }
+        keep(draw);
+    }
+
+    void recordFill(const ccVertex3F (&clip)[4], const ccColor4F& color,
+                    const ccBlendFunc& blend) {
+        RecordedDraw draw;
+        draw.fill = true;
+        draw.blend = blend;
+        draw.color = color;
+        draw.mode = Mode::Fill;
+        draw.first = mRecordVertices.size();
+        draw.count = 4;
+        for (const ccVertex3F& corner : clip)
+            mRecordVertices.push_back(ccV3F_C4B_T2F{corner, {}, {}});
+        keep(draw);
+    }
+
+    // The draw's signature and box, and the draw itself for a replay.
+    void keep(RecordedDraw& draw) {
+        uint64_t hash = 1469598103934665603ull;
+        const auto mix = [&hash](const void* data, size_t size) {
+            const auto* bytes = static_cast<const unsigned char*>(data);
+            for (size_t i = 0; i < size; ++i)
+                hash = (hash ^ bytes[i]) * 1099511628211ull;
+        };
+        const unsigned long long version = draw.texture ? draw.texture->getVersion() : 0;
+        mix(&draw.fill, sizeof draw.fill);
+        mix(&version, sizeof version);
+        mix(&draw.blend.src, sizeof draw.blend.src);
+        mix(&draw.blend.dst, sizeof draw.blend.dst);
+        mix(&draw.mode, sizeof draw.mode);
+        mix(&draw.selector, sizeof draw.selector);
+        mix(&draw.color, sizeof draw.color);
+        const ccV3F_C4B_T2F* vertices = mRecordVertices.data() + draw.first;
+        mix(vertices, draw.count * sizeof(ccV3F_C4B_T2F));
+        float left = vertices[0].vertices.x, right = left;
+        float bottom = vertices[0].vertices.y, top = bottom;
+        for (size_t i = 1; i < draw.count; ++i) {
+            left = std::min(left, vertices[i].vertices.x);
+            right = std::max(right, vertices[i].vertices.x);
+            bottom = std::min(bottom, vertices[i].vertices.y);
+            top = std::max(top, vertices[i].vertices.y);
+        }
+        // Clip coordinates to window pixels, a pixel wider on every side.
+        const auto toPixelX = [this](float x) {
+            return double(mViewport.x) + (double(x) + 1.0) * 0.5 * double(mViewport.width);
+        };
+        const auto toPixelY = [this](float y) {
+            return double(mViewport.y) + (double(y) + 1.0) * 0.5 * double(mViewport.height);
+        };
+        const double x0 = std::floor(toPixelX(left)) - 1.0;
+        const double x1 = std::ceil(toPixelX(right)) + 1.0;
+        const double y0 = std::floor(toPixelY(bottom)) - 1.0;
+        const double y1 = std::ceil(toPixelY(top)) + 1.0;
+        // Far outside any window, or not a number: the whole view.
+        constexpr double kFar = 1 << 20;
+        if (!(x0 > -kFar && x1 < kFar && y0 > -kFar && y1 < kFar))
+            draw.box = mViewport;
+        else
+            draw.box = ccPixelRect{int(x0), int(y0), int(x1 - x0), int(y1 - y0)};
+        mSignatures.push_back(ccDrawSignature{hash, draw.box});
+        mDraws.push_back(draw);
+    }
+
+    void dropRecord() {
+        for (RecordedDraw& draw : mDraws)
+            if (draw.texture != nullptr)
+                draw.texture->release();
+        mDraws.clear();
+        mRecordVertices.clear();
+        mSignatures.clear();
+        mRecordedCustom = false;
+    }
 
     struct Key {
         GLuint texture = 0;
@@ -388,6 +578,18 @@ private:
     GLuint mGLTexture = ~0u;
     GLuint mSelector = 0;
     ccDrawStats mStats;
+
+    // The frame being or last recorded, and the signatures of the one
+    // before it.
+    bool mRecording = false;
+    ccPixelRect mViewport;
+    std::vector<RecordedDraw> mDraws;
+    std::vector<ccV3F_C4B_T2F> mRecordVertices;
+    std::vector<ccDrawSignature> mSignatures;
+    std::vector<ccDrawSignature> mLastSignatures;
+    bool mHasLastRecord = false;
+    bool mRecordedCustom = false;
+    bool mLastRecordedCustom = false;
 };
 
 QuadBatcher& batcher() {
@@ -474,6 +676,26 @@ ccCustomGLDraw::~ccCustomGLDraw() {
 
 void ccForgetDrawingObjects() {
     batcher().forgetObjects();
+}
+
+void ccBeginRecording(const ccPixelRect& viewport) {
+    batcher().beginRecording(viewport);
+}
+
+ccFrameDamage ccEndRecording() {
+    return batcher().endRecording();
+}
+
+bool ccRecordReplayable() {
+    return batcher().replayable();
+}
+
+void ccReplayRecording(const ccPixelRect& clip) {
+    batcher().replay(clip);
+}
+
+void ccForgetRecording() {
+    batcher().forgetRecording();
 }
 
 void ccDrawQuads(CCTexture2D* texture, const ccV3F_C4B_T2F_Quad* quads, size_t count,

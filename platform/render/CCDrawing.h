@@ -17,6 +17,7 @@
 
 #include "platform/engine/CCAffineTransform.h"
 #include "platform/engine/ccTypes.h"
+#include "platform/render/CCFrameDamage.h"
 
 #include <cstddef>
 #include <initializer_list>
@@ -81,9 +82,29 @@ struct ccCombinerArgument {
 void ccSetUpCombiner(unsigned int rgbFunction, std::initializer_list<ccCombinerArgument> rgb,
                      unsigned int alphaFunction, std::initializer_list<ccCombinerArgument> alpha);
 
-// Forgets the GL objects the drawing made for itself; called when their
-// context goes.
+// Forgets the GL objects the drawing made for itself (and the recorded
+// frame); called when their context goes.
 void ccForgetDrawingObjects();
+
+// Frames drawn in parts (see CCFrameDamage.h). Between ccBeginRecording and
+// ccEndRecording (inside a frame bracket) the functions below draw nothing:
+// they keep each draw with its signature and the box of window pixels it
+// may touch, viewport being where the frame bracket's pixels lie in the
+// window. A node's own GL drawing (ccCustomGLDraw) is still made, so the
+// caller keeps it off the screen (an empty scissor box), and it makes the
+// frame one that only drawing the tree again can show. ccEndRecording
+// answers where the frame differs from the one recorded before it (the
+// whole frame for the first, for one with a node's own drawing and for the
+// one after it).
+void ccBeginRecording(const ccPixelRect& viewport);
+ccFrameDamage ccEndRecording();
+// Whether the last recorded frame can be drawn from its record.
+bool ccRecordReplayable();
+// Inside a frame bracket: draws, in their order, the recorded draws whose
+// boxes meet clip (the caller scissors to it).
+void ccReplayRecording(const ccPixelRect& clip);
+// The next frame recorded counts as changed everywhere.
+void ccForgetRecording();
 
 // Draws quads (corners top-left, bottom-left, top-right, bottom-right) with
 // the texture (none: colour only) through the blend function.

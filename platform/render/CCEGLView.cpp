@@ -10,6 +10,7 @@
 #include "platform/render/CCImage.h"
 #include "platform/render/CCTexture2D.h"
 
+#include <EGL/egl.h>
 #include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
@@ -119,6 +120,7 @@ bool CCEGLView::createContext(SDL_Window* window, bool ownsWindow, int width, in
     mWidth = width;
     mHeight = height;
     mTranslateX = mTranslateY = 0;
+    mKeepsBackBuffer = makeCurrent() && keepBackBufferOnSwap();
     gSharedView = this;
     return true;
 }
@@ -138,6 +140,29 @@ void CCEGLView::destroy() {
     if (mWindow && mOwnsWindow)
         SDL_DestroyWindow(mWindow);
     mWindow = nullptr;
+}
+
+bool CCEGLView::keepBackBufferOnSwap() {
+    // Only EGL promises it, for a surface whose configuration allows it.
+    const EGLDisplay display = eglGetCurrentDisplay();
+    const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
+    if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
+        return false;
+    EGLint configId = 0;
+    if (eglQuerySurface(display, surface, EGL_CONFIG_ID, &configId) != EGL_TRUE)
+        return false;
+    const EGLint query[] = {EGL_CONFIG_ID, configId, EGL_NONE};
+    EGLConfig config = nullptr;
+    EGLint found = 0;
+    EGLint surfaceType = 0;
+    if (eglChooseConfig(display, query, &config, 1, &found) != EGL_TRUE || found != 1 ||
+        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaceType) != EGL_TRUE ||
+        (surfaceType & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) == 0)
+        return false;
+    EGLint behaviour = 0;
+    return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE &&
+           eglQuerySurface(display, surface, EGL_SWAP_BEHAVIOR, &behaviour) == EGL_TRUE &&
+           behaviour == EGL_BUFFER_PRESERVED;
 }
 
 bool CCEGLView::makeCurrent() {

@@ -55,6 +55,10 @@ public:
     bool isOpenGLReady() const { return mContext != nullptr; }
     bool makeCurrent();
     void swapBuffers();
+    // Whether the back buffer still holds the last frame after a swap, so
+    // that a frame may draw only where it differs from the last one: asked
+    // of the driver when the context was made (EGL's preserved swap).
+    bool keepsBackBuffer() const { return mKeepsBackBuffer; }
     // Moves the view to (x, y) of its window, in pixels from the top-left.
     void translate(int x, int y);
     int getTranslateX() const { return mTranslateX; }
@@ -91,6 +95,9 @@ public:
 
 private:
     bool createContext(SDL_Window* window, bool ownsWindow, int width, int height);
+    // Asks the current surface to keep its back buffer over swaps; whether
+    // it will.
+    static bool keepBackBufferOnSwap();
     void destroy();
     void dispatchTouch(int phase, int x, int y);
     // A raw pointer move at window pixel (x, y), in points of the scene.
@@ -105,6 +112,7 @@ private:
     int mTranslateX = 0;
     int mTranslateY = 0;
     bool mOwnsWindow = false;
+    bool mKeepsBackBuffer = false;
 };
 
 } // namespace cocos2d

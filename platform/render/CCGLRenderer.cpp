@@ -13,14 +13,24 @@ void CCGLRenderer::applyDefaultState() {
     ccApplyDefaultState();
 }
 
-void CCGLRenderer::drawScene(CCScene* scene) {
+bool CCGLRenderer::beginFrame(bool clear) {
     if (!mView || !mView->makeCurrent())
-        return;
+        return false;
     mScale = CCDirector::sharedDirector()->getContentScaleFactor();
     mView->applyViewport();
-    if (mClearsFrame) {
+    if (clear && mClearsFrame) {
         glClearColor(mClearColor.r, mClearColor.g, mClearColor.b, mClearColor.a);
         glClear(GL_COLOR_BUFFER_BIT);
+    }
+    return true;
+}
+
+void CCGLRenderer::drawScene(CCScene* scene) {
+    if (mFrameMode == FrameMode::Skip || !beginFrame(mFrameMode == FrameMode::Draw))
+        return;
+    if (mFrameMode == FrameMode::Record) {
+        recordScene(scene);
+        return;
     }
     const CCSize size = mView->getFrameSize();
     applyDefaultState();
@@ -28,6 +38,50 @@ void CCGLRenderer::drawScene(CCScene* scene) {
     if (scene)
         scene->visit();
     ccEndDrawFrame();
+}
+
+void CCGLRenderer::recordScene(CCScene* scene) {
+    GLint viewport[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLint scissor[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissor);
+    const bool scissored = glIsEnabled(GL_SCISSOR_TEST) == GL_TRUE;
+    // A node's own GL drawing reaches no pixel.
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 0, 0);
+    const CCSize size = mView->getFrameSize();
+    applyDefaultState();
+    ccBeginDrawFrame(size.width, size.height);
+    ccBeginRecording(ccPixelRect{viewport[0], viewport[1], viewport[2], viewport[3]});
+    if (scene)
+        scene->visit();
+    mDamage = ccEndRecording();
+    ccEndDrawFrame();
+    glScissor(scissor[0], scissor[1], scissor[2], scissor[3]);
+    if (!scissored)
+        glDisable(GL_SCISSOR_TEST);
+}
+
+bool CCGLRenderer::recordedReplayable() const {
+    return ccRecordReplayable();
+}
+
+void CCGLRenderer::replayRecorded(const ccPixelRect& clip) {
+    if (!beginFrame(true))
+        return;
+    const CCSize size = mView->getFrameSize();
+    applyDefaultState();
+    ccBeginDrawFrame(size.width, size.height);
+    ccReplayRecording(clip);
+    ccEndDrawFrame();
+}
+
+void CCGLRenderer::setFrameMode(FrameMode mode) {
+    // Skipped frames leave the record behind: the next recorded one is
+    // compared with nothing.
+    if (mode == FrameMode::Skip)
+        ccForgetRecording();
+    mFrameMode = mode;
 }
 
 void CCGLRenderer::beginNode(CCNode* node) {

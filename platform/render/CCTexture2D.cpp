@@ -13,6 +13,7 @@ CCTexture2DPixelFormat gDefaultFormat = kCCTexture2DPixelFormat_Default;
 // Counts the GL contexts that have gone; names made under an older count
 // mean nothing now (or another texture of the current context).
 unsigned int gContextGeneration = 0;
+unsigned long long gLastVersion = 0;
 
 } // namespace
 
@@ -34,6 +35,7 @@ bool CCTexture2D::initWithData(const std::vector<uint8_t>& rgba, int width, int 
     if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4 ||
         contentScale <= 0.0f)
         return false;
+    mVersion = ++gLastVersion;
     mPixels.resize(rgba.size());
     for (size_t i = 0; i < rgba.size(); i += 4) {
         const unsigned alpha = rgba[i + 3];
@@ -103,6 +105,7 @@ void CCTexture2D::setAntiAliasTexParameters() {
 }
 
 void CCTexture2D::applyFilter() {
+    mVersion = ++gLastVersion;
     const GLint filter = mAlias ? GL_NEAREST : GL_LINEAR;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

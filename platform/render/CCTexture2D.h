@@ -64,6 +64,10 @@ public:
     // Called as the GL context goes: every texture name made so far dies
     // with it.
     static void contextLost();
+    // A number no other picture of any texture had: new with each new
+    // content, upload or sampling of this one. Drawn frames that used the
+    // same versions in the same places look the same.
+    unsigned long long getVersion() const { return mVersion; }
     // Nearest (alias) or linear (the default) sampling.
     void setAliasTexParameters();
     void setAntiAliasTexParameters();
@@ -82,6 +86,7 @@ private:
     unsigned int mNameContext = 0; // the context generation mName belongs to
     std::string mSourceFile;
     bool mAlias = false;
+    unsigned long long mVersion = 0;
 };
 
 } // namespace cocos2d

@@ -39,11 +39,17 @@ protected:
         page().attachView(app.view(), 64, 48);
         // As start-up does: the first frame after the view came is drawn.
         requestRedraw();
+        // The window events of an earlier test's view (its hiding) are not
+        // this one's.
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        gAppMinimized = false;
         gAppRunning = true;
         clearShellCalls();
     }
 
     void TearDown() override {
+        // The clock reads this test's time: later tests get the real one.
+        appDelegate().setClock({});
         resetPopups();
         setPageHost(nullptr);
         setBeforeSwapHandler({});
@@ -84,8 +90,10 @@ TEST_F(MainLoopTest, APassDrawsOnlyDueFramesAndTicksOnlyWithTheGameView) {
         {0.001, false, cPerPass},
         {1.0 / 60.0, false, withPerPass({"frame", "page:drawPage", "swapBuffers"})},
         {0.001, true, cPerPass},
-        {1.0 / 60.0, true, withPerPass({"frame", "page:drawPage", "runTick", "swapBuffers"})},
-        {0.5, true, withPerPass({"frame", "page:drawPage", "runTick", "swapBuffers"})},
+        // The tick first (its scene kept, not drawn), then the page and the
+        // board over it; a still scene after that is not drawn again.
+        {1.0 / 60.0, true, withPerPass({"frame", "runTick", "page:drawPage", "swapBuffers"})},
+        {0.5, true, withPerPass({"frame", "runTick"})},
     };
     for (const Case& c : cases) {
         page().setGameViewShown(c.gameView);
@@ -96,8 +104,8 @@ TEST_F(MainLoopTest, APassDrawsOnlyDueFramesAndTicksOnlyWithTheGameView) {
 // The menus rest: a due frame with nothing new is neither drawn nor
 // swapped. Input and the window system's requests (through the SDL queue,
 // which a pass empties after its frame), a popup, the game view and a
-// request draw the next due frame; a popup or the game view keep drawing
-// while up, and their going is drawn once.
+// request draw the next due frame; a popup or a still board draw nothing
+// more while up, and their going is drawn once.
 TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
     ASSERT_NE(SDL_WasInit(SDL_INIT_VIDEO), 0u);
     // A due frame (a little more than 1/60 s on), drawn or not.
@@ -133,8 +141,8 @@ TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
         {"resized", push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_SIZE_CHANGED), true, false, {}},
         {"moved", push(SDL_WINDOWEVENT, SDL_WINDOWEVENT_MOVED), false, false, {}},
         {"requested", [] { requestRedraw(); }, true, false, {}},
-        {"message box", [] { showErrorPopup("probe"); }, true, true, [] { closePopup(); }},
-        {"game view", [this] { page().setGameViewShown(true); }, true, true,
+        {"message box", [] { showErrorPopup("probe"); }, true, false, [] { closePopup(); }},
+        {"game view", [this] { page().setGameViewShown(true); }, true, false,
          [this] { page().setGameViewShown(false); }},
     };
     for (const Case& c : cases) {
@@ -148,6 +156,48 @@ TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
             EXPECT_TRUE(drawn()) << c.name << ": its going";
         }
         EXPECT_FALSE(drawn()) << c.name << ": back at rest";
+    }
+}
+
+// The page hears of every due frame, drawn or not (its input pacing and a
+// press waiting for its answer go on while nothing is drawn).
+TEST_F(MainLoopTest, ThePageHearsOfEveryDueFrameDrawnOrNot) {
+    page().setGameViewShown(true);
+    const int before = page().framesDueCount();
+    int drawn = 0;
+    for (int i = 0; i < 6; ++i) {
+        const std::vector<std::string> calls = pass(0.02);
+        drawn += int(std::count(calls.begin(), calls.end(), "swapBuffers"));
+    }
+    pass(0.001);
+    EXPECT_EQ(page().framesDueCount() - before, 6);
+    EXPECT_LT(drawn, 6) << "a still board rests";
+}
+
+// A message box that is up is drawn again when its look changes (a button
+// pressed or lit, another text), once.
+TEST_F(MainLoopTest, APopupsNewLookIsDrawnOnce) {
+    const auto drawn = [this] {
+        const std::vector<std::string> calls = pass(0.02);
+        return std::count(calls.begin(), calls.end(), "swapBuffers") == 1;
+    };
+    showErrorPopup("probe");
+    for (int i = 0; i < 10 && drawn(); ++i) {
+    }
+    ASSERT_FALSE(drawn());
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        {"OK pressed", [] { gOkButtonPressed = true; }},
+        {"close lit", [] { gCloseButtonHot = true; }},
+        {"another text", [] { showErrorPopup("another probe"); }},
+    };
+    for (const Case& c : cases) {
+        c.change();
+        EXPECT_TRUE(drawn()) << c.name;
+        EXPECT_FALSE(drawn()) << c.name << ": the frame after";
     }
 }
 

@@ -62,6 +62,8 @@ protected:
     }
 
     void TearDown() override {
+        // The clock reads this test's time: later tests get the real one.
+        appDelegate().setClock({});
         resetPopups();
         BConfig::instance().unset("useProgressHUD");
         setPageHost(nullptr);

@@ -22,8 +22,15 @@
 #include "content/StartupOptions.h"
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/OffscreenPage.h"
+#include "content/settings/SettingsManager.h"
 #include "platform/engine/CCApplication.h"
+#include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
+#include "platform/render/CCEGLView.h"
+#include "rules/game/Game.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/seams/GamesList.h"
+#include "scene/GameScene.h"
 #include "service/WebService.h"
 
 #include <GLES/gl.h>
@@ -470,6 +477,41 @@ TEST_F(DesktopTest, APageWhoseProcessEndedIsLoadedAndFilledAgain) {
     resetPopups();
 }
 
+namespace {
+
+// A desktop large enough for layout mode 2, with no server: nothing comes
+// back to the page.
+void prepareLayoutModeTwo() {
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
+    installBridgeSeams();
+}
+
+// The program on the page until it quits; the seams and the handler go
+// afterwards.
+int runShellOnPage(BrowserPageHost& page) {
+    ShellOptions options;
+    options.root = TARNWICK_SOURCE_DIR;
+    options.page = &page;
+    const int code = runShell(options);
+    setBeforeSwapHandler({});
+    unsetenv("TARNWICK_SERVER_URL");
+    setBridgeDispatcher({});
+    resetShellSeams();
+    return code;
+}
+
+// An event of the main window, as the window system sends it.
+void pushMainWindowEvent(uint8_t windowEvent) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.windowID = SDL_GetWindowID(gMainWindow);
+    event.window.event = windowEvent;
+    SDL_PushEvent(&event);
+}
+
+} // namespace
+
 // The menu page on the display, left alone: once it has loaded and settled,
 // due frames go by neither drawn nor swapped unless the page drew itself
 // anew. A change of the page is drawn
@@ -477,10 +519,7 @@ TEST_F(DesktopTest, APageWhoseProcessEndedIsLoadedAndFilledAgain) {
 // after it arrived.
 TEST_F(DesktopTest, AnIdleMenuRestsAndDrawsWhatChanges) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
-    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
-    // No server: nothing comes back to the page.
-    setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
-    installBridgeSeams();
+    prepareLayoutModeTwo();
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
     enum class Phase { Loading, Settling, Idle, PageChange, Input, Done };
     Phase phase = Phase::Loading;
@@ -560,14 +599,7 @@ TEST_F(DesktopTest, AnIdleMenuRestsAndDrawsWhatChanges) {
             std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
             quitApplication();
     });
-    ShellOptions options;
-    options.root = TARNWICK_SOURCE_DIR;
-    options.page = &page;
-    EXPECT_EQ(runShell(options), 0);
-    setBeforeSwapHandler({});
-    unsetenv("TARNWICK_SERVER_URL");
-    setBridgeDispatcher({});
-    resetShellSeams();
+    EXPECT_EQ(runShellOnPage(page), 0);
     EXPECT_EQ(phase, Phase::Done) << "the menu never came to rest";
     EXPECT_EQ(idleFrames, 60);
     // The login field's caret blinks: only the frames that bring its new
@@ -578,4 +610,175 @@ TEST_F(DesktopTest, AnIdleMenuRestsAndDrawsWhatChanges) {
     EXPECT_GT(corner[0], 200) << "the change is on screen";
     EXPECT_LT(corner[1], 50);
     EXPECT_TRUE(inputDrawn) << "input waited";
+}
+
+namespace {
+
+// The window's picture as the back buffer holds it (GL's rows).
+std::vector<uint8_t> windowPixels() {
+    int width = 0;
+    int height = 0;
+    SDL_GL_GetDrawableSize(gMainWindow, &width, &height);
+    std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// A new game of the first two civs on the board, as opening one does.
+bool openNewGame(BrowserPageHost& page) {
+    prepLaunch();
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    const auto& civs = SettingsManager::instance().mCivs;
+    Game* game = new Game();
+    if (civs.size() < 2 || !SelfPlay::setUpNewGame(*game, 7, {civs[0]->mId, civs[1]->mId})) {
+        game->release();
+        return false;
+    }
+    gCurrentGame = game;
+    cocos2d::CCDirector::sharedDirector()->runWithScene(GameScene::sceneWithGame());
+    game->release();
+    page.setGameViewShown(true);
+    return true;
+}
+
+} // namespace
+
+// A game on the board, left alone: its units' idle loops go on, and each due
+// frame draws only around what moved (a small share of the window), which
+// leaves the very picture that drawing the whole frame gives; with the
+// board held still a due frame draws nothing new (only the page's caret
+// blinks); minimised, nothing at all is drawn while the board goes on, and
+// the first frame after it comes back is drawn whole.
+TEST_F(DesktopTest, ABoardAtRestDrawsOnlyWhatMovesAndNothingMinimised) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    prepareLayoutModeTwo();
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    enum class Phase { Loading, Settling, Moving, Still, Minimised, Restored, Done };
+    Phase phase = Phase::Loading;
+    bool opened = false;
+    page.setWorkHandler([&] {
+        if (!opened && gPageReady && page.pageShown() && cocos2d::CCApplication::sharedApplication()) {
+            opened = true;
+            EXPECT_TRUE(openNewGame(page));
+        }
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int frames = 0;
+    int drawnAtStart = 0;
+    long long pixelsAtStart = 0;
+    int paintsAtStart = 0;
+    long long windowArea = 0;
+    bool keepsBackBuffer = false;
+    // What the phases saw.
+    int movingDrawn = 0;
+    long long movingPixels = 0;
+    int stillDrawn = -1;
+    int stillPaints = -1;
+    bool compared = false;
+    bool sameAsWhole = false;
+    int minimisedDrawn = -1;
+    unsigned minimisedTicks = 0;
+    bool restoredWhole = false;
+    const auto next = [&](Phase to) {
+        phase = to;
+        frames = 0;
+        drawnAtStart = drawnFrameCount();
+        pixelsAtStart = drawnPixelCount();
+        paintsAtStart = page.paintCount();
+    };
+    setBeforeSwapHandler([&] {
+        ++frames;
+        cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+        switch (phase) {
+        case Phase::Loading:
+            if (opened && page.gameViewShown())
+                next(Phase::Settling);
+            break;
+        case Phase::Settling:
+            // The board's first frames, and those the window system asks for.
+            if (frames == 90) {
+                int width = 0;
+                int height = 0;
+                SDL_GL_GetDrawableSize(gMainWindow, &width, &height);
+                windowArea = (long long)width * height;
+                keepsBackBuffer = cocos2d::CCEGLView::sharedOpenGLView()->keepsBackBuffer();
+                next(Phase::Moving);
+            }
+            break;
+        case Phase::Moving:
+            if (frames < 120)
+                break;
+            // A frame drawn in parts: the window as it holds it, against the
+            // same frame drawn whole (the board held still, so that the next
+            // due frame draws nothing and the picture can be drawn again).
+            if (frameBeingDrawn() && drawnPixelCount() - pixelsAtStart > 0 && !compared) {
+                movingDrawn = drawnFrameCount() - drawnAtStart;
+                movingPixels = drawnPixelCount() - pixelsAtStart;
+                director->pause();
+                next(Phase::Still);
+            }
+            break;
+        case Phase::Still:
+            if (!compared) {
+                if (frameBeingDrawn()) {
+                    // The page's caret drew the frame whole: try again.
+                    director->resume();
+                    next(Phase::Moving);
+                    frames = 119;
+                    break;
+                }
+                const std::vector<uint8_t> inParts = windowPixels();
+                redrawForReadback();
+                sameAsWhole = inParts == windowPixels();
+                compared = true;
+                next(Phase::Still);
+                break;
+            }
+            if (frames < 60)
+                break;
+            stillDrawn = drawnFrameCount() - drawnAtStart;
+            stillPaints = page.paintCount() - paintsAtStart;
+            director->resume();
+            pushMainWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
+            next(Phase::Minimised);
+            minimisedTicks = director->getTotalFrames();
+            break;
+        case Phase::Minimised:
+            if (frames < 60)
+                break;
+            minimisedDrawn = drawnFrameCount() - drawnAtStart;
+            minimisedTicks = director->getTotalFrames() - minimisedTicks;
+            pushMainWindowEvent(SDL_WINDOWEVENT_RESTORED);
+            next(Phase::Restored);
+            break;
+        case Phase::Restored:
+            if (!frameBeingDrawn())
+                break;
+            restoredWhole = drawnPixelCount() - pixelsAtStart == windowArea;
+            next(Phase::Done);
+            quitApplication();
+            break;
+        case Phase::Done:
+            break;
+        }
+        if (phase != Phase::Done &&
+            std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    gAppMinimized = false;
+    ASSERT_EQ(phase, Phase::Done) << "the board never came to rest";
+    if (keepsBackBuffer) {
+        // The idle loops move a few units: far less than a tenth of the
+        // window a frame, against the whole window before.
+        EXPECT_GT(movingDrawn, 0) << "the idle loops are drawn";
+        EXPECT_LT(movingPixels, (long long)movingDrawn * windowArea / 10);
+    }
+    EXPECT_TRUE(compared);
+    EXPECT_TRUE(sameAsWhole) << "frames drawn in parts left the picture a whole frame draws";
+    EXPECT_LE(stillDrawn, stillPaints) << "a still board's frames with nothing new were drawn";
+    EXPECT_EQ(minimisedDrawn, 0) << "a minimised window drew";
+    EXPECT_GE(minimisedTicks, 30u) << "the board goes on while minimised";
+    EXPECT_TRUE(restoredWhole) << "the window that came back is drawn whole";
 }
