@@ -538,7 +538,7 @@ TEST_F(TeamSelectScreenTest, TheScreenShowsTheRosterAndAPickArmsTheCreateButton)
     EXPECT_EQ(read("$('#TeamSelectScreen').is(':visible')"), "true");
     EXPECT_EQ(read("$('#TeamSelectRoster .RosterEntry').map(function () { return "
                    "$(this).attr('data-team'); }).get().join(',')"),
-              "random,humans,orcs");
+              "random,humans,orcs,darkelves,dwarves");
     EXPECT_EQ(read("$('#TeamSelectTitle').text()"), "Start game with Ann");
     EXPECT_EQ(read("$('#TeamSelectPlayer1 .TeamSelectName').text() + ' / ' + "
                    "$('#TeamSelectPlayer2 .TeamSelectName').text()"),
