@@ -1,14 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is needed, checks that each library links every library
-# whose headers it includes (tools/check-links.py), then builds and runs
-# every test in two
-# configurations: RelWithDebInfo, and Debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer; then builds the fuzz targets with clang and runs
-# them on their seed corpora side by side, one a core, for about
+# whose headers it includes (tools/check-links.py), then builds everything
+# once, with clang, in build/sanitize: Debug with AddressSanitizer and
+# UndefinedBehaviorSanitizer, the tests, the programs and the fuzz targets
+# together (the libraries carry the fuzzers' coverage marks, which the tests
+# and programs merely ignore). It runs every test there, then the fuzz
+# targets on their seed corpora side by side, one a core, for about
 # TARNWICK_FUZZ_SECONDS (90) of wall time in all whatever the number of cores
 # (each target's share of the cores' time, the game-state blob's twice as
 # long, at least 10 s). Fails on the first failing build or test, or on any
 # fuzzer's crash or sanitizer report.
+#
+# One tree instead of three (an optimised one, a sanitizer one and a fuzz
+# one) is what keeps the whole run within an hour on two cores: compiling,
+# mostly the parsing of headers, is most of its time. Line tables are all the
+# sanitizers' reports need of the debug information.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -31,18 +37,18 @@ run_config() {
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
-run_config build/release -DCMAKE_BUILD_TYPE=RelWithDebInfo
+tree=build/sanitize
 # Mesa's software rasteriser draws on the calling thread here: its worker
 # threads, still winding down at exit, can crash LeakSanitizer's tracer.
-LP_NUM_THREADS=0 run_config build/asan -DCMAKE_BUILD_TYPE=Debug -DTARNWICK_SANITIZE=ON -DTARNWICK_BUILD_BENCH=OFF
+CC=clang CXX=clang++ LP_NUM_THREADS=0 run_config "$tree" -DCMAKE_BUILD_TYPE=Debug \
+  -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
+  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_BENCH=OFF
 
-# Fuzzing: new inputs go to build/fuzz/corpus, crashes to build/fuzz/artifacts;
+# Fuzzing: new inputs go to $tree/fuzz/corpus, crashes to $tree/fuzz/artifacts;
 # the committed seeds in tests/fuzz/corpus are only read.
-CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_BENCH=OFF
-cmake --build build/fuzz -j "$jobs" --target fuzzers
-mkdir -p build/fuzz/artifacts
-rm -rf build/fuzz/logs && mkdir -p build/fuzz/logs
+fuzz=$tree/fuzz
+mkdir -p "$fuzz/artifacts"
+rm -rf "$fuzz/logs" && mkdir -p "$fuzz/logs"
 
 # The targets run side by side, at most one a core; a failing one leaves a
 # ".failed" mark beside its log, and the run fails once every target ended.
@@ -58,14 +64,14 @@ fuzz_share=$((fuzz_wall * jobs / fuzz_shares))
 run_fuzzer() {
   local target=$1 seeds=$2 seconds=$fuzz_share
   [ "$target" = game_blob_fuzzer ] && seconds=$((2 * fuzz_share))
-  mkdir -p "build/fuzz/corpus/$target"
-  if "build/fuzz/tests/fuzz/$target" -max_total_time=$seconds -close_fd_mask=1 \
-      -artifact_prefix=build/fuzz/artifacts/ "build/fuzz/corpus/$target" "$seeds" \
-      >"build/fuzz/logs/$target.log" 2>&1; then
+  mkdir -p "$fuzz/corpus/$target"
+  if "$tree/tests/fuzz/$target" -max_total_time=$seconds -close_fd_mask=1 \
+      -artifact_prefix="$fuzz/artifacts/" "$fuzz/corpus/$target" "$seeds" \
+      >"$fuzz/logs/$target.log" 2>&1; then
     echo "$target: clean for $seconds s"
   else
-    touch "build/fuzz/logs/$target.failed"
-    cat "build/fuzz/logs/$target.log"
+    touch "$fuzz/logs/$target.failed"
+    cat "$fuzz/logs/$target.log"
     echo "$target: FAILED"
   fi
 }
@@ -77,6 +83,6 @@ for seeds in tests/fuzz/corpus/*/; do
   run_fuzzer "$(basename "$seeds")" "$seeds" &
 done
 wait
-if compgen -G "build/fuzz/logs/*.failed" >/dev/null; then
+if compgen -G "$fuzz/logs/*.failed" >/dev/null; then
   exit 1
 fi

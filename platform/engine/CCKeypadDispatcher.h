@@ -9,7 +9,9 @@
 
 namespace cocos2d {
 
-enum ccKeypadMSGType {
+// Of a fixed type, so that a message of a kind this build does not know is a
+// value the dispatcher can look at and ignore.
+enum ccKeypadMSGType : int {
     kTypeBackClicked = 1,
     kTypeMenuClicked,
 };

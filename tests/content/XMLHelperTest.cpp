@@ -231,7 +231,9 @@ TEST_F(XmlTextTest, NestingIsCountedWhateverTheNamesBytes) {
         {"c attribute-name.0123456789abcdef='x' other.attribute.name.long=\"y\"", "c"},
         {"d  \t", "d\n "},
     };
-    for (const auto& [open, close] : tags) {
+    for (const auto& tag : tags) {
+        const char* const open = tag[0];
+        const char* const close = tag[1];
         const auto document = [&](int depth) {
             std::string text;
             for (int i = 0; i < depth; ++i)

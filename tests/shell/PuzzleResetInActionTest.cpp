@@ -9,8 +9,8 @@
 #include "content/settings/PuzzleCategory.h"
 #include "puzzle/PuzzleScriptRuntime.h"
 
+#include <cstring>
 #include <fstream>
-#include <regex>
 #include <sstream>
 
 namespace {
@@ -23,8 +23,14 @@ protected:
         std::ifstream file(std::string(TARNWICK_SOURCE_DIR) + "/data/Puzzles/TutorialBasics.xml");
         std::stringstream text;
         text << file.rdbuf();
-        const std::string puzzleText = std::regex_replace(
-            text.str(), std::regex(R"(<script>[\s\S]*</script>)"), "<script>" + script + "</script>");
+        // The script runs from its first opening tag to its last closing one.
+        std::string puzzleText = text.str();
+        const size_t open = puzzleText.find("<script>");
+        const size_t close = puzzleText.rfind("</script>");
+        ASSERT_NE(open, std::string::npos);
+        ASSERT_NE(close, std::string::npos);
+        puzzleText.replace(open, close + std::strlen("</script>") - open,
+                           "<script>" + script + "</script>");
         XMLHelper& holder = *mHolders.emplace_back(std::make_unique<XMLHelper>());
         holder.setText(puzzleText);
         XmlNode* root = nullptr;

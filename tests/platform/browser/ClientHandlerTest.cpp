@@ -267,20 +267,25 @@ TEST_F(ClientHandlerTest, ACallBeyondTheRoadsBoundsIsRefusedBeforeItIsRead) {
             value = nlohmann::json::array({value});
         return value;
     };
+    const auto array = nlohmann::json::array;
+    const auto object = nlohmann::json::object;
     const struct {
         const char* name;
         nlohmann::json arguments;
         bool accepted;
     } cases[] = {
-        {"the longest text", {text(kBridgeMaxTextArgument)}, true},
-        {"a longer text", {text(kBridgeMaxTextArgument + 1)}, false},
-        {"a megabyte", {text(1 << 20)}, false},
+        // Each list of arguments is spelled as an array: braces around one
+        // value copy it under one compiler and wrap it under another.
+        {"the longest text", array({text(kBridgeMaxTextArgument)}), true},
+        {"a longer text", array({text(kBridgeMaxTextArgument + 1)}), false},
+        {"a megabyte", array({text(1 << 20)}), false},
         {"the most arguments", nlohmann::json(std::vector<int>(kBridgeMaxArguments, 1)), true},
         {"one more", nlohmann::json(std::vector<int>(kBridgeMaxArguments + 1, 1)), false},
-        {"the deepest value", {nested(kBridgeMaxNesting - 1)}, true},
-        {"a deeper one", {nested(kBridgeMaxNesting)}, false},
-        {"deep inside an object", {{{"a", nested(kBridgeMaxNesting)}}}, false},
-        {"a long text as a key", {{{std::string(kBridgeMaxTextArgument + 1, 'k'), 1}}}, true},
+        {"the deepest value", array({nested(kBridgeMaxNesting - 1)}), true},
+        {"a deeper one", array({nested(kBridgeMaxNesting)}), false},
+        {"deep inside an object", array({object({{"a", nested(kBridgeMaxNesting)}})}), false},
+        {"a long text as a key",
+         array({object({{std::string(kBridgeMaxTextArgument + 1, 'k'), 1}})}), true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

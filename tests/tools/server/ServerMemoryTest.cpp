@@ -63,6 +63,12 @@ TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
     // against 6 MB without it), still far below that.
 #if defined(__SANITIZE_ADDRESS__)
     constexpr long cGrowthKib = 128 * 1024;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    constexpr long cGrowthKib = 128 * 1024;
+#else
+    constexpr long cGrowthKib = 48 * 1024;
+#endif
 #else
     constexpr long cGrowthKib = 48 * 1024;
 #endif
