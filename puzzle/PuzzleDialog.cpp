@@ -1,6 +1,7 @@
 #include "puzzle/PuzzleDialog.h"
 
 #include "puzzle/PuzzleScriptNode.h"
+#include "rules/seams/GameSceneInterface.h"
 
 #include "content/FontNames.h"
 #include "content/LocalizedStrings.h"
@@ -14,6 +15,8 @@
 #include "platform/engine/CCSpawn.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
+
+#include <algorithm>
 
 using namespace cocos2d;
 
@@ -62,8 +65,11 @@ bool PuzzleDialog::load(const PuzzleResultNode* node, CCNode* parent) {
     parent->addChild(mBubble);
     const CCSize size = mBubble->getContentSize();
     const CCSize window = CCDirector::sharedDirector()->getWinSize();
+    // A bubble at the top stands below the players' banners.
+    const float top =
+        gGameScene != nullptr ? std::min(window.height, gGameScene->topBandBottom()) : window.height;
     const float x[] = {size.width / 2, window.width / 2, window.width - size.width / 2};
-    const float y[] = {window.height - size.height / 2, window.height / 2, size.height / 2};
+    const float y[] = {top - size.height / 2, window.height / 2, size.height / 2};
     mRestingPosition = CCPoint(x[mHAlign], y[mVAlign]);
 
     if (mShowTapIcon) {

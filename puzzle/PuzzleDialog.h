@@ -32,7 +32,8 @@ public:
     virtual ~PuzzleDialog();
 
     // Reads the node and builds the transparent bubble as a child of parent
-    // at its resting place; false for a null node or parent, or a background
+    // at its resting place (a bubble at the top below the shown scene's
+    // banners); false for a null node or parent, or a background
     // image that does not load.
     virtual bool load(const PuzzleResultNode* node, cocos2d::CCNode* parent);
     // Rises from 100 below its place at half size into place, full size and

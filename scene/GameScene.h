@@ -269,6 +269,8 @@ public:
     void showPendingHealthText(cocos2d::CCNode* scene, void* banner);
     void refreshPlayerHealth();
     void hideTurnMarkers() override;
+    // The bottom of the banners and the VS badge.
+    float topBandBottom() override;
     void refreshCrystalDebuffs(float delay);
     // Which of Submit, Rematch and Next Game show, and their overlays'
     // pulses; untouched while a tutorial hides Submit.

@@ -53,6 +53,13 @@ int32_t gGamesViewed = 0;
 // The action that changes a banner's text when its hit lands.
 constexpr int cHealthTextTag = 0x4854;
 
+// The banners' rows, from the scene's top: the health bar (its top 4 below
+// the edge, as tall as its art), the health number on the bar, and the
+// player's name under the bar.
+constexpr float cBarTop = 4.0f;
+constexpr float cBarHeight = 12.0f;
+constexpr float cNameHeight = 16.0f;
+
 // The crossover civ's class avatars: a player of that civ showing one of
 // them gets the civ's vanity layer on its units.
 constexpr const char* cCrossoverClassAvatars[] = {"KX4_Knight", "KX4_Archer",  "KX4_Mage",
@@ -226,7 +233,8 @@ void GameScene::buildPlayerBanner() {
             s == 0 ? cocos2d::CCTextAlignmentLeft : cocos2d::CCTextAlignmentRight,
             getDetailsFontName(), 16.0f, 8.0f, &nameShadow);
         name->retain();
-        name->setPosition(s == 0 ? CCPoint(w / 2 - 105, h - 20) : CCPoint(w / 2 + 106, h - 20));
+        const float nameY = h - cBarTop - cBarHeight - cNameHeight / 2;
+        name->setPosition(s == 0 ? CCPoint(w / 2 - 105, nameY) : CCPoint(w / 2 + 106, nameY));
         name->setAnchorPoint(s == 0 ? CCPoint(0, 0.5f) : CCPoint(1, 0.5f));
         addChild(name, 6);
         (local ? mLocalNameLabel : mOpponentNameLabel) = name;
@@ -238,12 +246,13 @@ void GameScene::buildPlayerBanner() {
             cocos2d::CCLabelTTF::labelWithString("100%", getHeaderFontName(), 22.0f, &healthShadow);
         text->retain();
         text->setColor(cocos2d::ccc3(240, 240, 240));
-        // Centred 8 below the top, scaled down when taller than that room:
-        // above the names and not cut off by the scene's edge.
+        // On the bar's inner end, clear of the VS badge, scaled down to the
+        // bar's height: the name below keeps its row.
         const float height = text->getContentSize().height;
-        if (height > 16.0f)
-            text->setScale(16.0f / height);
-        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, h - 8) : CCPoint(w / 2 + 28, h - 8));
+        if (height > cBarHeight)
+            text->setScale(cBarHeight / height);
+        const float textY = h - cBarTop - cBarHeight / 2;
+        text->setPosition(s == 0 ? CCPoint(w / 2 - 25, textY) : CCPoint(w / 2 + 28, textY));
         text->setAnchorPoint(s == 0 ? CCPoint(1, 0.5f) : CCPoint(0, 0.5f));
         text->setOpacity(0);
         addChild(text, 8);
@@ -256,7 +265,8 @@ void GameScene::buildPlayerBanner() {
         auto* bar = new HealthBar();
         bar->init(barTexture, s == 0 ? CCPoint(0, 1) : CCPoint(1, 1), s == 0 ? 2 : 3);
         bar->mShowAlways = true;
-        bar->setPosition(s == 0 ? CCPoint(w / 2 - 107, h - 4) : CCPoint(w / 2 + 108, h - 4));
+        bar->setPosition(s == 0 ? CCPoint(w / 2 - 107, h - cBarTop)
+                                : CCPoint(w / 2 + 108, h - cBarTop));
         addChild(bar, 7);
         (local ? mLocalHealthBar : mOpponentHealthBar) = bar;
     }

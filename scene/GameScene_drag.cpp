@@ -68,7 +68,7 @@ void GameScene::showDragTooltip() {
     auto* layer = new TooltipLayer(view, false);
     layer->setAnchorPoint(CCPoint(0, 1));
     addChild(layer, cDragTooltipZOrder);
-    layer->retain(); // the scene's own reference, beside the layer's
+    layer->retain(); // the scene's own reference, beside the child list's
     mDragTooltip = layer;
 
     const CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();

@@ -25,6 +25,7 @@
 #include "platform/render/CCTexture2D.h"
 #include "platform/render/CCTextureCache.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using cocos2d::CCLabelBMFont;
@@ -233,6 +234,14 @@ void GameScene::buildBanners(float w, float h) {
     mVsBadge = retainedSprite("VsBadge.png");
     mVsBadge->setPosition(CCPoint(w * 0.5f, h - 16.0f));
     addChild(mVsBadge, 6);
+}
+
+float GameScene::topBandBottom() {
+    float bottom = GameSceneInterface::topBandBottom();
+    for (CCSprite* part : {mLocalBanner, mOpponentBanner, mVsBadge})
+        if (part != nullptr)
+            bottom = std::min(bottom, part->boundingBox().origin.y);
+    return bottom;
 }
 
 void GameScene::buildFlyouts() {

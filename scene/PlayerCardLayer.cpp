@@ -96,6 +96,7 @@ Button* addButton(CCNode* parent, const char* normal, const char* pressed, const
 } // namespace
 
 PlayerCardLayer::PlayerCardLayer(const PlayerRecord& record) : mPlayerName(record.mName) {
+    autorelease(); // the scene it is added to owns it
     init();
     const CCSize win = CCDirector::sharedDirector()->getWinSize();
     const float w = win.width;
@@ -205,11 +206,6 @@ PlayerCardLayer::~PlayerCardLayer() {
 
 void PlayerCardLayer::onEnter() {
     enterWithTouches(this, this, 0);
-    // From now on the scene owns the card.
-    if (!mOwnReferenceDropped) {
-        mOwnReferenceDropped = true;
-        release();
-    }
 }
 
 void PlayerCardLayer::onExit() {

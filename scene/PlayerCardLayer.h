@@ -7,8 +7,8 @@
 //
 // The player shown is the game's current player for the local record, the
 // other seat otherwise. Created with new and added to the game scene at z
-// 10000 (GameScene::openPlayerCard); on entering, the card drops that first
-// reference, so the scene owns it and removing it frees it. Every touch
+// 10000 (GameScene::openPlayerCard), never released by its creator: the
+// scene owns it, so removing it frees it (ModalTouch.h). Every touch
 // outside its two buttons is swallowed; the cancel button dismisses it, the
 // civ button leaves it open. Main thread only.
 
@@ -71,5 +71,4 @@ private:
     Button* mCivButton = nullptr;
     cocos2d::CCLabelBMFont* mReinforcements = nullptr;
     cocos2d::CCLabelBMFont* mRound = nullptr;
-    bool mOwnReferenceDropped = false;
 };

@@ -49,6 +49,7 @@ GameScene* boardScene() {
 } // namespace
 
 SettingsLayer::SettingsLayer() {
+    autorelease(); // the scene it is added to owns it
     initWithColor(ccc4(255, 255, 255, 255));
     setBlendFunc(ccBlendFunc{kCCBlendZero, kCCBlendOne});
 
@@ -125,7 +126,7 @@ void SettingsLayer::onEnter() {
 }
 
 void SettingsLayer::onExit() {
-    exitModal(this, this, mReleased);
+    exitWithTouches(this, this);
 }
 
 bool SettingsLayer::ccTouchBegan(CCTouch* /*touch*/, CCEvent* /*event*/) {

@@ -9,9 +9,8 @@
 // The layer itself is an invisible full-window colour quad (its blend
 // leaves the screen unchanged) that swallows every touch at priority 0; the
 // menu registers ahead of it, so only its items answer. Created with new and
-// added to the game scene at z 10000, never released by its creator: it
-// drops that reference when it leaves the scene, so removing it frees it
-// (ModalTouch.h). Resign, Delete and Rematch remove the layer before the
+// added to the game scene at z 10000, never released by its creator: the
+// scene owns it, so removing it frees it (ModalTouch.h). Resign, Delete and Rematch remove the layer before the
 // scene's operation runs; Replay and Close fade it out first. Main thread
 // only.
 
@@ -69,6 +68,5 @@ private:
     cocos2d::CCLabelTTF* mPartialUndoLabel = nullptr; // retained
     cocos2d::CCSprite* mFade = nullptr;               // retained
     cocos2d::CCMenu* mMenu = nullptr;                 // a child
-    bool mReleased = false;
     bool mClosing = false;
 };

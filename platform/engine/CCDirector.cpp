@@ -129,8 +129,9 @@ void CCDirector::replaceScene(CCScene* scene) {
         return;
     }
     scene->retain();
-    mScenes.back()->release();
+    CCScene* replaced = mScenes.back();
     mScenes.back() = scene;
+    dropUnshown(replaced);
     mSceneChangePending = true;
 }
 
@@ -145,9 +146,18 @@ void CCDirector::pushScene(CCScene* scene) {
 void CCDirector::popScene() {
     if (mScenes.empty())
         return;
-    mScenes.back()->release();
+    CCScene* popped = mScenes.back();
     mScenes.pop_back();
+    dropUnshown(popped);
     mSceneChangePending = true;
+}
+
+void CCDirector::dropUnshown(CCScene* scene) {
+    // A scene let go of before it ever ran stops its actions and timers,
+    // which hold its nodes; the running one is cleaned up as it exits.
+    if (scene != mRunningScene && std::find(mScenes.begin(), mScenes.end(), scene) == mScenes.end())
+        scene->cleanup();
+    scene->release();
 }
 
 void CCDirector::applySceneChange() {

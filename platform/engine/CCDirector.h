@@ -60,6 +60,8 @@ public:
     void resume();
     bool isPaused() const { return mPaused; }
 
+    // Scene changes apply at the next frame. A scene replaced or popped
+    // before it ever ran is cleaned up as it is let go of.
     void runWithScene(CCScene* scene);
     void replaceScene(CCScene* scene);
     void pushScene(CCScene* scene);
@@ -118,6 +120,9 @@ private:
 
     void applySceneChange();
     void dropScenes();
+    // Releases a scene taken off the stack, cleaning it up first when it is
+    // neither running nor still on the stack.
+    void dropUnshown(CCScene* scene);
 
     CCScheduler* mScheduler;
     CCActionManager* mActionManager;

@@ -1,7 +1,13 @@
 #include "rules/seams/GameSceneInterface.h"
 
+#include "platform/engine/CCDirector.h"
+
 GameSceneInterface* gGameScene = nullptr;
 
 GameSceneInterface::~GameSceneInterface() = default;
 
 void GameSceneInterface::hideTurnMarkers() {}
+
+float GameSceneInterface::topBandBottom() {
+    return cocos2d::CCDirector::sharedDirector()->getWinSize().height;
+}

@@ -86,6 +86,10 @@ public:
     virtual void updateDrag(float x, float y, TooltipProtocol* nearestTarget, bool buttonDown) = 0;
     // Hides the two turn-marker labels of the banners; nothing here.
     virtual void hideTurnMarkers();
+    // The lowest edge, in the scene node's space, of what the scene shows
+    // along its top (the players' banners), which bubbles placed at the top
+    // stay below; the window's top edge here.
+    virtual float topBandBottom();
 };
 
 // The scene of the game being shown; null outside a game.

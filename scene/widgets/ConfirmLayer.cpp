@@ -68,6 +68,7 @@ template <class T> void dropChild(T*& node) {
 ConfirmLayer::ConfirmLayer(const char* message, SEL_MenuHandler callback, CCObject* target,
                            const char* okLabel, const char* okSound, const char* cancelSound)
     : mCallback(callback), mTarget(target) {
+    autorelease(); // the parent it is added to owns it
     init();
     const CCSize win = CCDirector::sharedDirector()->getWinSize();
     const float w = win.width;
@@ -151,7 +152,7 @@ void ConfirmLayer::onEnter() {
 }
 
 void ConfirmLayer::onExit() {
-    exitModal(this, this, mReleased);
+    exitWithTouches(this, this);
 }
 
 void ConfirmLayer::appear(CCNode* node, bool delayed, uint8_t opacity) {

@@ -68,7 +68,4 @@ protected:
     cocos2d::SEL_MenuHandler mCallback = nullptr;
     cocos2d::CCObject* mTarget = nullptr;         // not retained
     cocos2d::CCLabelTTF* mMessageLabel = nullptr; // retained
-
-private:
-    bool mReleased = false;
 };

@@ -39,6 +39,7 @@ CCNode* makeText(const char* message) {
 } // namespace
 
 MessageLayer::MessageLayer(const char* message) {
+    autorelease(); // the scene it is added to owns it
     initWithColor(ccColor4B{255, 255, 255, 255});
     setBlendFunc(ccBlendFunc{kCCBlendZero, kCCBlendOne});
     const CCSize size = getContentSize();
@@ -66,7 +67,7 @@ void MessageLayer::onEnter() {
 }
 
 void MessageLayer::onExit() {
-    exitModal(this, this, mReleased);
+    exitWithTouches(this, this);
 }
 
 bool MessageLayer::ccTouchBegan(CCTouch* /*touch*/, CCEvent* /*event*/) {

@@ -36,5 +36,4 @@ private:
 
     cocos2d::CCNode* mText = nullptr; // a child
     bool mDismissing = false;
-    bool mReleased = false;
 };

@@ -16,14 +16,6 @@ void exitWithTouches(CCNode* node, CCTouchDelegate* delegate) {
     node->CCNode::onExit();
 }
 
-void exitModal(CCNode* node, CCTouchDelegate* delegate, bool& released) {
-    exitWithTouches(node, delegate);
-    if (!released) {
-        released = true;
-        node->release();
-    }
-}
-
 CCSprite* retainedFullScreenFade() {
     const CCSize win = CCDirector::sharedDirector()->getWinSize();
     CCSprite* fade = CCSprite::spriteWithFile("UI/FullScreenFade.png");

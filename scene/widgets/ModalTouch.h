@@ -5,8 +5,9 @@
 // delegate before the node's children enter (so a layer's own buttons,
 // registered after it at the same priority, are asked first), and removed
 // on leaving. A modal layer is created with new and never released by its
-// creator: it drops that reference itself the first time it leaves the
-// scene, so its removal frees it.
+// creator: its constructor hands that reference to the autorelease pool, so
+// the parent it is added to owns it, and its removal, or the end of a
+// parent that never showed it, frees it.
 
 #include "platform/engine/CCNode.h"
 
@@ -19,9 +20,6 @@ class CCSprite;
 void enterWithTouches(cocos2d::CCNode* node, cocos2d::CCTouchDelegate* delegate, int priority);
 // Removes the delegate, then runs the engine's CCNode::onExit on the node.
 void exitWithTouches(cocos2d::CCNode* node, cocos2d::CCTouchDelegate* delegate);
-// exitWithTouches, then releases the node once in its life (the flag
-// remembers it).
-void exitModal(cocos2d::CCNode* node, cocos2d::CCTouchDelegate* delegate, bool& released);
 
 // The modal layers' fade: "UI/FullScreenFade.png" centred on the window and
 // stretched to 1.05 times its size; retained once for the caller.

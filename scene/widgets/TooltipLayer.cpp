@@ -28,6 +28,7 @@ CCActionInterval* easedOut(CCActionInterval* action) {
 
 TooltipLayer::TooltipLayer(TooltipProtocol* owner, bool isPopup)
     : mOwner(owner), mIsPopup(isPopup) {
+    autorelease(); // the parent it is added to owns it
     init();
     const CCSize win = CCDirector::sharedDirector()->getWinSize();
     mBackground = CCSprite::spriteWithFile("HelpTooltip_BG.png");
@@ -76,10 +77,6 @@ void TooltipLayer::onExit() {
         exitWithTouches(this, this);
     else
         CCLayer::onExit();
-    if (!mOwnReferenceDropped) {
-        mOwnReferenceDropped = true;
-        release();
-    }
 }
 
 bool TooltipLayer::ccTouchBegan(CCTouch* /*touch*/, CCEvent* /*event*/) {

@@ -8,8 +8,8 @@
 // -20, swallowing): the first tap closes it. The panel form is a plain panel
 // anchored at its top left, which the game scene shows while a tile is
 // dragged. Either form is created with new and added to a parent by its
-// creator, never released by it: the layer drops its own reference when it
-// leaves the scene, so close() (or any removal) frees it.
+// creator, never released by it: the parent owns it (ModalTouch.h), so
+// close() (or any removal) frees it.
 
 #include "platform/engine/CCLayer.h"
 
@@ -50,5 +50,4 @@ private:
     TooltipProtocol* mOwner = nullptr;        // not retained
     bool mIsPopup = false;
     bool mClosing = false;
-    bool mOwnReferenceDropped = false;
 };

@@ -48,9 +48,11 @@ TEST_F(PuzzleDialogTest, BubblesStandWhereTheirAlignmentSays) {
     struct Case {
         const char* attributes;
         float x; // in bubble widths from the left edge; < 0 from the right edge
-        float y; // in bubble heights from the bottom; < 0 from the top
+        float y; // in bubble heights from the bottom; < 0 from the banners' bottom
     };
     const CCSize window = director()->getWinSize();
+    const float top = mBoardScene->topBandBottom();
+    EXPECT_LT(top, window.height);
     const Case cases[] = {
         {R"(hAlign="Right" vAlign="Top")", -0.5f, -0.5f},
         {R"(hAlign="Left" vAlign="Bottom")", 0.5f, 0.5f},
@@ -68,8 +70,12 @@ TEST_F(PuzzleDialogTest, BubblesStandWhereTheirAlignmentSays) {
                                   : window.width + c.x * cBubbleWidth;
         const float y = c.y == 0  ? window.height / 2
                         : c.y > 0 ? c.y * cBubbleHeight
-                                  : window.height + c.y * cBubbleHeight;
+                                  : top + c.y * cBubbleHeight;
         EXPECT_EQ(bubble->getPosition(), CCPoint(x, y));
+        const CCRect box = bubble->boundingBox();
+        for (CCSprite* banner :
+             {mBoardScene->mLocalBanner, mBoardScene->mOpponentBanner, mBoardScene->mVsBadge})
+            EXPECT_LE(box.origin.y + box.size.height, banner->boundingBox().origin.y);
         EXPECT_EQ(bubble->getOpacity(), 255);
         EXPECT_FLOAT_EQ(bubble->getScale(), 1.0f);
         mBoardScene->setGame(nullptr);

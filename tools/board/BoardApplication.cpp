@@ -66,6 +66,13 @@ BoardApplication::~BoardApplication() {
     setShellServices(nullptr);
 }
 
+bool BoardApplication::setLayoutMode(int32_t mode) {
+    if (mode < 0 || mode >= int32_t(cLayouts.size()))
+        return false;
+    mLayout = cLayouts[size_t(mode)];
+    return true;
+}
+
 bool BoardApplication::createViewAsChild(void* parentWindow, int width, int height) {
     mView = std::make_unique<CCEGLView>();
     if (!mView->CreateAsChild(parentWindow, width, height)) {
@@ -80,11 +87,11 @@ bool BoardApplication::applicationDidFinishLaunching() {
     CCDirector* director = CCDirector::sharedDirector();
     director->setOpenGLView(mView.get());
     // Before any sprite: the art's scale, its "-hd" twins and where it is.
-    director->setContentScaleFactor(2.0f);
-    director->setIsHighDefinition(true);
+    director->setContentScaleFactor(mLayout.scale);
+    director->setIsHighDefinition(mLayout.scale > 1.0f);
     CCFileUtils::setResourcePath(resolvePath("data").string());
-    setSceneDims(0, 0, cWidth, cHeight, cWidth, cHeight);
-    GameScene::setLayoutMode(2);
+    setSceneDims(0, 0, mLayout.width, mLayout.height, mLayout.width, mLayout.height);
+    GameScene::setLayoutMode(mLayout.mode);
     setSceneServices(&mServices);
     setShellServices(&mHotSeat);
     installPuzzleSceneSupport();

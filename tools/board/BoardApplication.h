@@ -1,8 +1,9 @@
 #pragma once
 
 // The board program's application, built as the shell's will be: runStart
-// makes the 1024 x 768 view, applicationDidFinishLaunching attaches it and
-// puts the scene's settings in place before any sprite. It then shows a
+// makes the view of the layout (the large one's 1024 x 768 unless another
+// was chosen), applicationDidFinishLaunching attaches it and puts the
+// scene's settings in place before any sprite. It then shows a
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
 // mode, GO (after the scene's confirmation) or N passes the turn to the
 // other player, Settings offers Resign. Each civ is dealt its own tiles.
@@ -32,12 +33,29 @@ public:
     static constexpr int cWidth = 1024;
     static constexpr int cHeight = 768;
 
+    // A layout of the game scene: its mode, the board's view in pixels and
+    // the art's scale ("-hd" art at 2).
+    struct Layout {
+        int32_t mode;
+        int width;
+        int height;
+        float scale;
+    };
+    // Small, medium and large, by mode.
+    static constexpr std::array<Layout, 3> cLayouts = {
+        {{0, 480, 320, 1.0f}, {1, 960, 640, 2.0f}, {2, cWidth, cHeight, 2.0f}}};
+
     // turns: self-played turns (random legal drops, as tarnwick-cli
     // selfplay plays them) before the game is shown, so that the board
     // shows a game under way.
     BoardApplication(int32_t seed, std::array<int32_t, 2> civs, int32_t turns = 0);
     // Ends the engine: the director with its scenes, then the window.
     ~BoardApplication() override;
+
+    // Chooses the layout of a mode (0 to 2) before runStart; false, and the
+    // layout kept, for any other mode.
+    bool setLayoutMode(int32_t mode);
+    const Layout& layout() const { return mLayout; }
 
     bool createViewAsChild(void* parentWindow, int width, int height) override;
     bool applicationDidFinishLaunching() override;
@@ -98,6 +116,7 @@ private:
     int32_t mSeed;
     std::array<int32_t, 2> mCivs;
     int32_t mTurns;
+    Layout mLayout = cLayouts[2];
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
     HotSeat mHotSeat{*this};

@@ -3,13 +3,14 @@
 // "vellix" (or with --root pointing at it).
 //
 // Usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N]
-//                       [--screenshot FILE [--frames N]]
+//                       [--layout small|medium|large] [--screenshot FILE [--frames N]]
 // The mouse drags tiles (or taps to lift and drop them), GO (after its
 // confirmation) or N passes the turn, even an empty one, Settings offers
 // Resign and, once the game is over, Rematch; F1 starts the tooltip mode and
 // Esc puts a lifted tile back or is Back; --help lists them. The end of the
 // game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is shown after N turns of
-// random legal drops (as tarnwick-cli selfplay plays them). With --screenshot
+// random legal drops (as tarnwick-cli selfplay plays them). --layout picks
+// the game scene's layout (large by default). With --screenshot
 // the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG
 // and exits.
@@ -36,7 +37,7 @@ using namespace cocos2d;
 
 constexpr const char* cUsage =
     "usage: tarnwick-board [--root DIR] [--seed N] [--civs CIV1 CIV2] [--turns N] "
-    "[--screenshot FILE [--frames N]]\n";
+    "[--layout small|medium|large] [--screenshot FILE [--frames N]]\n";
 
 int usage() {
     std::fputs(cUsage, stderr);
@@ -56,6 +57,8 @@ int help() {
                "  --seed N           the new game's seed (default 1)\n"
                "  --civs CIV1 CIV2   the two players' civs\n"
                "  --turns N          show the game after N self-played turns\n"
+               "  --layout L         the scene's layout: small (480 x 320), medium (960 x 640)\n"
+               "                     or large (1024 x 768, the default)\n"
                "  --screenshot FILE  render offscreen, write the last of --frames N frames "
                "(default 60) as a PNG and exit\n",
                stdout);
@@ -90,6 +93,7 @@ int main(int argc, char** argv) {
     int32_t turns = 0;
     std::string screenshot;
     std::string civNames[2];
+    int32_t layout = 2;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help" || arg == "-h")
@@ -102,7 +106,12 @@ int main(int argc, char** argv) {
             ++i;
         else if (arg == "--turns" && i + 1 < argc && numberArgument(argv[i + 1], turns))
             ++i;
-        else if (arg == "--screenshot" && i + 1 < argc)
+        else if (arg == "--layout" && i + 1 < argc) {
+            const std::string_view name = argv[++i];
+            layout = name == "small" ? 0 : name == "medium" ? 1 : name == "large" ? 2 : -1;
+            if (layout < 0)
+                return usage();
+        } else if (arg == "--screenshot" && i + 1 < argc)
             screenshot = argv[++i];
         else if (arg == "--civs" && i + 2 < argc) {
             civNames[0] = argv[++i];
@@ -131,7 +140,8 @@ int main(int argc, char** argv) {
     int status = 0;
     {
         BoardApplication app(seed, civs, turns);
-        if (!app.runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight))
+        app.setLayoutMode(layout);
+        if (!app.runStart(nullptr, app.layout().width, app.layout().height))
             status = 1;
         else if (!screenshot.empty())
             status = runScreenshot(app, frames, screenshot);

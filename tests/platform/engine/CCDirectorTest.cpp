@@ -39,6 +39,37 @@ TEST_F(DirectorTest, SceneChangesApplyAtTheNextFrame) {
                                          "c enter", "c exit", "c cleanup", "a enter"}));
 }
 
+TEST_F(DirectorTest, AScenePassedOverBeforeItRanLetsGoOfItsNodes) {
+    // A node given an action while its scene waits holds on through the
+    // action manager: the scene is cleaned up as it is let go of, so the
+    // node goes with it. Replaced before it ran, and pushed then popped.
+    for (bool replaced : {true, false}) {
+        SCOPED_TRACE(replaced ? "replaced" : "popped");
+        ProbeNode::destroyed = 0;
+        ProbeNode::events.clear();
+        director()->runWithScene(HookScene::make("a"));
+        tick(0);
+        CCScene* waiting = HookScene::make("b");
+        ProbeNode* probe = ProbeNode::node();
+        waiting->addChild(probe);
+        probe->runAction(CCMoveBy::actionWithDuration(1.0f, CCPoint(100, 0)));
+        if (replaced) {
+            director()->replaceScene(waiting);
+            director()->replaceScene(HookScene::make("c"));
+        } else {
+            director()->pushScene(waiting);
+            director()->popScene();
+        }
+        tick(0);
+        tick(0);
+        EXPECT_EQ(ProbeNode::destroyed, 1);
+        EXPECT_EQ(ProbeNode::events,
+                  (replaced ? Events{"a enter", "b cleanup", "a exit", "a cleanup", "c enter"}
+                            : Events{"a enter", "b cleanup"}));
+        director()->purgeDirector();
+    }
+}
+
 TEST_F(DirectorTest, PoppingTheOnlySceneLeavesTheDirectorRunningWithNoScene) {
     director()->runWithScene(HookScene::make("a"));
     tick(0);

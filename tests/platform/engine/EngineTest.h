@@ -1,10 +1,13 @@
 #pragma once
 
 // Shared fixture of the engine tests: a 960 x 640 pixel window at content
-// scale 1, a hand-stepped director, and a purge after each test so that
-// nothing outlives it (the leak checker sees every reference count). Probe
+// scale 1 with no board rectangle, a hand-stepped director, and a purge
+// after each test so that nothing outlives it (the leak checker sees every
+// reference count). The board rectangle a test gives the application is
+// taken back after it, as the director is. Probe
 // classes record what the engine does to them.
 
+#include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCLayer.h"
 #include "platform/engine/CCProtocols.h"
@@ -96,11 +99,18 @@ private:
 class EngineTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        clearSceneDims();
         director()->setWinSizeInPixels(cocos2d::CCSize(960, 640));
         ProbeNode::destroyed = 0;
         ProbeNode::events.clear();
     }
-    void TearDown() override { director()->purgeDirector(); }
+    void TearDown() override {
+        director()->purgeDirector();
+        clearSceneDims();
+    }
+
+    // No board rectangle: the scene's window is the whole view.
+    static void clearSceneDims() { cocos2d::CCApplication::setSceneDims(0, 0, 0, 0, 0, 0); }
 
     static cocos2d::CCDirector* director() { return cocos2d::CCDirector::sharedDirector(); }
 

@@ -190,16 +190,47 @@ TEST_F(MessageLayerTest, OnlyUseTtfPicksTheTrueTypeLabel) {
     EXPECT_EQ(font->getColor(), ccc3(0, 255, 255));
     EXPECT_EQ(font->getGlyphCount(), 2u);
     EXPECT_EQ(font->getPosition(), CCPoint(480, 320));
-    bitmap->release();
 
     BConfig::instance().defineById(cOptOnlyUseTTF);
     auto* ttf = new MessageLayer("Hi");
     auto* label = dynamic_cast<CCLabelTTF*>(ttf->getTextLabel());
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->getContentSize(), CCSize(480, 200));
-    ttf->release();
 
     auto* empty = new MessageLayer(nullptr);
     EXPECT_EQ(empty->getTextLabel(), nullptr);
-    empty->release();
+}
+
+namespace {
+
+// A modal layer that counts its destruction.
+template <class Base> class Counted : public Base {
+public:
+    using Base::Base;
+    ~Counted() override { ++gone; }
+    static inline int gone = 0;
+};
+
+} // namespace
+
+TEST_F(MessageLayerTest, ModalLayersOnASceneLetGoOfBeforeItShowedGoWithIt) {
+    // The scene a game opens on takes a notice or a question, and is
+    // passed over before the first frame shows it.
+    for (bool notice : {true, false}) {
+        SCOPED_TRACE(notice ? "a notice" : "a question");
+        Counted<MessageLayer>::gone = 0;
+        Counted<ConfirmLayer>::gone = 0;
+        CCScene* waiting = CCScene::node();
+        if (notice)
+            waiting->addChild(new Counted<MessageLayer>("Hi"), 10000);
+        else
+            waiting->addChild(
+                new Counted<ConfirmLayer>("Unspent!", nullptr, nullptr, "OK", nullptr, nullptr),
+                ConfirmLayer::cZOrder);
+        director()->pushScene(waiting);
+        director()->popScene();
+        run(0.1f);
+        EXPECT_EQ(Counted<MessageLayer>::gone + Counted<ConfirmLayer>::gone, 1);
+        EXPECT_EQ(director()->getRunningScene(), mScene);
+    }
 }

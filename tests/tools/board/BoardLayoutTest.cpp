@@ -1,8 +1,9 @@
 // What the board program shows stays inside its scene, as a player meets
 // it with the mouse: the chest's counter and the action-points circle in
 // the bottom corner, a rack tile lifted and carried to the window's edge,
-// a ranged unit's arrows, and the separator of its tooltip, which runs
-// below the range and movement lines.
+// a ranged unit's arrows, the separator of its tooltip, which runs below
+// the range and movement lines, and the banners' names and health numbers,
+// apart in every layout.
 
 #include "BoardPlaySupport.h"
 
@@ -246,3 +247,79 @@ TEST_F(BoardLayoutTest, RangeArrowsEndOnTheBoardAndTheTooltipSeparatorRunsBelowT
     mouse(SDL_MOUSEBUTTONUP, viewPoint(*tile));
     frames(30);
 }
+
+namespace {
+
+// The banners in each layout of the game scene (0 small, 1 medium, 2 large).
+class BoardBannerTest : public BoardLayoutTest, public ::testing::WithParamInterface<int32_t> {
+protected:
+    BoardBannerTest() { mLayoutMode = GetParam(); }
+
+    static bool overlap(const CCRect& a, const CCRect& b) {
+        return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width &&
+               a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+    }
+    static std::string text(const CCRect& box) {
+        return "(" + std::to_string(box.origin.x) + ", " + std::to_string(box.origin.y) + ") to (" +
+               std::to_string(box.origin.x + box.size.width) + ", " +
+               std::to_string(box.origin.y + box.size.height) + ")";
+    }
+    // An empty square of the board, where a press lifts nothing.
+    CCPoint emptySquare() const {
+        const GameBoard* board = game()->mGameBoard;
+        for (int32_t index = 0; index < board->getSlotCount(); ++index)
+            if (board->getEntityIdAtIndex(index) < 0)
+                return squarePoint(cGridGameBoard, 0,
+                                   GridSlot(index % board->getWidth(), index / board->getWidth()));
+        ADD_FAILURE() << "the board is full";
+        return CCPointZero;
+    }
+};
+
+} // namespace
+
+TEST_P(BoardBannerTest, TheHealthNumbersAndTheNamesKeepClearOfEachOther) {
+    frames(30);
+    // Held down on the board, the banners show the health numbers.
+    const CCPoint square = emptySquare();
+    mouse(SDL_MOUSEBUTTONDOWN, square);
+    frames(20);
+    GameScene* shown = scene();
+    ASSERT_NE(shown, nullptr);
+    const std::string layout = "layout " + std::to_string(GetParam());
+    const struct {
+        const char* side;
+        CCLabelTTF* name;
+        CCLabelTTF* health;
+        CCSprite* banner;
+    } sides[] = {{"your", shown->mLocalNameLabel, shown->mLocalHealthLabel, shown->mLocalBanner},
+                 {"the opponent's", shown->mOpponentNameLabel, shown->mOpponentHealthLabel,
+                  shown->mOpponentBanner}};
+    std::vector<CCRect> boxes;
+    for (const auto& side : sides) {
+        SCOPED_TRACE(std::string(side.side) + " banner, " + layout);
+        ASSERT_NE(side.name, nullptr);
+        ASSERT_NE(side.health, nullptr);
+        EXPECT_FALSE(std::string(side.health->getString()).empty());
+        EXPECT_EQ(side.health->getOpacity(), 255) << "the number shows while the press lasts";
+        const CCRect name = worldBox(side.name);
+        const CCRect health = worldBox(side.health);
+        EXPECT_FALSE(overlap(name, health))
+            << "the name at " << text(name) << ", the number at " << text(health);
+        EXPECT_TRUE(insideScene(health)) << "the number";
+        EXPECT_TRUE(insideScene(name)) << "the name";
+        boxes.push_back(name);
+        boxes.push_back(health);
+    }
+    // Neither side's texts reach into the other's.
+    for (size_t mine = 0; mine < 2; ++mine)
+        for (size_t theirs = 2; theirs < 4; ++theirs)
+            EXPECT_FALSE(overlap(boxes[mine], boxes[theirs])) << layout;
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-banners-layout-" +
+                                             std::to_string(GetParam()) + ".png"));
+    mouse(SDL_MOUSEBUTTONUP, square);
+    frames(20);
+    EXPECT_EQ(shown->mLocalHealthLabel->getOpacity(), 0) << "released, the numbers go";
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, BoardBannerTest, ::testing::Values(0, 1, 2));

@@ -87,7 +87,8 @@ protected:
         ASSERT_TRUE(loadGameData());
         mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, mTurns);
         mApp->setClock([this] { return mNow; });
-        ASSERT_TRUE(mApp->runStart(nullptr, BoardApplication::cWidth, BoardApplication::cHeight));
+        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
+        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
         frames(3);
     }
     void TearDown() override { mApp.reset(); }
@@ -223,4 +224,5 @@ protected:
     const char* mLanguage = "english";
     int32_t mSeed = 1;
     int32_t mTurns = 0;
+    int32_t mLayoutMode = 2; // the board program's own, large
 };
