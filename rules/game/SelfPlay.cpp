@@ -179,6 +179,36 @@ std::vector<SelfPlay::Drop> SelfPlay::crystalAttacks(Game& game) {
     return attacks;
 }
 
+SelfPlay::ReplyOutcome SelfPlay::winAfterReply(const std::vector<uint8_t>& blob,
+                                               int32_t turnCount, const Drop* reply,
+                                               int32_t taunt) {
+    std::vector<uint8_t> next;
+    {
+        OpenedTurn opened(blob, 1, turnCount);
+        Game* game = opened.game();
+        if (game == nullptr)
+            return ReplyOutcome::NoWin;
+        // A drop the game refuses is one a player cannot make.
+        if (reply != nullptr &&
+            !game->dropEntity(reply->mEntityId, reply->mGridType, GridSlot(reply->mX, reply->mY)))
+            return ReplyOutcome::Refused;
+        if (!game->finishTurn(taunt) || game->mGameOver)
+            return ReplyOutcome::NoWin;
+        next = game->saveToBuffer();
+    }
+    OpenedTurn opened(next, 0, turnCount + 1);
+    Game* game = opened.game();
+    const std::vector<Drop> attacks =
+        game != nullptr ? crystalAttacks(*game) : std::vector<Drop>();
+    if (attacks.empty())
+        return ReplyOutcome::NoWin;
+    const Drop& attack = attacks.front();
+    return game->dropEntity(attack.mEntityId, attack.mGridType, GridSlot(attack.mX, attack.mY)) &&
+                   game->getWinner(nullptr) == 0
+               ? ReplyOutcome::Win
+               : ReplyOutcome::NoWin;
+}
+
 bool SelfPlay::endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnCount) {
     std::vector<Drop> replies;
     {
@@ -188,34 +218,14 @@ bool SelfPlay::endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnC
             return false;
         replies = legalDrops(*game);
     }
-    if (replies.empty())
+    // A first, cheap look (most turns end here): the win after a turn
+    // passed without a drop.
+    if (replies.empty() || winAfterReply(blob, turnCount, nullptr, 0) != ReplyOutcome::Win)
         return false;
     for (const Drop& reply : replies)
-        for (const int32_t taunt : {0, 1}) {
-            std::vector<uint8_t> next;
-            {
-                OpenedTurn opened(blob, 1, turnCount);
-                Game* game = opened.game();
-                // A drop the game refuses is one a player cannot make.
-                if (game == nullptr ||
-                    !game->dropEntity(reply.mEntityId, reply.mGridType, GridSlot(reply.mX, reply.mY)))
-                    continue;
-                if (!game->finishTurn(taunt) || game->mGameOver)
-                    return false;
-                next = game->saveToBuffer();
-            }
-            OpenedTurn opened(next, 0, turnCount + 1);
-            Game* game = opened.game();
-            if (game == nullptr)
+        for (const int32_t taunt : {0, 1})
+            if (winAfterReply(blob, turnCount, &reply, taunt) == ReplyOutcome::NoWin)
                 return false;
-            const std::vector<Drop> attacks = crystalAttacks(*game);
-            if (attacks.empty())
-                return false;
-            const Drop& attack = attacks.front();
-            if (!game->dropEntity(attack.mEntityId, attack.mGridType, GridSlot(attack.mX, attack.mY)) ||
-                game->getWinner(nullptr) != 0)
-                return false;
-        }
     return true;
 }
 

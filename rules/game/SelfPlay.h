@@ -154,6 +154,11 @@ private:
     // Whether blob (player 1 to move at turnCount) is an ending findEnding
     // looks for.
     static bool endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnCount);
+    // What player 0's first crystal attack does once player 1 made reply
+    // (none: no drop) on blob and ended its turn, taunting or not.
+    enum class ReplyOutcome { Win, NoWin, Refused };
+    static ReplyOutcome winAfterReply(const std::vector<uint8_t>& blob, int32_t turnCount,
+                                      const Drop* reply, int32_t taunt);
 
     SelfPlayOptions mOptions;
     RNG mRng;
