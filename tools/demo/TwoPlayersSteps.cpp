@@ -715,10 +715,9 @@ void addDemoEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                      "demo destroyed Ann's crystals");
 }
 
-// Ann's side: demo's last turn replayed, one turn of hers, then demo's
-// winning turn replayed on her board, which shows her defeat; the game
-// lost in the server's tables and finished in her list.
-void addAnnEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+// Ann's turn in the ending game (while demo plays on in the other): demo's
+// last turn replayed, one drop of hers and GO.
+void addAnnEndingTurnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     addOpenEndingSteps(script, road);
     script.add("ending-before.png", shotStep(road, "ending-before.png"));
     script.add("a tile dragged", dragStep());
@@ -729,6 +728,11 @@ void addAnnEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                    return row.starts_with(std::to_string(road->endingTurns + 1) + "|demo|");
                }));
     script.add("ending-turn.png", shotStep(road, "ending-turn.png"));
+}
+
+// Ann's end: demo's winning turn replayed on her board, which shows her
+// defeat; the game lost in the server's tables and finished in her list.
+void addAnnDefeatSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     script.add("demo's winning turn in the server's tables",
                tableStep(road, endingOf(road),
                          [road](const std::string& row) {
@@ -736,6 +740,9 @@ void addAnnEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                                                     "|Ann|1|inactive|won|");
                          }),
                cOtherWaitMs);
+    // Opened again (the list may not have heard of the win yet: Reload
+    // fetches it).
+    addOpenEndingSteps(script, road);
     addReloadSteps(script, road->page, [road] { return road->ending; });
     // Opened, her loss is seen: the program settles it with the service.
     script.add("the loss seen in the server's tables",
@@ -863,6 +870,8 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     addChatLineSteps(script, road, cAnnLine,
                      std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine, 2);
     script.add("ann-chat.png", shotStep(road, "ann-chat.png"));
+    // While demo plays its third turn, her turn in the game near its end.
+    addAnnEndingTurnSteps(script, road);
     // Demo has played again (so that its run has her turn) and declined her
     // invitation: the game is over for her, she opens it and deletes it
     // while it shows.
@@ -896,7 +905,7 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                    return row.starts_with("deleted|");
                }));
     script.add("ann-deleted.png", shotStep(road, "ann-deleted.png"));
-    addAnnEndingSteps(script, road);
+    addAnnDefeatSteps(script, road);
     script.add("Ann's report", [] {
         report("Ann's road is done");
         return State::Done;
