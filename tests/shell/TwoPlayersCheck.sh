@@ -29,7 +29,7 @@ stop() {
 trap stop EXIT
 
 # The seed: the two accounts, and the game near its end.
-if ! "$cli" --root "$root" endgame 1000 humans orcs demo Ann >"$work/ending.xml" 2>"$work/ending.log"; then
+if ! "$cli" --root "$root" endgame 18 orcs humans demo Ann >"$work/ending.xml" 2>"$work/ending.log"; then
   cat "$work/ending.log" >&2
   echo "tarnwick-cli endgame found no game near its end" >&2
   exit 1

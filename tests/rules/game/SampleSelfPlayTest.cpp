@@ -122,10 +122,10 @@ TEST_F(SampleSelfPlayTest, AnEndingLeavesTheFirstCrystalAttackAfterTheReplyTheWi
     // Not every game comes to such a moment: the first of a few seeds that
     // does, as tarnwick-cli endgame looks for it.
     SelfPlayOptions options;
-    options.mCivs = {SettingsManager::instance().civForName("humans")->mId,
-                     SettingsManager::instance().civForName("orcs")->mId};
+    options.mCivs = {SettingsManager::instance().civForName("orcs")->mId,
+                     SettingsManager::instance().civForName("humans")->mId};
     SelfPlayEnding ending;
-    for (options.mSeed = 1000; options.mSeed < 1010 && ending.mBlob.empty(); ++options.mSeed)
+    for (options.mSeed = 18; options.mSeed < 28 && ending.mBlob.empty(); ++options.mSeed)
         ending = SelfPlay(options).findEnding();
     ASSERT_FALSE(ending.mBlob.empty());
     ASSERT_EQ(ending.mTurnCount % 2, 0) << "player 1 to move";
