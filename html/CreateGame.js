@@ -63,7 +63,7 @@ function addInvitationButtons(gameId, opponentName) {
                                     function(uiapp) { uiapp.selectGame(id, true); }));
     buttons.append(invitationButton('InvitationDecline', 'Decline',
                                     function(uiapp) { uiapp.declineGame(id); }));
-    gamesListEntry(id).append(buttons);
+    gamesListEntry(id).addClass('Invitation').append(buttons);
 }
 
 // Entries are made by the games list; invitations get their buttons after.

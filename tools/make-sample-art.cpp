@@ -1666,10 +1666,13 @@ std::vector<HudImage> panelImages() {
 }
 
 // The opaque body of a player's banner: it ends before the settings button,
-// which stands 192 points from the board's middle (at x 64 of 512) and is
-// 40 points wide; the body keeps a few points clear of it.
-float bannerBodyWidth(int bannerWidth) {
-    return std::min(float(bannerWidth), 256.0f - 64.0f - 20.0f - 6.0f);
+// which stands at x 64 of the board and is 40 points wide, so 192 points
+// from the middle of the large layout's board (512 points wide, the "-iPad"
+// banner's) and 176 from that of the medium one (480 points); the body keeps
+// a few points clear of it.
+float bannerBodyWidth(const std::string& path, int bannerWidth) {
+    const float halfBoard = path.find("iPad") != std::string::npos ? 256.0f : 240.0f;
+    return std::min(float(bannerWidth), halfBoard - 64.0f - 20.0f - 6.0f);
 }
 
 Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
@@ -1739,7 +1742,7 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
             // A player's banner, its inner end (x 0) at the board's middle:
             // the body stops short of the outer corner, where the settings
             // button shows through, framed by a trim below it and an end cap.
-            const float body = bannerBodyWidth(image.width) * s, cap = 20 * s;
+            const float body = bannerBodyWidth(image.path, image.width) * s, cap = 20 * s;
             const Color rim{200, 170, 110};
             const auto part = [&](float x0, float x1, float y0, float y1, float corner) {
                 return [=](float x, float y) {
@@ -1764,7 +1767,7 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
         // player's banner: inside its body).
         const float top = canvas.height * 0.7f, inset = 3 * s;
         const float right = image.path.starts_with("UI/PlayerBanner")
-                                ? (bannerBodyWidth(image.width) - 3) * s
+                                ? (bannerBodyWidth(image.path, image.width) - 3) * s
                                 : canvas.width - inset;
         canvas.fill(
             [=](float x, float y) {

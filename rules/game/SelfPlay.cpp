@@ -83,6 +83,27 @@ struct GameHolder {
     Game* mGame;
 };
 
+// A stored game opened for the player to move, as the opener does: the
+// games list names that player the turn player at recordTurns.
+class OpenedTurn {
+public:
+    OpenedTurn(const std::vector<uint8_t>& blob, int32_t mover, int32_t recordTurns) {
+        mGames.startTurn(mover, recordTurns);
+        Game& game = *mHolder.mGame;
+        game.mCurrentPlayer = mover;
+        mLoaded = game.loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()),
+                                      cSelfPlayGameId, true) &&
+                  game.getCurrentPlayer() != nullptr;
+    }
+    // The game, or nullptr when the blob did not load.
+    Game* game() { return mLoaded ? mHolder.mGame : nullptr; }
+
+private:
+    SelfPlayGamesList mGames;
+    GameHolder mHolder;
+    bool mLoaded = false;
+};
+
 } // namespace
 
 SelfPlay::SelfPlay(SelfPlayOptions options) : mOptions(std::move(options)) {
@@ -144,6 +165,90 @@ std::vector<SelfPlay::Drop> SelfPlay::legalDrops(Game& game) {
     return drops;
 }
 
+std::vector<SelfPlay::Drop> SelfPlay::crystalAttacks(Game& game) {
+    std::vector<Drop> attacks;
+    for (const Drop& drop : legalDrops(game)) {
+        if (drop.mKind != cActionAttack || drop.mGridType != cGridGameBoard ||
+            game.mGameBoard == nullptr)
+            continue;
+        const Entity* target =
+            game.getEntity(game.mGameBoard->getEntityIdAt(GridSlot(drop.mX, drop.mY)));
+        if (target != nullptr && target->isVictoryUnit() && target->mOwner != game.mCurrentPlayer)
+            attacks.push_back(drop);
+    }
+    return attacks;
+}
+
+SelfPlay::ReplyOutcome SelfPlay::winAfterReply(const std::vector<uint8_t>& blob,
+                                               int32_t turnCount, const Drop* reply,
+                                               int32_t taunt) {
+    std::vector<uint8_t> next;
+    {
+        OpenedTurn opened(blob, 1, turnCount);
+        Game* game = opened.game();
+        if (game == nullptr)
+            return ReplyOutcome::NoWin;
+        // A drop the game refuses is one a player cannot make.
+        if (reply != nullptr &&
+            !game->dropEntity(reply->mEntityId, reply->mGridType, GridSlot(reply->mX, reply->mY)))
+            return ReplyOutcome::Refused;
+        if (!game->finishTurn(taunt) || game->mGameOver)
+            return ReplyOutcome::NoWin;
+        next = game->saveToBuffer();
+    }
+    OpenedTurn opened(next, 0, turnCount + 1);
+    Game* game = opened.game();
+    const std::vector<Drop> attacks =
+        game != nullptr ? crystalAttacks(*game) : std::vector<Drop>();
+    if (attacks.empty())
+        return ReplyOutcome::NoWin;
+    const Drop& attack = attacks.front();
+    return game->dropEntity(attack.mEntityId, attack.mGridType, GridSlot(attack.mX, attack.mY)) &&
+                   game->getWinner(nullptr) == 0
+               ? ReplyOutcome::Win
+               : ReplyOutcome::NoWin;
+}
+
+bool SelfPlay::endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnCount) {
+    std::vector<Drop> replies;
+    {
+        OpenedTurn opened(blob, 1, turnCount);
+        Game* game = opened.game();
+        if (game == nullptr || game->mGameOver || game->getWinner(nullptr) != -1)
+            return false;
+        replies = legalDrops(*game);
+    }
+    // A first, cheap look (most turns end here): the win after a turn
+    // passed without a drop.
+    if (replies.empty() || winAfterReply(blob, turnCount, nullptr, 0) != ReplyOutcome::Win)
+        return false;
+    for (const Drop& reply : replies)
+        for (const int32_t taunt : {0, 1})
+            if (winAfterReply(blob, turnCount, &reply, taunt) == ReplyOutcome::NoWin)
+                return false;
+    return true;
+}
+
+SelfPlayEnding SelfPlay::findEnding() {
+    SelfPlayEnding ending;
+    SelfPlayResult result;
+    std::vector<uint8_t> blob = setUpGame();
+    for (int32_t turnCount = 1; !blob.empty() && turnCount <= mOptions.mMaxTurns;) {
+        const int32_t mover = (turnCount - 1) % 2;
+        SelfPlayTurn turn;
+        blob = playTurn(blob, mover, turnCount, turn, result);
+        if (blob.empty() || result.mReason != 0 || turn.mGameOver)
+            break;
+        turnCount = turn.mNextTurn;
+        if ((turnCount - 1) % 2 == 1 && endsAfterAnyReply(blob, turnCount)) {
+            ending.mBlob = std::move(blob);
+            ending.mTurnCount = turnCount;
+            break;
+        }
+    }
+    return ending;
+}
+
 void SelfPlay::countRoads(const Game& game, SelfPlayTurn& turn) {
     const CandidateAction* action = game.mActions.empty() ? nullptr : game.mActions.back();
     if (action == nullptr)
@@ -196,18 +301,13 @@ bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result)
 std::vector<uint8_t> SelfPlay::playTurn(const std::vector<uint8_t>& blob, int32_t mover,
                                         int32_t recordTurns, SelfPlayTurn& turn,
                                         SelfPlayResult& result) {
-    SelfPlayGamesList games;
-    games.startTurn(mover, recordTurns);
-    GameHolder holder;
-    Game& game = *holder.mGame;
-    game.mCurrentPlayer = mover;
-    if (!game.loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cSelfPlayGameId,
-                             true) ||
-        game.getCurrentPlayer() == nullptr) {
+    OpenedTurn opened(blob, mover, recordTurns);
+    if (opened.game() == nullptr) {
         result.mProblems.push_back("turn " + std::to_string(recordTurns) +
                                    ": the blob does not load");
         return {};
     }
+    Game& game = *opened.game();
     turn.mTurn = game.mTurnCount;
     turn.mPlayer = mover;
     if (!playDrops(game, turn, result))

@@ -76,6 +76,15 @@ struct SelfPlayResult {
     std::vector<uint8_t> mFinalBlob;
 };
 
+// A game one attack away from its end, as findEnding leaves it.
+struct SelfPlayEnding {
+    // The game as player 1 receives it, player 1 to move; empty when the
+    // game played ended, or reached the turn cap, without such a moment.
+    std::vector<uint8_t> mBlob;
+    // The game's turn count in that state (the turns passed plus 1).
+    int32_t mTurnCount = 0;
+};
+
 class SelfPlay {
 public:
     // A drop the game would accept: the entity, the grid type and square it
@@ -113,6 +122,18 @@ public:
     // (Place, Return and Use Item left out).
     static std::vector<Drop> legalDrops(Game& game);
 
+    // The legal drops of the current player that attack a victory unit
+    // (a crystal) of the other player, in legalDrops' order.
+    static std::vector<Drop> crystalAttacks(Game& game);
+
+    // Plays as run() does and stops at the first turn end that leaves
+    // player 1 to move in a game that player 0 then wins with one action:
+    // whichever single drop player 1 makes before ending its turn, taunting
+    // or not, player 0's first crystal attack takes the last of player 1's
+    // victory health. A game whose end is a few clicks away for two people
+    // playing it.
+    SelfPlayEnding findEnding();
+
     // Called after every finished turn.
     std::function<void(const SelfPlayTurn&)> mOnTurn;
     // Called with the blob of every finished turn as the opponent receives
@@ -130,6 +151,14 @@ private:
     // Makes the drops of the game's current player; false when the game
     // stopped (a problem was found).
     bool playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result);
+    // Whether blob (player 1 to move at turnCount) is an ending findEnding
+    // looks for.
+    static bool endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnCount);
+    // What player 0's first crystal attack does once player 1 made reply
+    // (none: no drop) on blob and ended its turn, taunting or not.
+    enum class ReplyOutcome { Win, NoWin, Refused };
+    static ReplyOutcome winAfterReply(const std::vector<uint8_t>& blob, int32_t turnCount,
+                                      const Drop* reply, int32_t taunt);
 
     SelfPlayOptions mOptions;
     RNG mRng;

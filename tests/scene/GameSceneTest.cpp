@@ -1,5 +1,6 @@
 #include "FakeGamesList.h"
 #include "SceneTestSupport.h"
+#include "ShippedGameTestSupport.h"
 
 #include "scene/widgets/Button.h"
 
@@ -10,11 +11,13 @@
 
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCScene.h"
+#include "platform/render/CCImage.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 #include "platform/render/CCSpriteFrameCache.h"
 
 #include <algorithm>
+#include <filesystem>
 
 using namespace cocos2d;
 
@@ -41,6 +44,11 @@ public:
 };
 
 using GameSceneTest = SceneTest;
+
+// A rectangle of the window, in pixels.
+struct LayoutRectInts {
+    int x, y, width, height;
+};
 
 } // namespace
 
@@ -96,6 +104,63 @@ TEST_F(GameSceneTest, TheHudLiesInsideTheBoardsRectangleOfTheWindow) {
     }
     // Touches still come in the whole window's points.
     EXPECT_EQ(director()->convertToGL(CCPoint(300, 100)), CCPoint(300, 395));
+    director()->setContentScaleFactor(1.0f);
+    director()->setWinSizeInPixels(pixels);
+    CCApplication::setSceneDims(0, 0, 0, 0, 0, 0);
+}
+
+using ShippedHudTest = ShippedContentTest;
+
+// In both layouts the settings button shows whole at the banners' outer end:
+// no opaque pixel of the shipped banner art, placed as the scene places it,
+// lies over the button.
+TEST_F(ShippedHudTest, TheSettingsButtonShowsWholeBesideTheBannersInBothLayouts) {
+    const struct {
+        int mode;
+        CCSize window; // pixels
+        LayoutRectInts board;
+        const char* banner;
+    } layouts[] = {
+        {2, CCSize(1434, 990), {395, 14, 1024, 768}, "UI/PlayerBanner-iPad.png"},
+        {1, CCSize(1280, 680), {313, 14, 960, 640}, "UI/PlayerBanner.png"},
+    };
+    const CCSize pixels = director()->getWinSizeInPixels();
+    for (const auto& layout : layouts) {
+        SCOPED_TRACE(layout.banner);
+        director()->setWinSizeInPixels(layout.window);
+        CCApplication::setSceneDims(layout.board.x, layout.board.y, layout.board.width,
+                                    layout.board.height, int(layout.window.width),
+                                    int(layout.window.height));
+        director()->setContentScaleFactor(2.0f);
+        GameScene::setLayoutMode(layout.mode);
+        GameScene* scene = enter();
+        ASSERT_NE(scene, nullptr);
+        CCImage art;
+        ASSERT_TRUE(art.initWithImageFile(
+            (std::filesystem::path(TARNWICK_SOURCE_DIR) / "data" / layout.banner).string()));
+        const CCSprite* banner = scene->mLocalBanner;
+        ASSERT_EQ(banner->getContentSize(), CCSize(float(art.getWidth()), float(art.getHeight())));
+        ASSERT_EQ(banner->getAnchorPoint(), CCPoint(1.0f, 0.5f));
+        ASSERT_TRUE(banner->isFlipX());
+        // The button's rectangle and the banner's pixels, in the board's points.
+        const CCSize size = scene->mSettingsButton->getSprite()->getContentSize();
+        const CCPoint at = scene->mSettingsButton->getPosition();
+        const float left = at.x - size.width / 2, right = at.x + size.width / 2;
+        const float bottom = at.y - size.height / 2, top = at.y + size.height / 2;
+        const CCPoint end = banner->getPosition(); // the art's x 0, flipped to its right
+        const float artTop = end.y + float(art.getHeight()) / 2;
+        int over = 0;
+        for (int row = 0; row < art.getHeight(); ++row)
+            for (int column = 0; column < art.getWidth(); ++column) {
+                const float x1 = end.x - float(column), y1 = artTop - float(row);
+                if (art.alphaAt(column, row) > 0 && x1 - 1 < right && x1 > left && y1 - 1 < top &&
+                    y1 > bottom)
+                    ++over;
+            }
+        EXPECT_EQ(over, 0) << "pixels of the banner over the settings button";
+        scene->removeFromParentAndCleanup(true);
+        director()->tick(0);
+    }
     director()->setContentScaleFactor(1.0f);
     director()->setWinSizeInPixels(pixels);
     CCApplication::setSceneDims(0, 0, 0, 0, 0, 0);

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Two people playing each other: one tarnwick-server on 127.0.0.1 and two
 # tarnwick-demo runs, demo's and Ann's, each on an X display and in a data
-# folder of its own (TwoPlayersSteps). Passes when both sides did every step;
-# their screenshots stay in WORK_DIR/shots/demo and WORK_DIR/shots/ann.
-#   bash TwoPlayersCheck.sh DEMO SERVER SOURCE_DIR WORK_DIR
+# folder of its own (TwoPlayersSteps). Besides the game they start, the
+# server holds one of theirs that self-play brought a crystal attack from its
+# end (tarnwick-cli endgame), which they play to its end. Passes when both
+# sides did every step; their screenshots stay in WORK_DIR/shots/demo and
+# WORK_DIR/shots/ann.
+#   bash TwoPlayersCheck.sh DEMO SERVER CLI SOURCE_DIR WORK_DIR
 set -uo pipefail
-demo=$1 server=$2 root=$3
+demo=$1 server=$2 cli=$3 root=$4
 # Absolute: the program moves to the root, and takes only absolute XDG folders.
-work=$(realpath -m "$4")
+work=$(realpath -m "$5")
 # The whole road's bound: each side waits on conditions, never on a clock.
 bound=${TWO_PLAYERS_SECONDS:-170}
 rm -rf "$work"
@@ -25,8 +28,19 @@ stop() {
 }
 trap stop EXIT
 
+# The seed: the two accounts, and the game near its end.
+if ! "$cli" --root "$root" endgame 18 orcs humans demo Ann >"$work/ending.xml" 2>"$work/ending.log"; then
+  cat "$work/ending.log" >&2
+  echo "tarnwick-cli endgame found no game near its end" >&2
+  exit 1
+fi
+sed '/<\/ServerSeed>/d' "$root/tests/shell/two-players-seed.xml" >"$work/seed.xml"
+# The element alone, without the content loaders' progress lines.
+sed -n '/^<Game /,/^<\/Game>/p' "$work/ending.xml" >>"$work/seed.xml"
+echo "</ServerSeed>" >>"$work/seed.xml"
+
 "$server" --host 127.0.0.1 --port 0 --db "$work/server.sqlite3" \
-  --seed "$root/tests/shell/two-players-seed.xml" --root "$root" >"$work/server.log" 2>&1 &
+  --seed "$work/seed.xml" --root "$root" >"$work/server.log" 2>&1 &
 server_pid=$!
 port=
 for _ in $(seq 1 300); do
@@ -66,7 +80,7 @@ sides=()
 echo "both sides ended after $(($(date +%s) - start)) s"
 for name in demo ann; do
   echo "== $name"
-  grep -E "^(invited|.* played turn|.*'s road is done|tarnwick-demo|failed)" "$work/$name.log" || true
+  grep -E "^(invited|.* played turn|.*crystals destroyed|demo destroyed|.*'s road is done|tarnwick-demo|failed)" "$work/$name.log" || true
 done
 if [ "$status" != 0 ]; then
   [ "$demo_code" != 0 ] && echo "demo's side failed"
@@ -78,14 +92,17 @@ if [ "$status" != 0 ]; then
   tail -n 30 "$work/server.log"
   exit 1
 fi
-for line in "demo's road is done" "demo played turn 1" "demo played turn 3"; do
+for line in "demo's road is done" "demo played turn 1" "demo played turn 3" \
+            "demo destroyed Ann's crystals"; do
   grep -qF "$line" "$work/demo.log" || { echo "missing in demo's log: $line"; exit 1; }
 done
-for line in "Ann's road is done" "Ann played turn 2"; do
+for line in "Ann's road is done" "Ann played turn 2" "Ann's crystals destroyed by demo"; do
   grep -qF "$line" "$work/ann.log" || { echo "missing in Ann's log: $line"; exit 1; }
 done
 for shot in demo/invited.png demo/accepted.png demo/demo-turn-1.png demo/demo-turn-3-before.png \
             demo/chat.png demo/password.png demo/declined.png \
+            demo/ending-before.png demo/victory.png demo/victory-list.png \
+            ann/ending-before.png ann/ending-turn.png ann/defeat.png ann/defeat-list.png \
             ann/ann-invited.png ann/ann-accepted.png ann/ann-turn-2-before.png \
             ann/ann-turn-2.png ann/ann-chat.png ann/ann-declined.png ann/ann-deleted.png; do
   [ -s "$work/shots/$shot" ] || { echo "no screenshot $shot"; exit 1; }

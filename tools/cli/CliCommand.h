@@ -42,4 +42,5 @@ int runPuppet(const CliArguments& arguments);
 int runSettings(const CliArguments& arguments);
 int runNewGame(const CliArguments& arguments);
 int runSelfPlay(const CliArguments& arguments);
+int runEndGame(const CliArguments& arguments);
 int runSound(const CliArguments& arguments);

@@ -34,6 +34,7 @@ constexpr CliCommand cCommands[] = {
     {"newgame", "[SEED] [CIV1 CIV2]", true, runNewGame},
     {"selfplay", "[SEED [GAMES]] [CIV1 CIV2] [--max-turns N] [--check] [--replay] [--quiet]", true,
      runSelfPlay},
+    {"endgame", "SEED CIV1 CIV2 PLAYER1 PLAYER2", true, runEndGame},
     {"sound", "NAME", true, runSound},
 };
 

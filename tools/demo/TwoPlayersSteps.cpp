@@ -12,8 +12,10 @@
 #include "platform/engine/CCNode.h"
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCLabelTTF.h"
+#include "puppet/PuppetInstance.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/links/CocosEntityLink.h"
@@ -122,6 +124,10 @@ struct Road {
     ServerTables tables;
     std::string invitation; // demo's invitation of Ann: the game both play
     std::string declined;   // Ann's invitation of demo, declined and deleted
+    // The seeded game a crystal attack away from its end, and the turns it
+    // had passed when the road began.
+    std::string ending;
+    int endingTurns = 0;
 };
 
 // Asks the tables (sql made anew each time) until accept takes the row.
@@ -346,10 +352,24 @@ DemoScript::Step goStep() {
     };
 }
 
-// One action on the board: a unit of the rack dragged onto the board with a
-// person's mouse where the rules allow (else the first legal drop; the next
-// when the rules refused one).
-DemoScript::Step dragStep() {
+// The drops a turn's drag may make, best first.
+using DropChoice = std::function<std::vector<SelfPlay::Drop>(Game&)>;
+
+// A unit of the rack onto the board where the rules allow, else any legal
+// drop.
+std::vector<SelfPlay::Drop> deployFirst(Game& game) {
+    std::vector<SelfPlay::Drop> drops = SelfPlay::legalDrops(game);
+    std::stable_partition(drops.begin(), drops.end(), [&game](const SelfPlay::Drop& drop) {
+        const Entity* entity = game.getEntity(drop.mEntityId);
+        return drop.mGridType == cGridGameBoard && entity != nullptr &&
+               entity->mState == cStateOnTileRack;
+    });
+    return drops;
+}
+
+// One action on the board: the first drop of the choice made with a
+// person's mouse (the next when the rules refused one).
+DemoScript::Step dragStep(DropChoice choice = deployFirst) {
     struct Drag {
         int step = -1;
         int attempt = 0;
@@ -359,7 +379,7 @@ DemoScript::Step dragStep() {
         bool dropped = false;
     };
     const auto drag = std::make_shared<Drag>();
-    return [drag] {
+    return [drag, choice] {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         Game* game = gCurrentGame;
         auto* scene = dynamic_cast<GameScene*>(gGameScene);
@@ -368,12 +388,7 @@ DemoScript::Step dragStep() {
         if (drag->dropped)
             return State::Done;
         if (drag->step < 0) {
-            std::vector<SelfPlay::Drop> drops = SelfPlay::legalDrops(*game);
-            std::stable_partition(drops.begin(), drops.end(), [game](const SelfPlay::Drop& drop) {
-                const Entity* entity = game->getEntity(drop.mEntityId);
-                return drop.mGridType == cGridGameBoard && entity != nullptr &&
-                       entity->mState == cStateOnTileRack;
-            });
+            const std::vector<SelfPlay::Drop> drops = choice(*game);
             if (size_t(drag->attempt) >= drops.size() || drag->attempt > 5)
                 return State::Failed;
             const SelfPlay::Drop& drop = drops[size_t(drag->attempt)];
@@ -471,7 +486,8 @@ void addInviteSteps(DemoScript& script, const std::shared_ptr<Road>& road,
         "SELECT g.id, g.turn_count, a.civ <> '', b.civ FROM games g JOIN game_players a ON "
         "a.game_id = g.id AND a.seat = 0 AND a.name = " +
         sqlText(self) + " JOIN game_players b ON b.game_id = g.id AND b.seat = 1 AND b.name = " +
-        sqlText(opponent) + " WHERE g.creation_player = " + sqlText(self) +
+        sqlText(opponent) + " WHERE g.creation_method = 'CUSTOM' AND g.creation_player = " +
+        sqlText(self) +
         " ORDER BY g.id DESC LIMIT 1";
     script.add("the invitation of " + opponent + " in the server's tables",
                tableStep(road, [sql] { return sql; },
@@ -567,7 +583,8 @@ void addOpenInvitationStep(DemoScript& script, const std::shared_ptr<Road>& road
     const std::string sql =
         "SELECT g.id FROM games g JOIN game_players p ON p.game_id = g.id AND p.seat = 1 AND "
         "p.name = " +
-        sqlText(invitee) + " AND " + condition + " WHERE g.creation_player = " + sqlText(creator) +
+        sqlText(invitee) + " AND " + condition +
+        " WHERE g.creation_method = 'CUSTOM' AND g.creation_player = " + sqlText(creator) +
         " ORDER BY g.id DESC LIMIT 1";
     script.add(creator + "'s invitation in the server's tables",
                tableStep(
@@ -577,6 +594,164 @@ void addOpenInvitationStep(DemoScript& script, const std::shared_ptr<Road>& road
                        return !row.empty();
                    }),
                cOtherWaitMs);
+}
+
+// The seeded game a crystal attack from its end (the server's only
+// matchmade game): its id and the turns it has passed, read before either
+// side plays it.
+void addFindEndingStep(DemoScript& script, const std::shared_ptr<Road>& road) {
+    script.add("the game near its end in the server's tables",
+               tableStep(
+                   road,
+                   [] {
+                       return std::string("SELECT id, turn_count FROM games WHERE "
+                                          "creation_method = 'MATCHMADE' ORDER BY id LIMIT 1");
+                   },
+                   [road](const std::string& row) {
+                       const size_t bar = row.find('|');
+                       if (bar == std::string::npos || bar + 1 == row.size())
+                           return false;
+                       road->ending = row.substr(0, bar);
+                       road->endingTurns = std::stoi(row.substr(bar + 1));
+                       return true;
+                   }));
+}
+
+// The ending game's row: "turns passed|player to move|complete|demo's
+// status|substatus|Ann's status|substatus".
+std::function<std::string()> endingOf(const std::shared_ptr<Road>& road) {
+    return [road] {
+        return "SELECT g.turn_count, g.current_turn_player, g.is_complete, a.status, a.substatus, "
+               "b.status, b.substatus FROM games g JOIN game_players a ON a.game_id = g.id AND "
+               "a.seat = 0 JOIN game_players b ON b.game_id = g.id AND b.seat = 1 WHERE g.id = " +
+               (road->ending.empty() ? std::string("0") : road->ending);
+    };
+}
+
+// The game on the board is over, won by the seat winner, and its end shows
+// (the victory or defeat effect); under the game lock.
+bool endShown(int32_t winner) {
+    auto* scene = dynamic_cast<GameScene*>(gGameScene);
+    return gCurrentGame != nullptr && scene != nullptr && gCurrentGame->mGameOver &&
+           gCurrentGame->getWinner(nullptr) == winner && !gCurrentGame->isReplaying() &&
+           scene->mEndEffectPuppet != nullptr && shownOnScreen(scene->mEndEffectPuppet);
+}
+
+// The ending game opened from its entry, the board settled on it.
+void addOpenEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    script.add("the ending game's entry",
+               clickStep(
+                   road->page, [road] { return entryOf(road->ending); },
+                   [] { return std::string(); }, [road] { return shownGame() == road->ending; }),
+               cOtherWaitMs);
+    script.add("the ending game on the board", boardSettled([road] { return road->ending; }),
+               cOtherWaitMs);
+}
+
+// The end of the game on the board, demo's win (the model's and the effect
+// shown), settled for its screenshot; then back to the list, where the
+// finished game stands under Finished games; then the report's line.
+void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                      const std::string& shot, const std::string& listShot,
+                      const std::string& line) {
+    script.add("the end on the board", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        return endShown(0) ? State::Done : State::Waiting;
+    });
+    script.add("the board settled", boardSettled([road] { return road->ending; }));
+    script.add(shot, shotStep(road, shot));
+    script.add("Back to the list",
+               clickStep(road->page, "#GameBackButton", "$('#GamesListScreen').is(':visible')"));
+    script.add("the finished game under Finished games", pageIs(road->page, [road] {
+                   return "$(" + jsText(entryOf(road->ending)) +
+                          ").closest('.GamesSection').attr('data-state') === '3'";
+               }),
+               cOtherWaitMs);
+    script.add(listShot, shotStep(road, listShot));
+    script.add("the ending's report", [line] {
+        report(line);
+        return State::Done;
+    });
+}
+
+// Demo's side of the ending: Ann's last turn replayed on the board, then a
+// unit of demo's onto her last crystal, which ends the game; the victory
+// submitted, shown on the board, and the game finished in both the server's
+// tables and the list.
+void addDemoEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    script.add("Ann's turn in the ending game in the server's tables",
+               tableStep(road, endingOf(road),
+                         [road](const std::string& row) {
+                             return row == std::to_string(road->endingTurns + 1) +
+                                               "|demo|0|active|none|active|none";
+                         }),
+               cOtherWaitMs);
+    addOpenEndingSteps(script, road);
+    // The list may not have heard of her turn yet: Reload fetches it.
+    addReloadSteps(script, road->page, [road] { return road->ending; });
+    script.add("demo's turn on the board", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        return gCurrentGame != nullptr && gCurrentGame->isLocalTurn() ? State::Done
+                                                                      : State::Failed;
+    });
+    script.add("ending-before.png", shotStep(road, "ending-before.png"));
+    script.add("a unit onto Ann's crystal", dragStep(SelfPlay::crystalAttacks));
+    script.add("Ann's crystals destroyed", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        const Player* ann = gCurrentGame != nullptr ? gCurrentGame->getPlayer(1) : nullptr;
+        return ann != nullptr && ann->getVictoryHealth() < 1 &&
+                       gCurrentGame->getWinner(nullptr) == 0
+                   ? State::Done
+                   : State::Failed;
+    });
+    script.add("GO", goStep());
+    script.add("the victory question's OK", confirmStep());
+    script.add("the victory in the server's tables",
+               tableStep(road, endingOf(road), [road](const std::string& row) {
+                   return row.starts_with(std::to_string(road->endingTurns + 2) +
+                                          "|Ann|1|inactive|won|");
+               }));
+    addEndShownSteps(script, road, "victory.png", "victory-list.png",
+                     "demo destroyed Ann's crystals");
+}
+
+// Ann's turn in the ending game (while demo plays on in the other): demo's
+// last turn replayed, one drop of hers and GO.
+void addAnnEndingTurnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    addOpenEndingSteps(script, road);
+    script.add("ending-before.png", shotStep(road, "ending-before.png"));
+    script.add("a tile dragged", dragStep());
+    script.add("GO", goStep());
+    script.add("the submit question's OK", confirmStep());
+    script.add("her turn in the server's tables",
+               tableStep(road, endingOf(road), [road](const std::string& row) {
+                   return row.starts_with(std::to_string(road->endingTurns + 1) + "|demo|");
+               }));
+    script.add("ending-turn.png", shotStep(road, "ending-turn.png"));
+}
+
+// Ann's end: demo's winning turn replayed on her board, which shows her
+// defeat; the game lost in the server's tables and finished in her list.
+void addAnnDefeatSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+    script.add("demo's winning turn in the server's tables",
+               tableStep(road, endingOf(road),
+                         [road](const std::string& row) {
+                             return row.starts_with(std::to_string(road->endingTurns + 2) +
+                                                    "|Ann|1|inactive|won|");
+                         }),
+               cOtherWaitMs);
+    // Opened again (the list may not have heard of the win yet: Reload
+    // fetches it).
+    addOpenEndingSteps(script, road);
+    addReloadSteps(script, road->page, [road] { return road->ending; });
+    // Opened, her loss is seen: the program settles it with the service.
+    script.add("the loss seen in the server's tables",
+               tableStep(road, endingOf(road), [road](const std::string& row) {
+                   return row == std::to_string(road->endingTurns + 2) +
+                                     "|Ann|1|inactive|won|inactive|lost";
+               }));
+    addEndShownSteps(script, road, "defeat.png", "defeat-list.png",
+                     "Ann's crystals destroyed by demo");
 }
 
 void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
@@ -652,6 +827,7 @@ void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                                                              return row.starts_with("inactive|");
                                                          }));
     script.add("declined.png", shotStep(road, "declined.png"));
+    addDemoEndingSteps(script, road);
 
     script.add("demo's report", [] {
         report("demo's road is done");
@@ -694,6 +870,8 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     addChatLineSteps(script, road, cAnnLine,
                      std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine, 2);
     script.add("ann-chat.png", shotStep(road, "ann-chat.png"));
+    // While demo plays its third turn, her turn in the game near its end.
+    addAnnEndingTurnSteps(script, road);
     // Demo has played again (so that its run has her turn) and declined her
     // invitation: the game is over for her, she opens it and deletes it
     // while it shows.
@@ -727,6 +905,7 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                    return row.starts_with("deleted|");
                }));
     script.add("ann-deleted.png", shotStep(road, "ann-deleted.png"));
+    addAnnDefeatSteps(script, road);
     script.add("Ann's report", [] {
         report("Ann's road is done");
         return State::Done;
@@ -739,6 +918,7 @@ void addTwoPlayersSteps(DemoScript& script, BrowserPageHost& page, DemoPage& log
                         const std::filesystem::path& shots, TwoPlayersRole role,
                         const std::filesystem::path& database) {
     const auto road = std::make_shared<Road>(page, shots, database);
+    addFindEndingStep(script, road);
     if (role == TwoPlayersRole::Demo) {
         addLoginSteps(script, login, shots, "demo", "demo");
         addDemoSteps(script, road);
@@ -750,6 +930,7 @@ void addTwoPlayersSteps(DemoScript& script, BrowserPageHost& page, DemoPage& log
                tableStep(road,
                          [] {
                              return std::string("SELECT count(*) FROM games WHERE "
+                                                "creation_method = 'CUSTOM' AND "
                                                 "creation_player = 'demo'");
                          },
                          [](const std::string& row) { return !row.empty() && row != "0"; }),

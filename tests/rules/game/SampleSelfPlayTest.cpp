@@ -5,11 +5,13 @@
 #include "ActionsTestSupport.h"
 
 #include "content/settings/ProtoCiv.h"
+#include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 
 #include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -114,4 +116,67 @@ TEST_F(SampleSelfPlayTest, EveryCivPlaysWholeGamesFromBothSeats) {
             EXPECT_GT(counts[static_cast<size_t>(type)], 0)
                 << "civ " << civ << " never played " << cActionTypeNames[type];
     }
+}
+
+TEST_F(SampleSelfPlayTest, AnEndingLeavesTheFirstCrystalAttackAfterTheReplyTheWin) {
+    // Not every game comes to such a moment: the first of a few seeds that
+    // does, as tarnwick-cli endgame looks for it.
+    SelfPlayOptions options;
+    options.mCivs = {SettingsManager::instance().civForName("orcs")->mId,
+                     SettingsManager::instance().civForName("humans")->mId};
+    SelfPlayEnding ending;
+    for (options.mSeed = 18; options.mSeed < 28 && ending.mBlob.empty(); ++options.mSeed)
+        ending = SelfPlay(options).findEnding();
+    ASSERT_FALSE(ending.mBlob.empty());
+    ASSERT_EQ(ending.mTurnCount % 2, 0) << "player 1 to move";
+
+    // Player 1's turn: the game goes on; the first drop it can make, then
+    // the turn's end.
+    // Opened as a local game, whose player to move plays without a record.
+    const auto open = [&](const std::vector<uint8_t>& blob, int32_t player) {
+        Game* game = new Game();
+        game->mCurrentPlayer = player;
+        game->mFlags |= cGameLocal;
+        EXPECT_TRUE(game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), -1, true));
+        return game;
+    };
+    Game* reply = open(ending.mBlob, 1);
+    EXPECT_EQ(reply->mTurnCount, ending.mTurnCount);
+    EXPECT_FALSE(reply->mGameOver);
+    EXPECT_EQ(reply->getWinner(nullptr), -1);
+    const std::vector<SelfPlay::Drop> replies = SelfPlay::legalDrops(*reply);
+    ASSERT_FALSE(replies.empty());
+    const SelfPlay::Drop& drop = replies.front();
+    ASSERT_TRUE(reply->dropEntity(drop.mEntityId, drop.mGridType, GridSlot(drop.mX, drop.mY)));
+    ASSERT_TRUE(reply->finishTurn(0));
+    const std::vector<uint8_t> next = reply->saveToBuffer();
+    reply->release();
+
+    // Player 0's turn: every crystal attack aims at a crystal of player 1,
+    // and the first one takes the last of its victory health.
+    Game* win = open(next, 0);
+    const std::vector<SelfPlay::Drop> attacks = SelfPlay::crystalAttacks(*win);
+    ASSERT_FALSE(attacks.empty());
+    for (const SelfPlay::Drop& attack : attacks) {
+        const Entity* target =
+            win->getEntity(win->mGameBoard->getEntityIdAt(GridSlot(attack.mX, attack.mY)));
+        ASSERT_NE(target, nullptr);
+        EXPECT_TRUE(target->isVictoryUnit());
+        EXPECT_EQ(target->mOwner, 1);
+        EXPECT_EQ(attack.mKind, cActionAttack);
+    }
+    const SelfPlay::Drop& attack = attacks.front();
+    ASSERT_TRUE(win->dropEntity(attack.mEntityId, attack.mGridType, GridSlot(attack.mX, attack.mY)));
+    EXPECT_LT(win->getPlayer(1)->getVictoryHealth(), 1);
+    ASSERT_TRUE(win->finishTurn(0));
+    EXPECT_TRUE(win->mGameOver);
+    int32_t reason = 0;
+    EXPECT_EQ(win->getWinner(&reason), 0);
+    EXPECT_EQ(reason, 1);
+    // The won game is one the rules reach, as the loser's client loads it.
+    const std::vector<uint8_t> won = win->saveToBuffer();
+    win->release();
+    Game* seen = open(won, 1);
+    EXPECT_EQ(GameInvariants::problems(*seen), std::vector<std::string>());
+    seen->release();
 }

@@ -1121,6 +1121,26 @@ TEST_F(SessionPageTest, TheMediumLayoutKeepsEveryControlVisible) {
     // The navigation stays where it was after the screen scrolled.
     EXPECT_EQ(outside("#NavButtons .NavButton"), "0 of 8");
 
+    // Each entry's texts stand whole, the longest time texts of a recent
+    // move included: none is cut short, and in English each stays on one
+    // line (as high as the creation time's).
+    std::string created;
+    formatLocalized(created, "Created: %@", std::string("12/31/26"));
+    for (const char* ago : {"Moments ago", "About a minute ago", "About an hour ago"}) {
+        SCOPED_TRACE(ago);
+        std::string lastMove;
+        formatLocalized(lastMove, "Last move: %@", localizedString(ago));
+        runInPage("$('.GameEntry').each(function () { setGameEntryTimes($(this).attr('data-game'), " +
+                  nlohmann::json(lastMove).dump() + ", " + nlohmann::json(created).dump() + "); });");
+        EXPECT_EQ(read("$('.EntryName, .EntryLastMove, .EntryCreated').filter(':visible')"
+                       ".filter(function () { return this.scrollWidth > this.clientWidth; }).length + "
+                       "' of ' + $('.EntryLastMove').filter(':visible').length"),
+                  "0 of " + entries);
+        EXPECT_EQ(read("$('.GameEntry').filter(function () { return $(this).find('.EntryLastMove')"
+                       ".height() !== $(this).find('.EntryCreated').height(); }).length"),
+                  "0");
+    }
+
     // The team screen, a team picked: its roster and its start button.
     runInPage("showTeamSelect('0', 'Ann', false);");
     settle(); // the roster the program sends
