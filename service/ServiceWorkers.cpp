@@ -8,6 +8,16 @@ ServiceWorkers::~ServiceWorkers() {
     quit();
 }
 
+namespace {
+
+std::function<void()> gJobEndedHook;
+
+} // namespace
+
+void ServiceWorkers::setJobEndedHook(std::function<void()> hook) {
+    gJobEndedHook = std::move(hook);
+}
+
 bool ServiceWorkers::start(Job job) {
     std::unique_lock lock(mMutex);
     reapDone(lock);
@@ -17,6 +27,8 @@ bool ServiceWorkers::start(Job job) {
     worker.thread = std::thread([this, &worker, job = std::move(job)]() mutable {
         job(mQuitting);
         job = nullptr;
+        if (gJobEndedHook)
+            gJobEndedHook();
         const std::lock_guard ended(mMutex);
         worker.done = true;
         mEnded.notify_all();

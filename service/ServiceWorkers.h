@@ -39,6 +39,10 @@ public:
     bool isQuitting() const { return mQuitting.load(); }
     // Workers that have not ended yet.
     size_t runningCount() const;
+    // Called on a worker's thread once its job has ended, for every
+    // facility (the main loop wakes from its rest to take up the result);
+    // empty for none. Set before any worker starts.
+    static void setJobEndedHook(std::function<void()> hook);
 
 private:
     struct Worker {

@@ -14,6 +14,7 @@
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -123,6 +124,31 @@ void CocosV8Handler::update() {
         gamesPageHooks().refreshTimeTexts(*this);
         mLastTimeTextsTime = passTime;
     }
+}
+
+uint32_t CocosV8Handler::millisecondsToWork(uint32_t now) const {
+    if (!mService.isLoggedIn())
+        return cNoBridgeWork;
+    if (mGameToOpen != 0 || mRebuildGamesList.load() || mMatchmakeDone.load())
+        return 0;
+    uint32_t next = cNoBridgeWork;
+    // The update acts once more than the interval has passed.
+    const auto after = [&](uint32_t last, uint32_t interval) {
+        const uint32_t elapsed = now - last;
+        next = std::min(next, elapsed > interval ? 0 : interval - elapsed + 1);
+    };
+    if (mShownGameMovedOn)
+        after(mLastGameOpenTime, cGameOpenInterval);
+    PageHost* host = pageHost();
+    after(mLastGamesListPollTime,
+          gamesListPollInterval(*this, host != nullptr ? host->idleTier() : 0));
+    if (mMatchmakeRequested)
+        after(mLastMatchmakeTime, cMatchmakeInterval);
+    if (mCurrentGameID != 0)
+        after(mLastChatRefreshTime, cChatRefreshInterval);
+    if (mGamesListBuilt)
+        after(mLastTimeTextsTime, cTimeTextsInterval);
+    return next;
 }
 
 boost::recursive_mutex& gamesListFetchLock() {

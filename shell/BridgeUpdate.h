@@ -24,6 +24,9 @@ inline constexpr uint32_t cBasePollInterval = 30000;
 // ages into "About a minute ago" while the list stays the same).
 inline constexpr uint32_t cTimeTextsInterval = 30000;
 
+// No work for the bridge's update until the page or a worker asks.
+inline constexpr uint32_t cNoBridgeWork = UINT32_MAX;
+
 // The games-list poll's interval for the handler's request and enabled
 // flags and the user's idle tier (0 to 3).
 uint32_t gamesListPollInterval(const CocosV8Handler& handler, int idleTier);

@@ -3,6 +3,7 @@
 #include "shell/BridgeAppearanceRows.h"
 #include "shell/BridgeGameRows.h"
 #include "shell/BridgeLogin.h"
+#include "shell/BridgeUpdate.h"
 #include "shell/BridgePuzzleRows.h"
 #include "shell/BridgeSettingsRows.h"
 #include "shell/ChatPage.h"
@@ -175,6 +176,9 @@ void installBridgeSeams() {
     shellSeams().bridgeUpdate = [] {
         if (gHandler)
             gHandler->update();
+    };
+    shellSeams().bridgeWorkDue = [] {
+        return gHandler ? gHandler->millisecondsToWork(shellMilliseconds()) : cNoBridgeWork;
     };
     // A logout leaves nothing told of the user's games for the next one.
     shellSeams().resetWaitingGamesCount = forgetToldTurns;

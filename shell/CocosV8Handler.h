@@ -57,6 +57,10 @@ public:
     // Once per pass of the main loop (BridgeUpdate.cpp): carries out what
     // the page asked for, paced by the shell's millisecond clock.
     void update();
+    // Milliseconds from the shell's clock time now until the update has
+    // something to do (0: at once; cNoBridgeWork: nothing until the page or
+    // a worker asks), so that a loop at rest wakes for it on time.
+    uint32_t millisecondsToWork(uint32_t now) const;
 
     int64_t mGameToOpen = 0;
     uint32_t mLastGameOpenTime = 0;

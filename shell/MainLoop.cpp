@@ -11,6 +11,7 @@
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
+#include "platform/engine/CCScheduler.h"
 #include "platform/render/CCEGLView.h"
 #include "platform/render/CCFrameDamage.h"
 #include "platform/render/CCGLRenderer.h"
@@ -191,6 +192,37 @@ cocos2d::ccFrameDamage tickBoard(cocos2d::CCApplication* app, bool unseen) {
     return damage;
 }
 
+// The frame interval without the focus: 1 / "BackgroundFPSCap" (10 when
+// unset).
+double backgroundFrameInterval() {
+    int32_t fps = 10;
+    BConfig::instance().getInt(cOptBackgroundFPSCap, fps);
+    if (fps <= 0)
+        fps = 10;
+    return 1.0 / double(fps);
+}
+
+// Cleared while the program lacks the focus: the loop then wakes only for
+// its frames.
+bool gWakeForEvents = true;
+
+// The frame rate the focus asks for (see onAppDeactivated).
+void setFocusFrameRate() {
+    cocos2d::CCDirector::sharedDirector()->setAnimationInterval(
+        gWakeForEvents ? 1.0 / 60.0 : backgroundFrameInterval());
+}
+
+// A window nobody sees has its next frame when the board's next timer
+// fires (when the board shows), and at least once a cMinimisedFrameSeconds
+// for what moves on every frame, never more often than without the focus.
+void paceMinimisedFrames(bool boardShown) {
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    double next = cMinimisedFrameSeconds;
+    if (boardShown)
+        next = std::min(next, director->getScheduler()->secondsToNextTimer());
+    director->setAnimationInterval(std::max(next, backgroundFrameInterval()));
+}
+
 // The most parts a frame is drawn in; more are drawn as their bounding box.
 constexpr size_t cMostFrameParts = 12;
 
@@ -207,6 +239,7 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
     if (gAppMinimized) {
         if (shown.gameView)
             tickBoard(app, true);
+        paceMinimisedFrames(shown.gameView);
         gRedrawWanted = true;
         return false;
     }
@@ -235,10 +268,6 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
     drawParts(host, parts, replay);
     return true;
 }
-
-// Cleared while the program lacks the focus: the loop then wakes only for
-// its frames.
-bool gWakeForEvents = true;
 
 // The X connection of the main window, or -1 (another video driver).
 int windowEventsFd() {
@@ -455,7 +484,15 @@ void waitForNextPass() {
         if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT) != SDL_FALSE)
             return;
     }
-    const int timeoutMs = int(std::ceil(seconds * 1000.0));
+    int timeoutMs = int(std::ceil(seconds * 1000.0));
+    if (gAppMinimized) {
+        // Frames are far apart: the bridge's work, the page's and the
+        // windows' events (the tray's among them) and the workers' results
+        // wake the loop.
+        timeoutMs = int(std::min<uint32_t>(uint32_t(timeoutMs), shellSeams().bridgeWorkDue()));
+        waitOnMainContext(timeoutMs, windowEventsFd());
+        return;
+    }
     if (!gWakeForEvents) {
         SDL_Delay(Uint32(timeoutMs));
         return;
@@ -484,12 +521,8 @@ void quitApplication() {
 void onAppDeactivated() {
     recordShellCall("onAppDeactivated");
     muteAudio();
-    int32_t fps = 10;
-    BConfig::instance().getInt(cOptBackgroundFPSCap, fps);
-    if (fps <= 0)
-        fps = 10;
-    cocos2d::CCDirector::sharedDirector()->setAnimationInterval(1.0 / double(fps));
     gWakeForEvents = false;
+    setFocusFrameRate();
 }
 
 void onAppActivated() {
@@ -497,8 +530,12 @@ void onAppActivated() {
         return;
     recordShellCall("onAppActivated");
     resumeAudio();
-    cocos2d::CCDirector::sharedDirector()->setAnimationInterval(1.0 / 60.0);
     gWakeForEvents = true;
+    setFocusFrameRate();
+}
+
+void wakeMainLoop() {
+    g_main_context_wakeup(g_main_context_default());
 }
 
 void handleWindowEvent(const SDL_Event& windowEvent) {
@@ -536,11 +573,14 @@ void handleWindowEvent(const SDL_Event& windowEvent) {
         case SDL_WINDOWEVENT_HIDDEN:
             gAppMinimized = true;
             return;
+        // Seen again: frames at the focus's rate at once.
         case SDL_WINDOWEVENT_RESTORED:
             onMainWindowRestored();
+            setFocusFrameRate();
             return;
         case SDL_WINDOWEVENT_SHOWN:
             gAppMinimized = false;
+            setFocusFrameRate();
             return;
         case SDL_WINDOWEVENT_CLOSE:
             quitApplication();

@@ -18,11 +18,18 @@
 // events. Between passes the loop rests until
 // the next frame is due or, while the program has the focus, until the page
 // or the windows have work; without the focus it wakes only for its frames,
-// so "BackgroundFPSCap" paces all of its work.
+// so "BackgroundFPSCap" paces all of its work. A window nobody sees has a
+// frame when the board's next timer fires, and at least once every
+// cMinimisedFrameSeconds; between them the loop rests until the bridge's
+// next work is due or the page, the windows, the tray or a service worker
+// wakes it.
 
 #include <SDL.h>
 
 #include <functional>
+
+// The longest time between two frames of a window nobody sees.
+inline constexpr double cMinimisedFrameSeconds = 1.0;
 
 // One pass of the main loop (also called by jobs that want a frame drawn);
 // frameDue draws the frame whether or not the engine says one is due.
@@ -63,6 +70,9 @@ void quitApplication();
 void onAppDeactivated();
 // Focus back, unless minimised: audio resumed and 60 frames a second.
 void onAppActivated();
+// Ends the loop's rest between passes now; from any thread (a service
+// worker whose result waits).
+void wakeMainLoop();
 
 // A window event: minimising is the shell's, the close request quits, focus
 // changes are the shell's and the page host's, the rest go to the page host

@@ -32,6 +32,7 @@ ShellSeams recordingSeams() {
         showMainWindowIfMade();
     };
     seams.bridgeUpdate = [] { recordShellCall("seam:bridgeUpdate"); };
+    seams.bridgeWorkDue = [] { return UINT32_MAX; };
     seams.removeTrayIcon = [] { recordShellCall("seam:removeTrayIcon"); };
     seams.buildVersionText = [] {
         recordShellCall("seam:buildVersionText");

@@ -51,6 +51,9 @@ struct ShellSeams {
     std::function<void()> showSplashScreen;
     // Every pass: the bridge's per-frame update.
     std::function<void()> bridgeUpdate;
+    // Milliseconds until the bridge's update has work (UINT32_MAX: none
+    // until asked); the loop at rest wakes for it.
+    std::function<uint32_t()> bridgeWorkDue;
     // Quit: the tray icon's removal.
     std::function<void()> removeTrayIcon;
     // prepLaunch: the build version text shown on the login page.

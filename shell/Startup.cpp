@@ -227,12 +227,15 @@ int runShell(const ShellOptions& options) {
     checkScreenResolution();
 
     recordShellCall("mainLoop");
+    // A worker's result wakes the loop at rest.
+    ServiceWorkers::setJobEndedHook(wakeMainLoop);
     while (gAppRunning && page.clientExists()) {
         runFrameTick();
         checkPageReady(page, pageStart);
         if (gAppRunning)
             waitForNextPass();
     }
+    ServiceWorkers::setJobEndedHook({});
 
     shutdown(page);
     // Game data that failed to load end the run as a failure.

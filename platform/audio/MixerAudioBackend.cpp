@@ -20,17 +20,18 @@ int mixerVolume(float volume) {
 
 } // namespace
 
-MixerAudioBackend::MixerAudioBackend() {
+MixerAudioBackend::MixerAudioBackend()
+    : mClock([] { return double(SDL_GetTicks64()) / 1000.0; }) {
     mOpen = openDevice();
     if (!mOpen)
         std::printf("Sound is off: no audio device could be opened.\n");
 }
 
 MixerAudioBackend::~MixerAudioBackend() {
-    if (!mOpen)
-        return;
-    Mix_HaltChannel(-1);
-    Mix_HaltMusic();
+    if (mDeviceOpen) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+    }
     for (auto& [id, voice] : mVoices) {
         if (voice.resampled)
             Mix_FreeChunk(voice.resampled);
@@ -39,9 +40,17 @@ MixerAudioBackend::~MixerAudioBackend() {
         Mix_FreeChunk(entry.second);
     for (auto& entry : mMusics)
         Mix_FreeMusic(entry.second);
-    Mix_CloseAudio();
-    Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    if (mDeviceOpen) {
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (mOpen)
+        Mix_Quit();
+}
+
+void MixerAudioBackend::setClock(std::function<double()> clock) {
+    if (clock)
+        mClock = std::move(clock);
 }
 
 bool MixerAudioBackend::openDevice() {
@@ -59,16 +68,107 @@ bool MixerAudioBackend::openDevice() {
         if (!open())
             return false;
     }
-    Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
+    if (!mOpen)
+        Mix_Init(MIX_INIT_MP3 | MIX_INIT_OGG);
     Mix_AllocateChannels(kChannels);
     mChannelOwner.assign(kChannels, 0);
-    Mix_QuerySpec(&mFrequency, &mFormat, &mChannels);
+    int frequency = 0;
+    int channels = 0;
+    unsigned short format = 0;
+    Mix_QuerySpec(&frequency, &format, &channels);
+    // Chunks hold samples in the device's format: another format (another
+    // device came) decodes them again.
+    if (mOpen && (frequency != mFrequency || format != mFormat || channels != mChannels)) {
+        for (auto& entry : mChunks)
+            Mix_FreeChunk(entry.second);
+        mChunks.clear();
+    }
+    const char* driver = SDL_GetCurrentAudioDriver();
+    mDriverName = driver ? driver : "";
+    mFrequency = frequency;
+    mFormat = format;
+    mChannels = channels;
+    mDeviceOpen = true;
+    mSilentSince = -1.0;
     return true;
 }
 
+bool MixerAudioBackend::wake() {
+    if (mDeviceOpen)
+        return true;
+    if (!mOpen || !openDevice())
+        return false;
+    for (auto& [id, voice] : mVoices) {
+        if (voice.volume * mEffectsVolume > 0.0f)
+            restartLoop(id, voice);
+    }
+    return true;
+}
+
+void MixerAudioBackend::rest() {
+    // The loops keep their voices, off any channel; the pitched copies are
+    // made again for the next device.
+    for (auto& [id, voice] : mVoices) {
+        if (voice.channel >= 0)
+            mChannelOwner[size_t(voice.channel)] = 0;
+        voice.channel = -1;
+        voice.chunk = nullptr;
+        if (voice.resampled) {
+            Mix_FreeChunk(voice.resampled);
+            voice.resampled = nullptr;
+        }
+    }
+    // The paused track is opened again when resumed: the decoders are made
+    // for the device that plays them.
+    if (mMusic != nullptr && Mix_PlayingMusic()) {
+        mRestingMusicPath = mMusicPath;
+        mRestingMusicPosition = std::max(0.0, Mix_GetMusicPosition(mMusic));
+    }
+    Mix_HaltChannel(-1);
+    Mix_HaltMusic();
+    for (auto& entry : mMusics)
+        Mix_FreeMusic(entry.second);
+    mMusics.clear();
+    mMusic = nullptr;
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mDeviceOpen = false;
+}
+
+bool MixerAudioBackend::silent(bool& muted) {
+    const bool musicHeard = Mix_PlayingMusic() && !Mix_PausedMusic();
+    muted = !musicHeard && mEffectsVolume <= 0.0f;
+    if (musicHeard)
+        return false;
+    for (const auto& [id, voice] : mVoices) {
+        // A one-shot effect may be heard again before it ends.
+        if (!voice.loop || voice.volume * mEffectsVolume > 0.0f)
+            return false;
+    }
+    return true;
+}
+
+void MixerAudioBackend::restartLoop(unsigned int id, Voice& voice) {
+    if (voice.channel >= 0)
+        return;
+    Mix_Chunk* chunk = chunkFor(voice.path);
+    const int channel = chunk ? Mix_PlayChannel(-1, chunk, -1) : -1;
+    if (channel < 0)
+        return;
+    if (const unsigned int previous = mChannelOwner[size_t(channel)])
+        dropVoice(previous);
+    mChannelOwner[size_t(channel)] = id;
+    voice.channel = channel;
+    voice.chunk = chunk;
+    voice.startTicks = SDL_GetTicks();
+    applyVolume(voice);
+    if (std::fabs(voice.pitch - 1.0f) >= 1e-3f)
+        resample(voice, 0);
+    applyPan(voice);
+}
+
 std::string MixerAudioBackend::driverName() const {
-    const char* name = mOpen ? SDL_GetCurrentAudioDriver() : nullptr;
-    return name ? name : "";
+    return mDriverName;
 }
 
 Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
@@ -98,7 +198,9 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
 }
 
 void MixerAudioBackend::preloadEffect(const std::string& path) {
-    if (mOpen)
+    // Chunks are decoded for the open device: a resting one decodes at
+    // the first play.
+    if (mDeviceOpen)
         chunkFor(path);
 }
 
@@ -121,16 +223,23 @@ MixerAudioBackend::Voice* MixerAudioBackend::voiceOf(unsigned int id) {
     if (found == mVoices.end())
         return nullptr;
     Voice& voice = found->second;
+    // A loop keeps playing, silently, while the device rests.
+    if (voice.channel < 0)
+        return voice.loop ? &voice : nullptr;
     if (mChannelOwner[size_t(voice.channel)] != id || !Mix_Playing(voice.channel))
         return nullptr;
     return &voice;
 }
 
 void MixerAudioBackend::applyVolume(const Voice& voice) {
+    if (voice.channel < 0)
+        return;
     Mix_Volume(voice.channel, mixerVolume(voice.volume * mEffectsVolume));
 }
 
 void MixerAudioBackend::applyPan(const Voice& voice) {
+    if (voice.channel < 0)
+        return;
     const float p = std::clamp(voice.pan, -1.0f, 1.0f);
     const auto left = Uint8(std::lround(255 * std::min(1.0f, 1.0f - p)));
     const auto right = Uint8(std::lround(255 * std::min(1.0f, 1.0f + p)));
@@ -138,7 +247,7 @@ void MixerAudioBackend::applyPan(const Voice& voice) {
 }
 
 void MixerAudioBackend::playEffect(unsigned int id, const std::string& path, bool loop) {
-    if (!mOpen)
+    if (!wake())
         return;
     Mix_Chunk* chunk = chunkFor(path);
     if (!chunk)
@@ -151,6 +260,7 @@ void MixerAudioBackend::playEffect(unsigned int id, const std::string& path, boo
     mChannelOwner[size_t(channel)] = id;
     Mix_SetPanning(channel, 255, 255);
     Voice voice;
+    voice.path = path;
     voice.channel = channel;
     voice.chunk = chunk;
     voice.startTicks = SDL_GetTicks();
@@ -163,18 +273,19 @@ void MixerAudioBackend::dropVoice(unsigned int id) {
     const auto found = mVoices.find(id);
     if (found == mVoices.end())
         return;
+    const int channel = found->second.channel;
     if (found->second.resampled) {
-        if (Mix_GetChunk(found->second.channel) == found->second.resampled)
-            Mix_HaltChannel(found->second.channel);
+        if (channel >= 0 && Mix_GetChunk(channel) == found->second.resampled)
+            Mix_HaltChannel(channel);
         Mix_FreeChunk(found->second.resampled);
     }
-    if (mChannelOwner[size_t(found->second.channel)] == id)
-        mChannelOwner[size_t(found->second.channel)] = 0;
+    if (channel >= 0 && mChannelOwner[size_t(channel)] == id)
+        mChannelOwner[size_t(channel)] = 0;
     mVoices.erase(found);
 }
 
 void MixerAudioBackend::stopEffect(unsigned int id) {
-    if (Voice* voice = voiceOf(id))
+    if (Voice* voice = voiceOf(id); voice != nullptr && voice->channel >= 0)
         Mix_HaltChannel(voice->channel);
     dropVoice(id);
 }
@@ -186,20 +297,32 @@ bool MixerAudioBackend::isEffectPlaying(unsigned int id) {
 void MixerAudioBackend::setEffectVolume(unsigned int id, float volume) {
     if (Voice* voice = voiceOf(id)) {
         voice->volume = volume;
+        if (voice->channel < 0 && volume * mEffectsVolume > 0.0f && wake())
+            restartLoop(id, *voice);
         applyVolume(*voice);
     }
 }
 
 void MixerAudioBackend::setEffectPitch(unsigned int id, float pitch) {
     Voice* voice = voiceOf(id);
-    if (!voice || std::fabs(pitch - 1.0f) < 1e-3f || mFormat != AUDIO_S16SYS || mChannels <= 0)
+    if (!voice || std::fabs(pitch - 1.0f) < 1e-3f)
         return;
-    // The rest of the sound from where it is now, resampled by the pitch.
-    const Mix_Chunk* source = voice->chunk;
+    voice->pitch = pitch;
+    if (voice->channel < 0)
+        return;
+    const double elapsed = (SDL_GetTicks() - voice->startTicks) / 1000.0;
+    resample(*voice, voice->loop ? 0 : size_t(elapsed * mFrequency));
+}
+
+void MixerAudioBackend::resample(Voice& voice, size_t firstFrame) {
+    if (mFormat != AUDIO_S16SYS || mChannels <= 0)
+        return;
+    const double pitch = voice.pitch;
+    // The rest of the sound from the first frame, resampled by the pitch.
+    const Mix_Chunk* source = voice.chunk;
     const size_t frameBytes = size_t(mChannels) * 2;
     const size_t frames = source->alen / frameBytes;
-    const double elapsed = (SDL_GetTicks() - voice->startTicks) / 1000.0;
-    size_t first = voice->loop ? 0 : std::min(frames, size_t(elapsed * mFrequency));
+    const size_t first = std::min(frames, firstFrame);
     const size_t outFrames = size_t(double(frames - first) / pitch);
     if (outFrames == 0)
         return;
@@ -225,15 +348,15 @@ void MixerAudioBackend::setEffectPitch(unsigned int id, float pitch) {
         return;
     }
     resampled->allocated = 1; // freed with the chunk
-    const int channel = voice->channel;
-    Mix_Chunk* old = voice->resampled;
+    const int channel = voice.channel;
+    Mix_Chunk* old = voice.resampled;
     // Playing again on the channel drops its effects, the pan among them.
-    Mix_PlayChannel(channel, resampled, voice->loop ? -1 : 0);
+    Mix_PlayChannel(channel, resampled, voice.loop ? -1 : 0);
     if (old)
         Mix_FreeChunk(old);
-    voice->resampled = resampled;
-    applyVolume(*voice);
-    applyPan(*voice);
+    voice.resampled = resampled;
+    applyVolume(voice);
+    applyPan(voice);
 }
 
 void MixerAudioBackend::setEffectPan(unsigned int id, float pan) {
@@ -246,13 +369,15 @@ void MixerAudioBackend::setEffectPan(unsigned int id, float pan) {
 void MixerAudioBackend::setEffectsVolume(float volume) {
     mEffectsVolume = volume;
     for (auto& [id, voice] : mVoices) {
-        if (mChannelOwner[size_t(voice.channel)] == id)
+        if (voice.channel < 0 && voice.volume * volume > 0.0f && wake())
+            restartLoop(id, voice);
+        if (voice.channel >= 0 && mChannelOwner[size_t(voice.channel)] == id)
             applyVolume(voice);
     }
 }
 
 void MixerAudioBackend::preloadMusic(const std::string& path) {
-    if (!mOpen || mMusics.count(path))
+    if (!mDeviceOpen || mMusics.count(path))
         return;
     if (Mix_Music* music = Mix_LoadMUS(path.c_str()))
         mMusics[path] = music;
@@ -261,18 +386,22 @@ void MixerAudioBackend::preloadMusic(const std::string& path) {
 }
 
 void MixerAudioBackend::playMusic(const std::string& path, bool loop) {
-    if (!mOpen)
+    mRestingMusicPath.clear();
+    if (!wake())
         return;
     preloadMusic(path);
     const auto found = mMusics.find(path);
     if (found == mMusics.end())
         return;
     mMusic = found->second;
+    mMusicPath = path;
+    mMusicLoop = loop;
     Mix_PlayMusic(mMusic, loop ? -1 : 1);
 }
 
 void MixerAudioBackend::stopMusic(bool releaseData) {
-    if (!mOpen)
+    mRestingMusicPath.clear();
+    if (!mDeviceOpen)
         return;
     Mix_HaltMusic();
     if (releaseData) {
@@ -284,35 +413,65 @@ void MixerAudioBackend::stopMusic(bool releaseData) {
 }
 
 void MixerAudioBackend::pauseMusic() {
-    if (mOpen)
+    if (mDeviceOpen)
         Mix_PauseMusic();
 }
 
 void MixerAudioBackend::resumeMusic() {
-    if (mOpen)
+    if (!mRestingMusicPath.empty()) {
+        // Taken up where it was paused.
+        const std::string path = mRestingMusicPath;
+        const double position = mRestingMusicPosition;
+        playMusic(path, mMusicLoop);
+        if (mMusic != nullptr && position > 0.0)
+            Mix_SetMusicPosition(position);
+        return;
+    }
+    if (mDeviceOpen)
         Mix_ResumeMusic();
 }
 
+double MixerAudioBackend::musicPosition() {
+    if (!mRestingMusicPath.empty())
+        return mRestingMusicPosition;
+    if (!mDeviceOpen || mMusic == nullptr || !Mix_PlayingMusic())
+        return 0.0;
+    return std::max(0.0, Mix_GetMusicPosition(mMusic));
+}
+
 bool MixerAudioBackend::isMusicPlaying() {
-    return mOpen && Mix_PlayingMusic() && !Mix_PausedMusic();
+    return mDeviceOpen && Mix_PlayingMusic() && !Mix_PausedMusic();
 }
 
 void MixerAudioBackend::setMusicVolume(float volume) {
+    // Kept by the mixer for the next track while the device rests.
     if (mOpen)
         Mix_VolumeMusic(mixerVolume(volume));
 }
 
 void MixerAudioBackend::update() {
-    if (!mOpen)
+    if (!mDeviceOpen)
         return;
     // Free the voices whose sound has ended.
     std::vector<unsigned int> ended;
     for (const auto& [id, voice] : mVoices) {
-        if (mChannelOwner[size_t(voice.channel)] != id || !Mix_Playing(voice.channel))
+        // A loop off any channel waits to be heard again.
+        if (voice.channel >= 0 &&
+            (mChannelOwner[size_t(voice.channel)] != id || !Mix_Playing(voice.channel)))
             ended.push_back(id);
     }
     for (unsigned int id : ended)
         dropVoice(id);
+    bool muted = false;
+    if (!silent(muted)) {
+        mSilentSince = -1.0;
+        return;
+    }
+    const double now = mClock();
+    if (mSilentSince < 0.0)
+        mSilentSince = now;
+    if (muted || now - mSilentSince >= kRestAfterSeconds)
+        rest();
 }
 
 } // namespace CocosDenshion

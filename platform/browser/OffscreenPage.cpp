@@ -103,17 +103,20 @@ class GLContextKeeper {
 public:
     GLContextKeeper() : mWindow(SDL_GL_GetCurrentWindow()), mContext(SDL_GL_GetCurrentContext()) {}
     ~GLContextKeeper() {
-        if (mWindow && mContext) {
+        if (mNeeded && mWindow && mContext) {
             SDL_GL_MakeCurrent(mWindow, nullptr);
             SDL_GL_MakeCurrent(mWindow, mContext);
         }
     }
     GLContextKeeper(const GLContextKeeper&) = delete;
     GLContextKeeper& operator=(const GLContextKeeper&) = delete;
+    // The toolkit did not run: the context is still the game's.
+    void dismiss() { mNeeded = false; }
 
 private:
     SDL_Window* mWindow;
     SDL_GLContext mContext;
+    bool mNeeded = true;
 };
 
 void registerSchemeOnce(WebKitWebContext* context) {
@@ -556,10 +559,15 @@ void OffscreenPage::settle(uint64_t token) {
 }
 
 void OffscreenPage::pump() {
-    const GLContextKeeper keeper;
+    GLContextKeeper keeper;
     // What is ready now, not what comes while working through it.
-    for (int i = 0; i < 64 && g_main_context_iteration(nullptr, FALSE) != FALSE; ++i) {
-    }
+    int dispatched = 0;
+    while (dispatched < 64 && g_main_context_iteration(nullptr, FALSE) != FALSE)
+        ++dispatched;
+    // Making the context current again is a GL call of its own: a pass
+    // with no page work (a window at rest) does without.
+    if (dispatched == 0)
+        keeper.dismiss();
     std::vector<std::string> statements;
     {
         std::lock_guard<std::mutex> lock(gStatementMutex);

@@ -77,7 +77,7 @@ public:
     // The GLib work that is ready (a bounded number of iterations), the
     // queued statements, the paint of what was drawn anew when one is due,
     // then the game's GL context made current again (when one is current
-    // to begin with).
+    // to begin with and the toolkit had work).
     void pump();
     // Takes the whole page as drawn anew: it is painted at the next pump
     // that may paint, changed or not.

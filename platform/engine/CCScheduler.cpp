@@ -3,6 +3,7 @@
 #include "platform/engine/CCDirector.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace cocos2d {
 
@@ -61,6 +62,23 @@ void CCScheduler::runTimers(ccTime dt) {
         }
         target->release();
     }
+}
+
+double CCScheduler::secondsToNextTimer() const {
+    double next = std::numeric_limits<double>::infinity();
+    if (mTimeScale <= 0.0f)
+        return next;
+    for (const auto& record : mTimerTargets) {
+        if (record->dead || record->paused)
+            continue;
+        for (const Timer& timer : record->timers) {
+            if (timer.dead || timer.interval <= 0.0f)
+                continue;
+            const double left = std::max(0.0, double(timer.interval) - double(timer.elapsed));
+            next = std::min(next, left / double(mTimeScale));
+        }
+    }
+    return next;
 }
 
 void CCScheduler::scheduleSelector(SEL_SCHEDULE selector, CCObject* target, ccTime interval,

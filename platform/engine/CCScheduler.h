@@ -52,6 +52,11 @@ public:
     void resumeTarget(CCObject* target);
     bool isTargetPaused(CCObject* target) const;
     bool isSelectorScheduled(SEL_SCHEDULE selector, CCObject* target) const;
+    // Unscaled seconds until the first selector with an interval fires
+    // (0 when one is due); infinity when none is scheduled, running or
+    // stopped by a time scale of 0. Per-frame updates and selectors of no
+    // interval are the frames' own work and do not count.
+    double secondsToNextTimer() const;
 
 private:
     struct UpdateEntry {

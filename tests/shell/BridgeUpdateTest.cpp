@@ -308,3 +308,51 @@ TEST_F(BridgeUpdateTest, TheListsTimeTextsAreWrittenAgainWithoutARequest) {
     pass(cTimeTextsInterval + 1);
     EXPECT_EQ(timeStatements().size(), 1u);
 }
+
+// A loop at rest sleeps until the update's next work: asked just before,
+// the update does nothing; asked then, it does the work.
+TEST_F(BridgeUpdateTest, TheUpdateSaysWhenItsNextWorkIsDue) {
+    script(Endpoint::GetGameList, {200, "<Games/>"});
+    mClient.mLoggedIn = false;
+    EXPECT_EQ(mHandler->millisecondsToWork(mNow), cNoBridgeWork);
+    mClient.mLoggedIn = true;
+    pass();
+    // What the update last did, to tell whether a pass did anything.
+    const auto done = [this] {
+        return std::vector<uint32_t>{mHandler->mLastGamesListPollTime,
+                                     mHandler->mLastChatRefreshTime,
+                                     mHandler->mLastTimeTextsTime};
+    };
+    struct Case {
+        int64_t current; // the game on screen
+        bool listBuilt;
+        uint32_t due;
+    };
+    const uint32_t poll = gamesListPollInterval(*mHandler, 0) + 1;
+    const Case cases[] = {
+        {0, false, poll},
+        {5, false, cChatRefreshInterval + 1},
+        {0, true, cTimeTextsInterval + 1},
+    };
+    for (const Case& c : cases) {
+        mHandler->mCurrentGameID = c.current;
+        mHandler->mGamesListBuilt = c.listBuilt;
+        mHandler->mLastGamesListPollTime = mHandler->mLastChatRefreshTime =
+            mHandler->mLastTimeTextsTime = mNow;
+        EXPECT_EQ(mHandler->millisecondsToWork(mNow), c.due);
+        const std::vector<uint32_t> before = done();
+        pass(c.due - 1);
+        EXPECT_EQ(done(), before) << c.due;
+        EXPECT_EQ(mHandler->millisecondsToWork(mNow), 1u);
+        pass(1);
+        EXPECT_NE(done(), before) << c.due;
+        mWorkers.quit();
+    }
+    // Work a worker or the page left waits for no interval.
+    mHandler->mRebuildGamesList = true;
+    EXPECT_EQ(mHandler->millisecondsToWork(mNow), 0u);
+    pass();
+    EXPECT_GT(mHandler->millisecondsToWork(mNow), 0u);
+    mHandler->mGameToOpen = 42;
+    EXPECT_EQ(mHandler->millisecondsToWork(mNow), 0u);
+}

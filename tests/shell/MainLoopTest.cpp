@@ -8,10 +8,13 @@
 #include "content/BConfig.h"
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/PagePixels.h"
+#include "platform/audio/MixerAudioBackend.h"
+#include "platform/audio/SimpleAudioEngine.h"
 #include "platform/render/CCEGLView.h"
 #include "content/RegisteredOptions.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
+#include "platform/engine/CCScheduler.h"
 #include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/BSecureStorage.h"
@@ -20,6 +23,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <thread>
 #include <vector>
 
@@ -432,4 +436,113 @@ TEST_F(MainLoopTest, AWindowOfAnotherSizeDrawsAndTakesClicksThroughOneTransform)
     ASSERT_TRUE(app.runStart(nullptr, 64, 48));
     page().attachView(app.view(), 64, 48);
     SDL_DestroyWindow(forced);
+}
+
+namespace {
+
+// A node whose timer the board's scheduler runs.
+class TimedNode : public cocos2d::CCNode {
+public:
+    void fire(cocos2d::ccTime) { ++mFired; }
+    int mFired = 0;
+};
+
+} // namespace
+
+// A window nobody sees draws nothing and has its next frame when the
+// board's next timer fires, at least once a second, never more often than
+// without the focus; seen again, it takes the focus's frame rate back.
+TEST_F(MainLoopTest, AWindowNobodySeesHasAFrameWhenTheBoardsNextTimerFires) {
+    BConfig::instance().parseLine("BackgroundFPSCap 10", nullptr);
+    page().setGameViewShown(true);
+    pass(0.02);
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    cocos2d::CCScheduler* scheduler = director->getScheduler();
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    gAppMinimized = true;
+    const int drawn = drawnFrameCount();
+    struct Case {
+        float timer; // 0: none
+        double interval;
+    };
+    // Each pass ticks the board by 1 s: a timer of 3 s has 2 s left.
+    const Case cases[] = {{0.0f, cMinimisedFrameSeconds}, {0.05f, 0.1}, {0.5f, 0.5}, {3.0f, 1.0}};
+    for (const Case& c : cases) {
+        auto* node = new TimedNode();
+        if (c.timer > 0.0f)
+            scheduler->scheduleSelector(schedule_selector(TimedNode::fire), node, c.timer, false);
+        director->setAnimationInterval(1.0);
+        pass(1.0);
+        EXPECT_EQ(node->mFired, c.timer > 0.0f && c.timer <= 1.0f ? 1 : 0) << c.timer;
+        EXPECT_NEAR(director->getAnimationInterval(), c.interval, 1e-6) << c.timer;
+        scheduler->unscheduleAllSelectorsForTarget(node);
+        node->release();
+    }
+    EXPECT_EQ(drawnFrameCount(), drawn);
+
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+    EXPECT_FALSE(gAppMinimized);
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 0.1) << "no focus yet";
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    EXPECT_DOUBLE_EQ(director->getAnimationInterval(), 1.0 / 60.0);
+    pass(0.02);
+    EXPECT_EQ(drawnFrameCount(), drawn + 1) << "drawn whole once seen again";
+}
+
+// Between its far-apart frames a window nobody sees rests until woken: a
+// service worker's result does not wait for the next frame.
+TEST_F(MainLoopTest, AWorkersResultWakesTheLoopAtRest) {
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    gAppMinimized = true;
+    cocos2d::CCDirector::sharedDirector()->setAnimationInterval(cMinimisedFrameSeconds);
+    pass(cMinimisedFrameSeconds);
+    std::thread worker([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        wakeMainLoop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    waitForNextPass();
+    const auto waited = std::chrono::steady_clock::now() - start;
+    worker.join();
+    EXPECT_LT(waited, std::chrono::milliseconds(900));
+}
+
+// Muted by the focus's loss, the sound device rests once nothing plays (its
+// thread stops waking to mix silence); the next sound opens it again.
+TEST_F(MainLoopTest, TheSoundDeviceRestsWhileMutedAndOpensForTheNextSound) {
+    CocosDenshion::SimpleAudioEngine* engine = CocosDenshion::SimpleAudioEngine::sharedEngine();
+    auto backend = std::make_unique<CocosDenshion::MixerAudioBackend>();
+    CocosDenshion::MixerAudioBackend* mixer = backend.get();
+    ASSERT_TRUE(mixer->isOpen());
+    engine->setBackend(std::move(backend));
+    BConfig::instance().parseLine("Sound", nullptr);
+    gSoundsEnabled = true;
+    const std::string tap =
+        (std::filesystem::path(TARNWICK_SOURCE_DIR) / "data/sound/UI_Game_Chest_Tap.mp3").string();
+    int32_t id = -1;
+    ASSERT_TRUE(playSoundFile(tap, &id, false));
+    pass(0.1);
+    EXPECT_TRUE(mixer->isDeviceOpen());
+
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_LOST));
+    // The tap plays to its end unheard (it could be heard again before);
+    // the pass after it ends rests the device.
+    const auto start = std::chrono::steady_clock::now();
+    while (engine->isEffectPlaying(unsigned(id)) &&
+           std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+        EXPECT_TRUE(mixer->isDeviceOpen());
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        pass(0.1);
+    }
+    pass(0.1);
+    EXPECT_FALSE(mixer->isDeviceOpen());
+    EXPECT_FALSE(playSoundFile(tap, &id, false)) << "nothing plays while muted";
+
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
+    pass(0.1);
+    EXPECT_FALSE(mixer->isDeviceOpen()) << "nothing to hear yet";
+    ASSERT_TRUE(playSoundFile(tap, &id, false));
+    EXPECT_TRUE(mixer->isDeviceOpen());
+    EXPECT_TRUE(engine->isEffectPlaying(unsigned(id)));
+    CocosDenshion::SimpleAudioEngine::end();
 }

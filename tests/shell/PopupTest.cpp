@@ -111,13 +111,6 @@ SDL_Event key(Uint32 type, SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
     return event;
 }
 
-SDL_Event window(Uint8 what) {
-    SDL_Event event{};
-    event.type = SDL_WINDOWEVENT;
-    event.window.event = what;
-    return event;
-}
-
 } // namespace
 
 TEST_F(PopupTest, ThePopupIsCentredOverTheBoardWithItsButtonsAtItsCorners) {
@@ -180,17 +173,17 @@ TEST_F(PopupTest, TheMessageBoxClosesByItsButtonsAndKeys) {
         {"Return up", {key(SDL_KEYUP, SDLK_RETURN)}, false},
         {"Escape up", {key(SDL_KEYUP, SDLK_ESCAPE)}, false},
         {"Return without focus",
-         {window(SDL_WINDOWEVENT_FOCUS_LOST), key(SDL_KEYDOWN, SDLK_RETURN)},
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), key(SDL_KEYDOWN, SDLK_RETURN)},
          false},
         {"Return with focus back",
-         {window(SDL_WINDOWEVENT_FOCUS_LOST), window(SDL_WINDOWEVENT_FOCUS_GAINED),
+         {windowEvent(SDL_WINDOWEVENT_FOCUS_LOST), windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED),
           key(SDL_KEYDOWN, SDLK_RETURN)},
          true},
         {"F4 alone", {key(SDL_KEYDOWN, SDLK_F4)}, false},
     };
     for (const Case& c : cases) {
         showErrorPopup("probe");
-        handleWindowEvent(window(SDL_WINDOWEVENT_FOCUS_GAINED));
+        handleWindowEvent(windowEvent(SDL_WINDOWEVENT_FOCUS_GAINED));
         for (const SDL_Event& event : c.events)
             handleWindowEvent(event);
         EXPECT_EQ(!messageBoxShown(), c.closes) << c.what;
@@ -208,7 +201,7 @@ TEST_F(PopupTest, TheHoverAndPressFlagsFollowTheMouse) {
     EXPECT_FALSE(gCloseButtonHot);
     handleWindowEvent(mouse(SDL_MOUSEBUTTONDOWN, g.ok.x + 1, g.ok.y + 1));
     EXPECT_TRUE(gOkButtonPressed);
-    handleWindowEvent(window(SDL_WINDOWEVENT_LEAVE));
+    handleWindowEvent(windowEvent(SDL_WINDOWEVENT_LEAVE));
     EXPECT_FALSE(gOkButtonPressed);
     EXPECT_TRUE(messageBoxShown());
 }

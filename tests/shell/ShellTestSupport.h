@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <SDL.h>
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +30,14 @@ inline int runCommandLine(const std::string& line, std::string& output) {
         output += buffer.data();
     const int status = pclose(pipe);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A window event of the given kind, of no window in particular.
+inline SDL_Event windowEvent(Uint8 what) {
+    SDL_Event event{};
+    event.type = SDL_WINDOWEVENT;
+    event.window.event = what;
+    return event;
 }
 
 class ShellTest : public ::testing::Test {

@@ -235,3 +235,104 @@ TEST(MixerAudioBackendTest, AnEffectLongerThanASoundEffectIsRefusedWithoutBeingD
     }
     std::filesystem::remove_all(folder);
 }
+
+namespace {
+
+// A mixer on the dummy driver with a clock stepped by hand, and a tone
+// file of that many seconds.
+struct RestingMixer {
+    explicit RestingMixer(double toneSeconds)
+        : file((std::filesystem::path(::testing::TempDir()) /
+                ("rest-" + std::to_string(getpid()) + ".wav"))
+                   .string()) {
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        writeTone(file, toneSeconds);
+        mixer.setClock([this] { return now; });
+    }
+    ~RestingMixer() { std::filesystem::remove(file); }
+    // Updates until the effect ended (real time: the dummy device plays).
+    void playOut(unsigned int id) {
+        const auto start = std::chrono::steady_clock::now();
+        while (mixer.isEffectPlaying(id) &&
+               std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            mixer.update();
+        }
+    }
+
+    std::string file;
+    MixerAudioBackend mixer;
+    double now = 10.0;
+};
+
+} // namespace
+
+TEST(MixerAudioBackendTest, TheDeviceRestsAfterAWhileOfSilenceAndOpensForTheNextSound) {
+    RestingMixer rest(0.1);
+    MixerAudioBackend& mixer = rest.mixer;
+    ASSERT_TRUE(mixer.isOpen());
+    mixer.playEffect(1, rest.file, false);
+    rest.playOut(1);
+    ASSERT_FALSE(mixer.isEffectPlaying(1));
+    rest.now += kRestAfterSeconds - 0.5;
+    mixer.update();
+    EXPECT_TRUE(mixer.isDeviceOpen()) << "a short silence keeps the device";
+    rest.now += 0.5;
+    mixer.update();
+    EXPECT_FALSE(mixer.isDeviceOpen());
+    EXPECT_TRUE(mixer.isOpen());
+    EXPECT_EQ(mixer.driverName(), "dummy");
+
+    mixer.playEffect(2, rest.file, false);
+    EXPECT_TRUE(mixer.isDeviceOpen());
+    EXPECT_TRUE(mixer.isEffectPlaying(2));
+    // Silence counts from where it began, not from the first rest.
+    rest.playOut(2);
+    mixer.update();
+    EXPECT_TRUE(mixer.isDeviceOpen());
+}
+
+TEST(MixerAudioBackendTest, MutedTheDeviceRestsAtOnceAndItsLoopsAndMusicComeBackWithTheSound) {
+    RestingMixer rest(3.0);
+    MixerAudioBackend& mixer = rest.mixer;
+    ASSERT_TRUE(mixer.isOpen());
+    mixer.playEffect(1, rest.file, true);
+    mixer.setEffectVolume(1, 0.5f);
+    mixer.setEffectPan(1, -0.5f);
+    // The sample content's title music (an MP3, as the game's music is).
+    const std::string music =
+        (std::filesystem::path(TARNWICK_SOURCE_DIR) / "data/sound/Mx_Title_Theme_v4.mp3").string();
+    mixer.playMusic(music, true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Muted as the window losing the focus mutes: no rest while the music
+    // plays, a rest at the next update once it is paused.
+    mixer.setEffectsVolume(0.0f);
+    mixer.update();
+    EXPECT_TRUE(mixer.isDeviceOpen());
+    mixer.pauseMusic();
+    const double paused = mixer.musicPosition();
+    EXPECT_GT(paused, 0.1);
+    mixer.setMusicVolume(0.0f);
+    mixer.update();
+    EXPECT_FALSE(mixer.isDeviceOpen());
+    EXPECT_TRUE(mixer.isEffectPlaying(1)) << "the loop plays on, unheard";
+    EXPECT_FALSE(mixer.isMusicPlaying());
+    EXPECT_NEAR(mixer.musicPosition(), paused, 1e-6);
+    // A volume change of a loop nobody can hear keeps the rest.
+    mixer.setEffectVolume(1, 0.8f);
+    EXPECT_FALSE(mixer.isDeviceOpen());
+
+    // The focus back: the loop sounds again, the music goes on from where
+    // it was paused.
+    mixer.setEffectsVolume(1.0f);
+    EXPECT_TRUE(mixer.isDeviceOpen());
+    EXPECT_TRUE(mixer.isEffectPlaying(1));
+    mixer.resumeMusic();
+    mixer.setMusicVolume(1.0f);
+    EXPECT_TRUE(mixer.isMusicPlaying());
+    EXPECT_NEAR(mixer.musicPosition(), paused, 0.05);
+    mixer.update();
+    EXPECT_TRUE(mixer.isDeviceOpen());
+    mixer.stopEffect(1);
+    EXPECT_FALSE(mixer.isEffectPlaying(1));
+}

@@ -2,6 +2,8 @@
 
 #include "platform/engine/CCScheduler.h"
 
+#include <limits>
+
 using namespace cocos2d;
 
 namespace {
@@ -88,4 +90,28 @@ TEST_F(SchedulerTest, IntervalsRunInScaledTimeAndPausedTargetsHold) {
     timed->release();
     tick(0.5f);
     EXPECT_EQ(ProbeNode::events.back(), "destroyed");
+}
+
+TEST_F(SchedulerTest, TheNextTimerCountsSelectorsWithAnIntervalOnly) {
+    const double none = std::numeric_limits<double>::infinity();
+    EXPECT_EQ(scheduler()->secondsToNextTimer(), none);
+    auto* updater = new Updater("frame");
+    scheduler()->scheduleUpdateForTarget(updater, 0, false);
+    updater->release();
+    auto* timed = new Timed();
+    scheduler()->scheduleSelector(schedule_selector(Timed::every), timed, 0.0f, false);
+    EXPECT_EQ(scheduler()->secondsToNextTimer(), none) << "the frames' own work";
+    scheduler()->scheduleSelector(schedule_selector(Timed::later), timed, 2.0f, false);
+    timed->release();
+    EXPECT_DOUBLE_EQ(scheduler()->secondsToNextTimer(), 2.0);
+    tick(0.5f);
+    EXPECT_NEAR(scheduler()->secondsToNextTimer(), 1.5, 1e-6);
+    scheduler()->setTimeScale(0.5f);
+    EXPECT_NEAR(scheduler()->secondsToNextTimer(), 3.0, 1e-6) << "slow motion";
+    scheduler()->setTimeScale(1.0f);
+    scheduler()->pauseTarget(timed);
+    EXPECT_EQ(scheduler()->secondsToNextTimer(), none);
+    scheduler()->resumeTarget(timed);
+    tick(1.5f);
+    EXPECT_EQ(scheduler()->secondsToNextTimer(), none) << "fired and unscheduled itself";
 }
