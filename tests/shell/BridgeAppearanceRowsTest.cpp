@@ -22,7 +22,9 @@ protected:
         setBaseFolder(TARNWICK_SOURCE_DIR);
         cocos2d::CCFileUtils::setResourcePath(TARNWICK_SOURCE_DIR "/data/");
         ASSERT_TRUE(AvatarPack::loadAll());
+        // Only the colours below, whatever content an earlier test loaded.
         SettingsManager& settings = SettingsManager::instance();
+        settings.clear();
         for (const auto& [red, green, blue] : {std::tuple{0, 0, 255}, std::tuple{10, 20, 30}}) {
             auto color = std::make_unique<PlayerColor>();
             color->mRed = uint8_t(red);

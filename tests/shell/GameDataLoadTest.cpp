@@ -235,6 +235,8 @@ TEST_F(GameDataLoadTest, ABrokenDatabaseStopsTheGameAfterEveryLoaderRan) {
 }
 
 TEST_F(GameDataLoadTest, ResetAchievementsQueuesTheResetRecord) {
+    // Nothing a game played earlier in this process queued.
+    AchievementTracker::reset();
     AchievementTracker::setFlushEnabled(false);
     postInitGame();
     EXPECT_TRUE(AchievementTracker::queuedRecords().empty());
