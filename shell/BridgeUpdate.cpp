@@ -3,10 +3,10 @@
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
 #include "shell/GamesPageHooks.h"
-#include "shell/MainLoop.h"
 #include "shell/Matchmaking.h"
 #include "shell/PageHost.h"
-#include "shell/ShellState.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"

@@ -1,11 +1,11 @@
 #include "shell/BrowserPageHost.h"
 
-#include "shell/AppDelegate.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/GameDataLoad.h"
 #include "shell/LayoutModes.h"
-#include "shell/MainLoop.h"
-#include "shell/ShellState.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/GameDataLoad.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/ShellState.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"

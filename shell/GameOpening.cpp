@@ -1,12 +1,12 @@
 #include "shell/GameOpening.h"
 
-#include "shell/AppDelegate.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/GamesPageHooks.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/ShellState.h"
 #include "shell/TeamSelect.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/ShellState.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/SettingsManager.h"

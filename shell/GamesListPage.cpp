@@ -1,13 +1,13 @@
 #include "shell/GamesListPage.h"
 
 #include "shell/ChatPage.h"
-#include "shell/GameOpening.h"
 #include "shell/CocosV8Handler.h"
+#include "shell/GameOpening.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/ShellState.h"
 #include "shell/TimeTexts.h"
 #include "shell/Tray.h"
+#include "shell/app/ShellState.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoCiv.h"

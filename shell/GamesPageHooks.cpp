@@ -1,6 +1,6 @@
 #include "shell/GamesPageHooks.h"
 
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include <string>
 

@@ -2,7 +2,7 @@
 
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "content/settings/SettingsManager.h"
 #include "platform/steam/SteamClient.h"

@@ -1,7 +1,7 @@
 #include "shell/MessageBoxes.h"
 
-#include "shell/ShellState.h"
 #include "shell/ShellWindows.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/browser/OffscreenPage.h"
 

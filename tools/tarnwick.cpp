@@ -6,7 +6,7 @@
 #include "shell/CocosV8Handler.h"
 #include "shell/DesktopTray.h"
 #include "shell/MessageBoxes.h"
-#include "shell/Startup.h"
+#include "shell/app/Startup.h"
 
 #include "platform/browser/OffscreenPage.h"
 

@@ -4,11 +4,11 @@
 
 #include "GameOpeningTestSupport.h"
 
-#include "shell/AppDelegate.h"
-#include "shell/GameDataLoad.h"
 #include "shell/GameOpening.h"
 #include "shell/GamesPageHooks.h"
 #include "shell/PageText.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/GameDataLoad.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

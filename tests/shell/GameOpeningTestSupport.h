@@ -6,10 +6,10 @@
 
 #include "BridgeTestSupport.h"
 
-#include "shell/AppDelegate.h"
-#include "shell/GameDataLoad.h"
 #include "shell/GameOpening.h"
 #include "shell/GamesPageHooks.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/GameDataLoad.h"
 
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"

@@ -7,8 +7,8 @@
 #include "PageScript.h"
 
 #include "shell/Leaderboards.h"
-#include "shell/MainLoop.h"
-#include "shell/ShellSceneServices.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/ShellSceneServices.h"
 
 #include "content/settings/SettingsManager.h"
 #include "platform/steam/SteamClient.h"

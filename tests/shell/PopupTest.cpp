@@ -1,11 +1,11 @@
 #include "ShellTestSupport.h"
 
-#include "shell/AppDelegate.h"
-#include "shell/DesktopShellServices.h"
-#include "shell/MainLoop.h"
+#include "shell/LayoutModes.h"
 #include "shell/PageHost.h"
 #include "shell/Popup.h"
-#include "shell/LayoutModes.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/DesktopShellServices.h"
+#include "shell/app/MainLoop.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -12,10 +12,10 @@
 #include "../platform/render/RenderTest.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/DesktopShellServices.h"
 #include "shell/GameOpening.h"
 #include "shell/PageHost.h"
 #include "shell/PuzzleMenus.h"
+#include "shell/app/DesktopShellServices.h"
 
 #include "puzzle/PuzzleCompleteLayer.h"
 #include "puzzle/PuzzleDialog.h"

@@ -3,7 +3,7 @@
 // What the shell's tests share: a folder of their own for the lock and the
 // user's files, offscreen video and dummy audio, and the call record.
 
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include <gtest/gtest.h>
 

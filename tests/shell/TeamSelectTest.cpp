@@ -6,8 +6,8 @@
 
 #include "GamesListTestSupport.h"
 
-#include "shell/DesktopShellServices.h"
 #include "shell/TeamSelect.h"
+#include "shell/app/DesktopShellServices.h"
 
 #include "content/AvatarPack.h"
 #include "content/protos/ProtoEntity.h"

@@ -4,7 +4,7 @@
 
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 

@@ -1,8 +1,8 @@
 #include "DemoGameRoad.h"
 #include "DemoInput.h"
 
-#include "shell/MainLoop.h"
-#include "shell/ShellState.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/engine/CCDirector.h"

@@ -1,6 +1,6 @@
 #include "DemoInput.h"
 
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

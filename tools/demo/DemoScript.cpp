@@ -1,6 +1,6 @@
 #include "DemoScript.h"
 
-#include "shell/MainLoop.h"
+#include "shell/app/MainLoop.h"
 
 #include "platform/engine/CCApplication.h"
 #include "platform/render/CCImage.h"

@@ -5,7 +5,7 @@
 #include "shell/BridgeUpdate.h"
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "rules/game/Game.h"
 #include "rules/seams/GameRecord.h"

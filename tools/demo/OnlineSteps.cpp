@@ -6,7 +6,7 @@
 #include "PageSteps.h"
 
 #include "shell/BrowserPageHost.h"
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -3,8 +3,8 @@
 #include "PageSteps.h"
 
 #include "shell/BrowserPageHost.h"
-#include "shell/GameDataLoad.h"
-#include "shell/ShellState.h"
+#include "shell/app/GameDataLoad.h"
+#include "shell/app/ShellState.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoPuzzle.h"

@@ -5,7 +5,7 @@
 #include "LoginSteps.h"
 
 #include "shell/BrowserPageHost.h"
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCMenu.h"

@@ -7,11 +7,11 @@
 #include "../ShellTestSupport.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/MainLoop.h"
 #include "shell/PageHost.h"
 #include "shell/ShellWindows.h"
-#include "shell/Startup.h"
 #include "shell/Tray.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/Startup.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

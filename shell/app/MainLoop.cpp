@@ -1,10 +1,10 @@
-#include "shell/MainLoop.h"
+#include "shell/app/MainLoop.h"
 
-#include "shell/AppDelegate.h"
 #include "shell/PageHost.h"
 #include "shell/Popup.h"
-#include "shell/ShellState.h"
 #include "shell/Tray.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/ShellState.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

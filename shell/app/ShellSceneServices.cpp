@@ -1,4 +1,4 @@
-#include "shell/ShellSceneServices.h"
+#include "shell/app/ShellSceneServices.h"
 
 #include "shell/Leaderboards.h"
 

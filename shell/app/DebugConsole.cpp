@@ -1,6 +1,6 @@
-#include "shell/DebugConsole.h"
+#include "shell/app/DebugConsole.h"
 
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include <fcntl.h>
 #include <unistd.h>

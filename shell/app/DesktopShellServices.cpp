@@ -1,4 +1,4 @@
-#include "shell/DesktopShellServices.h"
+#include "shell/app/DesktopShellServices.h"
 
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"

@@ -1,12 +1,12 @@
-#include "ShellTestSupport.h"
+#include "../ShellTestSupport.h"
 
 #include "shell/CocosV8Handler.h"
 #include "shell/LayoutModes.h"
-#include "shell/MainLoop.h"
 #include "shell/PageHost.h"
-#include "shell/SingleInstance.h"
 #include "shell/ShellWindows.h"
-#include "shell/Startup.h"
+#include "shell/SingleInstance.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/Startup.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 

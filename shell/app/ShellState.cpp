@@ -1,4 +1,4 @@
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include <SDL.h>
 

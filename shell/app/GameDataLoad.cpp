@@ -1,14 +1,14 @@
-#include "shell/GameDataLoad.h"
+#include "shell/app/GameDataLoad.h"
 
-#include "shell/AppDelegate.h"
 #include "shell/LayoutModes.h"
-#include "shell/MainLoop.h"
 #include "shell/MessageBoxes.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
 #include "shell/Popup.h"
-#include "shell/ShellState.h"
 #include "shell/ShellWindows.h"
+#include "shell/app/AppDelegate.h"
+#include "shell/app/MainLoop.h"
+#include "shell/app/ShellState.h"
 
 #include "content/AvatarPack.h"
 #include "content/BConfig.h"

@@ -1,6 +1,6 @@
-#include "shell/AppDelegate.h"
+#include "shell/app/AppDelegate.h"
 
-#include "shell/ShellState.h"
+#include "shell/app/ShellState.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -1,11 +1,11 @@
-#include "PageScript.h"
-#include "ShellTestSupport.h"
+#include "../PageScript.h"
+#include "../ShellTestSupport.h"
 
-#include "shell/GameDataLoad.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
 #include "shell/Popup.h"
 #include "shell/ShellWindows.h"
+#include "shell/app/GameDataLoad.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"
