@@ -1,9 +1,9 @@
 #include "shell/BridgeSettingsRows.h"
 
 #include "shell/BridgeUpdate.h"
-#include "shell/LayoutModes.h"
 #include "shell/PageHost.h"
-#include "shell/Popup.h"
+#include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/Popup.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"

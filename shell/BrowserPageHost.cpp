@@ -1,11 +1,11 @@
 #include "shell/BrowserPageHost.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/LayoutModes.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"

@@ -14,8 +14,8 @@
 #include "shell/Leaderboards.h"
 #include "shell/Matchmaking.h"
 #include "shell/TeamSelect.h"
-#include "shell/Tray.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/Tray.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientOSRHandler.h"

@@ -2,7 +2,7 @@
 
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/Popup.h"
+#include "shell/desktop/Popup.h"
 
 #include "content/LocalizedStrings.h"
 #include "platform/steam/SteamClient.h"

@@ -6,8 +6,8 @@
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
 #include "shell/TimeTexts.h"
-#include "shell/Tray.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/Tray.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoCiv.h"

@@ -1,7 +1,7 @@
 #include "shell/PageHost.h"
 
-#include "shell/LayoutModes.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include "platform/render/CCEGLView.h"
 #include "scene/GameScene.h"

@@ -33,14 +33,14 @@
 
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/LayoutModes.h"
 #include "shell/PageHost.h"
-#include "shell/Popup.h"
-#include "shell/ShellWindows.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
 #include "shell/app/Startup.h"
+#include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/Popup.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include "content/BConfig.h"
 #include "content/settings/SettingsManager.h"

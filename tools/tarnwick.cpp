@@ -4,9 +4,9 @@
 // toolkit cannot open ends the run in the fatal message.
 #include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/DesktopTray.h"
-#include "shell/MessageBoxes.h"
 #include "shell/app/Startup.h"
+#include "shell/desktop/DesktopTray.h"
+#include "shell/desktop/MessageBoxes.h"
 
 #include "platform/browser/OffscreenPage.h"
 

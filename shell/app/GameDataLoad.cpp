@@ -1,14 +1,14 @@
 #include "shell/app/GameDataLoad.h"
 
-#include "shell/LayoutModes.h"
-#include "shell/MessageBoxes.h"
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/Popup.h"
-#include "shell/ShellWindows.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/MessageBoxes.h"
+#include "shell/desktop/Popup.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include "content/AvatarPack.h"
 #include "content/BConfig.h"

@@ -4,8 +4,8 @@
 #include "PageScript.h"
 
 #include "shell/BridgeSettingsRows.h"
-#include "shell/LayoutModes.h"
-#include "shell/Popup.h"
+#include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/Popup.h"
 
 #include "content/Preferences.h"
 #include "scene/sound/SoundPlayback.h"

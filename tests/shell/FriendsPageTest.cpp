@@ -4,7 +4,7 @@
 #include "BridgeTestSupport.h"
 
 #include "shell/FriendsPage.h"
-#include "shell/Popup.h"
+#include "shell/desktop/Popup.h"
 
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"

@@ -8,7 +8,7 @@
 #include "BridgeTestSupport.h"
 #include "PageScript.h"
 
-#include "shell/Tray.h"
+#include "shell/desktop/Tray.h"
 
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"

@@ -4,7 +4,7 @@
 
 #include "PageScript.h"
 
-#include "shell/ShellWindows.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include <gtest/gtest.h>
 

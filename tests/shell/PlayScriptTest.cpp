@@ -7,7 +7,7 @@
 
 #include "ShellTestSupport.h"
 
-#include "shell/LayoutModes.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include "platform/render/CCImage.h"
 

@@ -3,9 +3,9 @@
 
 #include "shell/PageHost.h"
 #include "shell/PageText.h"
-#include "shell/Popup.h"
-#include "shell/ShellWindows.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/desktop/Popup.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

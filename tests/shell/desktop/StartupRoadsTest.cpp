@@ -8,10 +8,10 @@
 
 #include "shell/CocosV8Handler.h"
 #include "shell/PageHost.h"
-#include "shell/ShellWindows.h"
-#include "shell/Tray.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
+#include "shell/desktop/ShellWindows.h"
+#include "shell/desktop/Tray.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

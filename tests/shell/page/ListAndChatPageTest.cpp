@@ -10,8 +10,8 @@
 #include "shell/ChatPage.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/GamesListPage.h"
-#include "shell/LayoutModes.h"
 #include "shell/PageHost.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include "content/Preferences.h"
 #include "platform/engine/CCDirector.h"
@@ -25,7 +25,7 @@
 #include "scene/sound/SoundPlayback.h"
 #include "shell/GameOpening.h"
 #include "shell/PuzzleMenus.h"
-#include "shell/Tray.h"
+#include "shell/desktop/Tray.h"
 
 #include "content/AvatarPack.h"
 #include "content/DataPath.h"

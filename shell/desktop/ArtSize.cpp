@@ -1,4 +1,4 @@
-#include "shell/ArtSize.h"
+#include "shell/desktop/ArtSize.h"
 
 #include "platform/engine/CCFileUtils.h"
 

@@ -1,8 +1,8 @@
-#include "shell/Popup.h"
+#include "shell/desktop/Popup.h"
 
-#include "shell/ArtSize.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/ArtSize.h"
 
 #include "content/BConfig.h"
 #include "content/FontNames.h"

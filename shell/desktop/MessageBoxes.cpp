@@ -1,7 +1,7 @@
-#include "shell/MessageBoxes.h"
+#include "shell/desktop/MessageBoxes.h"
 
-#include "shell/ShellWindows.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include "platform/browser/OffscreenPage.h"
 

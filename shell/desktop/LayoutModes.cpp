@@ -1,4 +1,4 @@
-#include "shell/LayoutModes.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include "content/BConfig.h"
 #include "content/Preferences.h"

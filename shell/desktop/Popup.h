@@ -7,7 +7,7 @@
 // art; while one is up it takes all of the window's input. Main thread
 // only.
 
-#include "shell/LayoutModes.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include <SDL.h>
 

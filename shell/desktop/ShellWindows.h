@@ -4,7 +4,7 @@
 // icon, the splash window, the private fonts, and the window steps the
 // start-up and the quit take through the shell's seams.
 
-#include "shell/LayoutModes.h"
+#include "shell/desktop/LayoutModes.h"
 
 #include <filesystem>
 #include <string>

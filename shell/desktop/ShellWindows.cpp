@@ -1,9 +1,9 @@
-#include "shell/ShellWindows.h"
+#include "shell/desktop/ShellWindows.h"
 
-#include "shell/ArtSize.h"
-#include "shell/Tray.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/desktop/ArtSize.h"
+#include "shell/desktop/Tray.h"
 
 #include "content/BConfig.h"
 #include "platform/engine/CCFileUtils.h"

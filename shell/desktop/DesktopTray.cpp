@@ -1,6 +1,6 @@
-#include "shell/DesktopTray.h"
+#include "shell/desktop/DesktopTray.h"
 
-#include "shell/Tray.h"
+#include "shell/desktop/Tray.h"
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gio/gio.h>

@@ -1,8 +1,8 @@
-#include "ShellTestSupport.h"
+#include "../ShellTestSupport.h"
 
-#include "shell/MessageBoxes.h"
-#include "shell/ShellWindows.h"
 #include "shell/app/DebugConsole.h"
+#include "shell/desktop/MessageBoxes.h"
+#include "shell/desktop/ShellWindows.h"
 
 #include "content/BConfig.h"
 #include "platform/engine/CCFileUtils.h"

@@ -7,7 +7,7 @@
 // the tray model keeps its logging back end. The indicator's work runs in
 // GLib's main context, which the page host's units of work iterate.
 
-#include "shell/Tray.h"
+#include "shell/desktop/Tray.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "shell/SingleInstance.h"
+#include "shell/desktop/SingleInstance.h"
 
 #include "service/BSecureStorage.h"
 

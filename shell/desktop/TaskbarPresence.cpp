@@ -1,4 +1,4 @@
-#include "shell/TaskbarPresence.h"
+#include "shell/desktop/TaskbarPresence.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
