@@ -1,7 +1,7 @@
 #include "shell/BridgeAppearanceRows.h"
 
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/Preferences.h"

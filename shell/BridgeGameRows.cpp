@@ -1,8 +1,8 @@
 #include "shell/BridgeGameRows.h"
 
 #include "shell/BridgeUpdate.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

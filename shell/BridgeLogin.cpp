@@ -1,10 +1,10 @@
 #include "shell/BridgeLogin.h"
 
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
 #include "shell/ServerVersionCheck.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

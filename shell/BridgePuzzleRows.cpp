@@ -1,9 +1,9 @@
 #include "shell/BridgePuzzleRows.h"
 
-#include "shell/GamesListPage.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
-#include "shell/PuzzleMenus.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"

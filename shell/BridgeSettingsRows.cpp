@@ -1,9 +1,9 @@
 #include "shell/BridgeSettingsRows.h"
 
 #include "shell/BridgeUpdate.h"
-#include "shell/PageHost.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"

@@ -2,11 +2,11 @@
 
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
-#include "shell/GamesPageHooks.h"
 #include "shell/Matchmaking.h"
-#include "shell/PageHost.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/GamesPageHooks.h"
+#include "shell/page/PageHost.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCEGLView.h"

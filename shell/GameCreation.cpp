@@ -2,7 +2,7 @@
 
 #include "shell/BridgeUpdate.h"
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"

@@ -1,12 +1,12 @@
 #include "shell/GameOpening.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/GamesPageHooks.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
-#include "shell/TeamSelect.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/GamesPageHooks.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
+#include "shell/page/TeamSelect.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/SettingsManager.h"

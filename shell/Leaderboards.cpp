@@ -1,8 +1,8 @@
 #include "shell/Leaderboards.h"
 
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/settings/SettingsManager.h"
 #include "platform/steam/SteamClient.h"

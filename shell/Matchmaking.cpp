@@ -2,7 +2,7 @@
 
 #include "shell/GameCreation.h"
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"

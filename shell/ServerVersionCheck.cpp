@@ -1,6 +1,6 @@
 #include "shell/ServerVersionCheck.h"
 
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "service/ServiceReply.h"
 #include "service/WebService.h"

@@ -31,9 +31,7 @@
 #include "demo/TwoPlayersSteps.h"
 #include "demo/RestMeasure.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
@@ -41,6 +39,8 @@
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
+#include "shell/page/BrowserPageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/settings/SettingsManager.h"

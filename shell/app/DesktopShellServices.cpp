@@ -2,9 +2,9 @@
 
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
-#include "shell/PuzzleMenus.h"
-#include "shell/TeamSelect.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/PuzzleMenus.h"
+#include "shell/page/TeamSelect.h"
 
 #include "service/WebService.h"
 

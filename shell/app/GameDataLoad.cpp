@@ -1,7 +1,5 @@
 #include "shell/app/GameDataLoad.h"
 
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
@@ -9,6 +7,8 @@
 #include "shell/desktop/MessageBoxes.h"
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/BConfig.h"

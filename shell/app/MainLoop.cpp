@@ -1,10 +1,10 @@
 #include "shell/app/MainLoop.h"
 
-#include "shell/PageHost.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -1,8 +1,6 @@
 #include "shell/app/Startup.h"
 
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
-#include "shell/PuzzleMenus.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/DebugConsole.h"
 #include "shell/app/DesktopShellServices.h"
@@ -15,6 +13,8 @@
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

@@ -1,9 +1,9 @@
 #include "shell/desktop/Tray.h"
 
-#include "shell/PageHost.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
 #include "shell/desktop/TaskbarPresence.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"

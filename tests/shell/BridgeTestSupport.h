@@ -8,7 +8,7 @@
 #include "ShellTestSupport.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/PageSink.h"

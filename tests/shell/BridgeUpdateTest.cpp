@@ -4,9 +4,9 @@
 #include "BridgeTestSupport.h"
 
 #include "shell/BridgeUpdate.h"
-#include "shell/GamesListPage.h"
-#include "shell/GamesPageHooks.h"
-#include "shell/TimeTexts.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/GamesPageHooks.h"
+#include "shell/page/TimeTexts.h"
 
 #include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"

@@ -7,8 +7,8 @@
 
 #include "shell/BridgeUpdate.h"
 #include "shell/GameCreation.h"
-#include "shell/GamesListPage.h"
 #include "shell/Matchmaking.h"
+#include "shell/page/GamesListPage.h"
 
 #include "content/settings/ProtoCiv.h"
 #include "rules/core/RNG.h"

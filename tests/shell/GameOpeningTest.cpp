@@ -5,10 +5,10 @@
 #include "GameOpeningTestSupport.h"
 
 #include "shell/GameOpening.h"
-#include "shell/GamesPageHooks.h"
-#include "shell/PageText.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/page/GamesPageHooks.h"
+#include "shell/page/PageText.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

@@ -7,9 +7,9 @@
 #include "BridgeTestSupport.h"
 
 #include "shell/GameOpening.h"
-#include "shell/GamesPageHooks.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/page/GamesPageHooks.h"
 
 #include "content/DataPath.h"
 #include "content/LocalizedStrings.h"

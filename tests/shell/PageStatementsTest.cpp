@@ -7,15 +7,15 @@
 #include "GamesListTestSupport.h"
 #include "PageScript.h"
 
-#include "shell/ChatPage.h"
 #include "shell/GameOpening.h"
-#include "shell/GamesListPage.h"
 #include "shell/Leaderboards.h"
-#include "shell/PuzzleMenus.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/ChatPage.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

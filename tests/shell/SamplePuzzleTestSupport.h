@@ -13,9 +13,9 @@
 
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
-#include "shell/PuzzleMenus.h"
 #include "shell/app/DesktopShellServices.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "puzzle/PuzzleCompleteLayer.h"
 #include "puzzle/PuzzleDialog.h"

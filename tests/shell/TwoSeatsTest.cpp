@@ -8,7 +8,7 @@
 
 #include "shell/BridgeUpdate.h"
 #include "shell/GameCreation.h"
-#include "shell/GamesListPage.h"
+#include "shell/page/GamesListPage.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"

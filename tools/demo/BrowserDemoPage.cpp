@@ -2,9 +2,9 @@
 
 #include "DemoInput.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 

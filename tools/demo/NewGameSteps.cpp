@@ -3,9 +3,9 @@
 #include "PageSteps.h"
 
 #include "shell/BridgeUpdate.h"
-#include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "rules/game/Game.h"
 #include "rules/seams/GameRecord.h"

@@ -5,8 +5,8 @@
 #include "LoginSteps.h"
 #include "PageSteps.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCNode.h"

@@ -1,7 +1,7 @@
 #include "PageSteps.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,6 +1,6 @@
 #include "DemoPage.h"
 
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/engine/CCApplication.h"

@@ -2,9 +2,9 @@
 #include "DemoInput.h"
 #include "PageSteps.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoPuzzle.h"

@@ -4,8 +4,8 @@
 #include "DemoPage.h"
 #include "LoginSteps.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCMenu.h"

@@ -10,7 +10,7 @@
 // load) is left out.
 
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "service/BSecureStorage.h"

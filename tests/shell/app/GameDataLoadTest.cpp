@@ -1,11 +1,11 @@
 #include "../PageScript.h"
 #include "../ShellTestSupport.h"
 
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

@@ -1,9 +1,9 @@
 #include "../ShellTestSupport.h"
 
-#include "shell/PageHost.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/MainLoop.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "platform/browser/ClientOSRHandler.h"

@@ -1,12 +1,12 @@
 #include "../ShellTestSupport.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
+#include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 

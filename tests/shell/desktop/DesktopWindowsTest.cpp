@@ -5,9 +5,7 @@
 
 #include "../ShellTestSupport.h"
 
-#include "shell/BrowserPageHost.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
@@ -15,6 +13,8 @@
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/BrowserPageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

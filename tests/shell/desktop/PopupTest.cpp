@@ -1,11 +1,11 @@
 #include "../ShellTestSupport.h"
 
-#include "shell/PageHost.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/DesktopShellServices.h"
 #include "shell/app/MainLoop.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

@@ -7,11 +7,11 @@
 #include "../ShellTestSupport.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/PageHost.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

@@ -1,8 +1,8 @@
 #include "../ShellTestSupport.h"
 
-#include "shell/PageHost.h"
 #include "shell/desktop/DesktopTray.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"

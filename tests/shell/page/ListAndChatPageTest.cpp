@@ -6,12 +6,12 @@
 
 #include "../../tools/server/ServiceClientSupport.h"
 
-#include "shell/BrowserPageHost.h"
-#include "shell/ChatPage.h"
 #include "shell/CocosV8Handler.h"
-#include "shell/GamesListPage.h"
-#include "shell/PageHost.h"
 #include "shell/desktop/LayoutModes.h"
+#include "shell/page/BrowserPageHost.h"
+#include "shell/page/ChatPage.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/PageHost.h"
 
 #include "content/Preferences.h"
 #include "platform/engine/CCDirector.h"
@@ -24,8 +24,8 @@
 #include "scene/GameSceneServices.h"
 #include "scene/sound/SoundPlayback.h"
 #include "shell/GameOpening.h"
-#include "shell/PuzzleMenus.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "content/AvatarPack.h"
 #include "content/DataPath.h"

@@ -3,7 +3,7 @@
 // A page script of html/ run in JavaScriptCore over stand-ins that keep the
 // page's calls in the array "calls".
 
-#include "PageScript.h"
+#include "../PageScript.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,10 @@
 // notifications, what follows a rebuild, the puzzle mark, the purge from a
 // worker and the build version text.
 
-#include "GamesListTestSupport.h"
+#include "../GamesListTestSupport.h"
 
-#include "shell/GamesListPage.h"
-#include "shell/TimeTexts.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/TimeTexts.h"
 
 #include <limits>
 #include <regex>

@@ -1,6 +1,6 @@
-#include "PageScript.h"
+#include "../PageScript.h"
 
-#include "shell/PageText.h"
+#include "shell/page/PageText.h"
 
 #include <gtest/gtest.h>
 

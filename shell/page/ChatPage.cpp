@@ -1,9 +1,9 @@
-#include "shell/ChatPage.h"
+#include "shell/page/ChatPage.h"
 
 #include "shell/CocosV8Handler.h"
-#include "shell/GamesListPage.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "scene/views/ImagePaths.h"
 #include "service/WebService.h"

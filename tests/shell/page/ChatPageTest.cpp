@@ -2,9 +2,9 @@
 // first with their seat marks, the scrolls, the unread count and the entry
 // sent again, a fetch that loses the game, and the panel's preparation.
 
-#include "GamesListTestSupport.h"
+#include "../GamesListTestSupport.h"
 
-#include "shell/ChatPage.h"
+#include "shell/page/ChatPage.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
 
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include <functional>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "shell/TimeTexts.h"
+#include "shell/page/TimeTexts.h"
 
 #include "content/LocalizedStrings.h"
 

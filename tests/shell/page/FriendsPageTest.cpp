@@ -1,10 +1,10 @@
 // The page's friends list against the platform stand-in's friends and the
 // loopback server's answer of which friends have accounts.
 
-#include "BridgeTestSupport.h"
+#include "../BridgeTestSupport.h"
 
-#include "shell/FriendsPage.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/FriendsPage.h"
 
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"

@@ -2,15 +2,15 @@
 // completed puzzle's menu entry by layout mode and category, and a puzzle
 // launched on the board from the sample catalogue.
 
-#include "PageScript.h"
-#include "SamplePuzzleTestSupport.h"
-#include "ShellTestSupport.h"
+#include "../PageScript.h"
+#include "../SamplePuzzleTestSupport.h"
+#include "../ShellTestSupport.h"
 
-#include "../platform/render/RenderTest.h"
+#include "../../platform/render/RenderTest.h"
 
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
-#include "shell/PuzzleMenus.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "puzzle/PuzzleSceneSupport.h"
 #include "puzzle/PuzzleScriptLoader.h"

@@ -4,10 +4,10 @@
 // player read from the loopback server), the details of a civ and its
 // tiles, the create button's arming, and the board's two ways in.
 
-#include "GamesListTestSupport.h"
+#include "../GamesListTestSupport.h"
 
-#include "shell/TeamSelect.h"
 #include "shell/app/DesktopShellServices.h"
+#include "shell/page/TeamSelect.h"
 
 #include "content/AvatarPack.h"
 #include "content/protos/ProtoEntity.h"

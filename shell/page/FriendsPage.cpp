@@ -1,8 +1,8 @@
-#include "shell/FriendsPage.h"
+#include "shell/page/FriendsPage.h"
 
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
 #include "shell/desktop/Popup.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/LocalizedStrings.h"
 #include "platform/steam/SteamClient.h"

@@ -1,4 +1,4 @@
-#include "shell/GamesPageHooks.h"
+#include "shell/page/GamesPageHooks.h"
 
 #include "shell/app/ShellState.h"
 

@@ -1,8 +1,8 @@
-#include "shell/TeamSelect.h"
+#include "shell/page/TeamSelect.h"
 
 #include "shell/GameCreation.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/LocalizedStrings.h"

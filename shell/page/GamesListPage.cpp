@@ -1,13 +1,13 @@
-#include "shell/GamesListPage.h"
+#include "shell/page/GamesListPage.h"
 
-#include "shell/ChatPage.h"
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
-#include "shell/TimeTexts.h"
 #include "shell/app/ShellState.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/ChatPage.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
+#include "shell/page/TimeTexts.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoCiv.h"

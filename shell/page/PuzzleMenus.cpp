@@ -1,12 +1,12 @@
-#include "shell/PuzzleMenus.h"
+#include "shell/page/PuzzleMenus.h"
 
 #include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
-#include "shell/GamesListPage.h"
-#include "shell/PageHost.h"
-#include "shell/PageText.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"
+#include "shell/page/GamesListPage.h"
+#include "shell/page/PageHost.h"
+#include "shell/page/PageText.h"
 
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"

@@ -1,4 +1,4 @@
-#include "shell/PageHost.h"
+#include "shell/page/PageHost.h"
 
 #include "shell/app/ShellState.h"
 #include "shell/desktop/LayoutModes.h"

@@ -1,4 +1,4 @@
-#include "shell/BrowserPageHost.h"
+#include "shell/page/BrowserPageHost.h"
 
 #include "shell/CocosV8Handler.h"
 #include "shell/app/AppDelegate.h"

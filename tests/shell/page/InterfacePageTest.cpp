@@ -2,7 +2,7 @@
 // JavaScriptCore: every page function the program's statements call is
 // defined there.
 
-#include "PageScript.h"
+#include "../PageScript.h"
 
 #include "shell/desktop/ShellWindows.h"
 
