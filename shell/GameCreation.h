@@ -6,7 +6,7 @@
 // thread only, except pickRandomCivId, which the matchmaking worker calls
 // too.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <cstdint>
 #include <string>

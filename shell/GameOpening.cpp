@@ -1,8 +1,8 @@
 #include "shell/GameOpening.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"

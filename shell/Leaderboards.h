@@ -8,7 +8,7 @@
 // SteamClient::runCallbacks, which the main loop calls every pass. Main
 // thread only.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include "platform/steam/SteamCallbacks.h"
 

@@ -5,7 +5,7 @@
 // is kept, not dropped); the worker asks the service under the game lock
 // and leaves its result for the update to report on a later frame.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <cstdint>
 #include <string>

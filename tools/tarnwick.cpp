@@ -2,8 +2,8 @@
 // with --root DIR. The menu page needs an X display; without any display the
 // recording page host stands in for it, and a display that the page's
 // toolkit cannot open ends the run in the fatal message.
-#include "shell/CocosV8Handler.h"
 #include "shell/app/Startup.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/DesktopTray.h"
 #include "shell/desktop/MessageBoxes.h"
 #include "shell/page/BrowserPageHost.h"

@@ -1,7 +1,7 @@
 #include "shell/app/DesktopShellServices.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/Popup.h"
 #include "shell/page/PuzzleMenus.h"
 #include "shell/page/TeamSelect.h"

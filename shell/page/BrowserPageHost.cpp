@@ -1,10 +1,10 @@
 #include "shell/page/BrowserPageHost.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 
 #include "content/BConfig.h"

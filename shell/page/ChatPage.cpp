@@ -1,6 +1,6 @@
 #include "shell/page/ChatPage.h"
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"

@@ -4,7 +4,7 @@
 // online ones first, each marked when it has an account on the game's
 // service, and a click on one that starts a game with it. Main thread only.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <cstdint>
 #include <string>

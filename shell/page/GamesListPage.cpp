@@ -1,8 +1,8 @@
 #include "shell/page/GamesListPage.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/GameOpening.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/Tray.h"
 #include "shell/page/ChatPage.h"
 #include "shell/page/PageHost.h"

@@ -6,7 +6,7 @@
 // send the player to these pages from the board. Every text goes into the
 // page's statements escaped. Main thread only.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <cstdint>
 #include <string>

@@ -7,7 +7,7 @@
 #include "../service/LoopbackTestSupport.h"
 #include "ShellTestSupport.h"
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"

@@ -5,9 +5,9 @@
 #include "GameOpeningTestSupport.h"
 #include "PageScript.h"
 
-#include "shell/BridgeUpdate.h"
 #include "shell/GameCreation.h"
 #include "shell/Matchmaking.h"
+#include "shell/bridge/BridgeUpdate.h"
 #include "shell/page/GamesListPage.h"
 
 #include "content/settings/ProtoCiv.h"

@@ -2,8 +2,8 @@
 
 #include "DemoInput.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/BrowserPageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"

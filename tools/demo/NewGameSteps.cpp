@@ -2,9 +2,9 @@
 
 #include "PageSteps.h"
 
-#include "shell/BridgeUpdate.h"
-#include "shell/CocosV8Handler.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/BridgeUpdate.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/BrowserPageHost.h"
 
 #include "rules/game/Game.h"

@@ -9,7 +9,7 @@
 // statements go to the recording page host. prepLaunch (the game data's
 // load) is left out.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"

@@ -1,8 +1,8 @@
 #include "../ShellTestSupport.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"

@@ -5,10 +5,10 @@
 
 #include "../ShellTestSupport.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"

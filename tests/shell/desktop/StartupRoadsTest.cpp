@@ -6,9 +6,9 @@
 
 #include "../ShellTestSupport.h"
 
-#include "shell/CocosV8Handler.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/Startup.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
 #include "shell/page/PageHost.h"

@@ -6,7 +6,7 @@
 
 #include "../../tools/server/ServiceClientSupport.h"
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/page/BrowserPageHost.h"
 #include "shell/page/ChatPage.h"

@@ -4,7 +4,7 @@
 // load, its two top categories, a category's menu entries sent to the page,
 // and starting a puzzle on the board. Main thread only.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "shell/BridgeSettingsRows.h"
+#include "shell/bridge/BridgeSettingsRows.h"
 
-#include "shell/BridgeUpdate.h"
+#include "shell/bridge/BridgeUpdate.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
 #include "shell/page/PageHost.h"

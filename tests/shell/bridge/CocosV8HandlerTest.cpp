@@ -1,10 +1,10 @@
 // The bridge's dispatch: names, counts, argument conversion, the road's bad
 // requests, and the server version check.
 
-#include "BridgeTestSupport.h"
-#include "PageScript.h"
+#include "../BridgeTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/ServerVersionCheck.h"
+#include "shell/bridge/ServerVersionCheck.h"
 
 #include "platform/browser/ClientOSRHandler.h"
 

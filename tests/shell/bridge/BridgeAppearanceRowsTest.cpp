@@ -1,10 +1,10 @@
 // The colour and avatar functions of the bridge, on the sample avatar packs
 // and a client of the loopback server.
 
-#include "BridgeTestSupport.h"
-#include "PageScript.h"
+#include "../BridgeTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/BridgeAppearanceRows.h"
+#include "shell/bridge/BridgeAppearanceRows.h"
 
 #include "content/AvatarPack.h"
 #include "content/DataPath.h"

@@ -1,10 +1,10 @@
 // The puzzle menu functions of the bridge: the entries a category sends to
 // the page, run in JavaScriptCore against stubs of the page's functions.
 
-#include "BridgeTestSupport.h"
-#include "PageScript.h"
+#include "../BridgeTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/BridgePuzzleRows.h"
+#include "shell/bridge/BridgePuzzleRows.h"
 
 #include "content/DataPath.h"
 #include "content/Preferences.h"

@@ -1,9 +1,9 @@
 // The bridge's per-frame update on a stepped 32-bit clock, and the page's
 // workers against the loopback server.
 
-#include "BridgeTestSupport.h"
+#include "../BridgeTestSupport.h"
 
-#include "shell/BridgeUpdate.h"
+#include "shell/bridge/BridgeUpdate.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/TimeTexts.h"

@@ -4,7 +4,7 @@
 // texts, news, external links and the two debugging aids. All run on the
 // main thread; markNewsRead and getNumUnreadNewsItems start workers.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 // openExternalLink's opener and its test of an address.
 #include "platform/browser/ExternalLink.h"

@@ -1,9 +1,9 @@
 // The settings, layout, news, link and diagnostic functions of the bridge.
 
-#include "BridgeTestSupport.h"
-#include "PageScript.h"
+#include "../BridgeTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/BridgeSettingsRows.h"
+#include "shell/bridge/BridgeSettingsRows.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
 

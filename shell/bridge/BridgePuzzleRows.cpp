@@ -1,4 +1,4 @@
-#include "shell/BridgePuzzleRows.h"
+#include "shell/bridge/BridgePuzzleRows.h"
 
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"

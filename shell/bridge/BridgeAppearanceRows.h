@@ -4,7 +4,7 @@
 // colours and the avatar, read for the appearance page and changed through
 // the online service. Main thread only.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 BridgeResult bridgeGetColorString(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeGetPlayerColor(CocosV8Handler& handler, const BridgeArguments& arguments);

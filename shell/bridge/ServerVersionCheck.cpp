@@ -1,4 +1,4 @@
-#include "shell/ServerVersionCheck.h"
+#include "shell/bridge/ServerVersionCheck.h"
 
 #include "shell/page/PageHost.h"
 

@@ -4,7 +4,7 @@
 // login completion they share. All run on the main thread inside the page's
 // call; their requests block it.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 // Binds the signed-in platform user to the account (a failure is only
 // printed), then tells the page "loginSuccess();".

@@ -1,7 +1,7 @@
 // The login page's bridge functions against the loopback server: accounts
 // made and logged into through the page's calls, and scripted failures.
 
-#include "BridgeTestSupport.h"
+#include "../BridgeTestSupport.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"

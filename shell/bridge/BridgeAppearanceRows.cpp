@@ -1,4 +1,4 @@
-#include "shell/BridgeAppearanceRows.h"
+#include "shell/bridge/BridgeAppearanceRows.h"
 
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"

@@ -1,6 +1,6 @@
-#include "shell/BridgeGameRows.h"
+#include "shell/bridge/BridgeGameRows.h"
 
-#include "shell/BridgeUpdate.h"
+#include "shell/bridge/BridgeUpdate.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"
 

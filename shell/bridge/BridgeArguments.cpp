@@ -1,4 +1,4 @@
-#include "shell/BridgeArguments.h"
+#include "shell/bridge/BridgeArguments.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,7 +4,7 @@
 // requests the update carries out later, the game view's flag, the current
 // game and the chat line typed in the page.
 
-#include "shell/CocosV8Handler.h"
+#include "shell/bridge/CocosV8Handler.h"
 
 #include <string_view>
 

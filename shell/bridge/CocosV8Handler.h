@@ -6,7 +6,7 @@
 // with their parameters and the count each needs; it is the only source of
 // dispatch. A row without a body yields no value.
 
-#include "shell/BridgeArguments.h"
+#include "shell/bridge/BridgeArguments.h"
 
 #include <nlohmann/json.hpp>
 
