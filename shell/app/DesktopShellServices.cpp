@@ -1,8 +1,8 @@
 #include "shell/app/DesktopShellServices.h"
 
-#include "shell/GameOpening.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/Popup.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PuzzleMenus.h"
 #include "shell/page/TeamSelect.h"
 

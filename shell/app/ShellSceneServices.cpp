@@ -1,6 +1,6 @@
 #include "shell/app/ShellSceneServices.h"
 
-#include "shell/Leaderboards.h"
+#include "shell/games/Leaderboards.h"
 
 void ShellSceneServices::updateCivLeaderboards() {
     ::updateCivLeaderboards(mService);

@@ -1,6 +1,5 @@
 #include "shell/app/Startup.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/DebugConsole.h"
 #include "shell/app/DesktopShellServices.h"
@@ -13,6 +12,7 @@
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
 #include "shell/desktop/Tray.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PuzzleMenus.h"
 

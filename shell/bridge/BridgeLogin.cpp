@@ -1,9 +1,9 @@
 #include "shell/bridge/BridgeLogin.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/GameDataLoad.h"
 #include "shell/app/ShellState.h"
 #include "shell/bridge/ServerVersionCheck.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"

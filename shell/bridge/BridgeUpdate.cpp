@@ -1,10 +1,10 @@
 #include "shell/bridge/BridgeUpdate.h"
 
-#include "shell/GameOpening.h"
-#include "shell/Matchmaking.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
 #include "shell/bridge/CocosV8Handler.h"
+#include "shell/games/GameOpening.h"
+#include "shell/games/Matchmaking.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
 

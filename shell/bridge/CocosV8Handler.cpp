@@ -1,8 +1,5 @@
 #include "shell/bridge/CocosV8Handler.h"
 
-#include "shell/GameCreation.h"
-#include "shell/Leaderboards.h"
-#include "shell/Matchmaking.h"
 #include "shell/app/ShellState.h"
 #include "shell/bridge/BridgeAppearanceRows.h"
 #include "shell/bridge/BridgeGameRows.h"
@@ -11,6 +8,9 @@
 #include "shell/bridge/BridgeSettingsRows.h"
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/desktop/Tray.h"
+#include "shell/games/GameCreation.h"
+#include "shell/games/Leaderboards.h"
+#include "shell/games/Matchmaking.h"
 #include "shell/page/ChatPage.h"
 #include "shell/page/FriendsPage.h"
 #include "shell/page/GamesListPage.h"

@@ -1,9 +1,9 @@
 #include "shell/page/GamesListPage.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/ShellState.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/Tray.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/ChatPage.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"

@@ -1,9 +1,9 @@
 #include "shell/page/PuzzleMenus.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"
 #include "shell/bridge/CocosV8Handler.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"

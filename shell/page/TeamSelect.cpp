@@ -1,6 +1,6 @@
 #include "shell/page/TeamSelect.h"
 
-#include "shell/GameCreation.h"
+#include "shell/games/GameCreation.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PageText.h"
 

@@ -6,9 +6,9 @@
 
 #include "BridgeTestSupport.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/GamesPageHooks.h"
 
 #include "content/DataPath.h"

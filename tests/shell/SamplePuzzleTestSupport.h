@@ -11,9 +11,9 @@
 
 #include "../platform/render/RenderTest.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/DesktopShellServices.h"
 #include "shell/bridge/CocosV8Handler.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PuzzleMenus.h"
 

@@ -6,8 +6,8 @@
 
 #include "GameOpeningTestSupport.h"
 
-#include "shell/GameCreation.h"
 #include "shell/bridge/BridgeUpdate.h"
+#include "shell/games/GameCreation.h"
 #include "shell/page/GamesListPage.h"
 
 #include "content/protos/Database.h"

@@ -23,8 +23,8 @@
 #include "scene/GameScene.h"
 #include "scene/GameSceneServices.h"
 #include "scene/sound/SoundPlayback.h"
-#include "shell/GameOpening.h"
 #include "shell/desktop/Tray.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PuzzleMenus.h"
 
 #include "content/AvatarPack.h"

@@ -8,7 +8,7 @@
 
 #include "../../platform/render/RenderTest.h"
 
-#include "shell/GameOpening.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 #include "shell/page/PuzzleMenus.h"
 

@@ -3,12 +3,12 @@
 // server; the page's statements run in JavaScriptCore where their texts
 // matter.
 
-#include "BridgeTestSupport.h"
-#include "PageScript.h"
+#include "../BridgeTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/Leaderboards.h"
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellSceneServices.h"
+#include "shell/games/Leaderboards.h"
 
 #include "content/settings/SettingsManager.h"
 #include "platform/steam/SteamClient.h"

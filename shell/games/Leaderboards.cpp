@@ -1,4 +1,4 @@
-#include "shell/Leaderboards.h"
+#include "shell/games/Leaderboards.h"
 
 #include "shell/app/ShellState.h"
 #include "shell/page/PageHost.h"

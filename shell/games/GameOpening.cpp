@@ -1,4 +1,4 @@
-#include "shell/GameOpening.h"
+#include "shell/games/GameOpening.h"
 
 #include "shell/app/AppDelegate.h"
 #include "shell/app/ShellState.h"

@@ -2,12 +2,12 @@
 // the sample content loaded and the loopback server behind the client; the
 // page texts are run in JavaScriptCore over stand-ins that note each call.
 
-#include "GameOpeningTestSupport.h"
-#include "PageScript.h"
+#include "../GameOpeningTestSupport.h"
+#include "../PageScript.h"
 
-#include "shell/GameCreation.h"
-#include "shell/Matchmaking.h"
 #include "shell/bridge/BridgeUpdate.h"
+#include "shell/games/GameCreation.h"
+#include "shell/games/Matchmaking.h"
 #include "shell/page/GamesListPage.h"
 
 #include "content/settings/ProtoCiv.h"

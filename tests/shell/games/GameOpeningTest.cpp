@@ -2,11 +2,11 @@
 // with the sample content loaded, a small view of the application's own and
 // the loopback server behind the client.
 
-#include "GameOpeningTestSupport.h"
+#include "../GameOpeningTestSupport.h"
 
-#include "shell/GameOpening.h"
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageText.h"
 

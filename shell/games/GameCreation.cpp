@@ -1,7 +1,7 @@
-#include "shell/GameCreation.h"
+#include "shell/games/GameCreation.h"
 
-#include "shell/GameOpening.h"
 #include "shell/bridge/BridgeUpdate.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 
 #include "content/settings/ProtoCiv.h"

@@ -1,7 +1,7 @@
-#include "shell/Matchmaking.h"
+#include "shell/games/Matchmaking.h"
 
-#include "shell/GameCreation.h"
-#include "shell/GameOpening.h"
+#include "shell/games/GameCreation.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 
 #include "service/ServiceWorkers.h"
