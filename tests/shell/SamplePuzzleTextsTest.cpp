@@ -96,9 +96,10 @@ TEST_F(SamplePuzzleTextsTest, EveryShippedBubbleTextIsThereFitsAndNamesThingsOne
                 EXPECT_GE(dialog.label()->getDrawnFontSize(), cSmallestReadableSize)
                     << "too long for its bubble: " << text;
                 const std::string words = lower(text);
-                if (dialog.tapToClose())
+                if (dialog.tapToClose()) {
                     EXPECT_NE(words.find(language.tapWords), std::string::npos)
                         << "waits for a tap without saying so: " << text;
+                }
                 EXPECT_FALSE(std::regex_search(words, language.forbidden)) << text;
             }
         }

@@ -26,7 +26,7 @@ struct Arrow {
     const char* control = nullptr;
 };
 const Arrow cNoArrow{};
-const Arrow cAnyArrow{Arrow::Any};
+const Arrow cAnyArrow{Arrow::Any, GridSlot(), nullptr, nullptr};
 Arrow rack(int32_t x, const char* holds) {
     return {Arrow::Rack, GridSlot(x, 0), holds, nullptr};
 }
