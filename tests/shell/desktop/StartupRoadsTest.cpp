@@ -171,7 +171,8 @@ private:
 
 // A program started as a player starts it, with the test's environment
 // changed as given (an empty value unsets), everything it writes going to
-// a file; stopped (SIGKILL) at the end unless it ended.
+// a file; stopped (SIGKILL, with whatever it forked) at the end unless it
+// ended.
 class Program {
 public:
     Program(const std::vector<std::string>& arguments,
@@ -181,6 +182,10 @@ public:
         mPid = fork();
         if (mPid != 0)
             return;
+        // A group of its own, so that stopping it stops what it forked too
+        // (SDL shows its message box from a forked child, which holds a copy
+        // of the single-instance lock).
+        setpgid(0, 0);
         for (const auto& [name, value] : environment) {
             if (value.empty())
                 unsetenv(name.c_str());
@@ -223,10 +228,13 @@ public:
     std::string output() const { return readWhole(mOutput); }
     void stop() {
         if (running()) {
-            kill(mPid, SIGKILL);
+            kill(-mPid, SIGKILL);
             waitpid(mPid, nullptr, 0);
             mStatus = 128;
         }
+        // A box's process may outlive the program that forked it.
+        if (mPid > 0)
+            kill(-mPid, SIGKILL);
     }
 
 private:
@@ -292,6 +300,14 @@ protected:
         return root;
     }
 
+    // A stopped program's box leaves the display a moment after the
+    // program: the next case starts once it has gone.
+    void waitForNoBox() const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end && mX.viewable("ERROR"))
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+
     XDisplay mX;
 };
 
@@ -318,7 +334,14 @@ TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
 
         auto second = start(std::string(c.name) + "-second",
                             {{"XDG_RUNTIME_DIR", c.firstHasRuntime ? "" : runtime}});
-        second->waitFor([&] { return mX.viewable("ERROR"); }, std::chrono::seconds(60));
+        // The program writes its message before it shows the box; a box of
+        // an earlier program may still be on the display for a moment.
+        second->waitFor(
+            [&] {
+                return second->output().find("ERROR: ") != std::string::npos &&
+                       mX.viewable("ERROR");
+            },
+            std::chrono::seconds(60));
         keepScreen(std::string("instance-") + c.name + ".png");
         EXPECT_NE(second->output().find("ERROR: " + localizedString("OnlyOneInstanceError")),
                   std::string::npos)
@@ -328,6 +351,7 @@ TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
         second->stop();
         EXPECT_TRUE(first->running()) << "the first runs on";
         first->stop();
+        waitForNoBox();
     }
 }
 
@@ -340,7 +364,8 @@ TEST_F(StartupRoadsTest, AToolkitWithoutADisplayEndsInTheFatalMessage) {
     program->waitFor(
         [&] {
             splashSeen = splashSeen || mX.viewable("Tarnwick");
-            return mX.viewable("ERROR");
+            return program->output().find("ERROR: ") != std::string::npos &&
+                   mX.viewable("ERROR");
         },
         std::chrono::seconds(60));
     keepScreen("toolkit-fatal.png");
@@ -348,6 +373,8 @@ TEST_F(StartupRoadsTest, AToolkitWithoutADisplayEndsInTheFatalMessage) {
         << program->output();
     EXPECT_TRUE(mX.viewable("ERROR") || program->exitCode() == 1) << "a box, or the end";
     EXPECT_FALSE(splashSeen || mX.viewable("Tarnwick")) << "no splash, no main window";
+    program->stop();
+    waitForNoBox();
 }
 
 // A page that fails before it says it is ready is reported at once, by
@@ -390,6 +417,7 @@ TEST_F(StartupRoadsTest, APageThatFailsIsReportedAtOnce) {
         program->waitFor([&] { return mX.viewable("ERROR"); }, std::chrono::seconds(30));
         keepScreen(std::string("page-") + c.name + ".png");
         program->stop();
+        waitForNoBox();
     }
 }
 
