@@ -100,6 +100,9 @@ public:
     bool takePaint(const PagePaint& paint);
     // Whether a paint waits for the next draw.
     bool hasPendingPaint() const { return mPaintPending; }
+    // The page's area painted since the last draw (page pixels from the
+    // top-left; empty when nothing waits).
+    PageRect pendingPaintRect() const { return mPaintPending ? mDirty : PageRect{}; }
     // Draws the page over the whole window, then re-arms the input token.
     void drawBrowserOverlay();
     // Builds the loading screen: image "../html/UI/LoadingScreen_Full.png"
@@ -169,9 +172,8 @@ private:
     PageQuad mLoadingLabelQuad{};
     std::vector<uint8_t> mViewPixels; // the texture's rows, bottom row first
     bool mPaintPending = false;
-    // The texture rows painted since the last upload: [mDirtyLow, mDirtyHigh).
-    int mDirtyLow = 0;
-    int mDirtyHigh = 0;
+    // The page's area painted since the last upload (the bounding box).
+    PageRect mDirty{};
     cocos2d::CCTexture2D* mLoadingTexture = nullptr;
     cocos2d::CCLabelTTF* mLoadingLabel = nullptr;
 };

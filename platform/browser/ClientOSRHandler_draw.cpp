@@ -69,11 +69,16 @@ bool ClientOSRHandler::takePaint(const PagePaint& paint) {
     if (paint.pageWidth != mPageWidth || paint.pageHeight != mPageHeight ||
         !copyPaintFlipped(paint, mViewPixels))
         return false;
-    // Texture rows count from the bottom.
-    const int low = mPageHeight - (paint.rect.top + paint.rect.height);
-    const int high = mPageHeight - paint.rect.top;
-    mDirtyLow = mPaintPending ? std::min(mDirtyLow, low) : low;
-    mDirtyHigh = mPaintPending ? std::max(mDirtyHigh, high) : high;
+    if (!mPaintPending) {
+        mDirty = paint.rect;
+    } else {
+        const int right = std::max(mDirty.left + mDirty.width, paint.rect.left + paint.rect.width);
+        const int bottom = std::max(mDirty.top + mDirty.height, paint.rect.top + paint.rect.height);
+        mDirty.left = std::min(mDirty.left, paint.rect.left);
+        mDirty.top = std::min(mDirty.top, paint.rect.top);
+        mDirty.width = right - mDirty.left;
+        mDirty.height = bottom - mDirty.top;
+    }
     mPaintPending = true;
     return true;
 }
@@ -130,12 +135,14 @@ void ClientOSRHandler::drawBrowserOverlay() {
         return;
     if (mPaintPending) {
         // Whole rows of the painted band: OpenGL ES 1.1 uploads no part of
-        // a row from a wider buffer.
+        // a row from a wider buffer. Texture rows count from the bottom.
+        const int low = mPageHeight - (mDirty.top + mDirty.height);
+        const int high = mPageHeight - mDirty.top;
         glBindTexture(GL_TEXTURE_2D, mPageTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, mDirtyLow, mPageWidth, mDirtyHigh - mDirtyLow, GL_RGBA,
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, low, mPageWidth, high - low, GL_RGBA,
                         GL_UNSIGNED_BYTE,
-                        mViewPixels.data() + size_t(mDirtyLow) * size_t(mPageWidth) * 4);
+                        mViewPixels.data() + size_t(low) * size_t(mPageWidth) * 4);
         mPaintPending = false;
     }
     int originX = 0;

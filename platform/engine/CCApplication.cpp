@@ -90,9 +90,16 @@ bool CCApplication::checkRunTick() {
     if (!mStarted)
         return false;
     const double now = mClock();
-    if (now - mLastFrame < CCDirector::sharedDirector()->getAnimationInterval())
+    const double interval = CCDirector::sharedDirector()->getAnimationInterval();
+    if (now - mLastFrame < interval)
         return false;
-    mLastFrame = now;
+    // At a steady rate a frame begun a little late keeps the cadence (the
+    // next is due one interval after this one was, not after the wake-up
+    // that found it); one a whole interval late, or at a new rate, starts
+    // the cadence afresh, so that late frames never come in bursts.
+    const bool steady = interval == mLastInterval && now - mLastFrame < 2.0 * interval;
+    mLastFrame = steady ? mLastFrame + interval : now;
+    mLastInterval = interval;
     return true;
 }
 

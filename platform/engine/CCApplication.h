@@ -3,8 +3,9 @@
 // The application: the program subclasses it (its delegate) and the shell
 // drives it. runStart creates the view and finishes launching; the main loop
 // then asks checkRunTick whether a frame is due (one per animation interval
-// of the director) and, when it is, calls runTick, which steps the director
-// by the time passed since the previous runTick on the application's clock.
+// of the director, on a steady cadence while the interval stays) and, when it
+// is, calls runTick, which steps the director by the time passed since the
+// previous runTick on the application's clock.
 //
 // The scene dimensions are the board's rectangle and the window's size in
 // window pixels, y downwards, as the shell hands them over; the game scene
@@ -56,7 +57,8 @@ public:
 
 private:
     std::function<double()> mClock;
-    double mLastFrame = 0.0; // when the last due frame began
+    double mLastFrame = 0.0;    // when the last due frame was due
+    double mLastInterval = 0.0; // the animation interval it was due at
     double mLastTick = 0.0;  // when runTick last ran
     bool mStarted = false;
 };

@@ -230,10 +230,10 @@ constexpr size_t cMostFrameParts = 12;
 // picture drawn where it changed (true) or not at all (false). A window
 // nobody sees (minimised or hidden in the tray) draws nothing; its board
 // goes on ticking and the frame after it comes back is drawn whole. What
-// changed: the board's draws (see CCFrameDamage.h); the whole window when
-// forced, asked for (input, the window system, requestRedraw), when the
-// page brought a new picture, a popup came, went or changed its look, or
-// the game view came or went.
+// changed: the board's draws (see CCFrameDamage.h) and where the page
+// brought a new picture (a caret's blink is a few pixels); the whole window
+// when forced, asked for (input, the window system, requestRedraw), when a
+// popup came, went or changed its look, or the game view came or went.
 bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
     const ShownState shown = shownNow(host);
     if (gAppMinimized) {
@@ -243,8 +243,7 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
         gRedrawWanted = true;
         return false;
     }
-    bool whole = forced || gRedrawWanted || shown != gLastShown ||
-                 (host != nullptr && host->hasNewPicture());
+    bool whole = forced || gRedrawWanted || shown != gLastShown;
     std::vector<cocos2d::ccPixelRect> parts;
     bool replay = false;
     if (shown.gameView) {
@@ -253,6 +252,13 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
         parts = damage.rects;
         const cocos2d::CCGLRenderer* renderer = glRenderer();
         replay = renderer != nullptr && renderer->recordedReplayable();
+    }
+    if (host != nullptr) {
+        const SDL_Rect area = host->newPictureArea();
+        const cocos2d::ccPixelRect picture =
+            toGLPixels(area.x, area.y, area.w, area.h).intersected(windowRect());
+        if (!picture.empty())
+            parts.push_back(picture);
     }
     cocos2d::ccMergeRects(parts, cMostFrameParts);
     if (!whole && !parts.empty() && !partsAllowed())

@@ -156,8 +156,11 @@ void BrowserPageHost::frameDue() {
         mClient->rearmInputToken();
 }
 
-bool BrowserPageHost::hasNewPicture() const {
-    return mClient != nullptr && mClient->hasPendingPaint();
+SDL_Rect BrowserPageHost::newPictureArea() const {
+    if (mClient == nullptr)
+        return {};
+    const PageRect area = mClient->pendingPaintRect();
+    return SDL_Rect{area.left, area.top, area.width, area.height};
 }
 
 bool BrowserPageHost::gameViewShown() const {

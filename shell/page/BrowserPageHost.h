@@ -39,7 +39,7 @@ public:
     void doWork() override;
     void attachView(cocos2d::CCEGLView* view, int width, int height) override;
     void drawPage() override;
-    bool hasNewPicture() const override;
+    SDL_Rect newPictureArea() const override;
     void frameDue() override;
     bool gameViewShown() const override;
     void setGameViewShown(bool shown) override;

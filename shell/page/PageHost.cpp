@@ -67,6 +67,7 @@ void RecordingPageHost::attachView(cocos2d::CCEGLView* view, int width, int heig
 void RecordingPageHost::drawPage() {
     recordShellCall("page:drawPage");
     ++mDraws;
+    mNewPicture = SDL_Rect{};
     if (mView != nullptr && mView->makeCurrent()) {
         glViewport(0, 0, mWidth, mHeight);
         glDisable(GL_SCISSOR_TEST);

@@ -32,8 +32,9 @@ public:
     virtual void attachView(cocos2d::CCEGLView* view, int width, int height) = 0;
     // The frame: the page's image over the whole window, before the board.
     virtual void drawPage() = 0;
-    // Whether the page brought a picture that the next drawPage shows.
-    virtual bool hasNewPicture() const { return false; }
+    // Where the page brought a picture that the next drawPage shows (the
+    // window's client pixels from the page's top-left); empty when nowhere.
+    virtual SDL_Rect newPictureArea() const { return {}; }
     // Every due frame, drawn or not (a frame with nothing new is not): the
     // page's input pacing goes on, and a press on the board that waits for
     // the page's answer is let through once it waited too long.
@@ -112,6 +113,10 @@ public:
     void setClientAfterWork(int units) { mClientAfter = units; }
     // Called within each unit of work (a page's bridge calls, in tests).
     void setWorkHandler(std::function<void()> handler) { mWorkHandler = std::move(handler); }
+    // Stands for the page painting that area anew: the next drawPage shows
+    // it.
+    void setNewPicture(SDL_Rect area) { mNewPicture = area; }
+    SDL_Rect newPictureArea() const override { return mNewPicture; }
     // Called after each drawPage.
     void setDrawHandler(std::function<void()> handler) { mDrawHandler = std::move(handler); }
     const std::vector<std::string>& statements() const { return mStatements; }
@@ -137,6 +142,7 @@ private:
     int mWork = 0;
     int mDraws = 0;
     bool mGameViewShown = false;
+    SDL_Rect mNewPicture{};
     int mIdleTier = 0;
     bool mAwaitsReadiness = false;
     std::string mLoadFailure;

@@ -145,3 +145,37 @@ TEST_F(DirectorTest, TheApplicationStartsAndTicksOnItsClock) {
     app.runTick();
     EXPECT_FLOAT_EQ(probe->getPosition().x, 25);
 }
+
+// The loop wakes a little after a frame is due: the frames keep their
+// cadence all the same, so that a frame woken late does not push every later
+// one back; one more than an interval late, or at a new rate, starts afresh
+// instead of making up for lost frames in a burst.
+TEST_F(DirectorTest, FramesKeepTheirCadenceAndLateOnesStartItAfresh) {
+    TestApplication app;
+    double now = 10.0;
+    app.setClock([&now] { return now; });
+    ASSERT_TRUE(app.runStart(nullptr, 64, 48));
+    director()->setAnimationInterval(0.25);
+    struct Step {
+        double at;     // the clock when the loop asks
+        bool due;      // whether a frame begins
+        double toNext; // then the seconds to the next
+    };
+    const Step steps[] = {
+        {10.25, true, 0.25},  // on time: the cadence starts
+        {10.55, true, 0.20},  // 0.05 late: the next is still due at 10.75
+        {10.70, false, 0.05}, //
+        {10.76, true, 0.24},  // due at 11.00
+        {11.40, true, 0.25},  // 0.40 late: afresh from 11.40, not due again at once
+        {11.45, false, 0.20}, //
+    };
+    for (const Step& step : steps) {
+        now = step.at;
+        EXPECT_EQ(app.checkRunTick(), step.due) << step.at;
+        EXPECT_NEAR(app.secondsToNextFrame(), step.toNext, 1e-9) << step.at;
+    }
+    director()->setAnimationInterval(0.5);
+    now = 12.0;
+    EXPECT_TRUE(app.checkRunTick());
+    EXPECT_NEAR(app.secondsToNextFrame(), 0.5, 1e-9) << "a new rate starts from now";
+}

@@ -163,19 +163,60 @@ TEST_F(MainLoopTest, AnIdleMenuDrawsNothingUntilSomethingChanges) {
     }
 }
 
+// A new picture of the page (a caret's blink, a clock ticking over) draws
+// the next due frame only where the page painted, on the menu as over the
+// board, and what lies off the window not at all; the frame after it rests
+// again.
+TEST_F(MainLoopTest, APagesNewPictureIsDrawnOnlyWhereItChanged) {
+    const auto drawn = [this] {
+        const std::vector<std::string> calls = pass(0.02);
+        return std::count(calls.begin(), calls.end(), "swapBuffers") == 1;
+    };
+    struct Case {
+        const char* name;
+        bool gameView;
+        SDL_Rect area;     // the page's, from its top-left
+        long long pixels;  // drawn when the back buffer is kept
+    };
+    const Case cases[] = {
+        {"caret on the menu", false, {10, 5, 2, 12}, 24},
+        {"caret over the board", true, {30, 20, 2, 12}, 24},
+        {"half off the window", false, {60, 40, 10, 10}, 4 * 8},
+        {"off the window", false, {70, 50, 10, 10}, 0},
+    };
+    for (const Case& c : cases) {
+        page().setGameViewShown(c.gameView);
+        for (int i = 0; i < 10 && drawn(); ++i) {
+        }
+        ASSERT_FALSE(drawn()) << c.name << ": never came to rest";
+        const long long before = drawnPixelCount();
+        page().setNewPicture(c.area);
+        EXPECT_EQ(drawn(), c.pixels > 0) << c.name;
+        if (cocos2d::CCEGLView::sharedOpenGLView()->keepsBackBuffer()) {
+            EXPECT_EQ(drawnPixelCount() - before, c.pixels) << c.name;
+        }
+        page().setNewPicture({});
+        EXPECT_FALSE(drawn()) << c.name << ": the frame after";
+    }
+}
+
 // The page hears of every due frame, drawn or not (its input pacing and a
 // press waiting for its answer go on while nothing is drawn).
 TEST_F(MainLoopTest, ThePageHearsOfEveryDueFrameDrawnOrNot) {
     page().setGameViewShown(true);
     const int before = page().framesDueCount();
+    int due = 0;
     int drawn = 0;
     for (int i = 0; i < 6; ++i) {
-        const std::vector<std::string> calls = pass(0.02);
+        std::vector<std::string> calls = pass(0.02);
+        const std::vector<std::string> more = pass(0.001);
+        calls.insert(calls.end(), more.begin(), more.end());
+        due += int(std::count(calls.begin(), calls.end(), "frame"));
         drawn += int(std::count(calls.begin(), calls.end(), "swapBuffers"));
     }
-    pass(0.001);
-    EXPECT_EQ(page().framesDueCount() - before, 6);
-    EXPECT_LT(drawn, 6) << "a still board rests";
+    EXPECT_GE(due, 6);
+    EXPECT_EQ(page().framesDueCount() - before, due);
+    EXPECT_LT(drawn, due) << "a still board rests";
 }
 
 // A message box that is up is drawn again when its look changes (a button
