@@ -675,6 +675,7 @@ TEST_F(DesktopTest, ABoardAtRestDrawsOnlyWhatMovesAndNothingMinimised) {
     long long movingPixels = 0;
     int stillDrawn = -1;
     int stillPaints = -1;
+    long long stillPixels = -1;
     bool compared = false;
     bool sameAsWhole = false;
     int minimisedDrawn = -1;
@@ -739,6 +740,7 @@ TEST_F(DesktopTest, ABoardAtRestDrawsOnlyWhatMovesAndNothingMinimised) {
                 break;
             stillDrawn = drawnFrameCount() - drawnAtStart;
             stillPaints = page.paintCount() - paintsAtStart;
+            stillPixels = drawnPixelCount() - pixelsAtStart;
             director->resume();
             pushMainWindowEvent(SDL_WINDOWEVENT_MINIMIZED);
             next(Phase::Minimised);
@@ -778,6 +780,10 @@ TEST_F(DesktopTest, ABoardAtRestDrawsOnlyWhatMovesAndNothingMinimised) {
     EXPECT_TRUE(compared);
     EXPECT_TRUE(sameAsWhole) << "frames drawn in parts left the picture a whole frame draws";
     EXPECT_LE(stillDrawn, stillPaints) << "a still board's frames with nothing new were drawn";
+    if (keepsBackBuffer) {
+        // What the page painted anew (its caret) is drawn, not the window.
+        EXPECT_LT(stillPixels, (long long)std::max(stillDrawn, 1) * windowArea / 10);
+    }
     EXPECT_EQ(minimisedDrawn, 0) << "a minimised window drew";
     EXPECT_GE(minimisedTicks, 30u) << "the board goes on while minimised";
     EXPECT_TRUE(restoredWhole) << "the window that came back is drawn whole";
