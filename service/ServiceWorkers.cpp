@@ -56,6 +56,13 @@ void ServiceWorkers::quit() {
     reapDone(lock);
 }
 
+void ServiceWorkers::reopen() {
+    std::unique_lock lock(mMutex);
+    reapDone(lock);
+    if (mWorkers.empty())
+        mQuitting.store(false);
+}
+
 size_t ServiceWorkers::runningCount() const {
     const std::lock_guard lock(mMutex);
     size_t running = 0;

@@ -5,7 +5,8 @@
 // workers) runs as a job here. Once quitting has started no new worker
 // starts; quit() tells running jobs to stop (the requests they hand the
 // flag to abort within about a second) and waits until each has ended, so no
-// worker outlives the client at exit.
+// worker outlives the client at exit. reopen() lets a later run of the
+// program in the same process start workers again.
 
 #include "service/ServerRequest.h"
 
@@ -36,6 +37,10 @@ public:
     // Stops new workers, aborts the running ones' requests and waits for
     // them to end.
     void quit();
+    // Takes jobs again after a quit has ended every worker: a run of the
+    // program started anew in the same process. Nothing while a worker
+    // still runs.
+    void reopen();
     bool isQuitting() const { return mQuitting.load(); }
     // Workers that have not ended yet.
     size_t runningCount() const;

@@ -140,6 +140,8 @@ int runShell(const ShellOptions& options) {
     setPageHost(&page);
     gAppRunning = true;
     gPageReady = false;
+    // The shutdown of an earlier run in this process closed the workers.
+    serviceWorkers().reopen();
 
     recordShellCall("SteamClient::init");
     SteamClient::init();

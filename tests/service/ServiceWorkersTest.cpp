@@ -1,5 +1,5 @@
 // Requests on worker threads: fire-and-forget, and the quit that ends
-// running workers early and starts no new ones.
+// running workers early and starts no new ones, and the reopening after it.
 
 #include "LoopbackTestSupport.h"
 
@@ -59,4 +59,21 @@ TEST(ServiceWorkersJobTest, AJobSeesTheQuittingFlag) {
         std::this_thread::sleep_for(1ms);
     workers.quit();
     EXPECT_TRUE(sawQuit.load());
+}
+
+// A run of the program started again in the same process: after the quit
+// ended every worker, reopening takes jobs again, and a later quit still
+// waits for them.
+TEST(ServiceWorkersJobTest, AfterAQuitReopeningTakesJobsAgain) {
+    ServiceWorkers workers;
+    workers.quit();
+    EXPECT_FALSE(workers.start([](const std::atomic<bool>&) {}));
+    workers.reopen();
+    EXPECT_FALSE(workers.isQuitting());
+    std::atomic<bool> ran{false};
+    ASSERT_TRUE(workers.start([&](const std::atomic<bool>&) { ran = true; }));
+    workers.quit();
+    EXPECT_TRUE(ran.load());
+    EXPECT_EQ(workers.runningCount(), 0u);
+    EXPECT_FALSE(workers.start([](const std::atomic<bool>&) {}));
 }

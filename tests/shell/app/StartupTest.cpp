@@ -6,6 +6,7 @@
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
+#include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
 
 #include "platform/browser/BridgeDispatcher.h"
@@ -14,6 +15,7 @@
 #include "platform/engine/CCDirector.h"
 #include "scene/GameScene.h"
 #include "service/BSecureStorage.h"
+#include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"
 
 #include <sys/stat.h>
@@ -25,7 +27,21 @@
 
 namespace {
 
-using StartupTest = ShellTest;
+// Each run ends with the program's shutdown, which closes the process-wide
+// workers, and the bridge's seams stay as a case installed them: the tests
+// that follow get the workers back and the recording seams and hooks.
+class StartupTest : public ShellTest {
+protected:
+    void TearDown() override {
+        setBridgeDispatcher({});
+        resetShellSeams();
+        resetGamesPageHooks();
+        setListNotificationHook({});
+        setGamePurgeHook({});
+        serviceWorkers().reopen();
+        ShellTest::TearDown();
+    }
+};
 
 // Runs the test driver with the environment of this test; its exit code and
 // everything it wrote.

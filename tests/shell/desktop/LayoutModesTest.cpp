@@ -20,6 +20,11 @@ TEST(LayoutModes, ChosenByTheDesktopUnlessMediumIsAskedFor) {
         {1434, 989, false, false, true, 1}, {1920, 1080, true, false, true, 1},
         {1920, 1080, false, true, true, 1}, {1920, 1080, false, true, false, 2},
         {800, 600, false, false, false, 1},
+        // No desktop is too small for the medium layout: the small one is
+        // never chosen, not even when SDL cannot tell the size.
+        {800, 600, false, false, true, 1}, {640, 480, false, false, true, 1},
+        {1024, 768, false, false, true, 1}, {1366, 768, false, false, true, 1},
+        {0, 0, false, false, true, 1}, {3840, 2160, false, false, true, 2},
     };
     for (const Case& c : cases) {
         setDesktopModeOverride(DesktopMode{c.width, c.height, 4});
