@@ -83,7 +83,8 @@ function chatInputChanged() {
 }
 
 // No game, no chat: the panel forgets the last game's players and lines,
-// and takes no input until a game's chat is prepared again.
+// and takes no input until a game's chat is prepared again (a disabled
+// input is not shown: GameLayout.css).
 function clearChat() {
     $('#ChatText').empty();
     $('#ChatPlayers').hide().children().empty();

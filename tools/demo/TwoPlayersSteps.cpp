@@ -13,11 +13,14 @@
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCLabelTTF.h"
 #include "puppet/PuppetInstance.h"
+#include "rules/core/EntityState.h"
+#include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/EntityGrid.h"
+#include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
 #include "rules/seams/GameSceneInterface.h"
 #include "scene/GameScene.h"
@@ -637,6 +640,28 @@ bool endShown(int32_t winner) {
            scene->mEndEffectPuppet != nullptr && shownOnScreen(scene->mEndEffectPuppet);
 }
 
+// Every crystal knocked out on the board shows it (its view lies in the
+// knocked-out idle, its knock-out played through), on the winner's board
+// after the attack as on the loser's after its replay; under the game lock.
+State destroyedCrystalsShown() {
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    if (gCurrentGame == nullptr || gCurrentGame->mGameBoard == nullptr)
+        return State::Waiting;
+    int destroyed = 0;
+    for (const Entity* entity : gCurrentGame->mEntities) {
+        if (entity == nullptr || entity->mGrid != gCurrentGame->mGameBoard ||
+            !entity->isVictoryUnit() || entity->mState != cStateKnockedOut)
+            continue;
+        const CocosEntityLink* view = entity->getEntityLink();
+        const auto* puppet =
+            dynamic_cast<const PuppetInstance*>(view != nullptr ? view->getMainNode() : nullptr);
+        if (puppet == nullptr || puppet->getCurrentState() != cAnimStateKnockedOutIdle)
+            return State::Waiting;
+        ++destroyed;
+    }
+    return destroyed > 0 ? State::Done : State::Failed;
+}
+
 // The ending game opened from its entry, the board settled on it.
 void addOpenEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     script.add("the ending game's entry",
@@ -649,7 +674,7 @@ void addOpenEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
 }
 
 // The end of the game on the board, demo's win (the model's and the effect
-// shown), settled for its screenshot; then back to the list, where the
+// shown), settled for its screenshot with Ann's crystal shown destroyed; then back to the list, where the
 // finished game stands under Finished games; then the report's line.
 void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                       const std::string& shot, const std::string& listShot,
@@ -659,6 +684,7 @@ void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
         return endShown(0) ? State::Done : State::Waiting;
     });
     script.add("the board settled", boardSettled([road] { return road->ending; }));
+    script.add("the destroyed crystal lies destroyed", destroyedCrystalsShown);
     script.add(shot, shotStep(road, shot));
     script.add("Back to the list",
                clickStep(road->page, "#GameBackButton", "$('#GamesListScreen').is(':visible')"));

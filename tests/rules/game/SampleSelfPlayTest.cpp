@@ -3,6 +3,7 @@
 // content offers on both sides, teleport and send trains.
 
 #include "ActionsTestSupport.h"
+#include "SampleEndingSupport.h"
 
 #include "content/settings/ProtoCiv.h"
 #include "rules/game/Player.h"
@@ -119,14 +120,7 @@ TEST_F(SampleSelfPlayTest, EveryCivPlaysWholeGamesFromBothSeats) {
 }
 
 TEST_F(SampleSelfPlayTest, AnEndingLeavesTheFirstCrystalAttackAfterTheReplyTheWin) {
-    // Not every game comes to such a moment: the first of a few seeds that
-    // does, as tarnwick-cli endgame looks for it.
-    SelfPlayOptions options;
-    options.mCivs = {SettingsManager::instance().civForName("orcs")->mId,
-                     SettingsManager::instance().civForName("humans")->mId};
-    SelfPlayEnding ending;
-    for (options.mSeed = 18; options.mSeed < 28 && ending.mBlob.empty(); ++options.mSeed)
-        ending = SelfPlay(options).findEnding();
+    const SelfPlayEnding ending = firstSampleEnding();
     ASSERT_FALSE(ending.mBlob.empty());
     ASSERT_EQ(ending.mTurnCount % 2, 0) << "player 1 to move";
 

@@ -803,8 +803,9 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
     EXPECT_FALSE(sHost->gameViewShown());
     EXPECT_EQ(read("$('#GamesListScreen').is(':visible') + ' ' + $('#ChatText').children().length "
                    "+ ' ' + $('#GameBackButton').is(':visible') + ' ' + "
-                   "$('#ChatPlayers').is(':visible') + ' ' + $('#ChatInput').prop('disabled')"),
-              "true 0 false false true");
+                   "$('#ChatPlayers').is(':visible') + ' ' + $('#ChatInput').prop('disabled') + "
+                   "' ' + $('#ChatInput').is(':visible')"),
+              "true 0 false false true false");
     type("after");
     EXPECT_EQ(read("$('#ChatText').children().length"), "0");
     EXPECT_EQ(storedLines(), linesBefore + 1);
@@ -1056,13 +1057,16 @@ TEST_F(SessionPageTest, TheListsTimeTextsAreWrittenAgainInPlace) {
 }
 
 // The chat panel holds the shown game's chat only: a long unbroken line
-// breaks at the panel's edge; Back leaves it empty and taking no input
-// until a game's chat is prepared again.
+// breaks at the panel's edge; Back leaves it empty, its input hidden and
+// taking nothing, as before the first game, until a game's chat is
+// prepared again.
 TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
     HandledPage page(recordCall);
     ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
-    const char* const input = "$('#ChatInput').prop('disabled') + ' ' + $('#ChatText').children().length";
-    EXPECT_EQ(read(input), "true 0") << "no game shown yet";
+    const char* const input = "$('#ChatInput').prop('disabled') + ' ' + "
+                              "$('#ChatInput').is(':visible') + ' ' + "
+                              "$('#ChatText').children().length";
+    EXPECT_EQ(read(input), "true false 0") << "no game shown yet";
     ASSERT_EQ(page.client.addGameChat(1, std::string(140, 'w')), 0);
     ASSERT_EQ(page.client.getGameList(), 0);
     page.handler.mCurrentGameID = 1;
@@ -1072,7 +1076,7 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
     }
     refreshChat(page.handler, 1, true);
     runInPage("showGameBoard(); showChat('1', 'x'.repeat(300));");
-    EXPECT_EQ(read(input), "false 2");
+    EXPECT_EQ(read(input), "false true 2");
     EXPECT_EQ(read("$('#ChatText')[0].scrollWidth <= $('#ChatText')[0].clientWidth && "
                    "$('#ChatText .ChatLine').last()[0].getBoundingClientRect().right <= "
                    "$('#ChatArea')[0].getBoundingClientRect().right"),
@@ -1083,7 +1087,7 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
     runInPage("$('#ChatInput').focus();");
     EXPECT_EQ(read(std::string(input) + " + ' ' + $('#ChatPlayers').is(':visible') + ' ' + "
                                         "(document.activeElement.id === 'ChatInput')"),
-              "true 0 false false");
+              "true false 0 false false");
     runInPage("$('#LogoutButton').click();");
     settle();
 }
