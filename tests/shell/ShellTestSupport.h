@@ -72,7 +72,9 @@ protected:
     }
 
     // A copy of the sample content's data files (not its folders) and
-    // languages in the test's folder, with a database that does not parse.
+    // languages in the test's folder, with a database that does not parse;
+    // the menu pages are the sample's own, so that on a display too the run
+    // gets as far as the database.
     std::filesystem::path brokenDatabaseContent() const {
         const std::filesystem::path root = mFolder / "root";
         std::filesystem::create_directories(root / "data");
@@ -81,6 +83,7 @@ protected:
                 std::filesystem::copy_file(entry.path(), root / "data" / entry.path().filename());
         std::filesystem::copy(TARNWICK_SOURCE_DIR "/vellix", root / "vellix",
                               std::filesystem::copy_options::recursive);
+        std::filesystem::create_directory_symlink(TARNWICK_SOURCE_DIR "/html", root / "html");
         std::ofstream(root / "data" / "database.xml") << "<Database><Entity";
         return root;
     }
