@@ -327,10 +327,13 @@ TEST(MixerAudioBackendTest, MutedTheDeviceRestsAtOnceAndItsLoopsAndMusicComeBack
     mixer.setEffectsVolume(1.0f);
     EXPECT_TRUE(mixer.isDeviceOpen());
     EXPECT_TRUE(mixer.isEffectPlaying(1));
+    EXPECT_NEAR(mixer.musicPosition(), paused, 1e-6) << "the reopened device kept the music's place";
     mixer.resumeMusic();
     mixer.setMusicVolume(1.0f);
     EXPECT_TRUE(mixer.isMusicPlaying());
-    EXPECT_NEAR(mixer.musicPosition(), paused, 0.05);
+    // Playing again it moves on from there (how far by now depends on the
+    // device's thread), not from the start.
+    EXPECT_GE(mixer.musicPosition(), paused - 1e-6);
     mixer.update();
     EXPECT_TRUE(mixer.isDeviceOpen());
     mixer.stopEffect(1);
