@@ -98,8 +98,6 @@ public:
     // size than the texture's, or reaching out of it, is skipped (false).
     // Uploaded at the next draw, with what else came since the last.
     bool takePaint(const PagePaint& paint);
-    // Whether a paint waits for the next draw.
-    bool hasPendingPaint() const { return mPaintPending; }
     // The page's area painted since the last draw (page pixels from the
     // top-left; empty when nothing waits).
     PageRect pendingPaintRect() const { return mPaintPending ? mDirty : PageRect{}; }

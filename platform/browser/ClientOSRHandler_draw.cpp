@@ -2,6 +2,7 @@
 
 #include "platform/browser/PageSink.h"
 #include "platform/render/CCEGLView.h"
+#include "platform/render/CCFrameDamage.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCTexture2D.h"
 #include "platform/render/CCTextureCache.h"
@@ -69,16 +70,13 @@ bool ClientOSRHandler::takePaint(const PagePaint& paint) {
     if (paint.pageWidth != mPageWidth || paint.pageHeight != mPageHeight ||
         !copyPaintFlipped(paint, mViewPixels))
         return false;
-    if (!mPaintPending) {
-        mDirty = paint.rect;
-    } else {
-        const int right = std::max(mDirty.left + mDirty.width, paint.rect.left + paint.rect.width);
-        const int bottom = std::max(mDirty.top + mDirty.height, paint.rect.top + paint.rect.height);
-        mDirty.left = std::min(mDirty.left, paint.rect.left);
-        mDirty.top = std::min(mDirty.top, paint.rect.top);
-        mDirty.width = right - mDirty.left;
-        mDirty.height = bottom - mDirty.top;
-    }
+    // The bounding box of what came since the last upload.
+    const auto pixels = [](const PageRect& rect) {
+        return cocos2d::ccPixelRect{rect.left, rect.top, rect.width, rect.height};
+    };
+    const cocos2d::ccPixelRect dirty =
+        mPaintPending ? pixels(mDirty).united(pixels(paint.rect)) : pixels(paint.rect);
+    mDirty = PageRect{dirty.x, dirty.y, dirty.width, dirty.height};
     mPaintPending = true;
     return true;
 }

@@ -59,7 +59,7 @@ private:
     std::function<double()> mClock;
     double mLastFrame = 0.0;    // when the last due frame was due
     double mLastInterval = 0.0; // the animation interval it was due at
-    double mLastTick = 0.0;  // when runTick last ran
+    double mLastTick = 0.0;     // when runTick last ran
     bool mStarted = false;
 };
 

@@ -674,8 +674,9 @@ void addOpenEndingSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
 }
 
 // The end of the game on the board, demo's win (the model's and the effect
-// shown), settled for its screenshot with Ann's crystal shown destroyed; then back to the list, where the
-// finished game stands under Finished games; then the report's line.
+// shown), settled for its screenshot with Ann's crystal shown destroyed; then
+// back to the list, where the finished game stands under Finished games;
+// then the report's line.
 void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                       const std::string& shot, const std::string& listShot,
                       const std::string& line) {

@@ -257,4 +257,33 @@ TEST_F(ClientOSRHandlerTest, WithoutAPageNothingIsPassedAndTheTokenIsKept) {
     EXPECT_EQ(mPage.calls, (std::vector<std::string>{"move 2,2"}));
 }
 
+// The page's paints between two draws come to one area, their bounding box,
+// which the next frame draws; a paint the texture cannot take (another size,
+// out of the page) is refused and leaves the area as it was.
+TEST(ClientOSRHandlerPaintTest, PaintsSinceTheLastDrawComeToTheirBoundingBox) {
+    ClientOSRHandler handler;
+    handler.createBrowserTexture(64, 48);
+    const std::vector<uint8_t> argb(64 * 48 * 4, 0xff);
+    const auto paint = [&](PageRect rect, int pageWidth = 64) {
+        return handler.takePaint(PagePaint{argb.data(), 64 * 4, rect, pageWidth, 48});
+    };
+    const auto area = [&] {
+        const PageRect rect = handler.pendingPaintRect();
+        return std::vector<int>{rect.left, rect.top, rect.width, rect.height};
+    };
+    EXPECT_EQ(area(), (std::vector<int>{0, 0, 0, 0})) << "nothing painted";
+    ASSERT_TRUE(paint({10, 5, 2, 12}));
+    EXPECT_EQ(area(), (std::vector<int>{10, 5, 2, 12}));
+    ASSERT_TRUE(paint({30, 2, 4, 4}));
+    EXPECT_EQ(area(), (std::vector<int>{10, 2, 24, 15}));
+    ASSERT_TRUE(paint({12, 6, 1, 1}));
+    EXPECT_EQ(area(), (std::vector<int>{10, 2, 24, 15})) << "a paint inside adds nothing";
+    EXPECT_FALSE(paint({60, 40, 10, 10})) << "out of the page";
+    EXPECT_FALSE(paint({0, 0, 2, 2}, 32)) << "a page of another size";
+    EXPECT_EQ(area(), (std::vector<int>{10, 2, 24, 15}));
+    // A new texture starts with nothing waiting.
+    handler.createBrowserTexture(64, 48);
+    EXPECT_EQ(area(), (std::vector<int>{0, 0, 0, 0}));
+}
+
 } // namespace
