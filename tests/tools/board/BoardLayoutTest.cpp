@@ -323,3 +323,37 @@ TEST_P(BoardBannerTest, TheHealthNumbersAndTheNamesKeepClearOfEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BoardBannerTest, ::testing::Values(0, 1, 2));
+
+// The Settings button shows a symbol (a gear), not a letter: its white mark
+// reads the same mirrored and upside down, as a letter such as "S" does not.
+TEST_P(BoardBannerTest, TheSettingsButtonShowsAGear) {
+    frames(10);
+    Button* settings = scene()->mSettingsButton;
+    ASSERT_NE(settings, nullptr);
+    CCImage image;
+    ASSERT_TRUE(mApp->view()->readPixels(image));
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    const float winHeight = CCDirector::sharedDirector()->getWinSize().height;
+    const CCRect box = worldBox(settings->getSprite());
+    // The square in the middle of the button, in window pixels.
+    const int side = int(box.size.height * 0.8f * scale);
+    const int left = int((box.origin.x + box.size.width / 2) * scale) - side / 2;
+    const int topRow = int((winHeight - box.origin.y - box.size.height / 2) * scale) - side / 2;
+    const auto white = [&](int x, int y) {
+        const uint8_t* pixel =
+            &image.getData()[(size_t(topRow + y) * size_t(image.getWidth()) + size_t(left + x)) * 4];
+        return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+    };
+    int marked = 0, mirrored = 0, flipped = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            if (!white(x, y))
+                continue;
+            ++marked;
+            mirrored += white(side - 1 - x, y);
+            flipped += white(x, side - 1 - y);
+        }
+    EXPECT_GT(marked, side * side / 10) << "the button shows a mark";
+    EXPECT_GT(mirrored, marked * 8 / 10) << "the mark does not read the same mirrored";
+    EXPECT_GT(flipped, marked * 8 / 10) << "the mark does not read the same upside down";
+}
