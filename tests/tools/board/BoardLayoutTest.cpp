@@ -11,6 +11,7 @@
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
+#include "content/settings/PremiumTileInfo.h"
 #include "rules/links/CocosGameBoardLink.h"
 #include "rules/links/CocosTileChestLink.h"
 #include "scene/EntityView.h"
@@ -22,6 +23,7 @@
 #include "platform/render/CCTextureCache.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace cocos2d;
@@ -356,4 +358,100 @@ TEST_P(BoardBannerTest, TheSettingsButtonShowsAGear) {
     EXPECT_GT(marked, side * side / 10) << "the button shows a mark";
     EXPECT_GT(mirrored, marked * 8 / 10) << "the mark does not read the same mirrored";
     EXPECT_GT(flipped, marked * 8 / 10) << "the mark does not read the same upside down";
+}
+
+namespace {
+
+// The board of a game whose board sends a train, in the small layout.
+class BoardRailsTest : public BoardLayoutTest {
+protected:
+    BoardRailsTest() { mLayoutMode = 0; }
+
+    // The column a train runs down, -1 when the board sends none.
+    int32_t railColumn() const {
+        const GameBoard* board = game()->mGameBoard;
+        const PremiumTileInfo* squares = board->getPremiumSquares();
+        for (int32_t y = 0; squares != nullptr && y < board->getHeight(); ++y)
+            for (int32_t x = 0; x < board->getWidth(); ++x)
+                if (const PremiumTileEntry* entry = squares->getEntryAt(x, y);
+                    entry != nullptr && entry->mType == cPremiumSendTrain)
+                    return entry->mLinkTarget;
+        return -1;
+    }
+};
+
+} // namespace
+
+// The track of the board that sends a train lies on the board's squares
+// only: above the back edge and below the front edge its column shows the
+// ground, as the next column does.
+TEST_F(BoardRailsTest, TheTrackStaysOnTheBoardsSquares) {
+    for (int32_t seed = 2; railColumn() < 0 && seed < 40; ++seed) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(seed, std::array<int32_t, 2>{0, 3});
+        mApp->setClock([this] { return mNow; });
+        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
+        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
+        frames(3);
+    }
+    const int32_t column = railColumn();
+    ASSERT_GE(column, 0) << "no board sends a train";
+    GameBoard* board = game()->mGameBoard;
+    auto* view = dynamic_cast<CocosGameBoardLink*>(board->getLink());
+    ASSERT_NE(view, nullptr);
+    // The board's art alone.
+    GameScene* shown = scene();
+    std::vector<CCNode*> hidden;
+    for (unsigned i = 0; i < shown->getChildrenCount(); ++i) {
+        CCNode* child = shown->getChildren()->getObjectAtIndex(i);
+        if (child != view->getNode() && child->getIsVisible()) {
+            child->setIsVisible(false);
+            hidden.push_back(child);
+        }
+    }
+    mApp->drawFrame();
+    CCImage image;
+    ASSERT_TRUE(mApp->view()->readPixels(image));
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-rails.png"));
+    for (CCNode* child : hidden)
+        child->setIsVisible(true);
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    const float winHeight = CCDirector::sharedDirector()->getWinSize().height;
+    const int32_t top = board->getHeight() - 1;
+    const CCPoint back = world(board->pointForCoords(GridSlot(column, top), true));
+    const CCPoint front = world(board->pointForCoords(GridSlot(column, 0), true));
+    const CCPoint next = world(board->pointForCoords(GridSlot(column + (column < 4 ? 1 : -1), 0), true));
+    const float step = next.x - front.x;
+    const float backEdge = back.y + (50.0f - 2.8f * float(top)) / 2 + 8.0f;
+    const float frontEdge = front.y - 25.0f - 8.0f;
+    // The most reddish column of a strip of the window (points): the mean of
+    // red less blue down each column of pixels, a rail's brown line raising
+    // it over the bluish ground.
+    const auto reddest = [&](float x0, float x1, float y0, float y1) {
+        double most = -255;
+        for (int x = std::max(0, int(x0 * scale)); x < std::min(image.getWidth(), int(x1 * scale)); ++x) {
+            double sum = 0;
+            int count = 0;
+            for (int y = std::max(0, int((winHeight - y1) * scale));
+                 y < std::min(image.getHeight(), int((winHeight - y0) * scale)); ++y) {
+                const uint8_t* pixel =
+                    &image.getData()[(size_t(y) * size_t(image.getWidth()) + size_t(x)) * 4];
+                sum += int(pixel[0]) - int(pixel[2]);
+                ++count;
+            }
+            if (count > 0)
+                most = std::max(most, sum / count);
+        }
+        return most;
+    };
+    const float half = std::fabs(step) * 0.35f;
+    for (const auto& [y0, y1, where] :
+         {std::tuple{backEdge, std::min(backEdge + 24.0f, winHeight), "above the back edge"},
+          std::tuple{std::max(frontEdge - 24.0f, 0.0f), frontEdge, "below the front edge"}}) {
+        const float x = where[0] == 'a' ? back.x : front.x;
+        const double rails = reddest(x - half, x + half, y0, y1);
+        const double ground = reddest(x + step - half, x + step + half, y0, y1);
+        EXPECT_LT(rails - ground, 6.0) << "the track runs " << where << ": " << rails
+                                       << " against the ground's " << ground;
+    }
 }
