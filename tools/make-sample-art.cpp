@@ -1610,8 +1610,11 @@ std::vector<HudImage> hudImages() {
         {"UI/Avatars/Avatar_Submit.png", 64, 64, Shape::Disc, submit, "GO"},
         {"UI/Avatars/Avatar_Settings.png", 64, 64, Shape::Disc, settings, "", "Gear"},
         {"UI/Avatars/Avatar_Undo.png", 64, 64, Shape::Disc, Color{170, 140, 60}, "AP"},
-        {"UI/PlayerBanner.png", 236, 40, Shape::Banner, Color{45, 42, 52}, ""},
-        {"UI/PlayerBanner_Color.png", 236, 40, Shape::Band, Color{255, 255, 255}, ""},
+        // The smaller layouts' banners: a thin band along the top edge
+        // (the board's top row and a unit on it reach up to some 20 points
+        // under it there).
+        {"UI/PlayerBanner.png", 236, 20, Shape::Banner, Color{45, 42, 52}, ""},
+        {"UI/PlayerBanner_Color.png", 236, 20, Shape::Band, Color{255, 255, 255}, ""},
         {"UI/PlayerBanner-iPad.png", 248, 48, Shape::Banner, Color{45, 42, 52}, ""},
         {"UI/PlayerBanner_Color-iPad.png", 248, 48, Shape::Band, Color{255, 255, 255}, ""},
         {"VsBadge.png", 40, 40, Shape::Disc, Color{160, 40, 40}, "VS"},
@@ -1748,7 +1751,8 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
         if (image.path.starts_with("UI/PlayerBanner")) {
             // A player's banner, its inner end (x 0) at the board's middle:
             // the body stops short of the outer corner, where the settings
-            // button shows through, framed by a trim below it and an end cap.
+            // button shows through, framed by an end cap and (in the large
+            // layout) a trim below it.
             const float body = bannerBodyWidth(image.path, image.width) * s, cap = 20 * s;
             const Color rim{200, 170, 110};
             const auto part = [&](float x0, float x1, float y0, float y1, float corner) {
@@ -1761,7 +1765,10 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
             const float w = float(canvas.width), h = float(canvas.height);
             canvas.fill(part(0, body, 0, h, 4 * s), rim);
             canvas.fill(part(2 * s, body - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
-            canvas.fill(part(body - 4 * s, w, h - 5 * s, h, 2 * s), rim);
+            // The thin banner of the smaller layouts leaves the button the
+            // whole band: no trim below it.
+            if (image.path.find("iPad") != std::string::npos)
+                canvas.fill(part(body - 4 * s, w, h - 5 * s, h, 2 * s), rim);
             canvas.fill(part(w - cap, w, 0, h, 4 * s), rim);
             canvas.fill(part(w - cap + 2 * s, w - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
             break;
@@ -1771,8 +1778,12 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
         break;
     case Shape::Band: {
         // A strip along the lower edge, inside the banner's border (a
-        // player's banner: inside its body).
-        const float top = canvas.height * 0.7f, inset = 3 * s;
+        // player's banner: inside its body). The thin banner of the smaller
+        // layouts carries the name on its lower half: the strip is that
+        // half, a plate in the player's colour under the name.
+        const bool thin = image.path.starts_with("UI/PlayerBanner") &&
+                          image.path.find("iPad") == std::string::npos;
+        const float top = canvas.height * (thin ? 0.45f : 0.7f), inset = (thin ? 2 : 3) * s;
         const float right = image.path.starts_with("UI/PlayerBanner")
                                 ? (bannerBodyWidth(image.path, image.width) - 3) * s
                                 : canvas.width - inset;

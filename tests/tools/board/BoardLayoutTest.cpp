@@ -16,6 +16,7 @@
 #include "rules/links/CocosTileChestLink.h"
 #include "scene/EntityView.h"
 #include "scene/widgets/Button.h"
+#include "scene/widgets/HealthBar.h"
 
 #include "platform/render/CCImage.h"
 #include "platform/render/CCLabelTTF.h"
@@ -346,15 +347,27 @@ TEST_P(BoardBannerTest, TheSettingsButtonShowsAGear) {
             &image.getData()[(size_t(topRow + y) * size_t(image.getWidth()) + size_t(left + x)) * 4];
         return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
     };
-    int marked = 0, mirrored = 0, flipped = 0;
+    // Mirrored about the mark's own middle (the small layout draws it a
+    // few pixels wide, not always on the box's middle pixel).
+    int marked = 0;
+    double sumX = 0, sumY = 0;
     for (int y = 0; y < side; ++y)
-        for (int x = 0; x < side; ++x) {
-            if (!white(x, y))
-                continue;
-            ++marked;
-            mirrored += white(side - 1 - x, y);
-            flipped += white(x, side - 1 - y);
-        }
+        for (int x = 0; x < side; ++x)
+            if (white(x, y)) {
+                ++marked;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(marked, 0) << "the button shows no mark";
+    const int twiceX = int(std::lround(2 * sumX / marked)), twiceY = int(std::lround(2 * sumY / marked));
+    const auto whiteAt = [&](int x, int y) { return x >= 0 && y >= 0 && x < side && y < side && white(x, y); };
+    int mirrored = 0, flipped = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (white(x, y)) {
+                mirrored += whiteAt(twiceX - x, y);
+                flipped += whiteAt(x, twiceY - y);
+            }
     EXPECT_GT(marked, side * side / 10) << "the button shows a mark";
     EXPECT_GT(mirrored, marked * 8 / 10) << "the mark does not read the same mirrored";
     EXPECT_GT(flipped, marked * 8 / 10) << "the mark does not read the same upside down";
@@ -454,4 +467,101 @@ TEST_F(BoardRailsTest, TheTrackStaysOnTheBoardsSquares) {
         EXPECT_LT(rails - ground, 6.0) << "the track runs " << where << ": " << rails
                                        << " against the ground's " << ground;
     }
+}
+
+namespace {
+
+// The pixels of the window as drawn now, without time passing.
+std::vector<uint8_t> windowPixels(BoardApplication& app, int& width) {
+    app.drawFrame();
+    CCImage image;
+    EXPECT_TRUE(app.view()->readPixels(image));
+    width = image.getWidth();
+    return image.getData();
+}
+
+bool pixelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t at) {
+    for (size_t c = 0; c < 3; ++c)
+        if (std::abs(int(a[at + c]) - int(b[at + c])) > 8)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A unit deployed on the board's top row (the row furthest back) shows
+// whole: nothing of the top band (banners, badge, names, bars, Settings)
+// draws over that row, nor over a unit like it on any of its squares.
+TEST_P(BoardBannerTest, TheTopRowAndAUnitOnItShowWholeBelowTheBanners) {
+    GameBoard* board = game()->mGameBoard;
+    const int32_t top = board->getHeight() - 1;
+    SelfPlay::Drop drop{};
+    for (const SelfPlay::Drop& candidate : SelfPlay::legalDrops(*game()))
+        if (candidate.mKind == cActionDeploy && candidate.mGridType == cGridGameBoard &&
+            candidate.mY == top && game()->getEntity(candidate.mEntityId)->getProto()->mType == cEntityUnit)
+            drop = candidate;
+    ASSERT_GE(drop.mEntityId, 0) << "a unit may be deployed on the top row";
+    Entity* unit = game()->getEntity(drop.mEntityId);
+    drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+    frames(120);
+    ASSERT_EQ(unit->mSlot.y, top);
+
+    GameScene* shown = scene();
+    std::vector<CCNode*> band = {shown->mLocalBanner,       shown->mOpponentBanner,
+                                 shown->mVsBadge,           shown->mSettingsButton,
+                                 shown->mLocalNameLabel,    shown->mOpponentNameLabel,
+                                 shown->mLocalHealthBar,    shown->mOpponentHealthBar,
+                                 shown->mLocalProfileButton, shown->mOpponentProfileButton};
+    const auto showBand = [&band](bool visible) {
+        for (CCNode* node : band)
+            if (node != nullptr)
+                node->setIsVisible(visible);
+    };
+    int width = 0;
+    const std::vector<uint8_t> all = windowPixels(*mApp, width);
+    showBand(false);
+    const std::vector<uint8_t> bare = windowPixels(*mApp, width);
+    CCNode* node = unit->getEntityLink()->getMainNode();
+    node->setIsVisible(false);
+    const std::vector<uint8_t> empty = windowPixels(*mApp, width);
+    node->setIsVisible(true);
+    showBand(true);
+    const int height = int(all.size() / 4) / width;
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+
+    // The unit's pixels, and where a unit on each other square of the row
+    // would draw them.
+    std::vector<std::pair<int, int>> footprint;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixelsApart(bare, empty, (size_t(y) * width + x) * 4))
+                footprint.emplace_back(x, y);
+    ASSERT_GT(footprint.size(), 100u) << "the unit draws";
+    const CCPoint own = world(board->pointForCoords(unit->mSlot, true));
+    int32_t covered = 0, checked = 0;
+    for (int32_t column = 0; column < board->getWidth(); ++column) {
+        const CCPoint at = world(board->pointForCoords(GridSlot(column, top), true));
+        const int dx = int(std::lround((at.x - own.x) * scale));
+        for (const auto& [x, y] : footprint) {
+            if (x + dx < 0 || x + dx >= width)
+                continue;
+            ++checked;
+            covered += pixelsApart(all, bare, (size_t(y) * width + size_t(x + dx)) * 4);
+        }
+    }
+    // The row's own squares, up to its back edge.
+    const CCPoint left = world(board->pointForCoords(GridSlot(0, top), true));
+    const CCPoint right = world(board->pointForCoords(GridSlot(board->getWidth() - 1, top), true));
+    const float backEdge = left.y + (50.0f - 2.8f * float(top)) / 2;
+    for (int y = int((CCDirector::sharedDirector()->getWinSize().height - backEdge) * scale);
+         y < int((CCDirector::sharedDirector()->getWinSize().height - left.y + 15) * scale); ++y)
+        for (int x = int((left.x - 20) * scale); x < int((right.x + 20) * scale); ++x) {
+            ++checked;
+            covered += pixelsApart(all, bare, (size_t(y) * width + size_t(x)) * 4);
+        }
+    EXPECT_EQ(covered, 0) << covered << " of " << checked << " pixels of the top row and its units "
+                          << "are under the top band";
+    mApp->drawFrame();
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-top-row-layout-" + std::to_string(GetParam()) +
+                                             ".png"));
 }
