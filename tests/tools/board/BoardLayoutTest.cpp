@@ -15,6 +15,7 @@
 #include "rules/links/CocosGameBoardLink.h"
 #include "rules/links/CocosTileChestLink.h"
 #include "scene/EntityView.h"
+#include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"
 #include "scene/widgets/HealthBar.h"
 
@@ -328,8 +329,9 @@ TEST_P(BoardBannerTest, TheHealthNumbersAndTheNamesKeepClearOfEachOther) {
 INSTANTIATE_TEST_SUITE_P(Layouts, BoardBannerTest, ::testing::Values(0, 1, 2));
 
 // The Settings button shows a symbol (a gear), not a letter: its white mark
-// reads the same mirrored and upside down, as a letter such as "S" does not.
-TEST_P(BoardBannerTest, TheSettingsButtonShowsAGear) {
+// reads the same mirrored and upside down, as a letter such as "S" does not;
+// a click on it opens the settings.
+TEST_P(BoardBannerTest, TheSettingsButtonShowsAGearAndOpensTheSettings) {
     frames(10);
     Button* settings = scene()->mSettingsButton;
     ASSERT_NE(settings, nullptr);
@@ -371,6 +373,10 @@ TEST_P(BoardBannerTest, TheSettingsButtonShowsAGear) {
     EXPECT_GT(marked, side * side / 10) << "the button shows a mark";
     EXPECT_GT(mirrored, marked * 8 / 10) << "the mark does not read the same mirrored";
     EXPECT_GT(flipped, marked * 8 / 10) << "the mark does not read the same upside down";
+    // And it still opens the settings.
+    clickButton(settings);
+    frames(30);
+    EXPECT_NE(shownLayer<SettingsLayer>(), nullptr) << "a click on the gear opens nothing";
 }
 
 namespace {
