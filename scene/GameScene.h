@@ -313,6 +313,12 @@ public:
     // 2 large), which the shell chooses by screen size; 0 until set.
     static int32_t layoutMode();
     static void setLayoutMode(int32_t mode);
+    // Whether the top band (banners, VS badge, Settings) is the thin strip
+    // of the small and medium layouts, where the board's top row and a
+    // unit on it reach up to some 20 points under the scene's top edge.
+    static bool compactTopBand() { return layoutMode() != 2; }
+    // The height of that thin strip.
+    static constexpr float cCompactBandHeight = 20.0f;
 
     static constexpr int cTouchPriority = 10;
     static constexpr int cFlyoutZOrder = 2000;

@@ -53,12 +53,23 @@ int32_t gGamesViewed = 0;
 // The action that changes a banner's text when its hit lands.
 constexpr int cHealthTextTag = 0x4854;
 
-// The banners' rows, from the scene's top: the health bar (its top 4 below
-// the edge, as tall as its art), the health number on the bar, and the
-// player's name under the bar.
-constexpr float cBarTop = 4.0f;
-constexpr float cBarHeight = 12.0f;
-constexpr float cNameHeight = 16.0f;
+// The banners' rows, from the scene's top: the health bar, the health
+// number on the bar, and the player's name under the bar. The large
+// layout's banners have room for the bar as tall as its art (its top 4
+// below the edge) and a name 16 high. In the smaller layouts the board's
+// top row, and a unit standing on it, reach up to some 20 points under the
+// edge, so the rows fit the thin band there (GameScene::compactTopBand).
+struct BannerRows {
+    float barTop;
+    float barHeight;
+    float nameHeight;
+};
+constexpr BannerRows cLargeRows{4.0f, 12.0f, 16.0f};
+constexpr BannerRows cCompactRows{2.0f, 7.0f, 10.0f};
+
+const BannerRows& bannerRows() {
+    return GameScene::compactTopBand() ? cCompactRows : cLargeRows;
+}
 
 // The crossover civ's class avatars: a player of that civ showing one of
 // them gets the civ's vanity layer on its units.
@@ -225,15 +236,16 @@ void GameScene::buildPlayerBanner() {
     // Each element's position on player 0's side (left) and player 1's.
     auto side = [current](bool local) { return local == (current != 1) ? 0 : 1; };
 
+    const BannerRows& rows = bannerRows();
     const cocos2d::DropShadowInfo nameShadow(1.0f, 1.0f, 0.75f, 0.0f, 1.5f);
     for (bool local : {true, false}) {
         const int s = side(local);
         auto* name = cocos2d::CCLabelTTF::labelWithString(
-            local ? "You" : "?", CCSize(84, 16),
+            local ? "You" : "?", CCSize(84, rows.nameHeight),
             s == 0 ? cocos2d::CCTextAlignmentLeft : cocos2d::CCTextAlignmentRight,
-            getDetailsFontName(), 16.0f, 8.0f, &nameShadow);
+            getDetailsFontName(), rows.nameHeight, rows.nameHeight / 2, &nameShadow);
         name->retain();
-        const float nameY = h - cBarTop - cBarHeight - cNameHeight / 2;
+        const float nameY = h - rows.barTop - rows.barHeight - rows.nameHeight / 2;
         name->setPosition(s == 0 ? CCPoint(w / 2 - 105, nameY) : CCPoint(w / 2 + 106, nameY));
         name->setAnchorPoint(s == 0 ? CCPoint(0, 0.5f) : CCPoint(1, 0.5f));
         addChild(name, 6);
@@ -249,9 +261,9 @@ void GameScene::buildPlayerBanner() {
         // On the bar's inner end, clear of the VS badge, scaled down to the
         // bar's height: the name below keeps its row.
         const float height = text->getContentSize().height;
-        if (height > cBarHeight)
-            text->setScale(cBarHeight / height);
-        const float textY = h - cBarTop - cBarHeight / 2;
+        if (height > rows.barHeight)
+            text->setScale(rows.barHeight / height);
+        const float textY = h - rows.barTop - rows.barHeight / 2;
         text->setPosition(s == 0 ? CCPoint(w / 2 - 25, textY) : CCPoint(w / 2 + 28, textY));
         text->setAnchorPoint(s == 0 ? CCPoint(1, 0.5f) : CCPoint(0, 0.5f));
         text->setOpacity(0);
@@ -265,8 +277,9 @@ void GameScene::buildPlayerBanner() {
         auto* bar = new HealthBar();
         bar->init(barTexture, s == 0 ? CCPoint(0, 1) : CCPoint(1, 1), s == 0 ? 2 : 3);
         bar->mShowAlways = true;
-        bar->setPosition(s == 0 ? CCPoint(w / 2 - 107, h - cBarTop)
-                                : CCPoint(w / 2 + 108, h - cBarTop));
+        bar->setPosition(s == 0 ? CCPoint(w / 2 - 107, h - rows.barTop)
+                                : CCPoint(w / 2 + 108, h - rows.barTop));
+        bar->setScaleY(rows.barHeight / cLargeRows.barHeight);
         addChild(bar, 7);
         (local ? mLocalHealthBar : mOpponentHealthBar) = bar;
     }
@@ -295,9 +308,11 @@ void GameScene::buildProfileButtons(float w, float h, int32_t current) {
         if (playerRecord == nullptr || playerRecord->mAvatar.empty())
             continue;
         const char* avatar = playerRecord->mAvatar.c_str();
-        const CCPoint at =
-            player == 0 ? (large ? CCPoint(w / 2 - 131, h - 25) : CCPoint(w / 2 - 123, h - 17))
-                        : (large ? CCPoint(w / 2 + 132, h - 25) : CCPoint(w / 2 + 124, h - 17));
+        // In the thin band of the smaller layouts the avatar stands in its
+        // middle.
+        const float y = large ? h - 25 : h - cCompactBandHeight / 2;
+        const CCPoint at = player == 0 ? CCPoint(w / 2 - (large ? 131 : 123), y)
+                                       : CCPoint(w / 2 + (large ? 132 : 124), y);
         auto* button = new Button(avatar, avatar, avatar, at, "", "ArialRoundedMTBold", 14,
                                   Button::insets(2, 2, 2, 2));
         button->setTooltip(

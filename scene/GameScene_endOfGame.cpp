@@ -155,8 +155,9 @@ void GameScene::showEndOfGameSummary(bool victory, bool tutorial) {
                                                                cAnimStateIdle, 0.0f, puppet));
     }
 
-    // The taunt award of a counted game; its label needs the effect.
-    if (game->mTurnCount >= intOption(cOptMinTurnsForCountedWin, 6) && !puzzle &&
+    // The taunt award of a counted game played online (a hot-seat game
+    // earns none); its label needs the effect.
+    if (game->mTurnCount >= intOption(cOptMinTurnsForCountedWin, 6) && !puzzle && !isHotSeat() &&
         mEndEffectPuppet != nullptr) {
         const int32_t count = victory ? intOption(cOptTauntRewardForWinning, 2)
                                       : intOption(cOptTauntRewardForLosing, 1);

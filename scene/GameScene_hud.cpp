@@ -101,6 +101,10 @@ bool GameScene::init() {
     const CCSize tally = mScoreTallyBackground->getContentSize();
     mScoreTallyLabel->setPosition(CCPoint(tally.width * 0.5f, tally.height * 0.5f));
     mScoreTallyBackground->addChild(mScoreTallyLabel, 1);
+    // The large layout's banners cover the waiting tally; the thin band of
+    // the smaller layouts would leave its text over the board's top row.
+    if (compactTopBand())
+        mScoreTallyBackground->setIsVisible(false);
 
     cocos2d::CCTextureCache* textures = cocos2d::CCTextureCache::sharedTextureCache();
     mHealthGreenTexture = textures->addImage("HP_Green.png");
@@ -136,6 +140,13 @@ void GameScene::buildButtons(float w, float h) {
     mSettingsButton = new Button("UI_SettingsButton.png", "UI_SettingsButton.png",
                                  "UI_SettingsButton_Pressed.png", CCPoint(64, h - 18), "",
                                  cButtonFont, 14, Button::insets(0, 0, 0, 0));
+    if (compactTopBand()) {
+        // Within the thin band, clear of a unit on the board's corner square.
+        const float height = mSettingsButton->getSprite()->getContentSize().height;
+        if (height > cCompactBandHeight - 1.0f)
+            mSettingsButton->setScale((cCompactBandHeight - 1.0f) / height);
+        mSettingsButton->setPosition(CCPoint(64, h - cCompactBandHeight / 2));
+    }
     mSettingsButton->mHitScale = 0.5f;
     mSettingsButton->mSound = cPushSound;
     mSettingsButton->mTapTarget = this;
@@ -207,12 +218,18 @@ void GameScene::buildBanners(float w, float h) {
     const std::string image =
         layoutMode() == 2 ? "UI/PlayerBanner-iPad.png" : "UI/PlayerBanner.png";
     mLocalBanner = retainedSprite(image);
-    mLocalBanner->setPosition(CCPoint(w * 0.5f, h - 20.0f));
+    // The smaller layouts' banners hang from the top edge (their art is as
+    // tall as the thin band); the large layout's stand at h - 20.
+    const float art = mLocalBanner->getContentSize().height;
+    const float bannerY = !compactTopBand() ? h - 20.0f
+                          : art > 0.0f      ? h - art / 2
+                                            : h - cCompactBandHeight / 2;
+    mLocalBanner->setPosition(CCPoint(w * 0.5f, bannerY));
     mLocalBanner->setAnchorPoint(CCPoint(1.0f, 0.5f));
     mLocalBanner->setFlipX(true);
     addChild(mLocalBanner, 5);
     mOpponentBanner = retainedSprite(image);
-    mOpponentBanner->setPosition(CCPoint(w * 0.5f, h - 20.0f));
+    mOpponentBanner->setPosition(CCPoint(w * 0.5f, bannerY));
     mOpponentBanner->setAnchorPoint(CCPoint(0.0f, 0.5f));
     addChild(mOpponentBanner, 5);
 
@@ -233,6 +250,13 @@ void GameScene::buildBanners(float w, float h) {
 
     mVsBadge = retainedSprite("VsBadge.png");
     mVsBadge->setPosition(CCPoint(w * 0.5f, h - 16.0f));
+    if (compactTopBand()) {
+        // As tall as the thin band, in its middle.
+        const float badge = mVsBadge->getContentSize().height;
+        if (badge > cCompactBandHeight)
+            mVsBadge->setScale(cCompactBandHeight / badge);
+        mVsBadge->setPosition(CCPoint(w * 0.5f, h - cCompactBandHeight / 2));
+    }
     addChild(mVsBadge, 6);
 }
 

@@ -3,6 +3,7 @@
 #include "scene/ShellServices.h"
 #include "scene/SubmitConfirmLayer.h"
 #include "scene/sound/SoundPlayback.h"
+#include "scene/widgets/ConfirmLayer.h"
 #include "scene/widgets/MessageLayer.h"
 
 #include "content/BConfig.h"
@@ -86,9 +87,16 @@ void GameScene::onSubmitButton() {
     }
     const char* warning =
         player->mActionPoints > 0 ? localizedCString("You have unspent action points!") : nullptr;
-    addChild(new SubmitConfirmLayer(warning, this, menu_selector(GameScene::onSubmitConfirmed),
-                                    localizedCString("Submit Turn")),
-             cModalZOrder);
+    // Two people at one screen have no one to taunt: their GO asks without
+    // the taunt.
+    if (isHotSeat())
+        addChild(new ConfirmLayer(warning, menu_selector(GameScene::onSubmitConfirmed), this,
+                                  localizedCString("Submit Turn"), cSubmitSound, cCancelSound),
+                 cModalZOrder);
+    else
+        addChild(new SubmitConfirmLayer(warning, this, menu_selector(GameScene::onSubmitConfirmed),
+                                        localizedCString("Submit Turn")),
+                 cModalZOrder);
 }
 
 void GameScene::onSubmitConfirmed(CCObject* taunt) {

@@ -190,12 +190,16 @@ enum class Kind { Unit, Portrait, LargePortrait, Effect, ColorLayer, Mask };
 
 // The placeholder effect puppets, with whether an effect plays "Ability" on
 // them and, for overlays that stay on a unit, the states they play beside
-// "Play"; one that shows an attachment registered elsewhere names it.
+// "Play"; one that shows an attachment registered elsewhere names it. One
+// that settles comes in with "Play" and then holds still and solid in its
+// other states (the end of a match stays on the screen), where the others
+// flash through the impact animation in all of them.
 struct EffectPuppet {
     std::string path;
     bool ability;
     std::vector<const char*> states = {};
     std::string attachment = {};
+    bool settles = false;
 };
 const std::vector<EffectPuppet>& effectPuppets() {
     static const std::vector<EffectPuppet> puppets = {
@@ -224,14 +228,14 @@ const std::vector<EffectPuppet>& effectPuppets() {
         // The end of a match: the outcome's effect, and its text showing the
         // text attachment the game registers from its options.
         for (const char* name : {"TutorialEnd01", "VictoryChallenge01", "Victory01", "Defeated01"})
-            list.push_back({std::string("Effects/") + name, false, {"Idle"}});
+            list.push_back({std::string("Effects/") + name, false, {"Idle"}, {}, true});
         const std::pair<const char*, const char*> texts[] = {
             {"TutorialEndTextProgrammatic", "VictoryFX_TextProgrammaticChallenge"},
             {"VictoryTextProgrammaticChallenge", "VictoryFX_TextProgrammaticChallenge"},
             {"VictoryTextProgrammatic", "VictoryFX_TextProgrammatic"},
             {"DefeatedTextProgrammatic", "DefeatedFX_DefeatedTextProgrammatic"}};
         for (const auto& [name, attachment] : texts)
-            list.push_back({std::string("Effects/") + name, false, {"Idle"}, attachment});
+            list.push_back({std::string("Effects/") + name, false, {"Idle"}, attachment, true});
         // Every other effect the playback plays by name, but those drawn by
         // hand (the chest's doors, the teleporter's flash).
         const std::set<std::string> byHand = {playback_effects::cChestDoor,
@@ -296,11 +300,13 @@ std::string effectPuppetText(const EffectPuppet& puppet) {
                 puppet.path + ".png\"/>\n  </Attachments>\n";
     }
     text += "  <Part type=\"Torso\" bone=\"Body\" defaultAttachment=\"" + attachment + "\"/>\n";
-    text += "  <Anim type=\"Play\" name=\"Anims/Effect/Impact\"/>\n";
+    const std::string play = puppet.settles ? "Anims/Effect/Arrive" : "Anims/Effect/Impact";
+    const std::string rest = puppet.settles ? "Anims/Effect/Hold" : "Anims/Effect/Impact";
+    text += "  <Anim type=\"Play\" name=\"" + play + "\"/>\n";
     if (puppet.ability)
         text += "  <Anim type=\"Ability\" name=\"Anims/Effect/Impact\"/>\n";
     for (const char* state : puppet.states)
-        text += "  <Anim type=\"" + std::string(state) + "\" name=\"Anims/Effect/Impact\"/>\n";
+        text += "  <Anim type=\"" + std::string(state) + "\" name=\"" + rest + "\"/>\n";
     return text + "</Puppet>\n";
 }
 
@@ -969,10 +975,11 @@ Canvas drawBoard(const BoardLayout& board, float farScale, int scale) {
                 const Point left = lattice(column, line), right = lattice(column + 1, line);
                 return Point{left.x + (right.x - left.x) * across, left.y};
             };
+            // From the front edge of the first row to the back edge of the
+            // last: the track stays on the board.
             const Point bottom = along(0), top = along(cRows);
-            const Point below{bottom.x, bottom.y + 30 * s}, above{top.x, top.y - 40 * s};
-            fillQuad(Point{below.x - 2 * s, below.y}, Point{below.x + 2 * s, below.y},
-                     Point{above.x + 2 * s, above.y}, Point{above.x - 2 * s, above.y},
+            fillQuad(Point{bottom.x - 2 * s, bottom.y}, Point{bottom.x + 2 * s, bottom.y},
+                     Point{top.x + 2 * s, top.y}, Point{top.x - 2 * s, top.y},
                      Color{70, 60, 56}, 230);
         }
         // Two sleepers across each square.
@@ -1586,8 +1593,8 @@ std::vector<HudImage> hudImages() {
         {"UI_SubmitButtonDis.png", 72, 40, Shape::Button, grey, "GO"},
         {"UI_SubmitButton_Pressed.png", 72, 40, Shape::Button, pressed(submit), "GO"},
         {"UI_SubmitButtonOverlay.png", 72, 40, Shape::Glow, Color{255, 240, 150}, ""},
-        {"UI_SettingsButton.png", 40, 28, Shape::Button, settings, "S"},
-        {"UI_SettingsButton_Pressed.png", 40, 28, Shape::Button, pressed(settings), "S"},
+        {"UI_SettingsButton.png", 40, 28, Shape::Button, settings, "", "Gear"},
+        {"UI_SettingsButton_Pressed.png", 40, 28, Shape::Button, pressed(settings), "", "Gear"},
         {"UI/RematchButton.png", 76, 36, Shape::Button, rematch, ""},
         {"UI/RematchButton_Pressed.png", 76, 36, Shape::Button, pressed(rematch), ""},
         {"RematchButton01Overlay.png", 76, 36, Shape::Glow, Color{255, 240, 150}, ""},
@@ -1601,10 +1608,13 @@ std::vector<HudImage> hudImages() {
         {"ActionPoints_Gem.png", 24, 8, Shape::Gem, Color{80, 220, 240}, ""},
         {"UI/SymbolTaunts.png", 32, 32, Shape::Disc, Color{200, 70, 50}, "", "Bubble"},
         {"UI/Avatars/Avatar_Submit.png", 64, 64, Shape::Disc, submit, "GO"},
-        {"UI/Avatars/Avatar_Settings.png", 64, 64, Shape::Disc, settings, "S"},
+        {"UI/Avatars/Avatar_Settings.png", 64, 64, Shape::Disc, settings, "", "Gear"},
         {"UI/Avatars/Avatar_Undo.png", 64, 64, Shape::Disc, Color{170, 140, 60}, "AP"},
-        {"UI/PlayerBanner.png", 236, 40, Shape::Banner, Color{45, 42, 52}, ""},
-        {"UI/PlayerBanner_Color.png", 236, 40, Shape::Band, Color{255, 255, 255}, ""},
+        // The smaller layouts' banners: a thin band along the top edge
+        // (the board's top row and a unit on it reach up to some 20 points
+        // under it there).
+        {"UI/PlayerBanner.png", 236, 20, Shape::Banner, Color{45, 42, 52}, ""},
+        {"UI/PlayerBanner_Color.png", 236, 20, Shape::Band, Color{255, 255, 255}, ""},
         {"UI/PlayerBanner-iPad.png", 248, 48, Shape::Banner, Color{45, 42, 52}, ""},
         {"UI/PlayerBanner_Color-iPad.png", 248, 48, Shape::Band, Color{255, 255, 255}, ""},
         {"VsBadge.png", 40, 40, Shape::Disc, Color{160, 40, 40}, "VS"},
@@ -1741,7 +1751,8 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
         if (image.path.starts_with("UI/PlayerBanner")) {
             // A player's banner, its inner end (x 0) at the board's middle:
             // the body stops short of the outer corner, where the settings
-            // button shows through, framed by a trim below it and an end cap.
+            // button shows through, framed by an end cap and (in the large
+            // layout) a trim below it.
             const float body = bannerBodyWidth(image.path, image.width) * s, cap = 20 * s;
             const Color rim{200, 170, 110};
             const auto part = [&](float x0, float x1, float y0, float y1, float corner) {
@@ -1754,7 +1765,10 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
             const float w = float(canvas.width), h = float(canvas.height);
             canvas.fill(part(0, body, 0, h, 4 * s), rim);
             canvas.fill(part(2 * s, body - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
-            canvas.fill(part(body - 4 * s, w, h - 5 * s, h, 2 * s), rim);
+            // The thin banner of the smaller layouts leaves the button the
+            // whole band: no trim below it.
+            if (image.path.find("iPad") != std::string::npos)
+                canvas.fill(part(body - 4 * s, w, h - 5 * s, h, 2 * s), rim);
             canvas.fill(part(w - cap, w, 0, h, 4 * s), rim);
             canvas.fill(part(w - cap + 2 * s, w - 2 * s, 2 * s, h - 2 * s, 3 * s), image.color, 235);
             break;
@@ -1764,8 +1778,12 @@ Canvas drawHudImage(Font& font, const HudImage& image, int scale) {
         break;
     case Shape::Band: {
         // A strip along the lower edge, inside the banner's border (a
-        // player's banner: inside its body).
-        const float top = canvas.height * 0.7f, inset = 3 * s;
+        // player's banner: inside its body). The thin banner of the smaller
+        // layouts carries the name on its lower half: the strip is that
+        // half, a plate in the player's colour under the name.
+        const bool thin = image.path.starts_with("UI/PlayerBanner") &&
+                          image.path.find("iPad") == std::string::npos;
+        const float top = canvas.height * (thin ? 0.45f : 0.7f), inset = (thin ? 2 : 3) * s;
         const float right = image.path.starts_with("UI/PlayerBanner")
                                 ? (bannerBodyWidth(image.path, image.width) - 3) * s
                                 : canvas.width - inset;

@@ -249,7 +249,8 @@ TEST_F(GameSceneTest, TheHudIsBuiltInPlaceMostlyHidden) {
     };
     std::vector<Row> rows = {
         {"Submit", scene->mSubmitButton, scene, 1, CCPoint(w - 41, 25), false},
-        {"Settings", scene->mSettingsButton, scene, 1, CCPoint(64, h - 18), true},
+        // The small layout's thin top band.
+        {"Settings", scene->mSettingsButton, scene, 1, CCPoint(64, h - 10), true},
         {"Rematch", scene->mRematchButton, scene, 1001, CCPoint(w - 41, 65), false},
         {"Next Game", scene->mNextGameButton, scene, 1001, CCPoint(w - 41, 25), false},
         {"action points", scene->mActionPointsButton, scene, 1, CCPoint(75, 26), true},
@@ -261,9 +262,9 @@ TEST_F(GameSceneTest, TheHudIsBuiltInPlaceMostlyHidden) {
         {"Rematch overlay", scene->mRematchOverlay, scene, 1002, CCPoint(w - 41, 65), false},
         {"local banner", scene->mLocalBanner, scene, 5, CCPoint(w / 2, h - 20), true},
         {"opponent banner", scene->mOpponentBanner, scene, 5, CCPoint(w / 2, h - 20), true},
-        {"VS", scene->mVsBadge, scene, 6, CCPoint(w / 2, h - 16), true},
+        {"VS", scene->mVsBadge, scene, 6, CCPoint(w / 2, h - 10), true},
         {"flash", scene->mResetFlash, scene, 50000, CCPoint(w / 2, h / 2), true},
-        {"tally", scene->mScoreTallyBackground, scene, 1, CCPoint(w / 2 - 112, h - 30), true},
+        {"tally", scene->mScoreTallyBackground, scene, 1, CCPoint(w / 2 - 112, h - 30), false},
         {"tally label", scene->mScoreTallyLabel, scene->mScoreTallyBackground, 1, CCPoint(30, 15),
          true},
     };

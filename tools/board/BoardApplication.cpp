@@ -2,6 +2,7 @@
 
 #include "content/DataPath.h"
 #include "puzzle/PuzzleSceneSupport.h"
+#include "rules/achievements/AchievementTracker.h"
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/seams/SceneServices.h"
@@ -38,8 +39,7 @@ bool BoardApplication::HotSeat::hotSeatEndToShow() const {
 }
 
 void BoardApplication::HotSeat::passHotSeatTurn() {
-    if (!mApp.passTurn())
-        std::printf("the turn could not be passed\n");
+    mApp.mHandOver = HandOver::Pass;
 }
 
 void BoardApplication::HotSeat::resignHotSeat() {
@@ -47,7 +47,15 @@ void BoardApplication::HotSeat::resignHotSeat() {
 }
 
 void BoardApplication::HotSeat::rematchHotSeat() {
-    if (!mApp.rematch())
+    mApp.mHandOver = HandOver::Rematch;
+}
+
+void BoardApplication::runHandOver() {
+    const HandOver asked = mHandOver;
+    mHandOver = HandOver::None;
+    if (asked == HandOver::Pass && !passTurn())
+        std::printf("the turn could not be passed\n");
+    else if (asked == HandOver::Rematch && !rematch())
         std::printf("the new game could not be set up\n");
 }
 
@@ -152,6 +160,10 @@ Game* BoardApplication::openLocalGame(const std::vector<uint8_t>& blob, int32_t 
 }
 
 void BoardApplication::showGame(Game* game) {
+    // A seat's turn here is never submitted: what it earned toward the
+    // platform's statistics and achievements is dropped, not kept pending
+    // for the next seat.
+    AchievementTracker::popScope(true);
     Game* old = mGame;
     mGame = game;
     gCurrentGame = game;
@@ -252,6 +264,7 @@ void BoardApplication::onKey(int key) {
 }
 
 void BoardApplication::drawFrame() {
+    runHandOver();
     runTick();
     if (mAppearIn > 0 && --mAppearIn == 0) {
         CCDirector::sharedDirector()->viewDidAppear(false);

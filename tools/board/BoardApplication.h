@@ -103,6 +103,13 @@ private:
         BoardApplication& mApp;
     };
 
+    // What the scene asked of the program, done at the next frame: the
+    // scene's button that asked is still handling its click, and the raw
+    // move of its release would reach the new seat's scene.
+    enum class HandOver { None, Pass, Rematch };
+    // Carries out the hand-over asked for, if any.
+    void runHandOver();
+
     // A new game of seed after turns self-played turns, and the player to
     // move; an empty blob when it cannot be set up.
     std::vector<uint8_t> newGame(int32_t seed, int32_t turns, int32_t& mover) const;
@@ -125,6 +132,7 @@ private:
     // The seat that resigned this game, -1 when none did.
     int32_t mResigned = -1;
     std::array<bool, 2> mEndShown{};
+    HandOver mHandOver = HandOver::None;
     // Frames to draw before the scene shown last gets viewDidAppear (scene
     // changes apply a frame later); 0 when none is waiting.
     int mAppearIn = 0;

@@ -11,10 +11,13 @@
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
+#include "content/settings/PremiumTileInfo.h"
 #include "rules/links/CocosGameBoardLink.h"
 #include "rules/links/CocosTileChestLink.h"
 #include "scene/EntityView.h"
+#include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"
+#include "scene/widgets/HealthBar.h"
 
 #include "platform/render/CCImage.h"
 #include "platform/render/CCLabelTTF.h"
@@ -22,6 +25,7 @@
 #include "platform/render/CCTextureCache.h"
 
 #include <string>
+#include <tuple>
 #include <vector>
 
 using namespace cocos2d;
@@ -323,3 +327,247 @@ TEST_P(BoardBannerTest, TheHealthNumbersAndTheNamesKeepClearOfEachOther) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, BoardBannerTest, ::testing::Values(0, 1, 2));
+
+// The Settings button shows a symbol (a gear), not a letter: its white mark
+// reads the same mirrored and upside down, as a letter such as "S" does not;
+// a click on it opens the settings.
+TEST_P(BoardBannerTest, TheSettingsButtonShowsAGearAndOpensTheSettings) {
+    frames(10);
+    Button* settings = scene()->mSettingsButton;
+    ASSERT_NE(settings, nullptr);
+    CCImage image;
+    ASSERT_TRUE(mApp->view()->readPixels(image));
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    const float winHeight = CCDirector::sharedDirector()->getWinSize().height;
+    const CCRect box = worldBox(settings->getSprite());
+    // The square in the middle of the button, in window pixels.
+    const int side = int(box.size.height * 0.8f * scale);
+    const int left = int((box.origin.x + box.size.width / 2) * scale) - side / 2;
+    const int topRow = int((winHeight - box.origin.y - box.size.height / 2) * scale) - side / 2;
+    const auto white = [&](int x, int y) {
+        const uint8_t* pixel =
+            &image.getData()[(size_t(topRow + y) * size_t(image.getWidth()) + size_t(left + x)) * 4];
+        return pixel[0] > 200 && pixel[1] > 200 && pixel[2] > 200;
+    };
+    // Mirrored about the mark's own middle (the small layout draws it a
+    // few pixels wide, not always on the box's middle pixel).
+    int marked = 0;
+    double sumX = 0, sumY = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (white(x, y)) {
+                ++marked;
+                sumX += x;
+                sumY += y;
+            }
+    ASSERT_GT(marked, 0) << "the button shows no mark";
+    const int twiceX = int(std::lround(2 * sumX / marked)), twiceY = int(std::lround(2 * sumY / marked));
+    const auto whiteAt = [&](int x, int y) { return x >= 0 && y >= 0 && x < side && y < side && white(x, y); };
+    int mirrored = 0, flipped = 0;
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (white(x, y)) {
+                mirrored += whiteAt(twiceX - x, y);
+                flipped += whiteAt(x, twiceY - y);
+            }
+    EXPECT_GT(marked, side * side / 10) << "the button shows a mark";
+    EXPECT_GT(mirrored, marked * 8 / 10) << "the mark does not read the same mirrored";
+    EXPECT_GT(flipped, marked * 8 / 10) << "the mark does not read the same upside down";
+    // And it still opens the settings.
+    clickButton(settings);
+    frames(30);
+    EXPECT_NE(shownLayer<SettingsLayer>(), nullptr) << "a click on the gear opens nothing";
+}
+
+namespace {
+
+// The board of a game whose board sends a train, in the small layout.
+class BoardRailsTest : public BoardLayoutTest {
+protected:
+    BoardRailsTest() { mLayoutMode = 0; }
+
+    // The column a train runs down, -1 when the board sends none.
+    int32_t railColumn() const {
+        const GameBoard* board = game()->mGameBoard;
+        const PremiumTileInfo* squares = board->getPremiumSquares();
+        for (int32_t y = 0; squares != nullptr && y < board->getHeight(); ++y)
+            for (int32_t x = 0; x < board->getWidth(); ++x)
+                if (const PremiumTileEntry* entry = squares->getEntryAt(x, y);
+                    entry != nullptr && entry->mType == cPremiumSendTrain)
+                    return entry->mLinkTarget;
+        return -1;
+    }
+};
+
+} // namespace
+
+// The track of the board that sends a train lies on the board's squares
+// only: above the back edge and below the front edge its column shows the
+// ground, as the next column does.
+TEST_F(BoardRailsTest, TheTrackStaysOnTheBoardsSquares) {
+    for (int32_t seed = 2; railColumn() < 0 && seed < 40; ++seed) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(seed, std::array<int32_t, 2>{0, 3});
+        mApp->setClock([this] { return mNow; });
+        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
+        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
+        frames(3);
+    }
+    const int32_t column = railColumn();
+    ASSERT_GE(column, 0) << "no board sends a train";
+    GameBoard* board = game()->mGameBoard;
+    auto* view = dynamic_cast<CocosGameBoardLink*>(board->getLink());
+    ASSERT_NE(view, nullptr);
+    // The board's art alone.
+    GameScene* shown = scene();
+    std::vector<CCNode*> hidden;
+    for (unsigned i = 0; i < shown->getChildrenCount(); ++i) {
+        CCNode* child = shown->getChildren()->getObjectAtIndex(i);
+        if (child != view->getNode() && child->getIsVisible()) {
+            child->setIsVisible(false);
+            hidden.push_back(child);
+        }
+    }
+    mApp->drawFrame();
+    CCImage image;
+    ASSERT_TRUE(mApp->view()->readPixels(image));
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-rails.png"));
+    for (CCNode* child : hidden)
+        child->setIsVisible(true);
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    const float winHeight = CCDirector::sharedDirector()->getWinSize().height;
+    const int32_t top = board->getHeight() - 1;
+    const CCPoint back = world(board->pointForCoords(GridSlot(column, top), true));
+    const CCPoint front = world(board->pointForCoords(GridSlot(column, 0), true));
+    const CCPoint next = world(board->pointForCoords(GridSlot(column + (column < 4 ? 1 : -1), 0), true));
+    const float step = next.x - front.x;
+    const float backEdge = back.y + (50.0f - 2.8f * float(top)) / 2 + 8.0f;
+    const float frontEdge = front.y - 25.0f - 8.0f;
+    // The most reddish column of a strip of the window (points): the mean of
+    // red less blue down each column of pixels, a rail's brown line raising
+    // it over the bluish ground.
+    const auto reddest = [&](float x0, float x1, float y0, float y1) {
+        double most = -255;
+        for (int x = std::max(0, int(x0 * scale)); x < std::min(image.getWidth(), int(x1 * scale)); ++x) {
+            double sum = 0;
+            int count = 0;
+            for (int y = std::max(0, int((winHeight - y1) * scale));
+                 y < std::min(image.getHeight(), int((winHeight - y0) * scale)); ++y) {
+                const uint8_t* pixel =
+                    &image.getData()[(size_t(y) * size_t(image.getWidth()) + size_t(x)) * 4];
+                sum += int(pixel[0]) - int(pixel[2]);
+                ++count;
+            }
+            if (count > 0)
+                most = std::max(most, sum / count);
+        }
+        return most;
+    };
+    const float half = std::fabs(step) * 0.35f;
+    for (const auto& [y0, y1, where] :
+         {std::tuple{backEdge, std::min(backEdge + 24.0f, winHeight), "above the back edge"},
+          std::tuple{std::max(frontEdge - 24.0f, 0.0f), frontEdge, "below the front edge"}}) {
+        const float x = where[0] == 'a' ? back.x : front.x;
+        const double rails = reddest(x - half, x + half, y0, y1);
+        const double ground = reddest(x + step - half, x + step + half, y0, y1);
+        EXPECT_LT(rails - ground, 6.0) << "the track runs " << where << ": " << rails
+                                       << " against the ground's " << ground;
+    }
+}
+
+namespace {
+
+// The pixels of the window as drawn now, without time passing.
+std::vector<uint8_t> windowPixels(BoardApplication& app, int& width) {
+    app.drawFrame();
+    CCImage image;
+    EXPECT_TRUE(app.view()->readPixels(image));
+    width = image.getWidth();
+    return image.getData();
+}
+
+bool pixelsApart(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b, size_t at) {
+    for (size_t c = 0; c < 3; ++c)
+        if (std::abs(int(a[at + c]) - int(b[at + c])) > 8)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// A unit deployed on the board's top row (the row furthest back) shows
+// whole: nothing of the top band (banners, badge, names, bars, Settings)
+// draws over that row, nor over a unit like it on any of its squares.
+TEST_P(BoardBannerTest, TheTopRowAndAUnitOnItShowWholeBelowTheBanners) {
+    GameBoard* board = game()->mGameBoard;
+    const int32_t top = board->getHeight() - 1;
+    SelfPlay::Drop drop{};
+    for (const SelfPlay::Drop& candidate : SelfPlay::legalDrops(*game()))
+        if (candidate.mKind == cActionDeploy && candidate.mGridType == cGridGameBoard &&
+            candidate.mY == top && game()->getEntity(candidate.mEntityId)->getProto()->mType == cEntityUnit)
+            drop = candidate;
+    ASSERT_GE(drop.mEntityId, 0) << "a unit may be deployed on the top row";
+    Entity* unit = game()->getEntity(drop.mEntityId);
+    drag(viewPoint(*unit), squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+    frames(120);
+    ASSERT_EQ(unit->mSlot.y, top);
+
+    GameScene* shown = scene();
+    std::vector<CCNode*> band = {shown->mLocalBanner,       shown->mOpponentBanner,
+                                 shown->mVsBadge,           shown->mSettingsButton,
+                                 shown->mLocalNameLabel,    shown->mOpponentNameLabel,
+                                 shown->mLocalHealthBar,    shown->mOpponentHealthBar,
+                                 shown->mLocalProfileButton, shown->mOpponentProfileButton};
+    const auto showBand = [&band](bool visible) {
+        for (CCNode* node : band)
+            if (node != nullptr)
+                node->setIsVisible(visible);
+    };
+    int width = 0;
+    const std::vector<uint8_t> all = windowPixels(*mApp, width);
+    showBand(false);
+    const std::vector<uint8_t> bare = windowPixels(*mApp, width);
+    CCNode* node = unit->getEntityLink()->getMainNode();
+    node->setIsVisible(false);
+    const std::vector<uint8_t> empty = windowPixels(*mApp, width);
+    node->setIsVisible(true);
+    showBand(true);
+    const int height = int(all.size() / 4) / width;
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+
+    // The unit's pixels, and where a unit on each other square of the row
+    // would draw them.
+    std::vector<std::pair<int, int>> footprint;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (pixelsApart(bare, empty, (size_t(y) * width + x) * 4))
+                footprint.emplace_back(x, y);
+    ASSERT_GT(footprint.size(), 100u) << "the unit draws";
+    const CCPoint own = world(board->pointForCoords(unit->mSlot, true));
+    int32_t covered = 0, checked = 0;
+    for (int32_t column = 0; column < board->getWidth(); ++column) {
+        const CCPoint at = world(board->pointForCoords(GridSlot(column, top), true));
+        const int dx = int(std::lround((at.x - own.x) * scale));
+        for (const auto& [x, y] : footprint) {
+            if (x + dx < 0 || x + dx >= width)
+                continue;
+            ++checked;
+            covered += pixelsApart(all, bare, (size_t(y) * width + size_t(x + dx)) * 4);
+        }
+    }
+    // The row's own squares, up to its back edge.
+    const CCPoint left = world(board->pointForCoords(GridSlot(0, top), true));
+    const CCPoint right = world(board->pointForCoords(GridSlot(board->getWidth() - 1, top), true));
+    const float backEdge = left.y + (50.0f - 2.8f * float(top)) / 2;
+    for (int y = int((CCDirector::sharedDirector()->getWinSize().height - backEdge) * scale);
+         y < int((CCDirector::sharedDirector()->getWinSize().height - left.y + 15) * scale); ++y)
+        for (int x = int((left.x - 20) * scale); x < int((right.x + 20) * scale); ++x) {
+            ++checked;
+            covered += pixelsApart(all, bare, (size_t(y) * width + size_t(x)) * 4);
+        }
+    EXPECT_EQ(covered, 0) << covered << " of " << checked << " pixels of the top row and its units "
+                          << "are under the top band";
+    mApp->drawFrame();
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-top-row-layout-" + std::to_string(GetParam()) +
+                                             ".png"));
+}

@@ -1,0 +1,289 @@
+// The hand-over between the two seats of a hot-seat game, played with the
+// mouse and the keys: a game between two people at one screen ends without
+// taunts and leaves the player's profile as it was, each seat's end screen
+// settles solid, and the next seat's board shows nothing the last seat
+// selected.
+
+#include "BoardPlaySupport.h"
+
+#include "content/Preferences.h"
+#include "puppet/PuppetInstance.h"
+#include "rules/achievements/AchievementTracker.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
+#include "rules/links/CocosGameBoardLink.h"
+#include "rules/links/SlotOverlaySprite.h"
+#include "scene/SettingsLayer.h"
+#include "scene/SubmitConfirmLayer.h"
+#include "scene/widgets/Button.h"
+#include "scene/widgets/ConfirmLayer.h"
+
+#include "platform/engine/CCMenu.h"
+#include "platform/render/CCImage.h"
+#include "platform/render/CCLabelBMFont.h"
+#include "platform/render/CCLabelTTF.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+using namespace cocos2d;
+
+namespace {
+
+constexpr int32_t cHighlightAura = 19;
+
+// The texts of the labels under a node.
+void collectTexts(CCNode* node, std::string& out) {
+    if (auto* label = dynamic_cast<CCLabelTTF*>(node))
+        out += std::string(label->getString()) + "\n";
+    if (auto* label = dynamic_cast<CCLabelBMFont*>(node))
+        out += std::string(label->getString()) + "\n";
+    for (unsigned i = 0; node->getChildren() != nullptr && i < node->getChildrenCount(); ++i)
+        collectTexts(node->getChildren()->getObjectAtIndex(i), out);
+}
+
+std::string textsOf(CCNode* node) {
+    std::string texts;
+    if (node != nullptr)
+        collectTexts(node, texts);
+    return texts;
+}
+
+class BoardHandOverTest : public BoardPlayTest {
+protected:
+    // The small layout draws fastest.
+    BoardHandOverTest() { mLayoutMode = 0; }
+
+    // The menu item of the settings layer reading text, or null.
+    static CCNode* menuItem(SettingsLayer& layer, const std::string& text) {
+        for (unsigned i = 0; i < layer.getChildrenCount(); ++i) {
+            auto* menu = dynamic_cast<CCMenu*>(layer.getChildren()->getObjectAtIndex(i));
+            for (unsigned j = 0; menu != nullptr && j < menu->getChildrenCount(); ++j) {
+                CCNode* item = menu->getChildren()->getObjectAtIndex(j);
+                if (textsOf(item) == text + "\n")
+                    return item;
+            }
+        }
+        return nullptr;
+    }
+
+    // The pixels of the window as drawn now, without time passing.
+    std::vector<uint8_t> pixels() {
+        mApp->drawFrame();
+        CCImage image;
+        EXPECT_TRUE(mApp->view()->readPixels(image));
+        mWidth = image.getWidth();
+        return image.getData();
+    }
+
+    // Whether the end screen on show is solid and still: where its effect
+    // draws, the window looks the same with everything else of the scene
+    // hidden, and a quarter of a second later.
+    void expectEndSettledSolid(const std::string& seat) {
+        SCOPED_TRACE(seat);
+        GameScene* shown = scene();
+        PuppetInstance* effect = shown->mEndEffectPuppet;
+        ASSERT_NE(effect, nullptr);
+        ASSERT_TRUE(effect->getIsVisible());
+        const std::vector<uint8_t> all = pixels();
+        effect->setIsVisible(false);
+        const std::vector<uint8_t> without = pixels();
+        effect->setIsVisible(true);
+        std::vector<CCNode*> hidden;
+        for (unsigned i = 0; i < shown->getChildrenCount(); ++i) {
+            CCNode* child = shown->getChildren()->getObjectAtIndex(i);
+            if (child != effect && child->getIsVisible()) {
+                child->setIsVisible(false);
+                hidden.push_back(child);
+            }
+        }
+        const std::vector<uint8_t> alone = pixels();
+        for (CCNode* child : hidden)
+            child->setIsVisible(true);
+        frames(15);
+        const std::vector<uint8_t> later = pixels();
+        ASSERT_EQ(all.size(), alone.size());
+        const auto apart = [](const std::vector<uint8_t>& a, const std::vector<uint8_t>& b,
+                              size_t at, int by) {
+            int most = 0;
+            for (size_t c = 0; c < 3; ++c)
+                most = std::max(most, std::abs(int(a[at + c]) - int(b[at + c])));
+            return most > by;
+        };
+        size_t drawn = 0, seeThrough = 0, moving = 0;
+        for (size_t at = 0; at + 3 < all.size(); at += 4) {
+            if (!apart(all, without, at, 12))
+                continue; // the effect does not draw here
+            ++drawn;
+            // The art is nearly opaque (a tenth of what lies beneath may
+            // show); at half opacity the board would change it by far more.
+            seeThrough += apart(all, alone, at, 40);
+            moving += apart(all, later, at, 12);
+        }
+        EXPECT_GT(drawn, 500u) << "the end screen is hardly there";
+        // Its soft rims blend with what lies beneath.
+        EXPECT_LT(seeThrough, drawn / 10) << "the board shows through the end screen";
+        EXPECT_LT(moving, drawn / 20) << "the end screen is still moving";
+    }
+
+    int mWidth = 0;
+};
+
+} // namespace
+
+TEST_F(BoardHandOverTest, AHotSeatGameEndsWithoutTauntsSolidForBothSeatsAndStoresNothing) {
+    const std::map<std::string, std::string, std::less<>> preferences =
+        builtInPreferenceStore().values();
+    const size_t queued = AchievementTracker::queuedRecords().size();
+
+    // A deploy, then GO: the confirmation offers no taunt.
+    SelfPlay::Drop drop{};
+    for (const SelfPlay::Drop& candidate : SelfPlay::legalDrops(*game()))
+        if (candidate.mKind == cActionDeploy && candidate.mGridType == cGridGameBoard)
+            drop = candidate;
+    ASSERT_GE(drop.mEntityId, 0);
+    drag(viewPoint(*game()->getEntity(drop.mEntityId)),
+         squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+    frames(90);
+    ASSERT_EQ(game()->mCommands.size(), 1u);
+    clickButton(scene()->mSubmitButton);
+    frames(150);
+    auto* confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr) << "GO asks first";
+    EXPECT_EQ(shownLayer<SubmitConfirmLayer>(), nullptr);
+    EXPECT_EQ(textsOf(confirm).find("Taunt"), std::string::npos) << textsOf(confirm);
+    clickButton(confirm->getOkButton());
+    frames(30);
+    ASSERT_EQ(game()->mCurrentPlayer, 1);
+
+    // Turns pass until the game counts for a win, then seat 1 resigns.
+    while (game()->mTurnCount < 6) {
+        key(SDLK_n);
+        frames(20);
+    }
+    const int32_t loser = game()->mCurrentPlayer;
+    clickButton(scene()->mSettingsButton);
+    frames(30);
+    auto* settings = shownLayer<SettingsLayer>();
+    ASSERT_NE(settings, nullptr);
+    CCNode* resign = menuItem(*settings, "Resign");
+    ASSERT_NE(resign, nullptr);
+    clickButton(resign);
+    frames(30);
+    confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr);
+    clickButton(confirm->getOkButton());
+    frames(30);
+    ASSERT_TRUE(game()->mGameOver);
+    ASSERT_TRUE(mApp->endShownTo(loser));
+
+    // The seat that lost: no award, the end settled solid.
+    EXPECT_EQ(textsOf(scene()->mEndEffectPuppet).find("taunt"), std::string::npos);
+    frames(60);
+    expectEndSettledSolid("the seat that resigned");
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-hand-over-defeat.png"));
+
+    // GO hands the end to the winner: no award either, settled solid.
+    clickButton(scene()->mSubmitButton);
+    frames(30);
+    ASSERT_NE(game()->mCurrentPlayer, loser);
+    ASSERT_TRUE(mApp->endShownTo(game()->mCurrentPlayer));
+    EXPECT_EQ(textsOf(scene()->mEndEffectPuppet).find("taunt"), std::string::npos);
+    frames(60);
+    expectEndSettledSolid("the seat that won");
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-hand-over-victory.png"));
+
+    // Nothing went to the profile: no preference, no statistic queued or
+    // left pending for a later submit.
+    EXPECT_EQ(builtInPreferenceStore().values(), preferences);
+    EXPECT_EQ(AchievementTracker::queuedRecords().size(), queued);
+    EXPECT_TRUE(AchievementTracker::pendingRecords().empty());
+}
+
+namespace {
+
+// A game under way whose board has a unit where the confirmation's OK
+// button stands.
+class BoardUnitUnderOkTest : public BoardHandOverTest {
+protected:
+    BoardUnitUnderOkTest() {
+        mSeed = 2;
+        mTurns = 8;
+    }
+
+    static CCPoint okPoint() {
+        const CCSize win = CCDirector::sharedDirector()->getWinSize();
+        return CCPoint(win.width / 2, win.height / 2 + 60);
+    }
+    // The board's unit nearest OK's place, within the reach of a hover.
+    Entity* unitUnderOk() const {
+        Entity* found = nullptr;
+        float nearest = 40.0f;
+        for (Entity* entity : game()->mEntities) {
+            const auto* view = dynamic_cast<const EntityView*>(entity->getEntityLink());
+            if (view == nullptr || entity->mGrid != static_cast<EntityGrid*>(game()->mGameBoard))
+                continue;
+            const float distance =
+                ccpDistance(const_cast<EntityView*>(view)->getTooltipIndicatorPosition(), okPoint());
+            if (distance < nearest) {
+                nearest = distance;
+                found = entity;
+            }
+        }
+        return found;
+    }
+};
+
+} // namespace
+
+// The last seat selects a unit and GO hands over with the confirmation's
+// OK, right over a unit: the next seat's board shows no ring, highlight or
+// panel of it.
+TEST_F(BoardUnitUnderOkTest, TheNextSeatSeesNothingTheLastSeatSelected) {
+    // Which board a seed gives also depends on what the process drew before.
+    for (int32_t turns = 9; unitUnderOk() == nullptr && turns < 40; ++turns) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, turns);
+        mApp->setClock([this] { return mNow; });
+        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
+        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
+        frames(3);
+    }
+    Entity* under = unitUnderOk();
+    ASSERT_NE(under, nullptr) << "no unit stands where OK is";
+    ASSERT_FALSE(game()->mGameOver);
+    // The pointer rests on it (its ring shows), then a rack tile is lifted.
+    mouse(SDL_MOUSEMOTION, viewPoint(*under));
+    frames(20);
+    EXPECT_TRUE(dynamic_cast<const EntityView*>(under->getEntityLink())->isAuraShown(cHighlightAura));
+    Entity* tile = spriteRackTile();
+    if (tile != nullptr) {
+        click(viewPoint(*tile));
+        frames(20);
+    }
+    const int32_t seat = game()->mCurrentPlayer;
+    clickButton(scene()->mSubmitButton);
+    frames(150);
+    auto* confirm = shownLayer<ConfirmLayer>();
+    ASSERT_NE(confirm, nullptr);
+    clickButton(confirm->getOkButton());
+    frames(30);
+    ASSERT_NE(game()->mCurrentPlayer, seat) << "OK passed the turn";
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-hand-over-next-seat.png"));
+
+    GameScene* shown = scene();
+    EXPECT_EQ(shown->mDragTooltipEntity, nullptr);
+    EXPECT_EQ(shown->mDragTooltip, nullptr);
+    for (Entity* entity : game()->mEntities) {
+        const auto* view = dynamic_cast<const EntityView*>(entity->getEntityLink());
+        if (view != nullptr) {
+            EXPECT_FALSE(view->isAuraShown(cHighlightAura)) << "entity " << entity->mId;
+        }
+        EXPECT_FALSE(entity->mDragging) << "entity " << entity->mId;
+    }
+    const auto* board = dynamic_cast<const CocosGameBoardLink*>(game()->mGameBoard->getLink());
+    ASSERT_NE(board, nullptr);
+    for (SlotOverlaySprite* overlay : board->getSlotOverlays())
+        EXPECT_TRUE(!overlay->getIsVisible() || overlay->getOpacity() == 0) << "a lit square";
+}
