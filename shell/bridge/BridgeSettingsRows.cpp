@@ -1,5 +1,6 @@
 #include "shell/bridge/BridgeSettingsRows.h"
 
+#include "shell/app/ShellState.h"
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
@@ -124,7 +125,8 @@ BridgeResult bridgeDisplayError(CocosV8Handler&, const BridgeArguments& argument
 }
 
 BridgeResult bridgeGetNewsURL(CocosV8Handler& handler, const BridgeArguments&) {
-    return nlohmann::json(handler.service().getNewsUrl());
+    // A news page that stopped the menus is not shown again this run.
+    return nlohmann::json(gNewsOff ? std::string("about:blank") : handler.service().getNewsUrl());
 }
 
 BridgeResult bridgeGetGameGuideURL(CocosV8Handler& handler, const BridgeArguments&) {
