@@ -327,13 +327,20 @@ struct OffscreenPage::Callbacks {
     // No window but the page's own is ever made: it would share the page's
     // scripts, the native road's among them. A web address a page would
     // open in a window (a link of the news) opens in the desktop's browser
-    // instead; any other address opens nowhere.
-    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    // instead, one for each of the user's clicks; any other address opens
+    // nowhere.
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-        if (uri == nullptr ||
-            !openExternalLink(std::string(uri, strnlen(uri, kSchemeMaxUrlBytes + 1))))
+        const std::string address =
+            uri != nullptr ? std::string(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)) : std::string();
+        if (!isOpenableLink(address)) {
             logRefusal("page: refused a window of an address that is not http or https");
+            return nullptr;
+        }
+        auto* page = static_cast<OffscreenPage*>(self);
+        if (page->takeOutsideLink(webkit_navigation_action_is_user_gesture(action) != FALSE))
+            openExternalLink(address);
         return nullptr;
     }
 };
@@ -414,6 +421,24 @@ OffscreenPage::~OffscreenPage() {
     cairo_region_destroy(mDamage);
     if (mCanvas)
         cairo_surface_destroy(mCanvas);
+}
+
+void OffscreenPage::armOutsideLink() {
+    mOutsideLinkArmed = true;
+    mOutsideRefusalLogged = false;
+}
+
+bool OffscreenPage::takeOutsideLink(bool userGesture) {
+    if (userGesture && mOutsideLinkArmed) {
+        mOutsideLinkArmed = false;
+        return true;
+    }
+    if (!mOutsideRefusalLogged) {
+        mOutsideRefusalLogged = true;
+        logRefusal(userGesture ? "page: refused the further windows of one click"
+                               : "page: refused a window no click asked for");
+    }
+    return false;
 }
 
 void OffscreenPage::load(const std::string& url) {

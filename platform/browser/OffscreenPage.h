@@ -114,6 +114,14 @@ public:
     struct Callbacks;
 
 private:
+    // A press of the user's (a button, a key): the next window a user's
+    // gesture of the page would open may go to the desktop's browser.
+    void armOutsideLink();
+    // Whether the window a page would open for that navigation may go to
+    // the desktop's browser: only one of a user's gesture, and only the
+    // first since the last press. Each press's first refusal is logged.
+    bool takeOutsideLink(bool userGesture);
+
     // Adds a rectangle of the view (x, y, width, height) to what is painted next.
     void addDamage(int x, int y, int width, int height);
     // Draws what was drawn anew into the canvas and hands it over.
@@ -143,6 +151,8 @@ private:
     std::vector<SettledAsk> mSettledAsks;
     uint64_t mNextSettledToken = 0;
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
+    bool mOutsideLinkArmed = false;   // a press came, no window of it yet
+    bool mOutsideRefusalLogged = false; // since the last press
 };
 
 // The off-screen page while it lives, else null.

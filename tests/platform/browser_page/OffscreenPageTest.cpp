@@ -129,8 +129,22 @@ a, button { position: absolute; left: 0; width: 60px; height: 30px; display: blo
 <a id="link" style="top: 0" href="/elsewhere.html" target="_blank">news</a>
 <button id="ours" style="top: 40px" onclick="report('ours', window.open('tarnwick://app/Test.html'))">ours</button>
 <button id="web" style="top: 80px" onclick="report('web', window.open('/other.html'))">web</button>
+<button id="many" style="top: 0; left: 70px" onclick="for (var i = 0; i < 50; i++) window.open('/many' + i); report('many', null)">many</button>
+<button id="self" style="top: 40px; left: 70px">self</button>
 <script>
 function report(name, opened) { top.postMessage(name + ' ' + (opened === null ? 'null' : 'window'), '*'); }
+// A handler that clicks itself, then goes on from timers.
+var selfClicks = 0;
+document.getElementById('self').onclick = function () {
+  window.open('/self' + selfClicks);
+  var button = this;
+  if (++selfClicks < 100) { setTimeout(function () { button.click(); }, 0); return; }
+  var later = 0;
+  (function again() {
+    window.open('/later' + later);
+    if (++later < 20) setTimeout(again, 5); else top.postMessage('self done', '*');
+  })();
+};
 </script></body></html>
 )HTML";
 
@@ -586,6 +600,32 @@ TEST_F(OffscreenPageTest, NoWindowButOurPageIsEverMadeAndNewsLinksGoToTheDesktop
     g_list_free(after);
     EXPECT_EQ(calls, 0);
     EXPECT_EQ(log.find("bridge:"), std::string::npos) << log;
+}
+
+TEST_F(OffscreenPageTest, OneClickOpensAtMostOneOutsideAddress) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    resetRefusalLog();
+    std::vector<std::string> opened;
+    setLinkOpener([&opened](const std::string& address) { opened.push_back(address); });
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    addFrame(site + "/news.html", true);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    ::testing::internal::CaptureStderr();
+    // Fifty windows from one handler; a handler that clicks itself 100
+    // times, then opens more from timers.
+    click(100, 15);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "many null"; }));
+    click(100, 55);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "self done"; }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    removeFrame();
+    setLinkOpener({});
+
+    EXPECT_EQ(opened, (std::vector<std::string>{site + "/many0", site + "/self0"}));
+    EXPECT_EQ(log, "page: refused the further windows of one click\n"
+                   "page: refused the further windows of one click\n");
 }
 
 TEST_F(OffscreenPageTest, AFileOfTheDataFolderIsNoPageAndReadsNothingOfOurs) {
