@@ -3,11 +3,11 @@
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
 #include "platform/browser/ExternalLink.h"
+#include "platform/browser/PageStorage.h"
 #include "platform/browser/RefusalLog.h"
 
 #include <SDL2/SDL.h>
 #include <gio/gunixinputstream.h>
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -119,11 +120,21 @@ private:
     bool mNeeded = true;
 };
 
-void registerSchemeOnce(WebKitWebContext* context) {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
+// The page's engine: its data and cache in the page's own folder, with no
+// room for a page to store anything there (no quota at all: the interface
+// needs none), no disk cache, the scheme, and no downloads.
+WebKitWebContext* newPageContext(const PageStorage& storage) {
+    const std::string data = storage.dataFolder();
+    const std::string cache = storage.cacheFolder();
+    WebKitWebsiteDataManager* manager =
+        data.empty() ? webkit_website_data_manager_new_ephemeral()
+                     : WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+                           WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                           "base-cache-directory", cache.c_str(), "origin-storage-ratio", 0.0,
+                           "total-storage-ratio", 0.0, nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context, kSchemeName, serveScheme, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // Local: a page of any other scheme (the news, any site) cannot load
@@ -139,6 +150,19 @@ void registerSchemeOnce(WebKitWebContext* context) {
                          logRefusal("page: refused a download");
                      }),
                      nullptr);
+    return context;
+}
+
+// What no page of ours uses and a news page could fill the disk with.
+void turnOffStorageFeatures(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const std::string_view name = webkit_feature_get_identifier(feature);
+        if (name == "ServiceWorkers" || name == "CacheAPI" || name == "IndexedDBAPI")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 // The interface page's top frame only: frames (the news) and pages of any
@@ -179,33 +203,14 @@ void addScriptErrorRecorder(WebKitUserContentManager* content) {
 }
 
 // What WebKit compiles the content rules into, for the run: a folder of
-// its own under the system's temporary folder, gone with the page.
+// its own under the system's temporary folder, gone with the program.
 class RuleFolder {
 public:
-    RuleFolder() {
-        GError* error = nullptr;
-        char* made = g_dir_make_tmp("tarnwick-rules-XXXXXX", &error);
-        if (made == nullptr) {
-            std::fprintf(stderr, "page: no folder for the content rules (%s)\n",
-                         error != nullptr ? error->message : "?");
-            g_clear_error(&error);
-            return;
-        }
-        mPath = made;
-        g_free(made);
-    }
+    RuleFolder() : mPath(makeRunFolder("tarnwick-rules-")) {}
     ~RuleFolder() {
-        if (mPath.empty())
-            return;
-        if (GDir* dir = g_dir_open(mPath.c_str(), 0, nullptr)) {
-            while (const char* name = g_dir_read_name(dir)) {
-                char* file = g_build_filename(mPath.c_str(), name, nullptr);
-                g_unlink(file);
-                g_free(file);
-            }
-            g_dir_close(dir);
-        }
-        g_rmdir(mPath.c_str());
+        std::error_code ignored;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ignored);
     }
     RuleFolder(const RuleFolder&) = delete;
     RuleFolder& operator=(const RuleFolder&) = delete;
@@ -350,6 +355,9 @@ bool OffscreenPage::initToolkit() {
         // An off-screen page has no accessibility tree to export; without
         // this GTK opens a D-Bus session for it.
         setenv("NO_AT_BRIDGE", "1", 0);
+        // Nor any settings to keep: GIO's default store would write to the
+        // user's cache folder.
+        setenv("GSETTINGS_BACKEND", "memory", 0);
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return started;
@@ -358,8 +366,9 @@ bool OffscreenPage::initToolkit() {
 OffscreenPage::OffscreenPage(int width, int height) {
     const GLContextKeeper keeper;
     gMainThread = std::this_thread::get_id();
-    WebKitWebContext* context = webkit_web_context_get_default();
-    registerSchemeOnce(context);
+    mStorage = std::make_unique<PageStorage>();
+    WebKitWebContext* context = newPageContext(*mStorage);
+    mContext = context;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     addBridgeScript(content);
@@ -381,6 +390,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     // page changed (composited frames damage all of it).
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    turnOffStorageFeatures(settings);
 
     mView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                          settings, "user-content-manager", content, nullptr));
@@ -418,6 +428,12 @@ OffscreenPage::~OffscreenPage() {
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     g_object_unref(mCancellable);
+    // The engine's processes end with its context; the page's folder goes
+    // after them.
+    g_object_unref(mContext);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    mStorage.reset();
     cairo_region_destroy(mDamage);
     if (mCanvas)
         cairo_surface_destroy(mCanvas);

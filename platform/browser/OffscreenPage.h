@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class PageStorage;
+struct _WebKitWebContext;
 struct _WebKitWebView;
 struct _GtkWidget;
 struct _cairo_region;
@@ -129,6 +131,8 @@ private:
     // The settled paint of that token is due (once; a late answer is not).
     void settle(uint64_t token);
 
+    std::unique_ptr<PageStorage> mStorage; // the page's own folder
+    _WebKitWebContext* mContext = nullptr;
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;
     void* mCancellable = nullptr; // GCancellable of pending evaluations
