@@ -783,6 +783,36 @@ TEST_F(OffscreenPageTest, AFileBeyondTheBoundOrOfTwoNamesIsNotServed) {
     fs::remove(sFolder / "data/linked.png");
 }
 
+// Our page asking for many files at once gets every one and every refusal,
+// a few at a time, and a native call made amid them is answered.
+TEST_F(OffscreenPageTest, AFloodOfOurPagesFilesIsServedWholeInTurns) {
+    waitForLoad();
+    namespace fs = std::filesystem;
+    constexpr int kFiles = 300;
+    fs::create_directories(sFolder / "data/flood");
+    for (int i = 0; i < kFiles; ++i)
+        fs::create_symlink("../Background.png", sFolder / ("data/flood/" + std::to_string(i) + ".png"));
+    int calls = 0;
+    countCalls(calls);
+    EXPECT_EQ(evaluate("(function () { window.flood = {loaded: 0, failed: 0};"
+                       " for (var i = 0; i < " + std::to_string(kFiles) + "; i++) {"
+                       "  var image = new Image();"
+                       "  image.onload = function () { window.flood.loaded++; };"
+                       "  image.onerror = function () { window.flood.failed++; };"
+                       "  image.src = 'tarnwick://data/flood/' + i + '.png';"
+                       "  if (i % 3 == 0) { var missing = new Image(); missing.onerror = function () {"
+                       "   window.flood.failed++; }; missing.src = 'tarnwick://data/none' + i + '.png'; } }"
+                       " return cef.uiapp.anything(); })()"),
+              "1");
+    EXPECT_TRUE(pumpUntil([] {
+        return evaluate("window.flood.loaded + ' ' + window.flood.failed") ==
+               std::to_string(kFiles) + " " + std::to_string(kFiles / 3);
+    })) << evaluate("JSON.stringify(window.flood)");
+    EXPECT_EQ(calls, 1);
+    setBridgeDispatcher({});
+    fs::remove_all(sFolder / "data/flood");
+}
+
 TEST_F(OffscreenPageTest, APageLoopingOnRefusedCallsWritesAFewLinesAndACount) {
     waitForLoad();
     uint64_t now = 1000;
