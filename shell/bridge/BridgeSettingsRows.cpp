@@ -19,9 +19,7 @@
 #include "service/WebService.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -143,16 +141,12 @@ BridgeResult bridgeMarkNewsRead(CocosV8Handler& handler, const BridgeArguments&)
 
 BridgeResult bridgeGetNumUnreadNewsItems(CocosV8Handler& handler, const BridgeArguments&) {
     WebService* service = &handler.service();
-    // The worker outlives the wait when the request is slow; the promise it
-    // keeps is shared so its signal never dangles.
-    auto ended = std::make_shared<std::promise<void>>();
-    std::future<void> waited = ended->get_future();
-    const bool started = handler.workers().start([service, ended](const std::atomic<bool>&) {
+    // The page gets the count it has now, and the new one when the request
+    // ends: waiting for the news service would stop the main loop.
+    handler.workers().start([service](const std::atomic<bool>&) {
         newsThreadProc(*service);
-        ended->set_value();
+        runInPage("showUnreadNews(" + std::to_string(service->mNewsDiff.load()) + ");");
     });
-    if (started)
-        waited.wait_for(std::chrono::milliseconds(cNewsWaitMs));
     return nlohmann::json(service->mNewsDiff.load());
 }
 

@@ -47,6 +47,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -513,6 +514,60 @@ void pushMainWindowEvent(uint8_t windowEvent) {
 }
 
 } // namespace
+
+// The News screen opens without waiting for the news service: the count of
+// unread items, held back by the server until the screen has opened, comes
+// to the page once the reply does.
+TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    httplib::Server site;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    site.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("<!DOCTYPE html><html><body>News</body></html>", "text/html");
+    });
+    site.Post("/News/getTarnwickNewsGetLargeID",
+              [released](const httplib::Request&, httplib::Response& reply) {
+                  released.wait_for(std::chrono::seconds(20));
+                  reply.set_content("<root key=\"9\" diff=\"3\"/>", "text/xml");
+              });
+    const int port = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread siteThread([&site] { site.listen_after_bind(); });
+    setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
+    installBridgeSeams();
+    gPrepLaunchDone = false;
+    gPageReady = false;
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> opened;
+    std::string unread;
+    bool asked = false;
+    page.setWorkHandler([&] {
+        if (!asked && gPageReady && page.pageShown()) {
+            asked = true;
+            page.evaluate("(function () { drawNews();"
+                          " return '[' + document.getElementById('NewsUnread').textContent + ']'; })()",
+                          [&](const std::string& value) {
+                              opened = value;
+                              release.set_value();
+                          });
+        }
+        if (opened)
+            page.evaluate("document.getElementById('NewsUnread').textContent",
+                          [&unread](const std::string& value) { unread = value; });
+        if (unread == "3 unread" || std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    if (!opened)
+        release.set_value();
+    site.stop();
+    siteThread.join();
+    EXPECT_EQ(opened.value_or("never"), "[]");
+    EXPECT_EQ(unread, "3 unread");
+}
 
 // A news page that ends the page's web process whenever it is shown (a
 // hidden frame redirected to a local file), from a hostile local server
