@@ -675,9 +675,14 @@ void OffscreenPage::settle(uint64_t token) {
 
 void OffscreenPage::pump() {
     GLContextKeeper keeper;
-    // What is ready now, not what comes while working through it.
+    // What is ready now, not what comes while working through it, and no
+    // more than a few milliseconds of it: a page busy with many requests
+    // has the rest done in the next passes.
+    constexpr int64_t kWorkBudgetUs = 8000;
+    const int64_t workStart = g_get_monotonic_time();
     int dispatched = 0;
-    while (dispatched < 64 && g_main_context_iteration(nullptr, FALSE) != FALSE)
+    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs &&
+           g_main_context_iteration(nullptr, FALSE) != FALSE)
         ++dispatched;
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.

@@ -76,7 +76,8 @@ public:
     // What the page closing itself does (default: an SDL quit event).
     void setCloseHandler(std::function<void()> handler) { mCloseHandler = std::move(handler); }
 
-    // The GLib work that is ready (a bounded number of iterations), the
+    // The GLib work that is ready (a bounded number of iterations, a few
+    // milliseconds of them at most), the
     // queued statements, the paint of what was drawn anew when one is due,
     // then the game's GL context made current again (when one is current
     // to begin with and the toolkit had work).
