@@ -56,7 +56,12 @@ function drawNews() {
     if (!app)
         return;
     $('#NewsFrame').attr('src', app.getNewsURL());
-    var unread = app.getNumUnreadNewsItems();
+    showUnreadNews(app.getNumUnreadNewsItems());
+}
+
+// The count of unread news items; the program gives it again when the news
+// request that getNumUnreadNewsItems started has its answer.
+function showUnreadNews(unread) {
     $('#NewsUnread').text(unread > 0 ? unread + ' unread' : '');
 }
 

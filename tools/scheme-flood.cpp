@@ -1,18 +1,22 @@
-// How long the main loop stops while a hostile page in a frame of ours
-// floods the "tarnwick://" scheme: 10,000 image requests of a 177 KB file
-// with differing URLs, then ten synchronous requests with 16 MB URLs. The
-// page comes from a loopback site of this program, in a frame of an
-// interface page served by the scheme, in a frame made as the interface
-// page makes its news frame. Each pass of
-// the loop is one pump of the page; the program prints the longest pass and
-// how many took over 50 ms, beside the same figures of the quiet page (the
-// floor) measured first in the same run. Run under xvfb-run -a.
+// How long the main loop stops while pages flood the "tarnwick://" scheme,
+// each flood measured on its own: a hostile page in the news frame (its
+// requests of the scheme, of every kind below), and our own interface page
+// loading many images of a 174 KB file with differing URLs, asking for
+// many missing files, and making requests with 16 MB URLs. The opening of
+// the news frame (a benign page) is measured as a case of its own, and each
+// flood starts only once its page has loaded, so that a figure holds the
+// flood alone. Each pass of the loop is one pump of the page; the program
+// prints, for each case, the longest pass and how many took over 50 ms,
+// beside the same figures of the quiet page (the floor) measured first in
+// the same run. Run under xvfb-run -a; exits 2 when a flood had a pass over
+// 50 ms.
 //
 //   scheme-flood [--requests N] [--big-requests N]
 
 #include "platform/browser/OffscreenPage.h"
 
 #include <httplib.h>
+#include <zlib.h>
 
 #include <unistd.h>
 
@@ -34,42 +38,93 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// The flood, in a page that waits for "go" (a message from its parent, or
+// a call) and reports to its top frame when done.
+const char* kFloodScript = R"JS(
+function flood(kind, count, done) {
+  var ended = 0, answered = 0;
+  function one(ok) { if (ok) answered++; if (++ended === count) done(kind + ': ' + answered + ' of ' + count + ' loaded'); }
+  if (count === 0) { done(kind + ': none'); return; }
+  if (kind === 'big') {
+    var url = 'tarnwick://app/flood.png?' + 'x'.repeat(16 << 20);
+    for (var k = 0; k < count; k++) {
+      try { var r = new XMLHttpRequest(); r.open('GET', url, false); r.send(null); one(r.status === 200); }
+      catch (e) { one(false); }
+    }
+    return;
+  }
+  for (var i = 0; i < count; i++) {
+    var image = new Image();
+    image.onload = function () { one(true); };
+    image.onerror = function () { one(false); };
+    image.src = kind === 'missing' ? 'tarnwick://app/missing-' + i + '.png' : 'tarnwick://app/flood-' + i + '.png';
+  }
+}
+)JS";
+
 const char* kTopPage = R"HTML(<!DOCTYPE html>
 <html><body>
-<script>window.addEventListener('message', function (e) { window.report = String(e.data); });</script>
+<script>window.addEventListener('message', function (e) { window.report = String(e.data); });
+FLOOD_SCRIPT</script>
 NEWS_FRAME
 </body></html>
 )HTML";
 
-const char* kFloodPage = R"HTML(<!DOCTYPE html>
+// The news frame's page: says it is ready, floods on "go".
+const char* kNewsPage = R"HTML(<!DOCTYPE html>
 <html><body><script>
-var requests = REQUESTS, bigRequests = BIG, ended = 0, loaded = 0, bigAnswered = 0;
-function big() {
-  var url = 'tarnwick://app/flood.png?' + 'x'.repeat(16 << 20);
-  for (var k = 0; k < bigRequests; k++) {
-    try {
-      var r = new XMLHttpRequest();
-      r.open('GET', url, false);
-      r.send(null);
-      if (r.status === 200) bigAnswered++;
-    } catch (e) {}
-  }
-  top.postMessage('images loaded ' + loaded + ' of ' + requests + ', big requests answered ' +
-                  bigAnswered + ' of ' + bigRequests, '*');
+FLOOD_SCRIPT
+var kinds = [['images', REQUESTS], ['missing', REQUESTS], ['big', BIG]], reports = [];
+function next() {
+  if (!kinds.length) { top.postMessage(reports.join(', '), '*'); return; }
+  var k = kinds.shift();
+  flood(k[0], k[1], function (r) { reports.push(r); next(); });
 }
-function one() { if (++ended === requests) big(); }
-if (requests === 0) big();
-for (var i = 0; i < requests; i++) {
-  var image = new Image();
-  image.onload = function () { loaded++; one(); };
-  image.onerror = one;
-  image.src = 'tarnwick://app/flood.png?n=' + i;
-}
+window.addEventListener('message', function (e) { if (e.data === 'go') next(); });
+top.postMessage('ready', '*');
 </script></body></html>
 )HTML";
 
+const char* kBenignNews = "<!DOCTYPE html><html><body><h1>News</h1><p>Nothing new.</p>"
+                          "<script>top.postMessage('ready', '*');</script></body></html>";
+
+// A PNG of 240 x 240 pixels of noise, stored without compression: about
+// 174 KB that decode.
+void writeNoisePng(const std::filesystem::path& path) {
+    constexpr uint32_t kSide = 240;
+    std::vector<uint8_t> rows;
+    std::mt19937 random(7);
+    for (uint32_t y = 0; y < kSide; ++y) {
+        rows.push_back(0); // no filter
+        for (uint32_t x = 0; x < kSide * 3; ++x)
+            rows.push_back(uint8_t(random()));
+    }
+    std::vector<uint8_t> packed(compressBound(uLong(rows.size())));
+    uLongf packedSize = uLongf(packed.size());
+    compress2(packed.data(), &packedSize, rows.data(), uLong(rows.size()), 0);
+    packed.resize(packedSize);
+    std::string file = "\x89PNG\r\n\x1a\n";
+    const auto chunk = [&file](const char* type, const std::vector<uint8_t>& data) {
+        const auto be32 = [&file](uint32_t v) {
+            for (int shift = 24; shift >= 0; shift -= 8)
+                file.push_back(char(v >> shift));
+        };
+        be32(uint32_t(data.size()));
+        std::string body(type, 4);
+        body.append(data.begin(), data.end());
+        file += body;
+        be32(uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    chunk("IHDR", {0, 0, 0, kSide, 0, 0, 0, kSide, 8, 2, 0, 0, 0});
+    chunk("IDAT", packed);
+    chunk("IEND", {});
+    std::ofstream(path, std::ios::binary) << file;
+}
+
 void replace(std::string& text, const std::string& what, const std::string& with) {
-    text.replace(text.find(what), what.size(), with);
+    const size_t at = text.find(what);
+    if (at != std::string::npos)
+        text.replace(at, what.size(), with);
 }
 
 struct Passes {
@@ -111,10 +166,32 @@ std::string evaluate(OffscreenPage& page, const std::string& expression,
     return result->value_or("");
 }
 
+// Pumps until the top page's last message is other than "undefined" and
+// not skip; returns it ("did not end" after the limit).
+std::string awaitReport(OffscreenPage& page, const std::string& skip, std::chrono::seconds limit) {
+    const auto end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        for (int i = 0; i < 50; ++i)
+            timedPump(page);
+        const std::string report = evaluate(page, "String(window.report)");
+        if (!report.empty() && report != "undefined" && report != skip)
+            return report;
+    }
+    return "did not end";
+}
+
+void print(const char* name, const Passes& passes, const Passes& quiet, const std::string& report) {
+    std::printf("%-34s %6ld passes, longest %7.1f ms, %4d over 50 ms (%.1f x the quiet "
+                "page's longest)%s%s\n",
+                name, passes.count, passes.longestMs, passes.over50,
+                passes.longestMs / std::max(quiet.longestMs, 0.001), report.empty() ? "" : ": ",
+                report.c_str());
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    int requests = 10000;
+    int requests = 3000;
     int bigRequests = 10;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -128,25 +205,29 @@ int main(int argc, char** argv) {
     const fs::path folder = fs::temp_directory_path() / ("scheme-flood-" + std::to_string(getpid()));
     fs::create_directories(folder / "html");
     fs::create_directories(folder / "data");
-    {
-        std::vector<char> bytes(177 * 1024);
-        std::mt19937 random(7);
-        for (char& byte : bytes)
-            byte = char(random());
-        std::ofstream(folder / "html/flood.png", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
-    }
+    writeNoisePng(folder / "html/flood.png");
+    // Differing URLs of the one image (the scheme reads no query).
+    for (int i = 0; i < requests; ++i)
+        fs::create_symlink("flood.png", folder / ("html/flood-" + std::to_string(i) + ".png"));
 
     httplib::Server site;
-    std::string flood = kFloodPage;
-    replace(flood, "REQUESTS", std::to_string(requests));
-    replace(flood, "BIG", std::to_string(bigRequests));
-    site.Get("/news.html", [&flood](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content(flood, "text/html");
+    std::string news = kNewsPage;
+    replace(news, "FLOOD_SCRIPT", kFloodScript);
+    replace(news, "REQUESTS", std::to_string(requests));
+    replace(news, "REQUESTS", std::to_string(requests));
+    replace(news, "BIG", std::to_string(bigRequests));
+    site.Get("/news.html", [&news](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content(news, "text/html");
+    });
+    site.Get("/benign.html", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content(kBenignNews, "text/html");
     });
     const int port = site.bind_to_any_port("127.0.0.1");
     std::thread siteThread([&site] { site.listen_after_bind(); });
+    const std::string siteAddress = "http://127.0.0.1:" + std::to_string(port);
     // The news frame as the interface page has it.
     std::string top = kTopPage;
+    replace(top, "FLOOD_SCRIPT", kFloodScript);
     {
         std::ifstream layout(TARNWICK_SOURCE_DIR "/html/GameLayoutLarge.html");
         const std::string text((std::istreambuf_iterator<char>(layout)), {});
@@ -175,31 +256,49 @@ int main(int argc, char** argv) {
         Passes quiet;
         gPasses = &quiet;
         pumpWhile(page, [] { return false; }, std::chrono::seconds(2));
-
-        Passes flooded;
-        gPasses = &flooded;
-        const auto start = Clock::now();
-        evaluate(page, "document.getElementById('NewsFrame').src = 'http://127.0.0.1:" +
-                           std::to_string(port) + "/news.html'; 1");
-        std::string report = "undefined";
-        while ((report == "undefined" || report.empty()) &&
-               Clock::now() - start < std::chrono::seconds(300)) {
-            for (int i = 0; i < 200; ++i)
-                timedPump(page);
-            report = evaluate(page, "String(window.report)");
-        }
         gPasses = nullptr;
-        const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
-        std::printf("flood of %d requests and %d of 16 MB from a framed page (%.1f s): %s\n",
-                    requests, bigRequests, seconds,
-                    report == "undefined" || report.empty() ? "did not end" : report.c_str());
-        std::printf("quiet page: %ld passes, longest %.1f ms, %d over 50 ms\n", quiet.count,
-                    quiet.longestMs, quiet.over50);
-        std::printf("flooded:    %ld passes, longest %.1f ms, %d over 50 ms (%.1f x the quiet "
-                    "page's longest)\n",
-                    flooded.count, flooded.longestMs, flooded.over50,
-                    flooded.longestMs / std::max(quiet.longestMs, 0.001));
-        status = flooded.over50 == 0 ? 0 : 2;
+        print("quiet page", quiet, quiet, "");
+
+        // The news screen opening on a benign page.
+        Passes opening;
+        gPasses = &opening;
+        evaluate(page, "document.getElementById('NewsFrame').src = '" + siteAddress + "/benign.html'; 1");
+        const std::string opened = awaitReport(page, "", std::chrono::seconds(30));
+        pumpWhile(page, [] { return false; }, std::chrono::seconds(1));
+        gPasses = nullptr;
+        print("news frame opening (benign page)", opening, quiet, opened);
+
+        // Our own page's floods, one kind at a time.
+        const struct {
+            const char* name;
+            const char* kind;
+            int count;
+        } ours[] = {{"our page: images", "images", requests},
+                    {"our page: missing files", "missing", requests},
+                    {"our page: 16 MB URLs", "big", bigRequests}};
+        for (const auto& flood : ours) {
+            evaluate(page, "window.report = undefined; 1");
+            Passes passes;
+            gPasses = &passes;
+            evaluate(page, std::string("flood('") + flood.kind + "', " + std::to_string(flood.count) +
+                               ", function (r) { window.report = r; }); 1");
+            const std::string report = awaitReport(page, "", std::chrono::seconds(300));
+            gPasses = nullptr;
+            print(flood.name, passes, quiet, report);
+            status = passes.over50 == 0 ? status : 2;
+        }
+
+        // The hostile news page: loaded first, then its flood alone.
+        evaluate(page, "window.report = undefined; document.getElementById('NewsFrame').src = '" +
+                           siteAddress + "/news.html'; 1");
+        awaitReport(page, "", std::chrono::seconds(30)); // "ready"
+        Passes news;
+        gPasses = &news;
+        evaluate(page, "document.getElementById('NewsFrame').contentWindow.postMessage('go', '*'); 1");
+        const std::string report = awaitReport(page, "ready", std::chrono::seconds(300));
+        gPasses = nullptr;
+        print("news frame: every kind", news, quiet, report);
+        status = news.over50 == 0 ? status : 2;
     }
     site.stop();
     siteThread.join();

@@ -11,7 +11,7 @@ packages=(
   librapidxml-dev libutfcpp-dev libb64-dev libfmt-dev
   libcpp-httplib-dev libsqlite3-dev openssl uuid-dev
   clang libclang-rt-14-dev
-  libx11-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libstb-dev
+  libx11-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsndfile1-dev libstb-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core
   fonts-noto-color-emoji
   sox lame

@@ -1,5 +1,7 @@
 #include "platform/audio/MixerAudioBackend.h"
 
+#include "platform/audio/EffectDecoder.h"
+
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_mixer.h>
 
@@ -177,22 +179,26 @@ Mix_Chunk* MixerAudioBackend::chunkFor(const std::string& path) {
         return found->second;
     if (mRefusedEffects.count(path))
         return nullptr;
-    // The length from the headers (the stream is opened, not decoded).
-    Mix_Music* probe = Mix_LoadMUS(path.c_str());
-    const double seconds = probe ? Mix_MusicDuration(probe) : -1;
-    if (probe)
-        Mix_FreeMusic(probe);
-    if (!(seconds >= 0 && seconds <= kMaxEffectSeconds)) {
+    DecodedEffect decoded =
+        decodeEffect(path, DeviceFormat{mFrequency, mFormat, mChannels}, kMaxEffectSeconds);
+    if (!decoded.refusal.empty()) {
         mRefusedEffects.insert(path);
-        std::printf("Sound not loaded: %s (%s)\n", path.c_str(),
-                    seconds < 0 ? "its length cannot be read" : "longer than a sound effect");
+        std::printf("Sound not loaded: %s (%s)\n", path.c_str(), decoded.refusal.c_str());
         return nullptr;
     }
-    Mix_Chunk* chunk = Mix_LoadWAV(path.c_str());
-    if (!chunk) {
-        std::printf("Sound not loaded: %s (%s)\n", path.c_str(), Mix_GetError());
+    // A chunk of our own samples, which Mix_FreeChunk frees as its own.
+    auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
+    auto* samples = static_cast<Uint8*>(SDL_malloc(decoded.samples.size()));
+    if (chunk == nullptr || samples == nullptr) {
+        SDL_free(chunk);
+        SDL_free(samples);
         return nullptr;
     }
+    std::memcpy(samples, decoded.samples.data(), decoded.samples.size());
+    chunk->allocated = 1;
+    chunk->abuf = samples;
+    chunk->alen = Uint32(decoded.samples.size());
+    chunk->volume = MIX_MAX_VOLUME;
     mChunks[path] = chunk;
     return chunk;
 }

@@ -17,11 +17,12 @@
 // can be heard; effects and the music keep their ids, volumes, pans and
 // pitches across the rest.
 //
-// An effect is decoded whole into memory, so its length is read from the
-// file's headers first: a file longer than kMaxEffectSeconds, or whose
-// length cannot be read, is refused without being decoded (once; later
-// plays of it do nothing). A few kilobytes of a low rate can otherwise
-// hold hours of sound, gigabytes once decoded.
+// An effect is decoded whole into memory, a piece at a time
+// (EffectDecoder): a file that holds more than kMaxEffectSeconds, whatever
+// its headers claim, or whose sound cannot be read, is refused as soon as
+// the decode shows it (once; later plays of it do nothing). A few
+// kilobytes of a low rate can otherwise hold hours of sound, gigabytes once
+// decoded.
 
 #include "platform/audio/AudioBackend.h"
 

@@ -3,11 +3,11 @@
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
 #include "platform/browser/ExternalLink.h"
+#include "platform/browser/PageStorage.h"
 #include "platform/browser/RefusalLog.h"
 
 #include <SDL2/SDL.h>
 #include <gio/gunixinputstream.h>
-#include <glib/gstdio.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -51,15 +53,77 @@ void finishScheme(WebKitURISchemeRequest* request, const std::string& body, int 
     g_bytes_unref(bytes);
 }
 
+// The engine reads each reply's stream on the main thread, a few kilobytes
+// a time: a page asking for thousands of files at once gets them a few at a
+// time, so that no pass of the loop reads thousands of streams. Requests
+// wait their turn in order; a reply's turn ends when the engine lets go of
+// its stream.
+constexpr int kMostRepliesRead = 4;
+int gRepliesRead = 0;
+std::deque<WebKitURISchemeRequest*> gWaitingRequests;
+guint gTurnSource = 0;
+
+void answerFileRequest(WebKitURISchemeRequest* request);
+
+gboolean giveTurns(gpointer) {
+    gTurnSource = 0;
+    while (gRepliesRead < kMostRepliesRead && !gWaitingRequests.empty()) {
+        WebKitURISchemeRequest* request = gWaitingRequests.front();
+        gWaitingRequests.pop_front();
+        answerFileRequest(request);
+        g_object_unref(request);
+    }
+    return G_SOURCE_REMOVE;
+}
+
+void scheduleTurns() {
+    if (gTurnSource == 0 && !gWaitingRequests.empty())
+        gTurnSource = g_idle_add(giveTurns, nullptr);
+}
+
+// A reply of a file (or its refusal) holds a turn until its stream goes.
+void finishFileReply(WebKitURISchemeRequest* request, GInputStream* stream, uint64_t length,
+                     int status, const std::string& mimeType) {
+    ++gRepliesRead;
+    g_object_weak_ref(
+        G_OBJECT(stream),
+        [](gpointer, GObject*) {
+            --gRepliesRead;
+            scheduleTurns();
+        },
+        nullptr);
+    finishScheme(request, stream, length, status, mimeType);
+}
+
+// The requests still waiting when the page goes are answered with an error.
+void dropWaitingRequests() {
+    if (gTurnSource != 0)
+        g_source_remove(gTurnSource);
+    gTurnSource = 0;
+    for (WebKitURISchemeRequest* request : gWaitingRequests) {
+        GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_CANCELLED, "the page went");
+        webkit_uri_scheme_request_finish_error(request, error);
+        g_error_free(error);
+        g_object_unref(request);
+    }
+    gWaitingRequests.clear();
+}
+
 // Every request of the scheme: a file, a 404 or a native call. Only our
 // page's window reaches here (the scheme is local, and no other window is
-// ever made); a file is not read here but streamed, its reads done off the
-// main thread.
+// ever made). A native call is answered at once (the page waits for it); a
+// file waits its turn and is not read here but streamed, its reads done off
+// the main thread.
 void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     // No more of a URL than the bound is looked at, nor copied.
     const char* uri = webkit_uri_scheme_request_get_uri(request);
     SchemeRequest resolved = ClientHandler::OnBeforeResourceLoad(
         std::string_view(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)));
+    if (!resolved.bridge) {
+        gWaitingRequests.push_back(WEBKIT_URI_SCHEME_REQUEST(g_object_ref(request)));
+        scheduleTurns();
+        return;
+    }
     const OffscreenPage* page = gOSRBrowser;
     const bool otherWindow =
         page == nullptr || webkit_uri_scheme_request_get_web_view(request) != page->webView();
@@ -71,15 +135,25 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
         if (const char* value = soup_message_headers_get_one(sent, "Origin"))
             origin = value;
     }
-    if (resolved.bridge) {
-        finishScheme(request,
-                     answerPageBridgeCall(BridgeCall{std::move(resolved.function),
-                                                     std::move(resolved.arguments),
-                                                     std::move(secret), std::move(origin),
-                                                     resolved.oversized, otherWindow}),
-                     200, resolved.mimeType);
-        return;
-    }
+    finishScheme(request,
+                 answerPageBridgeCall(BridgeCall{std::move(resolved.function),
+                                                 std::move(resolved.arguments), std::move(secret),
+                                                 std::move(origin), resolved.oversized,
+                                                 otherWindow}),
+                 200, resolved.mimeType);
+}
+
+void answerFileRequest(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    SchemeRequest resolved = ClientHandler::OnBeforeResourceLoad(
+        std::string_view(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)));
+    const OffscreenPage* page = gOSRBrowser;
+    const bool otherWindow =
+        page == nullptr || webkit_uri_scheme_request_get_web_view(request) != page->webView();
+    std::string origin;
+    if (SoupMessageHeaders* sent = webkit_uri_scheme_request_get_http_headers(request))
+        if (const char* value = soup_message_headers_get_one(sent, "Origin"))
+            origin = value;
     int descriptor = -1;
     uint64_t size = 0;
     if (otherWindow)
@@ -89,11 +163,11 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     else
         descriptor = ClientHandler::openSchemeFile(resolved, size);
     if (descriptor < 0) {
-        finishScheme(request, std::string(), 404, resolved.mimeType);
+        finishFileReply(request, g_memory_input_stream_new(), 0, 404, resolved.mimeType);
         return;
     }
-    finishScheme(request, g_unix_input_stream_new(descriptor, TRUE), size, 200,
-                 resolved.mimeType);
+    finishFileReply(request, g_unix_input_stream_new(descriptor, TRUE), size, 200,
+                    resolved.mimeType);
 }
 
 // The game's GL context, made current again after toolkit work that may
@@ -119,11 +193,21 @@ private:
     bool mNeeded = true;
 };
 
-void registerSchemeOnce(WebKitWebContext* context) {
-    static bool registered = false;
-    if (registered)
-        return;
-    registered = true;
+// The page's engine: its data and cache in the page's own folder, with no
+// room for a page to store anything there (no quota at all: the interface
+// needs none), no disk cache, the scheme, and no downloads.
+WebKitWebContext* newPageContext(const PageStorage& storage) {
+    const std::string data = storage.dataFolder();
+    const std::string cache = storage.cacheFolder();
+    WebKitWebsiteDataManager* manager =
+        data.empty() ? webkit_website_data_manager_new_ephemeral()
+                     : WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+                           WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
+                           "base-cache-directory", cache.c_str(), "origin-storage-ratio", 0.0,
+                           "total-storage-ratio", 0.0, nullptr));
+    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    g_object_unref(manager);
+    webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context, kSchemeName, serveScheme, nullptr, nullptr);
     WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
     // Local: a page of any other scheme (the news, any site) cannot load
@@ -139,6 +223,19 @@ void registerSchemeOnce(WebKitWebContext* context) {
                          logRefusal("page: refused a download");
                      }),
                      nullptr);
+    return context;
+}
+
+// What no page of ours uses and a news page could fill the disk with.
+void turnOffStorageFeatures(WebKitSettings* settings) {
+    WebKitFeatureList* features = webkit_settings_get_all_features();
+    for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+        WebKitFeature* feature = webkit_feature_list_get(features, i);
+        const std::string_view name = webkit_feature_get_identifier(feature);
+        if (name == "ServiceWorkers" || name == "CacheAPI" || name == "IndexedDBAPI")
+            webkit_settings_set_feature_enabled(settings, feature, FALSE);
+    }
+    webkit_feature_list_unref(features);
 }
 
 // The interface page's top frame only: frames (the news) and pages of any
@@ -179,33 +276,14 @@ void addScriptErrorRecorder(WebKitUserContentManager* content) {
 }
 
 // What WebKit compiles the content rules into, for the run: a folder of
-// its own under the system's temporary folder, gone with the page.
+// its own under the system's temporary folder, gone with the program.
 class RuleFolder {
 public:
-    RuleFolder() {
-        GError* error = nullptr;
-        char* made = g_dir_make_tmp("tarnwick-rules-XXXXXX", &error);
-        if (made == nullptr) {
-            std::fprintf(stderr, "page: no folder for the content rules (%s)\n",
-                         error != nullptr ? error->message : "?");
-            g_clear_error(&error);
-            return;
-        }
-        mPath = made;
-        g_free(made);
-    }
+    RuleFolder() : mPath(makeRunFolder("tarnwick-rules-")) {}
     ~RuleFolder() {
-        if (mPath.empty())
-            return;
-        if (GDir* dir = g_dir_open(mPath.c_str(), 0, nullptr)) {
-            while (const char* name = g_dir_read_name(dir)) {
-                char* file = g_build_filename(mPath.c_str(), name, nullptr);
-                g_unlink(file);
-                g_free(file);
-            }
-            g_dir_close(dir);
-        }
-        g_rmdir(mPath.c_str());
+        std::error_code ignored;
+        if (!mPath.empty())
+            std::filesystem::remove_all(mPath, ignored);
     }
     RuleFolder(const RuleFolder&) = delete;
     RuleFolder& operator=(const RuleFolder&) = delete;
@@ -327,13 +405,20 @@ struct OffscreenPage::Callbacks {
     // No window but the page's own is ever made: it would share the page's
     // scripts, the native road's among them. A web address a page would
     // open in a window (a link of the news) opens in the desktop's browser
-    // instead; any other address opens nowhere.
-    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
+    // instead, one for each of the user's clicks; any other address opens
+    // nowhere.
+    static GtkWidget* create(WebKitWebView*, WebKitNavigationAction* action, gpointer self) {
         WebKitURIRequest* request = webkit_navigation_action_get_request(action);
         const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-        if (uri == nullptr ||
-            !openExternalLink(std::string(uri, strnlen(uri, kSchemeMaxUrlBytes + 1))))
+        const std::string address =
+            uri != nullptr ? std::string(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)) : std::string();
+        if (!isOpenableLink(address)) {
             logRefusal("page: refused a window of an address that is not http or https");
+            return nullptr;
+        }
+        auto* page = static_cast<OffscreenPage*>(self);
+        if (page->takeOutsideLink(webkit_navigation_action_is_user_gesture(action) != FALSE))
+            openExternalLink(address);
         return nullptr;
     }
 };
@@ -343,6 +428,9 @@ bool OffscreenPage::initToolkit() {
         // An off-screen page has no accessibility tree to export; without
         // this GTK opens a D-Bus session for it.
         setenv("NO_AT_BRIDGE", "1", 0);
+        // Nor any settings to keep: GIO's default store would write to the
+        // user's cache folder.
+        setenv("GSETTINGS_BACKEND", "memory", 0);
         return gtk_init_check(nullptr, nullptr) != FALSE;
     }();
     return started;
@@ -351,8 +439,9 @@ bool OffscreenPage::initToolkit() {
 OffscreenPage::OffscreenPage(int width, int height) {
     const GLContextKeeper keeper;
     gMainThread = std::this_thread::get_id();
-    WebKitWebContext* context = webkit_web_context_get_default();
-    registerSchemeOnce(context);
+    mStorage = std::make_unique<PageStorage>();
+    WebKitWebContext* context = newPageContext(*mStorage);
+    mContext = context;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     addBridgeScript(content);
@@ -374,6 +463,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     // page changed (composited frames damage all of it).
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    turnOffStorageFeatures(settings);
 
     mView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                          settings, "user-content-manager", content, nullptr));
@@ -406,14 +496,39 @@ OffscreenPage::~OffscreenPage() {
         gStatements.clear();
     }
     g_cancellable_cancel(G_CANCELLABLE(mCancellable));
+    dropWaitingRequests();
     gtk_widget_destroy(mWindow);
     // Let the cancelled evaluations and the view's teardown finish.
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
     g_object_unref(mCancellable);
+    // The engine's processes end with its context; the page's folder goes
+    // after them.
+    g_object_unref(mContext);
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    mStorage.reset();
     cairo_region_destroy(mDamage);
     if (mCanvas)
         cairo_surface_destroy(mCanvas);
+}
+
+void OffscreenPage::armOutsideLink() {
+    mOutsideLinkArmed = true;
+    mOutsideRefusalLogged = false;
+}
+
+bool OffscreenPage::takeOutsideLink(bool userGesture) {
+    if (userGesture && mOutsideLinkArmed) {
+        mOutsideLinkArmed = false;
+        return true;
+    }
+    if (!mOutsideRefusalLogged) {
+        mOutsideRefusalLogged = true;
+        logRefusal(userGesture ? "page: refused the further windows of one click"
+                               : "page: refused a window no click asked for");
+    }
+    return false;
 }
 
 void OffscreenPage::load(const std::string& url) {
@@ -560,9 +675,14 @@ void OffscreenPage::settle(uint64_t token) {
 
 void OffscreenPage::pump() {
     GLContextKeeper keeper;
-    // What is ready now, not what comes while working through it.
+    // What is ready now, not what comes while working through it, and no
+    // more than a few milliseconds of it: a page busy with many requests
+    // has the rest done in the next passes.
+    constexpr int64_t kWorkBudgetUs = 8000;
+    const int64_t workStart = g_get_monotonic_time();
     int dispatched = 0;
-    while (dispatched < 64 && g_main_context_iteration(nullptr, FALSE) != FALSE)
+    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs &&
+           g_main_context_iteration(nullptr, FALSE) != FALSE)
         ++dispatched;
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.

@@ -29,6 +29,8 @@
 #include <string>
 #include <vector>
 
+class PageStorage;
+struct _WebKitWebContext;
 struct _WebKitWebView;
 struct _GtkWidget;
 struct _cairo_region;
@@ -74,7 +76,8 @@ public:
     // What the page closing itself does (default: an SDL quit event).
     void setCloseHandler(std::function<void()> handler) { mCloseHandler = std::move(handler); }
 
-    // The GLib work that is ready (a bounded number of iterations), the
+    // The GLib work that is ready (a bounded number of iterations, a few
+    // milliseconds of them at most), the
     // queued statements, the paint of what was drawn anew when one is due,
     // then the game's GL context made current again (when one is current
     // to begin with and the toolkit had work).
@@ -114,6 +117,14 @@ public:
     struct Callbacks;
 
 private:
+    // A press of the user's (a button, a key): the next window a user's
+    // gesture of the page would open may go to the desktop's browser.
+    void armOutsideLink();
+    // Whether the window a page would open for that navigation may go to
+    // the desktop's browser: only one of a user's gesture, and only the
+    // first since the last press. Each press's first refusal is logged.
+    bool takeOutsideLink(bool userGesture);
+
     // Adds a rectangle of the view (x, y, width, height) to what is painted next.
     void addDamage(int x, int y, int width, int height);
     // Draws what was drawn anew into the canvas and hands it over.
@@ -121,6 +132,8 @@ private:
     // The settled paint of that token is due (once; a late answer is not).
     void settle(uint64_t token);
 
+    std::unique_ptr<PageStorage> mStorage; // the page's own folder
+    _WebKitWebContext* mContext = nullptr;
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;
     void* mCancellable = nullptr; // GCancellable of pending evaluations
@@ -143,6 +156,8 @@ private:
     std::vector<SettledAsk> mSettledAsks;
     uint64_t mNextSettledToken = 0;
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
+    bool mOutsideLinkArmed = false;   // a press came, no window of it yet
+    bool mOutsideRefusalLogged = false; // since the last press
 };
 
 // The off-screen page while it lives, else null.

@@ -144,6 +144,8 @@ void OffscreenPage::sendMouseButton(int x, int y, MouseButton button, bool up) {
     event->button.button = number;
     event->button.state = mButtonsDown;
     mButtonsDown = up ? (mButtonsDown & ~mask) : (mButtonsDown | mask);
+    if (!up)
+        armOutsideLink();
     deliver(widget, event);
 }
 
@@ -161,6 +163,8 @@ void OffscreenPage::sendKey(KeyType type, int key, int modifiers) {
     const unsigned keyval = keyvalFor(key, modifiers);
     if (type == kKeyChar || keyval == 0)
         return;
+    if (type == kKeyDown)
+        armOutsideLink(); // Enter on a focused link
     sendKeyval(GTK_WIDGET(mView), keyval, gdkModifiers(modifiers), type == kKeyDown);
 }
 

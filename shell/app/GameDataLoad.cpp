@@ -93,12 +93,21 @@ std::string backgroundStatement(int layoutMode) {
 namespace {
 
 bool gPageRefillDue = false;
+const char* gPageRefillText = cPageRestartedText;
 
 } // namespace
 
 void pageRestarted() {
     recordShellCall("pageRestarted");
     gPageRefillDue = true;
+    gPageRefillText = cPageRestartedText;
+}
+
+void pageRestartedWithoutNews() {
+    recordShellCall("pageRestartedWithoutNews");
+    gNewsOff = true;
+    gPageRefillDue = true;
+    gPageRefillText = cNewsOffText;
 }
 
 void prepLaunch() {
@@ -108,7 +117,7 @@ void prepLaunch() {
         gPageRefillDue = false;
         recordShellCall("prepLaunch:refill");
         fillLoginPage(GameScene::layoutMode());
-        showErrorPopup(localizedString(cPageRestartedText));
+        showErrorPopup(localizedString(gPageRefillText));
         return;
     }
     gPrepLaunchDone = true;

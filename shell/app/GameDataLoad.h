@@ -12,6 +12,15 @@ std::string serverBaseUrl();
 
 // The text the player gets once the menu page was started again.
 inline constexpr const char* cPageRestartedText = "The menus stopped and were started again.";
+// The text the player gets once, when the menus were started again without
+// the news, which stopped them again soon after the last start.
+inline constexpr const char* cNewsOffText =
+    "The menus stopped again soon after they were started, and were started again without the "
+    "news.";
+// The text the player gets when the menus, started without the news, stopped
+// again soon after: they are not started again.
+inline constexpr const char* cPageStoppedText =
+    "The menus stopped again and were not started again. Quit and start the game again.";
 
 // The first call of the run loads the game data (initGame) and fills the
 // login page; later calls do nothing, except the first after the page was
@@ -22,6 +31,9 @@ void prepLaunch();
 // prepLaunch fills it again (its autoLogin logs in again by the stored
 // key).
 void pageRestarted();
+// As pageRestarted, for a page that stopped again soon after it was started
+// again: the news is off (gNewsOff) and the refill says so instead.
+void pageRestartedWithoutNews();
 // The login page's statements after the load: the panels and background of
 // the layout mode, the localised texts, the stored user name and password
 // (escaped), the first-time flag and, with "ShowBuildVersion", the build

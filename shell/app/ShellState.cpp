@@ -7,6 +7,7 @@
 std::atomic<bool> gAppRunning{true};
 bool gAppMinimized = false;
 bool gPrepLaunchDone = false;
+bool gNewsOff = false;
 bool gPageReady = false;
 SDL_Window* gMainWindow = nullptr;
 

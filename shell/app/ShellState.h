@@ -25,6 +25,9 @@ extern SDL_Window* gMainWindow;
 extern bool gPrepLaunchDone;
 // Set once the menu page said it loaded (its closeSplashScreen call).
 extern bool gPageReady;
+// Set when the menus stopped again soon after they were started again: the
+// page is given no news address for the rest of the run.
+extern bool gNewsOff;
 
 void setShellCallRecording(bool on);
 void recordShellCall(std::string_view name);

@@ -1,5 +1,6 @@
 #include "shell/bridge/BridgeSettingsRows.h"
 
+#include "shell/app/ShellState.h"
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/Popup.h"
@@ -18,9 +19,7 @@
 #include "service/WebService.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
-#include <future>
 #include <memory>
 #include <thread>
 
@@ -124,7 +123,8 @@ BridgeResult bridgeDisplayError(CocosV8Handler&, const BridgeArguments& argument
 }
 
 BridgeResult bridgeGetNewsURL(CocosV8Handler& handler, const BridgeArguments&) {
-    return nlohmann::json(handler.service().getNewsUrl());
+    // A news page that stopped the menus is not shown again this run.
+    return nlohmann::json(gNewsOff ? std::string("about:blank") : handler.service().getNewsUrl());
 }
 
 BridgeResult bridgeGetGameGuideURL(CocosV8Handler& handler, const BridgeArguments&) {
@@ -141,16 +141,12 @@ BridgeResult bridgeMarkNewsRead(CocosV8Handler& handler, const BridgeArguments&)
 
 BridgeResult bridgeGetNumUnreadNewsItems(CocosV8Handler& handler, const BridgeArguments&) {
     WebService* service = &handler.service();
-    // The worker outlives the wait when the request is slow; the promise it
-    // keeps is shared so its signal never dangles.
-    auto ended = std::make_shared<std::promise<void>>();
-    std::future<void> waited = ended->get_future();
-    const bool started = handler.workers().start([service, ended](const std::atomic<bool>&) {
+    // The page gets the count it has now, and the new one when the request
+    // ends: waiting for the news service would stop the main loop.
+    handler.workers().start([service](const std::atomic<bool>&) {
         newsThreadProc(*service);
-        ended->set_value();
+        runInPage("showUnreadNews(" + std::to_string(service->mNewsDiff.load()) + ");");
     });
-    if (started)
-        waited.wait_for(std::chrono::milliseconds(cNewsWaitMs));
     return nlohmann::json(service->mNewsDiff.load());
 }
 

@@ -9,9 +9,6 @@
 // openExternalLink's opener and its test of an address.
 #include "platform/browser/ExternalLink.h"
 
-// The longest getNumUnreadNewsItems waits for its worker, in milliseconds.
-inline constexpr int cNewsWaitMs = 500;
-
 BridgeResult bridgeAreSoundsEnabled(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeToggleSound(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgePlaySound(CocosV8Handler& handler, const BridgeArguments& arguments);

@@ -6,6 +6,7 @@
 #include "shell/app/ShellState.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/Popup.h"
 
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
@@ -19,6 +20,7 @@
 
 #include <boost/thread/recursive_mutex.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -67,11 +69,7 @@ void BrowserPageHost::doWork() {
         mClient->setAllowRightMouse([] { return BConfig::instance().isSet("allowRightMouse"); });
         mPage = std::make_unique<OffscreenPage>(width, height);
         mClient->setPage(mPage.get());
-        // A page whose process ended is loaded anew and filled again.
-        mPage->setProcessGoneHandler([this] {
-            pageRestarted();
-            mPage->reload();
-        });
+        mPage->setProcessGoneHandler([this] { restartPage(); });
         // A click on the page's own buttons and links over the board is the
         // page's alone.
         mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {
@@ -98,6 +96,28 @@ void BrowserPageHost::doWork() {
     }
     if (mWorkHandler)
         mWorkHandler();
+}
+
+void BrowserPageHost::restartPage() {
+    // A page whose process ended is loaded anew and filled again. One that
+    // ends it again soon after (a news page that crashes the engine would
+    // do so at every start) comes back once more as a new load, without
+    // the frames a reload would restore and without the news; after that
+    // it is not started again.
+    const auto now = std::chrono::steady_clock::now();
+    const bool soon = mRestarts > 0 && now - mLastRestart < kQuickStopAfterRestart;
+    mLastRestart = now;
+    ++mRestarts;
+    if (!soon) {
+        pageRestarted();
+        mPage->reload();
+    } else if (!gNewsOff) {
+        pageRestartedWithoutNews();
+        mPage->loadInterfacePage(kInterfacePage);
+    } else if (!mGivenUp) {
+        mGivenUp = true;
+        showErrorPopup(localizedString(cPageStoppedText));
+    }
 }
 
 void BrowserPageHost::watchReadiness() {

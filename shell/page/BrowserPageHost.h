@@ -14,12 +14,17 @@
 // failed or refused load of it, or an uncaught error of its scripts (read
 // once its document loaded and once it said it was ready), is its
 // loadFailure.
+// A page whose web process ended is reloaded and filled again; one that
+// ends it again within kQuickStopAfterRestart of that is loaded anew with
+// the news off (gNewsOff), and one that still does is left stopped, the
+// player told each time once (GameDataLoad.h).
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
 
 #include "shell/page/PageHost.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -29,6 +34,10 @@ class OffscreenPage;
 
 class BrowserPageHost : public PageHost {
 public:
+    // How soon after a restart a page that stops again counts as stopping
+    // at every start.
+    static constexpr std::chrono::seconds kQuickStopAfterRestart{60};
+
     // folder: where html/ and data/ lie (the scheme's files are relative to
     // the current folder, which must be this one).
     explicit BrowserPageHost(std::string folder);
@@ -74,6 +83,8 @@ private:
     // Notes the page's failure before it said it was ready: its load's, or
     // its scripts' errors.
     void watchReadiness();
+    // The page's web process ended: loads it again, or not (above).
+    void restartPage();
 
     std::string mFolder;
     std::unique_ptr<ClientOSRHandler> mClient;
@@ -85,4 +96,7 @@ private:
     bool mLoadSeen = false;
     bool mLoadedChecked = false;
     bool mReadyChecked = false;
+    int mRestarts = 0;
+    std::chrono::steady_clock::time_point mLastRestart;
+    bool mGivenUp = false;
 };

@@ -30,6 +30,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -129,8 +130,68 @@ a, button { position: absolute; left: 0; width: 60px; height: 30px; display: blo
 <a id="link" style="top: 0" href="/elsewhere.html" target="_blank">news</a>
 <button id="ours" style="top: 40px" onclick="report('ours', window.open('tarnwick://app/Test.html'))">ours</button>
 <button id="web" style="top: 80px" onclick="report('web', window.open('/other.html'))">web</button>
+<button id="many" style="top: 0; left: 70px" onclick="for (var i = 0; i < 50; i++) window.open('/many' + i); report('many', null)">many</button>
+<button id="self" style="top: 40px; left: 70px">self</button>
 <script>
 function report(name, opened) { top.postMessage(name + ' ' + (opened === null ? 'null' : 'window'), '*'); }
+// A handler that clicks itself, then goes on from timers.
+var selfClicks = 0;
+document.getElementById('self').onclick = function () {
+  window.open('/self' + selfClicks);
+  var button = this;
+  if (++selfClicks < 100) { setTimeout(function () { button.click(); }, 0); return; }
+  var later = 0;
+  (function again() {
+    window.open('/later' + later);
+    if (++later < 20) setTimeout(again, 5); else top.postMessage('self done', '*');
+  })();
+};
+</script></body></html>
+)HTML";
+
+// A news page that would fill the disk: large blobs kept and stored, the
+// cache storage, a service worker, local storage. It reports what each
+// attempt gave.
+const char* kHoardingNews = R"HTML(<!DOCTYPE html>
+<html><body><script>
+var report = {}, pending = 4;
+function done(name, value) {
+  report[name] = String(value);
+  if (--pending === 0) top.postMessage(JSON.stringify(report), '*');
+}
+function attempt(name, start) {
+  try {
+    Promise.resolve(start()).then(function (v) { done(name, v); },
+                                  function (e) { done(name, 'refused'); });
+  } catch (e) { done(name, 'refused'); }
+}
+var megabytes = 32, blobs = [];
+for (var i = 0; i < 4; i++) blobs.push(new Blob([new Uint8Array(megabytes << 20).fill(i + 1)]));
+window.keptBlobs = blobs;
+attempt('cache', function () {
+  return caches.open('hoard').then(function (cache) {
+    return cache.put('/hoard', new Response(blobs[0])); }).then(function () { return 'stored'; });
+});
+attempt('serviceWorker', function () {
+  return navigator.serviceWorker.register('/worker.js').then(function () { return 'registered'; });
+});
+attempt('indexedDB', function () {
+  return new Promise(function (stored, refused) {
+    var open = indexedDB.open('hoard', 1);
+    open.onupgradeneeded = function () { open.result.createObjectStore('blobs'); };
+    open.onerror = function () { refused(open.error); };
+    open.onsuccess = function () {
+      var t = open.result.transaction('blobs', 'readwrite');
+      blobs.forEach(function (b, k) { t.objectStore('blobs').put(b, k); });
+      t.oncomplete = function () { stored('stored'); };
+      t.onerror = t.onabort = function () { refused(t.error); };
+    };
+  });
+});
+attempt('blobURL', function () {
+  return fetch(URL.createObjectURL(blobs[1])).then(function (r) { return r.arrayBuffer(); })
+    .then(function (b) { return b.byteLength; });
+});
 </script></body></html>
 )HTML";
 
@@ -155,6 +216,14 @@ protected:
         sOldFolder = std::filesystem::current_path();
         sFolder = std::filesystem::path(::testing::TempDir()) / ("offscreen-page-" + std::to_string(getpid()));
         std::filesystem::remove_all(sFolder);
+        // The system's temporary folder and the user's data and cache
+        // folders, as the page sees them: the test's own, so that what
+        // lands there can be counted.
+        for (const char* outside : {"outside/tmp", "outside/data", "outside/cache"})
+            std::filesystem::create_directories(sFolder / outside);
+        setenv("TMPDIR", (sFolder / "outside/tmp").c_str(), 1);
+        setenv("XDG_DATA_HOME", (sFolder / "outside/data").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (sFolder / "outside/cache").c_str(), 1);
         std::filesystem::create_directories(sFolder / "html");
         std::filesystem::create_directories(sFolder / "data");
         // The interface's own page and files, beside the test's page.
@@ -183,6 +252,8 @@ protected:
     static void TearDownTestSuite() {
         delete sPage;
         sPage = nullptr;
+        // The page's folder goes with it.
+        EXPECT_EQ(filesOutside().find("/tarnwick-page-"), std::string::npos) << filesOutside();
         delete sHandler;
         sHandler = nullptr;
         setBridgeDispatcher({});
@@ -205,6 +276,12 @@ protected:
         });
         sSite->Get("/news.html", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content(kPopupNews, "text/html");
+        });
+        sSite->Get("/hoard.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kHoardingNews, "text/html");
+        });
+        sSite->Get("/worker.js", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content("self.oninstall = function () {};", "application/javascript");
         });
         sSitePort = sSite->bind_to_any_port("127.0.0.1");
         ASSERT_GT(sSitePort, 0);
@@ -245,6 +322,36 @@ protected:
         evaluate("(function () { var f = document.getElementById('probe');"
                  " if (f) f.remove(); window.frameReport = undefined; window.probeLoaded = undefined;"
                  " return 1; })()");
+    }
+
+    // Bytes of the files under the page's outside folders (the system's
+    // temporary folder, the user's data and cache folders), but for those
+    // under a folder of the temporary one whose name starts with kept (the
+    // page's own folders).
+    static uint64_t bytesOutside(const std::string& kept) {
+        namespace fs = std::filesystem;
+        uint64_t bytes = 0;
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(sFolder / "outside", error);
+             it != fs::recursive_directory_iterator(); it.increment(error)) {
+            if (!kept.empty() && it->is_directory() && it.depth() == 1 &&
+                it->path().parent_path().filename() == "tmp" &&
+                it->path().filename().string().starts_with(kept)) {
+                it.disable_recursion_pending();
+                continue;
+            }
+            if (it->is_regular_file(error))
+                bytes += it->file_size(error);
+        }
+        return bytes;
+    }
+    static std::string filesOutside() {
+        std::string list;
+        std::error_code error;
+        for (auto it = std::filesystem::recursive_directory_iterator(sFolder / "outside", error);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+            list += it->path().string() + "\n";
+        return list;
     }
 
     static void writeSolidPng(const std::string& name, const uint8_t* color) {
@@ -588,6 +695,47 @@ TEST_F(OffscreenPageTest, NoWindowButOurPageIsEverMadeAndNewsLinksGoToTheDesktop
     EXPECT_EQ(log.find("bridge:"), std::string::npos) << log;
 }
 
+TEST_F(OffscreenPageTest, OneClickOpensAtMostOneOutsideAddress) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    resetRefusalLog();
+    std::vector<std::string> opened;
+    setLinkOpener([&opened](const std::string& address) { opened.push_back(address); });
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    addFrame(site + "/news.html", true);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    ::testing::internal::CaptureStderr();
+    // Fifty windows from one handler; a handler that clicks itself 100
+    // times, then opens more from timers.
+    click(100, 15);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "many null"; }));
+    click(100, 55);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "self done"; }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    removeFrame();
+    setLinkOpener({});
+
+    EXPECT_EQ(opened, (std::vector<std::string>{site + "/many0", site + "/self0"}));
+    EXPECT_EQ(log, "page: refused the further windows of one click\n"
+                   "page: refused the further windows of one click\n");
+}
+
+TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesFolder) {
+    waitForLoad();
+    const uint64_t before = bytesOutside("tarnwick-");
+    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/hoard.html", true);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; }));
+    const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
+    EXPECT_EQ(report["cache"], "refused");
+    EXPECT_EQ(report["serviceWorker"], "refused");
+    EXPECT_EQ(report["indexedDB"], "refused");
+    // Its blobs it may keep and read while it lives.
+    EXPECT_EQ(report["blobURL"], std::to_string(32 << 20));
+    EXPECT_EQ(bytesOutside("tarnwick-"), before) << filesOutside();
+    removeFrame();
+}
+
 TEST_F(OffscreenPageTest, AFileOfTheDataFolderIsNoPageAndReadsNothingOfOurs) {
     waitForLoad();
     // A page placed in the data folder, framed: shown as the text it is,
@@ -633,6 +781,36 @@ TEST_F(OffscreenPageTest, AFileBeyondTheBoundOrOfTwoNamesIsNotServed) {
             << address;
     fs::remove(sFolder / "data/huge.png");
     fs::remove(sFolder / "data/linked.png");
+}
+
+// Our page asking for many files at once gets every one and every refusal,
+// a few at a time, and a native call made amid them is answered.
+TEST_F(OffscreenPageTest, AFloodOfOurPagesFilesIsServedWholeInTurns) {
+    waitForLoad();
+    namespace fs = std::filesystem;
+    constexpr int kFiles = 300;
+    fs::create_directories(sFolder / "data/flood");
+    for (int i = 0; i < kFiles; ++i)
+        fs::create_symlink("../Background.png", sFolder / ("data/flood/" + std::to_string(i) + ".png"));
+    int calls = 0;
+    countCalls(calls);
+    EXPECT_EQ(evaluate("(function () { window.flood = {loaded: 0, failed: 0};"
+                       " for (var i = 0; i < " + std::to_string(kFiles) + "; i++) {"
+                       "  var image = new Image();"
+                       "  image.onload = function () { window.flood.loaded++; };"
+                       "  image.onerror = function () { window.flood.failed++; };"
+                       "  image.src = 'tarnwick://data/flood/' + i + '.png';"
+                       "  if (i % 3 == 0) { var missing = new Image(); missing.onerror = function () {"
+                       "   window.flood.failed++; }; missing.src = 'tarnwick://data/none' + i + '.png'; } }"
+                       " return cef.uiapp.anything(); })()"),
+              "1");
+    EXPECT_TRUE(pumpUntil([] {
+        return evaluate("window.flood.loaded + ' ' + window.flood.failed") ==
+               std::to_string(kFiles) + " " + std::to_string(kFiles / 3);
+    })) << evaluate("JSON.stringify(window.flood)");
+    EXPECT_EQ(calls, 1);
+    setBridgeDispatcher({});
+    fs::remove_all(sFolder / "data/flood");
 }
 
 TEST_F(OffscreenPageTest, APageLoopingOnRefusedCallsWritesAFewLinesAndACount) {

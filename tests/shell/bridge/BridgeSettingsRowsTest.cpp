@@ -188,17 +188,24 @@ TEST_F(BridgeSettingsTest, ALinkNothingCouldOpenIsToldInThePage) {
     std::filesystem::remove_all(folder);
 }
 
-TEST_F(BridgeSettingsTest, UnreadNewsReturnsThePreviousCountWhileTheReplyIsLate) {
+// The page never waits for the news service: it gets the count it has,
+// and the new one in a statement once the reply came.
+TEST_F(BridgeSettingsTest, UnreadNewsReturnsThePreviousCountAndThePageGetsTheNewOneLater) {
     mClient.mNewsDiff = 2;
     script(Endpoint::GetNews,
            {200, "<root key=\"9\" diff=\"4\"/>", std::chrono::milliseconds(1500)});
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(call("getNumUnreadNewsItems"), 2);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1400));
-    EXPECT_TRUE(waitUntil([this] { return mClient.mNewsDiff == 4; }));
+    const auto told = [this](const std::string& statement) {
+        mPage.doWork();
+        return std::count(statements().begin(), statements().end(), statement) == 1;
+    };
+    EXPECT_TRUE(waitUntil([&] { return told("showUnreadNews(4);"); }));
 
     script(Endpoint::GetNews, {200, "<root key=\"9\" diff=\"3\"/>"});
-    EXPECT_EQ(call("getNumUnreadNewsItems"), 3);
+    EXPECT_EQ(call("getNumUnreadNewsItems"), 4);
+    EXPECT_TRUE(waitUntil([&] { return told("showUnreadNews(3);"); }));
 }
 
 TEST_F(BridgeSettingsTest, MarkNewsReadStoresTheLastKeyAndClearsTheCount) {

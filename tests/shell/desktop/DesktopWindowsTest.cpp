@@ -34,6 +34,7 @@
 #include "service/WebService.h"
 
 #include <GLES/gl.h>
+#include <httplib.h>
 #include <SDL.h>
 #include <gtk/gtk.h>
 #include <stb/stb_image_write.h>
@@ -46,6 +47,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -511,6 +514,127 @@ void pushMainWindowEvent(uint8_t windowEvent) {
 }
 
 } // namespace
+
+// The News screen opens without waiting for the news service: the count of
+// unread items, held back by the server until the screen has opened, comes
+// to the page once the reply does.
+TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    httplib::Server site;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    site.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("<!DOCTYPE html><html><body>News</body></html>", "text/html");
+    });
+    site.Post("/News/getTarnwickNewsGetLargeID",
+              [released](const httplib::Request&, httplib::Response& reply) {
+                  released.wait_for(std::chrono::seconds(20));
+                  reply.set_content("<root key=\"9\" diff=\"3\"/>", "text/xml");
+              });
+    const int port = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread siteThread([&site] { site.listen_after_bind(); });
+    setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
+    installBridgeSeams();
+    gPrepLaunchDone = false;
+    gPageReady = false;
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::string> opened;
+    std::string unread;
+    bool asked = false;
+    page.setWorkHandler([&] {
+        if (!asked && gPageReady && page.pageShown()) {
+            asked = true;
+            page.evaluate("(function () { drawNews();"
+                          " return '[' + document.getElementById('NewsUnread').textContent + ']'; })()",
+                          [&](const std::string& value) {
+                              opened = value;
+                              release.set_value();
+                          });
+        }
+        if (opened)
+            page.evaluate("document.getElementById('NewsUnread').textContent",
+                          [&unread](const std::string& value) { unread = value; });
+        if (unread == "3 unread" || std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    if (!opened)
+        release.set_value();
+    site.stop();
+    siteThread.join();
+    EXPECT_EQ(opened.value_or("never"), "[]");
+    EXPECT_EQ(unread, "3 unread");
+}
+
+// A news page that ends the page's web process whenever it is shown (a
+// hidden frame redirected to a local file), from a hostile local server
+// that is also the game server: the menus come back once as before, then,
+// stopped again soon after, once more without the news, saying so; the
+// news is not shown again and nothing stops the menus after that.
+TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    httplib::Server site;
+    std::atomic<int> newsServed{0};
+    site.Get("/News/getTarnwickNews", [&newsServed](const httplib::Request&, httplib::Response& reply) {
+        ++newsServed;
+        reply.set_content("<!DOCTYPE html><html><body>News<iframe style=\"display:none\""
+                          " src=\"/redirect\"></iframe></body></html>",
+                          "text/html");
+    });
+    site.Get("/redirect", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_redirect("file:///etc/hostname", 302);
+    });
+    const int port = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(port, 0);
+    std::thread siteThread([&site] { site.listen_after_bind(); });
+    setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
+    installBridgeSeams();
+    gNewsOff = false;
+    gPrepLaunchDone = false;
+    gPageReady = false;
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::optional<std::chrono::steady_clock::time_point> newsOffAt;
+    std::string newsFrame;
+    int servedBeforeNewsOff = -1;
+    auto lastAsk = start;
+    page.setWorkHandler([&] {
+        const auto now = std::chrono::steady_clock::now();
+        const std::vector<std::string> calls = shellCalls();
+        if (!newsOffAt && std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews") > 0) {
+            newsOffAt = now;
+            servedBeforeNewsOff = newsServed;
+        }
+        // Each page that said it is ready opens the news (and again, in
+        // case the engine let one redirect pass).
+        if (gPageReady && page.pageShown() && now - lastAsk > std::chrono::milliseconds(1500)) {
+            lastAsk = now;
+            page.evaluate("(function () { if (typeof drawNews !== 'function') return 'none';"
+                          " drawNews(); return document.getElementById('NewsFrame').src; })()",
+                          [&newsFrame](const std::string& value) { newsFrame = value; });
+        }
+        if ((newsOffAt && now - *newsOffAt > std::chrono::seconds(4)) ||
+            now - start > std::chrono::seconds(60))
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    site.stop();
+    siteThread.join();
+    const std::vector<std::string> calls = shellCalls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
+    EXPECT_TRUE(newsOffAt.has_value()) << "the news never stopped the menus";
+    EXPECT_EQ(gPopupText, localizedString(cNewsOffText));
+    EXPECT_EQ(newsFrame, "about:blank");
+    EXPECT_EQ(newsServed, servedBeforeNewsOff) << "the news was asked for again";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "initGameSystems"), 1);
+    gNewsOff = false;
+    resetPopups();
+}
 
 // The menu page on the display, left alone: once it has loaded and settled,
 // due frames go by neither drawn nor swapped unless the page drew itself
