@@ -202,6 +202,12 @@ void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
     addressOf(mSocket, false, ip, port);
 }
 
+void dropServedHeaders(httplib::Request& request) {
+    request.ranges.clear();
+    for (const char* name : {"Range", "If-Range", "Accept-Encoding", "Content-Encoding"})
+        request.headers.erase(name);
+}
+
 void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& limits,
                             const std::function<bool()>& running,
                             const std::function<bool(httplib::Stream&, bool, bool&)>& process) {

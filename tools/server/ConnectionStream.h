@@ -87,6 +87,12 @@ private:
     ConnectionLimits mLimits;
 };
 
+// Drops what httplib would act on by itself from a request's headers: the
+// service serves no byte ranges (httplib would build one copy of the reply
+// per range asked for), compresses no reply and takes no compressed body
+// (httplib would inflate it without bound). Called once the headers are read.
+void dropServedHeaders(httplib::Request& request);
+
 // Runs one accepted connection: the TLS handshake when ctx is given, then up
 // to requestsPerConnection requests, each within the limits, while running()
 // holds; closes the socket. process(stream, closeConnection, closed) handles
@@ -101,6 +107,6 @@ void BoundedServer<Base>::runConnection(int socket, SSL_CTX* ctx) {
     serveBoundedConnection(
         socket, ctx, mLimits, [this] { return this->svr_sock_ != INVALID_SOCKET; },
         [this](httplib::Stream& stream, bool closeConnection, bool& closed) {
-            return this->process_request(stream, closeConnection, closed, nullptr);
+            return this->process_request(stream, closeConnection, closed, &dropServedHeaders);
         });
 }

@@ -6,6 +6,7 @@
 // requests are answered; the times of those requests are printed beside the
 // same requests' times without the attack, as figures (not checked).
 
+#include "RawConnectionSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
@@ -35,36 +36,6 @@ const std::string cSeed = "<ServerSeed>"
                           "turnPlayer='Alice' state='c3RhcnQ='>"
                           "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/>"
                           "</Game></ServerSeed>";
-
-// A connection to the server; -1 on failure.
-int connectTo(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
-bool sendAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
-}
-
-// True once the server has answered or closed the connection.
-bool serverEnded(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return poll(&entry, 1, 0) > 0;
-}
 
 // The process's peak resident size in KiB since the last resetPeak (the
 // server runs in this process); -1 when unknown.
