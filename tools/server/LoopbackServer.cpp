@@ -1,6 +1,7 @@
 #include "tools/server/LoopbackServer.h"
 
 #include "tools/server/ConnectionStream.h"
+#include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerSeed.h"
 
 #include "service/RequestHash.h"
@@ -213,6 +214,7 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     ReceivedRequest received;
     received.method = request.method;
     received.path = request.path;
+    received.peer = request.remote_addr;
     for (const auto& [name, value] : request.headers)
         received.headers.emplace_back(name, value);
 
@@ -290,9 +292,19 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     if (const std::string* hash = request.field("h");
         (hash == nullptr || hash->empty()) && !isOpenPath(path))
         return errorReply("InvalidHash");
+    // Password guesses and new accounts are paced per address, before the
+    // slow hash of a password is made.
+    const bool login = path == "Accounts/login";
+    if (login && !mFailedLogins.take(request.peer))
+        return {200, xmlReply("LoginError", {}, "TooManyAttempts")};
+    if (path == "Accounts/registerWithNickname" && !mRegistrations.take(request.peer))
+        return {200, xmlReply("RegisterError", {}, "TooManyAttempts")};
     ServerReply reply;
     try {
-        RouteContext context{request, mDatabase, mBot.get(), &mCivs};
+        const PreparedPassword password = preparePassword(request, mDatabase);
+        if (login && password.mMatches)
+            mFailedLogins.giveBack(request.peer);
+        RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
         mDatabase.transaction([&] { reply = route->second(context); });
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};

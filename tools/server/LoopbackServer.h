@@ -10,10 +10,14 @@
 // given (status, body, delay, or a dropped connection); otherwise a path the
 // client signs without its signature is refused, and the path's handler
 // answers from the database in one transaction. A malformed form is answered
-// with 400, a request over the size limit with 413. With a bot, every
+// with 400, a request over the size limit with 413. One peer address may
+// fail 10 logins and make 10 registrations at once, then one more every 6 s
+// and 30 s: beyond that a login is refused ("LoginError") and a registration
+// too ("RegisterError") before any password is hashed. With a bot, every
 // committed request wakes it.
 
 #include "tools/server/ConnectionLimits.h"
+#include "tools/server/PeerLimits.h"
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerRoutes.h"
@@ -113,4 +117,9 @@ private:
     std::map<std::string, std::deque<ScriptedReply>, std::less<>> mScripted;
     std::vector<std::string> mCivs;
     bool mStopping = false;
+
+    // Per peer address: failed logins (a password guessed) and
+    // registrations.
+    RateLimiter mFailedLogins{10, std::chrono::seconds(6)};
+    RateLimiter mRegistrations{10, std::chrono::seconds(30)};
 };

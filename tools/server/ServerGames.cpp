@@ -283,6 +283,12 @@ void ServerGames::addChat(int64_t id, const ServerChat& chat) {
         .bind(3, chat.mText)
         .bind(4, chat.mSentTime)
         .step();
+    mDatabase
+        .prepare("DELETE FROM game_chats WHERE game_id = ?1 AND id <= (SELECT id FROM game_chats "
+                 "WHERE game_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
+        .bind(1, id)
+        .bind(2, cMaxChatLines)
+        .step();
 }
 
 std::vector<ServerChat> ServerGames::chats(int64_t id) {
@@ -290,8 +296,9 @@ std::vector<ServerChat> ServerGames::chats(int64_t id) {
     // Newest first: the client walks the lines from the last to the first
     // and appends each under the one before.
     SqlStatement query = mDatabase.prepare(
-        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC");
-    query.bind(1, id);
+        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC "
+        "LIMIT ?");
+    query.bind(1, id).bind(2, cMaxChatLines);
     while (query.step())
         lines.push_back({query.columnText(0), query.columnText(1), query.columnInt64(2)});
     return lines;

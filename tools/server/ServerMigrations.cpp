@@ -1,3 +1,4 @@
+#include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerGames.h"
 
@@ -86,6 +87,8 @@ const std::vector<ServerMigration>& serverMigrations() {
         // state or of the turn count, and a submit or an acceptance built on
         // an older one is refused.
         {7, "ALTER TABLE games ADD COLUMN state_version INTEGER NOT NULL DEFAULT 1"},
+        // Passwords were kept as given: each becomes its salted hash.
+        {8, "", &hashStoredPasswords},
     };
     return migrations;
 }

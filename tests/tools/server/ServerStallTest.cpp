@@ -29,14 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-const std::string cSeed = "<ServerSeed>"
-                          "<Account login='alice' password='pw' nickname='Alice'/>"
-                          "<Account login='bob' password='pw' nickname='Bob'/>"
-                          "<Game id='1' created='2026-03-01 10:00:00' creator='Alice' "
-                          "turnPlayer='Alice' state='c3RhcnQ='>"
-                          "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/>"
-                          "</Game></ServerSeed>";
-
 // The process's peak resident size in KiB since the last resetPeak (the
 // server runs in this process); -1 when unknown.
 long peakKib() {
@@ -70,7 +62,7 @@ protected:
         ServerFolderTest::SetUp();
         LoopbackServerOptions options;
         options.database = mFolder / "server.sqlite3";
-        options.seed = writeSeed("seed.xml", cSeed);
+        options.seed = writeSeed("seed.xml", cAliceAndBobSeed);
         // Short bounds keep the test short; the attacks are the same.
         options.limits.idle = std::chrono::seconds(2);
         options.limits.arrival = std::chrono::seconds(3);
