@@ -15,6 +15,7 @@
 namespace {
 
 thread_local bool tOverByteLimit = false;
+thread_local bool tCloseAfterReply = false;
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,6 +83,10 @@ bool requestOverByteLimit() {
     return tOverByteLimit;
 }
 
+void closeAfterReply() {
+    tCloseAfterReply = true;
+}
+
 ConnectionStream::ConnectionStream(int socket, SSL* ssl, const ConnectionLimits& limits)
     : mSocket(socket), mSsl(ssl), mLimits(limits) {
     mReadDeadline = Clock::now() + mLimits.idle;
@@ -102,6 +107,7 @@ bool ConnectionStream::beginRequest() {
     mRequestBytes = mBufferEnd - mBufferStart;
     mWriting = false;
     tOverByteLimit = false;
+    tCloseAfterReply = false;
     return true;
 }
 
@@ -208,6 +214,18 @@ void dropServedHeaders(httplib::Request& request) {
         request.headers.erase(name);
 }
 
+void refuseConnection(int socket, bool plain) {
+    if (plain) {
+        static constexpr std::string_view cReply =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/xml\r\n"
+            "Content-Length: 33\r\nConnection: close\r\n\r\n<Error>TooManyConnections</Error>";
+        [[maybe_unused]] const ssize_t sent =
+            send(socket, cReply.data(), cReply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
+}
+
 void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& limits,
                             const std::function<bool()>& running,
                             const std::function<bool(httplib::Stream&, bool, bool&)>& process) {
@@ -227,7 +245,7 @@ void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& li
                 break;
             bool closed = false;
             const bool last = served + 1 == limits.requestsPerConnection;
-            if (!process(stream, last, closed) || closed)
+            if (!process(stream, last, closed) || closed || tCloseAfterReply)
                 break;
         }
     }
@@ -235,7 +253,18 @@ void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& li
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
+    if (tCloseAfterReply) {
+        // The refused body may still be coming: closing on it would reset
+        // the connection before the peer has read the refusal. The rest is
+        // read and dropped for a second at most.
+        shutdown(socket, SHUT_WR);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(1);
+        char scrap[16384];
+        while (waitReady(socket, POLLIN, end) && recv(socket, scrap, sizeof scrap, 0) > 0) {
+        }
+    }
     tOverByteLimit = false;
+    tCloseAfterReply = false;
     shutdown(socket, SHUT_RDWR);
     close(socket);
 }

@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -23,6 +24,41 @@ namespace {
 // besides the body).
 constexpr size_t cMaxBodyBytes = 64u << 20;
 constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
+
+// Bytes of request bodies held at once by all requests, and by one peer
+// address; the first cOwnBodyBytes of each body are its worker's own and
+// draw on neither.
+constexpr size_t cBodyBudget = 256u << 20;
+constexpr size_t cBodyBudgetPerAddress = 80u << 20;
+constexpr size_t cOwnBodyBytes = 1u << 20;
+
+// What one request's body holds of the budget, given back when it ends.
+class BodyReservation {
+public:
+    BodyReservation(ByteBudget& budget, std::string address)
+        : mBudget(budget), mAddress(std::move(address)) {}
+    BodyReservation(const BodyReservation&) = delete;
+    BodyReservation& operator=(const BodyReservation&) = delete;
+    ~BodyReservation() { mBudget.release(mAddress, mReserved); }
+
+    // Holds enough for bytes of body, in steps of cOwnBodyBytes; false when
+    // the budget has not that much left.
+    bool cover(size_t bytes) {
+        if (bytes <= cOwnBodyBytes + mReserved)
+            return true;
+        const size_t missing = bytes - cOwnBodyBytes - mReserved;
+        const size_t step = (missing + cOwnBodyBytes - 1) / cOwnBodyBytes * cOwnBodyBytes;
+        if (!mBudget.reserve(mAddress, step))
+            return false;
+        mReserved += step;
+        return true;
+    }
+
+private:
+    ByteBudget& mBudget;
+    std::string mAddress;
+    size_t mReserved = 0;
+};
 
 int portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET)
@@ -91,7 +127,8 @@ bool isOpenPath(std::string_view path) {
 
 } // namespace
 
-LoopbackServer::LoopbackServer(LoopbackServerOptions options) : mOptions(std::move(options)) {
+LoopbackServer::LoopbackServer(LoopbackServerOptions options)
+    : mOptions(std::move(options)), mBodies(cBodyBudget, cBodyBudgetPerAddress) {
     addServerRoutes(mRoutes);
 }
 
@@ -122,6 +159,7 @@ bool LoopbackServer::start() {
 
     ConnectionLimits limits = mOptions.limits;
     limits.maxRequestBytes = cMaxRequestBytes;
+    std::function<void()> widenBacklog;
     if (!mOptions.tlsCertificate.empty() || !mOptions.tlsKey.empty()) {
         auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(
             limits, mOptions.tlsCertificate.c_str(), mOptions.tlsKey.c_str());
@@ -130,9 +168,12 @@ bool LoopbackServer::start() {
                      " with the key " + mOptions.tlsKey.string();
             return false;
         }
+        widenBacklog = [server = secure.get()] { server->widenBacklog(); };
         mServer = std::move(secure);
     } else {
-        mServer = std::make_unique<BoundedServer<httplib::Server>>(limits);
+        auto plain = std::make_unique<BoundedServer<httplib::Server>>(limits);
+        widenBacklog = [server = plain.get()] { server->widenBacklog(); };
+        mServer = std::move(plain);
     }
     mServer->set_payload_max_length(cMaxBodyBytes);
     // httplib's default also sets SO_REUSEPORT, which lets a second server
@@ -158,6 +199,7 @@ bool LoopbackServer::start() {
         mServer.reset();
         return false;
     }
+    widenBacklog();
     {
         const std::lock_guard lock(mMutex);
         mStopping = false;
@@ -214,11 +256,28 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     ReceivedRequest received;
     received.method = request.method;
     received.path = request.path;
-    received.peer = request.remote_addr;
+    received.peer = addressOf(request.remote_addr);
     for (const auto& [name, value] : request.headers)
         received.headers.emplace_back(name, value);
 
     if (content != nullptr) {
+        const auto refuse = [&response](int status, std::string_view text) {
+            response.status = status;
+            response.set_content(xmlReply("Error", {}, text), "text/xml");
+        };
+        // A declared length is judged, and held, before a byte of the body
+        // is read; a chunked body is held as it arrives.
+        BodyReservation held(mBodies, received.peer);
+        const uint64_t declared = request.get_header_value<uint64_t>("Content-Length");
+        if (declared > cMaxBodyBytes || !held.cover(declared)) {
+            refuse(declared > cMaxBodyBytes ? 413 : 503,
+                   declared > cMaxBodyBytes ? "RequestTooLarge" : "ServerBusy");
+            response.set_header("Connection", "close");
+            closeAfterReply();
+            return;
+        }
+        bool busy = false;
+        size_t arrived = 0;
         bool wellFormed = request.is_multipart_form_data();
         if (wellFormed) {
             wellFormed = (*content)(
@@ -226,7 +285,12 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
                     received.parts.push_back({part.name, {}});
                     return true;
                 },
-                [&received](const char* data, size_t length) {
+                [&](const char* data, size_t length) {
+                    arrived += length;
+                    if (!held.cover(arrived)) {
+                        busy = true;
+                        return false;
+                    }
                     if (received.parts.empty())
                         return false;
                     received.parts.back().value.append(data, length);
@@ -234,12 +298,15 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
                 });
         }
         if (!wellFormed) {
-            // httplib has answered 413 to a declared length over the limit;
-            // a chunked body stops at the connection's byte cap.
+            // A chunked body stops at the connection's byte cap.
             const bool tooLarge = response.status == 413 || requestOverByteLimit();
-            response.status = tooLarge ? 413 : 400;
-            response.set_content(
-                xmlReply("Error", {}, tooLarge ? "RequestTooLarge" : "MalformedForm"), "text/xml");
+            if (busy) {
+                refuse(503, "ServerBusy");
+                response.set_header("Connection", "close");
+                closeAfterReply();
+            } else {
+                refuse(tooLarge ? 413 : 400, tooLarge ? "RequestTooLarge" : "MalformedForm");
+            }
             return;
         }
     }
@@ -314,7 +381,11 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     if (reply.finish) {
         const auto finish = std::move(reply.finish);
         reply.finish = nullptr;
-        finish(reply);
+        try {
+            finish(reply);
+        } catch (const std::exception& e) {
+            return {500, xmlReply("Error", {}, e.what())};
+        }
     }
     return reply;
 }

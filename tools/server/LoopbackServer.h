@@ -10,7 +10,11 @@
 // given (status, body, delay, or a dropped connection); otherwise a path the
 // client signs without its signature is refused, and the path's handler
 // answers from the database in one transaction. A malformed form is answered
-// with 400, a request over the size limit with 413. One peer address may
+// with 400, a request over the size limit with 413, and one whose body the
+// server has no room for now with 503 ("ServerBusy"): request bodies hold
+// 256 MB at once at most, 80 MB of them for one peer address, besides the
+// first megabyte of each, judged by a declared length before the body is
+// read, as a chunked body arrives otherwise. One peer address may
 // fail 10 logins and make 10 registrations at once, then one more every 6 s
 // and 30 s: beyond that a login is refused ("LoginError") and a registration
 // too ("RegisterError") before any password is hashed. With a bot, every
@@ -91,6 +95,9 @@ public:
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
     ServerDatabase& database() { return mDatabase; }
+    // The bytes of request bodies held now beyond each one's first
+    // megabyte.
+    size_t heldBodyBytes() const { return mBodies.held(); }
     // Null without a bot.
     ServerBot* bot() { return mBot.get(); }
 
@@ -122,4 +129,6 @@ private:
     // registrations.
     RateLimiter mFailedLogins{10, std::chrono::seconds(6)};
     RateLimiter mRegistrations{10, std::chrono::seconds(30)};
+    // The request bodies held at once (LoopbackServer.cpp).
+    ByteBudget mBodies;
 };

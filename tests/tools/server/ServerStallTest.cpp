@@ -114,10 +114,10 @@ protected:
 
 } // namespace
 
-// Sixteen connections each send a request line and then one header line
-// every half second, for ever: the server cuts each once its request has
-// not arrived whole within the bound, and while they are all held, Bob's
-// requests are answered.
+// Sixteen connections from another address each send a request line and
+// then one header line every half second, for ever: the server cuts each
+// once its request has not arrived whole within the bound, and while they
+// are all held, Bob's requests are answered.
 TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnsweredMeanwhile) {
     const double floor = floorMedian();
     constexpr int cSlow = 16;
@@ -128,7 +128,7 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
     std::vector<std::thread> slow;
     for (int i = 0; i < cSlow; ++i)
         slow.emplace_back([&, i] {
-            const int fd = connectTo(mServer->port());
+            const int fd = connectTo(mServer->port(), "127.0.0.2");
             if (fd < 0 || !sendAll(fd, "POST /Game/getGameList HTTP/1.1\r\nHost: x\r\n")) {
                 ++connected;
                 return;
@@ -167,6 +167,131 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
     std::printf("%d slow requests cut after %.1f s at most (bound 2 s idle + 3 s); Bob's list "
                 "polls meanwhile: median %.2f ms, %.2f ms without the attack\n",
                 cSlow, *std::max_element(lasted.begin(), lasted.end()), medianOf(during), floor);
+}
+
+// 300 connections from one address, each sending its request a line
+// at a time: the address holds 16 of them, every other one is closed at
+// once (one that has sent nothing gets its 503), and Bob, at another
+// address, is answered all along.
+TEST_F(ServerStallTest, OneAddressHoldsSixteenConnectionsAndTheRestAreClosedAtOnce) {
+    // Within the 1024 descriptors a process may have by default, both ends
+    // being here.
+    constexpr int cSockets = 300;
+    std::vector<int> sockets;
+    for (int i = 0; i < cSockets; ++i) {
+        const int fd = connectTo(mServer->port(), "127.0.0.2");
+        ASSERT_GE(fd, 0) << i;
+        sendAll(fd, "POST /Game/getGameList HTTP/1.1\r\nHost: x\r\n");
+        sockets.push_back(fd);
+    }
+    const auto ended = [&] {
+        return std::count_if(sockets.begin(), sockets.end(), [](int fd) { return serverEnded(fd); });
+    };
+    // Every socket is either held or closed within a second or two.
+    const Clock::time_point start = Clock::now();
+    while (ended() < cSockets - 16 && Clock::now() - start < std::chrono::seconds(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ended(), cSockets - 16);
+    std::vector<double> during;
+    for (int i = 0; i < 10; ++i) {
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        for (int fd : sockets)
+            if (!serverEnded(fd))
+                sendAll(fd, "X-Slow: waiting\r\n");
+        during.push_back(ms);
+    }
+    EXPECT_EQ(ended(), cSockets - 16);
+    const int extra = connectTo(mServer->port(), "127.0.0.2");
+    const RawReply refused = readRawReply(extra, std::chrono::seconds(5));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "<Error>TooManyConnections</Error>");
+    close(extra);
+    for (int fd : sockets)
+        close(fd);
+    std::printf("%d slow sockets from one address, 16 held; Bob's list polls meanwhile: median "
+                "%.2f ms, max %.2f ms\n",
+                cSockets, medianOf(during), *std::max_element(during.begin(), during.end()));
+}
+
+// Bodies held at once are bounded: one address holds 80 MB of them, all
+// together 256 MB (each body's first megabyte aside). A declared length
+// that does not fit is refused with 503 before a byte of it is read, one
+// over the cap with 413, and a chunked body with 503 once it outgrows what
+// is left; Bob's small requests are answered all along, and a body's room
+// is given back when it ends.
+TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading) {
+    constexpr size_t cMB = 1u << 20;
+    const auto startBody = [&](const char* source, const std::string& framing) {
+        const int fd = connectTo(mServer->port(), source);
+        sendAll(fd, "POST /Chat/addGameChat HTTP/1.1\r\nHost: x\r\n"
+                    "Content-Type: multipart/form-data; boundary=XYZ\r\n" +
+                        framing + "\r\n");
+        return fd;
+    };
+    const auto declared = [&](const char* source, size_t length) {
+        return startBody(source, "Content-Length: " + std::to_string(length) + "\r\n");
+    };
+    // Waits until the server holds bytes of bodies.
+    const auto holds = [&](size_t bytes) {
+        const Clock::time_point start = Clock::now();
+        while (mServer->heldBodyBytes() != bytes && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return mServer->heldBodyBytes();
+    };
+    const auto refusal = [](int fd) {
+        const RawReply reply = readRawReply(fd, std::chrono::seconds(10));
+        close(fd);
+        return std::to_string(reply.status) + " " + reply.body;
+    };
+    const std::string busy = "503 <Error>ServerBusy</Error>";
+
+    std::vector<int> held = {declared("127.0.0.2", 60 * cMB)};
+    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+    EXPECT_EQ(refusal(declared("127.0.0.2", 30 * cMB)), busy);
+
+    // A chunked body from the same address: refused once it passes the 21 MB
+    // left to it, and none of it kept.
+    const int chunked = startBody("127.0.0.2", "Transfer-Encoding: chunked\r\n");
+    std::string reply;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = recv(chunked, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<size_t>(got));
+    });
+    const std::string part = "--XYZ\r\nContent-Disposition: form-data; name=\"chat\"\r\n\r\n";
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    bool open = sendAll(chunked, size + part + "\r\n");
+    std::snprintf(size, sizeof size, "%zx\r\n", cMB);
+    size_t sent = 0;
+    for (const std::string chunk(cMB, 'x'); open && sent < 40 * cMB; sent += cMB)
+        open = sendAll(chunked, size) && sendAll(chunked, chunk) && sendAll(chunked, "\r\n");
+    shutdown(chunked, SHUT_WR);
+    reader.join();
+    close(chunked);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply.substr(0, 80);
+    EXPECT_NE(reply.find("<Error>ServerBusy</Error>"), std::string::npos);
+    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+
+    for (const char* source : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        held.push_back(declared(source, 60 * cMB));
+    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    EXPECT_EQ(refusal(declared("127.0.0.6", 60 * cMB)), busy);
+    EXPECT_EQ(refusal(declared("127.0.0.7", (64 * cMB) + 1)),
+              "413 <Error>RequestTooLarge</Error>");
+    double ms = 0;
+    EXPECT_TRUE(bobPolls(ms));
+    EXPECT_EQ(as("bob").post("Chat/addGameChat", {{"gameid", "1"}, {"chat", "still here"}}).mRoot,
+              "Success");
+
+    close(held[1]);
+    EXPECT_EQ(holds(3 * 59 * cMB), 3 * 59 * cMB);
+    held[1] = declared("127.0.0.6", 60 * cMB);
+    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    for (const int fd : held)
+        close(fd);
+    EXPECT_EQ(holds(0), 0u);
 }
 
 // A chunked body that never ends is read up to the size cap and answered
