@@ -89,6 +89,15 @@ const std::vector<ServerMigration>& serverMigrations() {
         {7, "ALTER TABLE games ADD COLUMN state_version INTEGER NOT NULL DEFAULT 1"},
         // Passwords were kept as given: each becomes its salted hash.
         {8, "", &hashStoredPasswords},
+        // The state moves to a table of its own, so that reading a game's
+        // row (every list poll, every request on a game) no longer walks the
+        // pages of a state of megabytes that stood in it.
+        {9, "CREATE TABLE game_states ("
+            "  game_id INTEGER PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,"
+            "  state BLOB NOT NULL);"
+            "INSERT INTO game_states (game_id, state) "
+            "  SELECT id, state FROM games WHERE length(state) > 0;"
+            "ALTER TABLE games DROP COLUMN state"},
     };
     return migrations;
 }

@@ -7,6 +7,7 @@
 // same requests' times without the attack, as figures (not checked).
 
 #include "RawConnectionSupport.h"
+#include "ServerProcessSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
@@ -28,26 +29,6 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// The process's peak resident size in KiB since the last resetPeak (the
-// server runs in this process); -1 when unknown.
-long peakKib() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    long kib = -1;
-    char line[256];
-    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-            break;
-    if (status != nullptr)
-        std::fclose(status);
-    return kib;
-}
-void resetPeak() {
-    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
 
 double medianOf(std::vector<double> values) {
     if (values.empty())
@@ -398,6 +379,41 @@ TEST_F(ServerStallTest, AFriendsListIsBoundedAndAnswersEachIdOnce) {
     std::printf("40 friends lists of 1 MB refused; Bob's list polls meanwhile: median %.2f ms, "
                 "%.2f ms without the attack\n",
                 during, floor);
+}
+
+// Game 1's state, read beside its row after the request's transaction, is
+// the one of that row: while Alice and Bob submit turn after turn, each
+// with a state naming its turn count, every state Bob reads names the turn
+// count of its own reply.
+TEST_F(ServerStallTest, AStateReadAfterItsRequestIsTheOneOfItsRow) {
+    std::atomic<bool> playing{true};
+    int submitted = 0;
+    std::thread players([&] {
+        for (int count = 2; count < 32; ++count) {
+            std::vector<uint8_t> state(256u << 10, static_cast<uint8_t>(count));
+            const std::string text = "turn " + std::to_string(count - 1) + ";";
+            std::copy(text.begin(), text.end(), state.begin());
+            submitted +=
+                submitState(as(count % 2 == 0 ? "alice" : "bob"), "1", count, state).mRoot == "Game";
+        }
+        playing = false;
+    });
+    int reads = 0;
+    int mismatched = 0;
+    while (playing || reads == 0) {
+        const std::unique_ptr<GameRecord> game =
+            as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).game("Bob");
+        ASSERT_NE(game, nullptr);
+        ++reads;
+        if (game->mTurnCount == 0)
+            continue;
+        const std::string named = "turn " + std::to_string(game->mTurnCount) + ";";
+        mismatched += game->mStateData == nullptr || game->mStateSize != (256 << 10) ||
+                      !std::equal(named.begin(), named.end(), game->mStateData.get());
+    }
+    players.join();
+    EXPECT_EQ(submitted, 30);
+    EXPECT_EQ(mismatched, 0) << "of " << reads;
 }
 
 // Six games of Alice's hold 16 MB states. Her list polls read no state (the

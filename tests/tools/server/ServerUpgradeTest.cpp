@@ -65,8 +65,9 @@ protected:
 // The plain passwords become salted hashes at the first start; every login
 // goes on working with its password and no other, a registration and a
 // password change store hashes too, and the file holds no password a player
-// typed.
-TEST_F(ServerUpgradeTest, PlainPasswordsBecomeSaltedHashesAndLoginsGoOn) {
+// typed. The games' states move to a table of their own and are served as
+// before.
+TEST_F(ServerUpgradeTest, PasswordsBecomeSaltedHashesAndStatesLeaveTheGamesRows) {
     writeVersion7();
     {
         ServerProcess server({"--port", "0", "--db", databasePath().string()});
@@ -78,7 +79,13 @@ TEST_F(ServerUpgradeTest, PlainPasswordsBecomeSaltedHashesAndLoginsGoOn) {
         EXPECT_FALSE(alice.login("alice", ""));
         EXPECT_FALSE(alice.login("nobody", "pw"));
         ASSERT_TRUE(alice.login("alice", "pw"));
-        EXPECT_EQ(alice.post("Game/getGameState", {}, {}, {{"gameid", "1"}}).attribute("id"), "1");
+        // The state, moved out of the game's row, is served as before.
+        const std::unique_ptr<GameRecord> game =
+            alice.post("Game/getGameState", {}, {}, {{"gameid", "1"}}).game("Alice");
+        ASSERT_NE(game, nullptr);
+        ASSERT_EQ(game->mStateSize, 5);
+        EXPECT_EQ(std::string(game->mStateData.get(), game->mStateData.get() + 5),
+                  std::string("\1\2\3\4\5"));
         EXPECT_EQ(alice
                       .post("Accounts/requestPasswordResetByLogin",
                             {{"newpassword", "secret-two"}})
@@ -109,6 +116,21 @@ TEST_F(ServerUpgradeTest, PlainPasswordsBecomeSaltedHashesAndLoginsGoOn) {
     }
     // The same password under two salts.
     EXPECT_NE(stored.at("bob"), stored.at("dan"));
+    // A game's row holds no state.
+    ServerDatabase database;
+    std::string error;
+    ASSERT_TRUE(database.open(databasePath(), error)) << error;
+    database.transaction([&] {
+        SqlStatement columns =
+            database.prepare("SELECT COUNT(*) FROM pragma_table_info('games') WHERE name = 'state'");
+        EXPECT_TRUE(columns.step());
+        EXPECT_EQ(columns.columnInt64(0), 0);
+        SqlStatement states = database.prepare("SELECT game_id, hex(state) FROM game_states");
+        ASSERT_TRUE(states.step());
+        EXPECT_EQ(states.columnInt64(0), 1);
+        EXPECT_EQ(states.columnText(1), "0102030405");
+    });
+    database.close();
     std::string bytes;
     for (const char* suffix : {"", "-wal"}) {
         std::ifstream file(databasePath().string() + suffix, std::ios::binary);
