@@ -125,6 +125,14 @@ bool isOpenPath(std::string_view path) {
     return open.contains(path);
 }
 
+// The paths whose handlers only read: they run in a read snapshot of their
+// own, beside a writer, and take no lock that a write holds (the games-list
+// poll above all, which every client sends every half minute).
+bool readsOnly(std::string_view path) {
+    return path == "Game/getGameList" || path == "Game/getGameState" ||
+           path == "Accounts/getTime";
+}
+
 } // namespace
 
 LoopbackServer::LoopbackServer(LoopbackServerOptions options)
@@ -371,8 +379,15 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
         const PreparedPassword password = preparePassword(request, mDatabase);
         if (login && password.mMatches)
             mFailedLogins.giveBack(request.peer);
-        RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
-        mDatabase.transaction([&] { reply = route->second(context); });
+        if (readsOnly(path)) {
+            mDatabase.readSnapshot([&](ServerDatabase& reader) {
+                RouteContext context{request, reader, mBot.get(), &mCivs, &password};
+                reply = route->second(context);
+            });
+        } else {
+            RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
+            mDatabase.transaction([&] { reply = route->second(context); });
+        }
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};
     }

@@ -9,7 +9,8 @@
 // "Error" reply. Then a reply scripted for the path, if any is queued, is
 // given (status, body, delay, or a dropped connection); otherwise a path the
 // client signs without its signature is refused, and the path's handler
-// answers from the database in one transaction. A malformed form is answered
+// answers from the database in one transaction (a read snapshot of its own
+// for the list poll, a game's state and the clock, which only read). A malformed form is answered
 // with 400, a request over the size limit with 413, and one whose body the
 // server has no room for now with 503 ("ServerBusy"): request bodies hold
 // 256 MB at once at most, 80 MB of them for one peer address, besides the

@@ -341,23 +341,16 @@ void addGameRoutes(ServerRoutes& routes) {
                                          {"away_color", std::to_string(other->mAwayColor)},
                                          {"avatar", other->mAvatar}})};
         });
-    // The game and its state are read after the request's transaction, in
-    // a snapshot of their own: a state of megabytes holds up no other
-    // player.
     routes["Game/getGameState"] = forGame(
-        "gameid", [](RouteContext& context, const ServerAccount& account, ServerGame& game, int) {
+        "gameid",
+        [](RouteContext&, const ServerAccount&, ServerGame& game, int) {
             ServerReply reply;
-            reply.finish = [id = game.mId, nickname = account.mNickname,
-                            database = &context.database](ServerReply& done) {
-                std::optional<ServerGame> read;
-                database->readSnapshot([&](ServerDatabase& reader) {
-                    read = ServerGames(reader).findFor(id, nickname, true);
-                });
-                done = read ? ServerReply{200, gameElement(*read, true)}
-                            : errorReply("InvalidGameID");
+            reply.finish = [game = std::move(game)](ServerReply& done) {
+                done.body = gameElement(game, true);
             };
             return reply;
-        });
+        },
+        true);
     // The player to move hands the turn on: with the new state ("state") or
     // with the turn record ("serverTurn"), which is kept as it came and not
     // played onto the state. The turn count rises by one; a status of

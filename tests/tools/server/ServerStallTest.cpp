@@ -381,11 +381,24 @@ TEST_F(ServerStallTest, AFriendsListIsBoundedAndAnswersEachIdOnce) {
                 during, floor);
 }
 
-// Game 1's state, read beside its row after the request's transaction, is
-// the one of that row: while Alice and Bob submit turn after turn, each
-// with a state naming its turn count, every state Bob reads names the turn
-// count of its own reply.
-TEST_F(ServerStallTest, AStateReadAfterItsRequestIsTheOneOfItsRow) {
+// The list poll and a game's state need no lock that a write holds: both
+// are answered while a transaction stands open.
+TEST_F(ServerStallTest, AListPollAndAStateReadWaitForNoWriter) {
+    mServer->database().transaction([&] {
+        mServer->database().exec("UPDATE games SET turn_count = 9");
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        const ServiceReplyText game = as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}});
+        EXPECT_EQ(game.attribute("turn_count"), "0");
+        EXPECT_NE(game.mBody.find("<state>"), std::string::npos);
+    });
+}
+
+// Game 1's state, read beside its row in a snapshot, is the one of that
+// row: while Alice and Bob submit turn after turn, each with a state naming
+// its turn count, every state Bob reads names the turn count of its own
+// reply.
+TEST_F(ServerStallTest, AStateReadIsTheOneOfItsRowWhileTurnsAreSubmitted) {
     std::atomic<bool> playing{true};
     int submitted = 0;
     std::thread players([&] {
