@@ -16,6 +16,15 @@ namespace {
 
 thread_local bool tOverByteLimit = false;
 thread_local bool tCloseAfterReply = false;
+thread_local std::function<void()> tAfterReply;
+
+void runAfterReply() {
+    if (tAfterReply) {
+        const std::function<void()> done = std::move(tAfterReply);
+        tAfterReply = nullptr;
+        done();
+    }
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -87,6 +96,11 @@ void closeAfterReply() {
     tCloseAfterReply = true;
 }
 
+void afterReply(std::function<void()> done) {
+    runAfterReply();
+    tAfterReply = std::move(done);
+}
+
 ConnectionStream::ConnectionStream(int socket, SSL* ssl, const ConnectionLimits& limits)
     : mSocket(socket), mSsl(ssl), mLimits(limits) {
     mReadDeadline = Clock::now() + mLimits.idle;
@@ -94,6 +108,7 @@ ConnectionStream::ConnectionStream(int socket, SSL* ssl, const ConnectionLimits&
 }
 
 bool ConnectionStream::beginRequest() {
+    runAfterReply();
     const Clock::time_point idleEnd = Clock::now() + mLimits.idle;
     if (mBufferStart == mBufferEnd) {
         // One byte read ahead, so that a TLS record is taken whole.
@@ -253,6 +268,7 @@ void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& li
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
+    runAfterReply();
     if (tCloseAfterReply) {
         // The refused body may still be coming: closing on it would reset
         // the connection before the peer has read the refusal. The rest is

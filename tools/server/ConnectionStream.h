@@ -33,6 +33,9 @@ bool requestOverByteLimit();
 // Ends the calling worker's connection once its reply is written: the
 // handler refused a body it has not read.
 void closeAfterReply();
+// Runs done once the calling worker's reply has been written or given up
+// (when the connection's next request begins, or the connection ends).
+void afterReply(std::function<void()> done);
 
 class ConnectionStream final : public httplib::Stream {
 public:

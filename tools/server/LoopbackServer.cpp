@@ -31,6 +31,10 @@ constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
 constexpr size_t cBodyBudget = 256u << 20;
 constexpr size_t cBodyBudgetPerAddress = 80u << 20;
 constexpr size_t cOwnBodyBytes = 1u << 20;
+// Bytes of replies held until they are taken, all and by one address, the
+// same way (a reply of a large state not read by its client).
+constexpr size_t cReplyBudget = 256u << 20;
+constexpr size_t cReplyBudgetPerAddress = 128u << 20;
 
 // What one request's body holds of the budget, given back when it ends.
 class BodyReservation {
@@ -136,7 +140,8 @@ bool readsOnly(std::string_view path) {
 } // namespace
 
 LoopbackServer::LoopbackServer(LoopbackServerOptions options)
-    : mOptions(std::move(options)), mBodies(cBodyBudget, cBodyBudgetPerAddress) {
+    : mOptions(std::move(options)), mBodies(cBodyBudget, cBodyBudgetPerAddress),
+      mReplies(cReplyBudget, cReplyBudgetPerAddress) {
     addServerRoutes(mRoutes);
 }
 
@@ -328,13 +333,24 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     mChanged.notify_all();
 
     bool dropped = false;
-    const ServerReply reply = answer(received, dropped);
+    ServerReply reply = answer(received, dropped);
     if (dropped) {
         dropConnection(request);
         return;
     }
+    // A long reply is held until it has been taken: its bytes count against
+    // the budget of replies until then.
+    const size_t held = reply.body.size() > cOwnBodyBytes ? reply.body.size() : 0;
+    if (held > 0) {
+        if (mReplies.reserve(received.peer, held)) {
+            afterReply([this, peer = received.peer, held] { mReplies.release(peer, held); });
+        } else {
+            reply = {503, xmlReply("Error", {}, "ServerBusy")};
+        }
+    }
     response.status = reply.status;
-    response.set_content(reply.body, reply.contentType);
+    response.body = std::move(reply.body);
+    response.set_header("Content-Type", reply.contentType);
 }
 
 ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped) {

@@ -15,7 +15,9 @@
 // server has no room for now with 503 ("ServerBusy"): request bodies hold
 // 256 MB at once at most, 80 MB of them for one peer address, besides the
 // first megabyte of each, judged by a declared length before the body is
-// read, as a chunked body arrives otherwise. One peer address may
+// read, as a chunked body arrives otherwise. Replies over a megabyte are
+// held within 256 MB, 128 MB for one address, until they are taken; beyond
+// that a request is answered 503 too. One peer address may
 // fail 10 logins and make 10 registrations at once, then one more every 6 s
 // and 30 s: beyond that a login is refused ("LoginError") and a registration
 // too ("RegisterError") before any password is hashed. With a bot, every
@@ -99,6 +101,8 @@ public:
     // The bytes of request bodies held now beyond each one's first
     // megabyte.
     size_t heldBodyBytes() const { return mBodies.held(); }
+    // The bytes of replies over a megabyte not yet taken by their clients.
+    size_t heldReplyBytes() const { return mReplies.held(); }
     // Null without a bot.
     ServerBot* bot() { return mBot.get(); }
 
@@ -130,6 +134,8 @@ private:
     // registrations.
     RateLimiter mFailedLogins{10, std::chrono::seconds(6)};
     RateLimiter mRegistrations{10, std::chrono::seconds(30)};
-    // The request bodies held at once (LoopbackServer.cpp).
+    // The request bodies, and the replies not yet taken, held at once
+    // (LoopbackServer.cpp).
     ByteBudget mBodies;
+    ByteBudget mReplies;
 };

@@ -275,6 +275,50 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
     EXPECT_EQ(holds(0), 0u);
 }
 
+// Replies of a large state that their client does not take are held within
+// 128 MB for one address: Alice asks for her 10 MB state nine times without
+// reading, the tenth time is answered 503, Bob at another address is served
+// meanwhile, and once her connections close, she is served again.
+TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
+    std::string big(10u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 131 + (i >> 10));
+    mServer->database().transaction([&] {
+        ServerGames games(mServer->database());
+        std::optional<ServerGame> game = games.find(1);
+        ASSERT_TRUE(game);
+        game->setState(big);
+        games.store(*game);
+    });
+    const std::string request =
+        postText("Game/getGameState", signedBody(as("alice").authKey(), {{"gameid", "1"}}));
+    const size_t reply =
+        as("alice").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size();
+    ASSERT_GT(reply, big.size());
+    std::vector<int> unread;
+    for (int i = 0; i < 9; ++i) {
+        unread.push_back(connectTo(mServer->port(), "127.0.0.2"));
+        sendAll(unread.back(), request);
+    }
+    const auto holds = [&](size_t bytes) {
+        const Clock::time_point start = Clock::now();
+        while (mServer->heldReplyBytes() != bytes && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return mServer->heldReplyBytes();
+    };
+    EXPECT_EQ(holds(9 * reply), 9 * reply);
+    const RawReply refused = rawExchange(mServer->port(), request, "127.0.0.2");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "<Error>ServerBusy</Error>");
+    double ms = 0;
+    EXPECT_TRUE(bobPolls(ms));
+    EXPECT_EQ(as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size(), reply);
+    for (const int fd : unread)
+        close(fd);
+    EXPECT_EQ(holds(0), 0u);
+    EXPECT_EQ(rawExchange(mServer->port(), request, "127.0.0.2").body.size(), reply);
+}
+
 // A chunked body that never ends is read up to the size cap and answered
 // 413, as a declared length over the cap is; meanwhile Bob is answered.
 TEST_F(ServerStallTest, AChunkedBodyOverTheCapIsRefusedWith413) {
