@@ -24,6 +24,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -87,6 +88,14 @@ protected:
             times.push_back(ms);
         } while (running && times.size() < 400);
         return medianOf(times);
+    }
+
+    // Waits (10 s at most) until read() gives value; what it gives last.
+    static size_t waitUntil(const std::function<size_t()>& read, size_t value) {
+        const Clock::time_point start = Clock::now();
+        while (read() != value && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return read();
     }
 
     std::unique_ptr<LoopbackServer> mServer;
@@ -213,12 +222,8 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
     const auto declared = [&](const char* source, size_t length) {
         return startBody(source, "Content-Length: " + std::to_string(length) + "\r\n");
     };
-    // Waits until the server holds bytes of bodies.
     const auto holds = [&](size_t bytes) {
-        const Clock::time_point start = Clock::now();
-        while (mServer->heldBodyBytes() != bytes && Clock::now() - start < std::chrono::seconds(10))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return mServer->heldBodyBytes();
+        return waitUntil([&] { return mServer->heldBodyBytes(); }, bytes);
     };
     const auto refusal = [](int fd) {
         const RawReply reply = readRawReply(fd, std::chrono::seconds(10));
@@ -301,10 +306,7 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
         sendAll(unread.back(), request);
     }
     const auto holds = [&](size_t bytes) {
-        const Clock::time_point start = Clock::now();
-        while (mServer->heldReplyBytes() != bytes && Clock::now() - start < std::chrono::seconds(10))
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        return mServer->heldReplyBytes();
+        return waitUntil([&] { return mServer->heldReplyBytes(); }, bytes);
     };
     EXPECT_EQ(holds(9 * reply), 9 * reply);
     const RawReply refused = rawExchange(mServer->port(), request, "127.0.0.2");
