@@ -16,6 +16,10 @@ namespace {
 
 thread_local bool tOverByteLimit = false;
 thread_local bool tCloseAfterReply = false;
+// Set once the request's headers have been read (dropServedHeaders).
+thread_local bool tHeadersRead = false;
+// The bytes of the calling worker's request read so far.
+thread_local size_t tRequestBytes = 0;
 thread_local std::function<void()> tAfterReply;
 
 void runAfterReply() {
@@ -92,6 +96,10 @@ bool requestOverByteLimit() {
     return tOverByteLimit;
 }
 
+size_t requestBytesRead() {
+    return tRequestBytes;
+}
+
 void closeAfterReply() {
     tCloseAfterReply = true;
 }
@@ -120,9 +128,11 @@ bool ConnectionStream::beginRequest() {
     }
     mReadDeadline = Clock::now() + mLimits.arrival;
     mRequestBytes = mBufferEnd - mBufferStart;
+    tRequestBytes = mRequestBytes;
     mWriting = false;
     tOverByteLimit = false;
     tCloseAfterReply = false;
+    tHeadersRead = false;
     return true;
 }
 
@@ -140,17 +150,20 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
     if (size == 0)
         return 0;
     if (mBufferStart == mBufferEnd) {
-        if (mRequestBytes >= mLimits.maxRequestBytes) {
+        const size_t cap = tHeadersRead ? mLimits.maxRequestBytes
+                                        : std::min(mLimits.maxHeaderBytes, mLimits.maxRequestBytes);
+        if (mRequestBytes >= cap) {
             tOverByteLimit = true;
             return -1;
         }
-        const size_t room = mLimits.maxRequestBytes - mRequestBytes;
+        const size_t room = cap - mRequestBytes;
         // Large reads go straight to the caller; small ones (httplib reads
         // the header a byte at a time) through the buffer.
         if (size >= sizeof mBuffer) {
             const ssize_t got = transfer(ptr, std::min(size, room), true, mReadDeadline);
             if (got > 0)
                 mRequestBytes += static_cast<size_t>(got);
+            tRequestBytes = mRequestBytes;
             return got;
         }
         const ssize_t got =
@@ -158,6 +171,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         if (got <= 0)
             return got;
         mRequestBytes += static_cast<size_t>(got);
+        tRequestBytes = mRequestBytes;
         mBufferStart = 0;
         mBufferEnd = static_cast<size_t>(got);
     }
@@ -224,6 +238,7 @@ void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
 }
 
 void dropServedHeaders(httplib::Request& request) {
+    tHeadersRead = true;
     request.ranges.clear();
     for (const char* name : {"Range", "If-Range", "Accept-Encoding", "Content-Encoding"})
         request.headers.erase(name);

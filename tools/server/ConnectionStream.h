@@ -30,6 +30,9 @@
 // True when the request that the calling worker thread reads went over its
 // byte cap (the handler then answers 413).
 bool requestOverByteLimit();
+// The bytes of the request that the calling worker reads, read so far
+// (line, headers and body as they came, framing included).
+size_t requestBytesRead();
 // Ends the calling worker's connection once its reply is written: the
 // handler refused a body it has not read.
 void closeAfterReply();
@@ -118,7 +121,9 @@ private:
 // Drops what httplib would act on by itself from a request's headers: the
 // service serves no byte ranges (httplib would build one copy of the reply
 // per range asked for), compresses no reply and takes no compressed body
-// (httplib would inflate it without bound). Called once the headers are read.
+// (httplib would inflate it without bound). Called once the headers are
+// read: from then on the request may take its whole byte cap, before that
+// only maxHeaderBytes.
 void dropServedHeaders(httplib::Request& request);
 
 // Runs one accepted connection: the TLS handshake when ctx is given, then up

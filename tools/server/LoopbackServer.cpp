@@ -25,6 +25,9 @@ namespace {
 constexpr size_t cMaxBodyBytes = 64u << 20;
 constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
 
+// The parts of a form at most: the client's forms have a dozen.
+constexpr size_t cMaxFormParts = 64;
+
 // Bytes of request bodies held at once by all requests, and by one peer
 // address; the first cOwnBodyBytes of each body are its worker's own and
 // draw on neither.
@@ -289,22 +292,25 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
             closeAfterReply();
             return;
         }
+        // What has come of the body is held: every byte read, the parts'
+        // own headers and the chunks' framing included.
         bool busy = false;
-        size_t arrived = 0;
+        const size_t headBytes = requestBytesRead();
+        const auto cover = [&] {
+            busy = !held.cover(requestBytesRead() - headBytes);
+            return !busy;
+        };
         bool wellFormed = request.is_multipart_form_data();
         if (wellFormed) {
             wellFormed = (*content)(
-                [&received](const httplib::MultipartFormData& part) {
+                [&](const httplib::MultipartFormData& part) {
+                    if (!cover() || received.parts.size() >= cMaxFormParts)
+                        return false;
                     received.parts.push_back({part.name, {}});
                     return true;
                 },
                 [&](const char* data, size_t length) {
-                    arrived += length;
-                    if (!held.cover(arrived)) {
-                        busy = true;
-                        return false;
-                    }
-                    if (received.parts.empty())
+                    if (!cover() || received.parts.empty())
                         return false;
                     received.parts.back().value.append(data, length);
                     return true;

@@ -1,8 +1,8 @@
 // Headers the HTTP library would act on by itself, sent to a running
 // tarnwick-server by a logged-in player on a game of its own: thousands of
-// byte ranges, compressed replies asked for, a compressed body. The server
-// serves none of them: the reply is the plain one, whole, under its true
-// length, and the server goes on answering.
+// byte ranges, compressed replies asked for, a compressed body, megabytes of
+// header lines. The server serves none of them: the reply is the plain one,
+// whole, under its true length, and the server goes on answering.
 
 #include "RawConnectionSupport.h"
 #include "ServerProcessSupport.h"
@@ -78,5 +78,28 @@ TEST_F(ServerHeaderTest, RangesAndEncodingsAreNotServed) {
     EXPECT_EQ(inflatedReply.status, 400);
     EXPECT_NE(inflatedReply.body.find("MalformedForm"), std::string::npos);
 
+    // A form of more parts than any the client sends.
+    RawFields parts = {{"gameid", "1"}, {"chat", "hello"}};
+    for (int i = 0; i < 70; ++i)
+        parts.emplace_back("p" + std::to_string(i), "");
+    EXPECT_EQ(rawExchange(port, postText("Chat/addGameChat", signedBody(alice.authKey(), parts)))
+                  .body,
+              "<Error>MalformedForm</Error>");
+
+    // 16 MB of header lines, which the library would keep each as a header
+    // of its own (some 40 bytes of memory per 5 bytes sent): the request is
+    // cut at its headers' bound, and the server's peak size barely moves.
+    const std::string pid = std::to_string(server.pid());
+    resetPeak(pid);
+    const long before = peakKib(pid);
+    const int fd = connectTo(port);
+    sendAll(fd, "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n");
+    std::string lines;
+    while (lines.size() < (1u << 20))
+        lines += "a:b\r\n";
+    for (int i = 0; i < 16 && sendAll(fd, lines); ++i) {
+    }
+    close(fd);
     EXPECT_EQ(alice.post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody, plain.mBody);
+    EXPECT_LT(peakKib(pid) - before, 32 * 1024);
 }
