@@ -75,7 +75,11 @@ ServerDatabase::~ServerDatabase() {
 bool ServerDatabase::open(const std::filesystem::path& path, std::string& error,
                           const CreateHook& onCreate) {
     close();
-    mPath = path.string() == ":memory:" || path.empty() ? std::filesystem::path() : path;
+    // Reading connections open the same file whatever the folder is then.
+    std::error_code absoluteError;
+    mPath = path.string() == ":memory:" || path.empty()
+                ? std::filesystem::path()
+                : std::filesystem::absolute(path, absoluteError);
     // The file and its companions are created for the owner only.
     const mode_t previousMask = umask(077);
     const int result =
