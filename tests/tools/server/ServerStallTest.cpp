@@ -1,10 +1,13 @@
 // Attacks that would stall the loopback server for every player, made
-// against a running server on 127.0.0.1 as a hostile client makes them:
-// requests that arrive a line at a time, a chunked body without end, a
-// friends list made to be amplified, and list polls and chat lines on games
-// with large states. Each is refused or cut, and meanwhile a second player's
-// requests are answered; the times of those requests are printed beside the
-// same requests' times without the attack, as figures (not checked).
+// against a running server on 127.0.0.1 as a hostile client makes them, from
+// an address of its own where it matters (127.0.0.2 and up): requests that
+// arrive a line at a time, hundreds of connections, bodies too large to
+// hold at once, replies not taken, a chunked body without end, a friends
+// list made to be amplified, and list polls, state reads and chat lines on
+// games with large states while others write. Each is refused, cut or
+// bounded, and meanwhile a second player's requests are answered; the times
+// of those requests are printed beside the same requests' times without the
+// attack, as figures (not checked; server-siege measures them).
 
 #include "RawConnectionSupport.h"
 #include "ServerProcessSupport.h"
