@@ -15,6 +15,7 @@
 #include "platform/steam/SteamClient.h"
 
 #include <malloc.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
@@ -99,6 +100,14 @@ int main(int argc, char** argv) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         options.database = folder / "server.sqlite3";
+    }
+
+    // Every connection is a descriptor until it is sorted out: a burst of
+    // them from one address is closed at once, but must be accepted first.
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
     }
 
     // Signals are taken by sigwait below, not by the server's threads.

@@ -16,5 +16,8 @@ struct ConnectionLimits {
     Duration reply = std::chrono::seconds(30);
     // Bytes of one request, request line and headers included.
     size_t maxRequestBytes = size_t(64) << 20;
+    // Bytes of a request's line and headers: the client sends a few hundred,
+    // and httplib keeps every header line it reads.
+    size_t maxHeaderBytes = size_t(64) << 10;
     size_t requestsPerConnection = 5;
 };

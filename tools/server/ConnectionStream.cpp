@@ -15,6 +15,20 @@
 namespace {
 
 thread_local bool tOverByteLimit = false;
+thread_local bool tCloseAfterReply = false;
+// Set once the request's headers have been read (dropServedHeaders).
+thread_local bool tHeadersRead = false;
+// The bytes of the calling worker's request read so far.
+thread_local size_t tRequestBytes = 0;
+thread_local std::function<void()> tAfterReply;
+
+void runAfterReply() {
+    if (tAfterReply) {
+        const std::function<void()> done = std::move(tAfterReply);
+        tAfterReply = nullptr;
+        done();
+    }
+}
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,6 +96,19 @@ bool requestOverByteLimit() {
     return tOverByteLimit;
 }
 
+size_t requestBytesRead() {
+    return tRequestBytes;
+}
+
+void closeAfterReply() {
+    tCloseAfterReply = true;
+}
+
+void afterReply(std::function<void()> done) {
+    runAfterReply();
+    tAfterReply = std::move(done);
+}
+
 ConnectionStream::ConnectionStream(int socket, SSL* ssl, const ConnectionLimits& limits)
     : mSocket(socket), mSsl(ssl), mLimits(limits) {
     mReadDeadline = Clock::now() + mLimits.idle;
@@ -89,6 +116,7 @@ ConnectionStream::ConnectionStream(int socket, SSL* ssl, const ConnectionLimits&
 }
 
 bool ConnectionStream::beginRequest() {
+    runAfterReply();
     const Clock::time_point idleEnd = Clock::now() + mLimits.idle;
     if (mBufferStart == mBufferEnd) {
         // One byte read ahead, so that a TLS record is taken whole.
@@ -100,8 +128,11 @@ bool ConnectionStream::beginRequest() {
     }
     mReadDeadline = Clock::now() + mLimits.arrival;
     mRequestBytes = mBufferEnd - mBufferStart;
+    tRequestBytes = mRequestBytes;
     mWriting = false;
     tOverByteLimit = false;
+    tCloseAfterReply = false;
+    tHeadersRead = false;
     return true;
 }
 
@@ -119,17 +150,20 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
     if (size == 0)
         return 0;
     if (mBufferStart == mBufferEnd) {
-        if (mRequestBytes >= mLimits.maxRequestBytes) {
+        const size_t cap = tHeadersRead ? mLimits.maxRequestBytes
+                                        : std::min(mLimits.maxHeaderBytes, mLimits.maxRequestBytes);
+        if (mRequestBytes >= cap) {
             tOverByteLimit = true;
             return -1;
         }
-        const size_t room = mLimits.maxRequestBytes - mRequestBytes;
+        const size_t room = cap - mRequestBytes;
         // Large reads go straight to the caller; small ones (httplib reads
         // the header a byte at a time) through the buffer.
         if (size >= sizeof mBuffer) {
             const ssize_t got = transfer(ptr, std::min(size, room), true, mReadDeadline);
             if (got > 0)
                 mRequestBytes += static_cast<size_t>(got);
+            tRequestBytes = mRequestBytes;
             return got;
         }
         const ssize_t got =
@@ -137,6 +171,7 @@ ssize_t ConnectionStream::read(char* ptr, size_t size) {
         if (got <= 0)
             return got;
         mRequestBytes += static_cast<size_t>(got);
+        tRequestBytes = mRequestBytes;
         mBufferStart = 0;
         mBufferEnd = static_cast<size_t>(got);
     }
@@ -202,6 +237,25 @@ void ConnectionStream::get_local_ip_and_port(std::string& ip, int& port) const {
     addressOf(mSocket, false, ip, port);
 }
 
+void dropServedHeaders(httplib::Request& request) {
+    tHeadersRead = true;
+    request.ranges.clear();
+    for (const char* name : {"Range", "If-Range", "Accept-Encoding", "Content-Encoding"})
+        request.headers.erase(name);
+}
+
+void refuseConnection(int socket, bool plain) {
+    if (plain) {
+        static constexpr std::string_view cReply =
+            "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/xml\r\n"
+            "Content-Length: 33\r\nConnection: close\r\n\r\n<Error>TooManyConnections</Error>";
+        [[maybe_unused]] const ssize_t sent =
+            send(socket, cReply.data(), cReply.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    shutdown(socket, SHUT_RDWR);
+    close(socket);
+}
+
 void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& limits,
                             const std::function<bool()>& running,
                             const std::function<bool(httplib::Stream&, bool, bool&)>& process) {
@@ -221,7 +275,7 @@ void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& li
                 break;
             bool closed = false;
             const bool last = served + 1 == limits.requestsPerConnection;
-            if (!process(stream, last, closed) || closed)
+            if (!process(stream, last, closed) || closed || tCloseAfterReply)
                 break;
         }
     }
@@ -229,7 +283,19 @@ void serveBoundedConnection(int socket, SSL_CTX* ctx, const ConnectionLimits& li
         SSL_shutdown(ssl);
         SSL_free(ssl);
     }
+    runAfterReply();
+    if (tCloseAfterReply) {
+        // The refused body may still be coming: closing on it would reset
+        // the connection before the peer has read the refusal. The rest is
+        // read and dropped for a second at most.
+        shutdown(socket, SHUT_WR);
+        const Clock::time_point end = Clock::now() + std::chrono::seconds(1);
+        char scrap[16384];
+        while (waitReady(socket, POLLIN, end) && recv(socket, scrap, sizeof scrap, 0) > 0) {
+        }
+    }
     tOverByteLimit = false;
+    tCloseAfterReply = false;
     shutdown(socket, SHUT_RDWR);
     close(socket);
 }

@@ -10,9 +10,13 @@
 // half-sent TLS record nor a client that stops reading can block a worker.
 //
 // BoundedServer<httplib::Server> and BoundedServer<httplib::SSLServer> run
-// every accepted connection that way, on a pool of cWorkers threads.
+// every accepted connection that way, on a pool of cWorkers threads, of
+// which one peer address holds cWorkersPerAddress at most: a connection
+// beyond that is answered 503 at once, unread, and closed, so that slow or
+// idle sockets from one address leave the other players the rest.
 
 #include "tools/server/ConnectionLimits.h"
+#include "tools/server/PeerLimits.h"
 
 #include <httplib.h>
 #include <openssl/ssl.h>
@@ -26,6 +30,15 @@
 // True when the request that the calling worker thread reads went over its
 // byte cap (the handler then answers 413).
 bool requestOverByteLimit();
+// The bytes of the request that the calling worker reads, read so far
+// (line, headers and body as they came, framing included).
+size_t requestBytesRead();
+// Ends the calling worker's connection once its reply is written: the
+// handler refused a body it has not read.
+void closeAfterReply();
+// Runs done once the calling worker's reply has been written or given up
+// (when the connection's next request begins, or the connection ends).
+void afterReply(std::function<void()> done);
 
 class ConnectionStream final : public httplib::Stream {
 public:
@@ -62,11 +75,16 @@ private:
     size_t mBufferEnd = 0;
 };
 
+// Closes a connection that its address may not have; with plain, first
+// answers it 503 ("TooManyConnections") if the socket takes that at once.
+void refuseConnection(int socket, bool plain);
+
 // httplib's server (plain or TLS) with every connection bounded as above.
 template <typename Base>
 class BoundedServer : public Base {
 public:
     static constexpr size_t cWorkers = 64;
+    static constexpr size_t cWorkersPerAddress = 16;
 
     template <typename... Args>
     explicit BoundedServer(const ConnectionLimits& limits, Args&&... args)
@@ -74,18 +92,39 @@ public:
         this->new_task_queue = [] { return new httplib::ThreadPool(cWorkers); };
     }
 
+    // Once bound: lets the system queue as many connections as it takes
+    // (httplib asks for 5), so that a burst of them is accepted and sorted
+    // here instead of waiting out the client's retries.
+    void widenBacklog() { listen(this->svr_sock_, SOMAXCONN); }
+
 private:
     bool process_and_close_socket(int socket) override {
+        const std::string address = peerAddress(socket);
+        if (!mPeers.enter(address)) {
+            refuseConnection(socket, !std::is_base_of_v<httplib::SSLServer, Base>);
+            return true;
+        }
         SSL_CTX* ctx = nullptr;
         if constexpr (std::is_base_of_v<httplib::SSLServer, Base>)
             ctx = this->ssl_context();
         runConnection(socket, ctx);
+        mPeers.leave(address);
         return true;
     }
     void runConnection(int socket, SSL_CTX* ctx);
 
     ConnectionLimits mLimits;
+    PeerSlots mPeers{cWorkersPerAddress};
 };
+
+
+// Drops what httplib would act on by itself from a request's headers: the
+// service serves no byte ranges (httplib would build one copy of the reply
+// per range asked for), compresses no reply and takes no compressed body
+// (httplib would inflate it without bound). Called once the headers are
+// read: from then on the request may take its whole byte cap, before that
+// only maxHeaderBytes.
+void dropServedHeaders(httplib::Request& request);
 
 // Runs one accepted connection: the TLS handshake when ctx is given, then up
 // to requestsPerConnection requests, each within the limits, while running()
@@ -101,6 +140,6 @@ void BoundedServer<Base>::runConnection(int socket, SSL_CTX* ctx) {
     serveBoundedConnection(
         socket, ctx, mLimits, [this] { return this->svr_sock_ != INVALID_SOCKET; },
         [this](httplib::Stream& stream, bool closeConnection, bool& closed) {
-            return this->process_request(stream, closeConnection, closed, nullptr);
+            return this->process_request(stream, closeConnection, closed, &dropServedHeaders);
         });
 }

@@ -1,6 +1,7 @@
 #include "tools/server/LoopbackServer.h"
 
 #include "tools/server/ConnectionStream.h"
+#include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerSeed.h"
 
 #include "service/RequestHash.h"
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <charconv>
+#include <functional>
 #include <optional>
 #include <set>
 
@@ -22,6 +24,48 @@ namespace {
 // besides the body).
 constexpr size_t cMaxBodyBytes = 64u << 20;
 constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
+
+// The parts of a form at most: the client's forms have a dozen.
+constexpr size_t cMaxFormParts = 64;
+
+// Bytes of request bodies held at once by all requests, and by one peer
+// address; the first cOwnBodyBytes of each body are its worker's own and
+// draw on neither.
+constexpr size_t cBodyBudget = 256u << 20;
+constexpr size_t cBodyBudgetPerAddress = 80u << 20;
+constexpr size_t cOwnBodyBytes = 1u << 20;
+// Bytes of replies held until they are taken, all and by one address, the
+// same way (a reply of a large state not read by its client).
+constexpr size_t cReplyBudget = 256u << 20;
+constexpr size_t cReplyBudgetPerAddress = 128u << 20;
+
+// What one request's body holds of the budget, given back when it ends.
+class BodyReservation {
+public:
+    BodyReservation(ByteBudget& budget, std::string address)
+        : mBudget(budget), mAddress(std::move(address)) {}
+    BodyReservation(const BodyReservation&) = delete;
+    BodyReservation& operator=(const BodyReservation&) = delete;
+    ~BodyReservation() { mBudget.release(mAddress, mReserved); }
+
+    // Holds enough for bytes of body, in steps of cOwnBodyBytes; false when
+    // the budget has not that much left.
+    bool cover(size_t bytes) {
+        if (bytes <= cOwnBodyBytes + mReserved)
+            return true;
+        const size_t missing = bytes - cOwnBodyBytes - mReserved;
+        const size_t step = (missing + cOwnBodyBytes - 1) / cOwnBodyBytes * cOwnBodyBytes;
+        if (!mBudget.reserve(mAddress, step))
+            return false;
+        mReserved += step;
+        return true;
+    }
+
+private:
+    ByteBudget& mBudget;
+    std::string mAddress;
+    size_t mReserved = 0;
+};
 
 int portOf(const sockaddr_storage& address) {
     if (address.ss_family == AF_INET)
@@ -88,9 +132,19 @@ bool isOpenPath(std::string_view path) {
     return open.contains(path);
 }
 
+// The paths whose handlers only read: they run in a read snapshot of their
+// own, beside a writer, and take no lock that a write holds (the games-list
+// poll above all, which every client sends every half minute).
+bool readsOnly(std::string_view path) {
+    return path == "Game/getGameList" || path == "Game/getGameState" ||
+           path == "Accounts/getTime";
+}
+
 } // namespace
 
-LoopbackServer::LoopbackServer(LoopbackServerOptions options) : mOptions(std::move(options)) {
+LoopbackServer::LoopbackServer(LoopbackServerOptions options)
+    : mOptions(std::move(options)), mBodies(cBodyBudget, cBodyBudgetPerAddress),
+      mReplies(cReplyBudget, cReplyBudgetPerAddress) {
     addServerRoutes(mRoutes);
 }
 
@@ -121,6 +175,7 @@ bool LoopbackServer::start() {
 
     ConnectionLimits limits = mOptions.limits;
     limits.maxRequestBytes = cMaxRequestBytes;
+    std::function<void()> widenBacklog;
     if (!mOptions.tlsCertificate.empty() || !mOptions.tlsKey.empty()) {
         auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(
             limits, mOptions.tlsCertificate.c_str(), mOptions.tlsKey.c_str());
@@ -129,9 +184,12 @@ bool LoopbackServer::start() {
                      " with the key " + mOptions.tlsKey.string();
             return false;
         }
+        widenBacklog = [server = secure.get()] { server->widenBacklog(); };
         mServer = std::move(secure);
     } else {
-        mServer = std::make_unique<BoundedServer<httplib::Server>>(limits);
+        auto plain = std::make_unique<BoundedServer<httplib::Server>>(limits);
+        widenBacklog = [server = plain.get()] { server->widenBacklog(); };
+        mServer = std::move(plain);
     }
     mServer->set_payload_max_length(cMaxBodyBytes);
     // httplib's default also sets SO_REUSEPORT, which lets a second server
@@ -157,6 +215,7 @@ bool LoopbackServer::start() {
         mServer.reset();
         return false;
     }
+    widenBacklog();
     {
         const std::lock_guard lock(mMutex);
         mStopping = false;
@@ -213,31 +272,60 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     ReceivedRequest received;
     received.method = request.method;
     received.path = request.path;
+    received.peer = addressOf(request.remote_addr);
     for (const auto& [name, value] : request.headers)
         received.headers.emplace_back(name, value);
 
     if (content != nullptr) {
+        const auto refuse = [&response](int status, std::string_view text) {
+            response.status = status;
+            response.set_content(xmlReply("Error", {}, text), "text/xml");
+        };
+        // A declared length is judged, and held, before a byte of the body
+        // is read; a chunked body is held as it arrives.
+        BodyReservation held(mBodies, received.peer);
+        const uint64_t declared = request.get_header_value<uint64_t>("Content-Length");
+        if (declared > cMaxBodyBytes || !held.cover(declared)) {
+            refuse(declared > cMaxBodyBytes ? 413 : 503,
+                   declared > cMaxBodyBytes ? "RequestTooLarge" : "ServerBusy");
+            response.set_header("Connection", "close");
+            closeAfterReply();
+            return;
+        }
+        // What has come of the body is held: every byte read, the parts'
+        // own headers and the chunks' framing included.
+        bool busy = false;
+        const size_t headBytes = requestBytesRead();
+        const auto cover = [&] {
+            busy = !held.cover(requestBytesRead() - headBytes);
+            return !busy;
+        };
         bool wellFormed = request.is_multipart_form_data();
         if (wellFormed) {
             wellFormed = (*content)(
-                [&received](const httplib::MultipartFormData& part) {
+                [&](const httplib::MultipartFormData& part) {
+                    if (!cover() || received.parts.size() >= cMaxFormParts)
+                        return false;
                     received.parts.push_back({part.name, {}});
                     return true;
                 },
-                [&received](const char* data, size_t length) {
-                    if (received.parts.empty())
+                [&](const char* data, size_t length) {
+                    if (!cover() || received.parts.empty())
                         return false;
                     received.parts.back().value.append(data, length);
                     return true;
                 });
         }
         if (!wellFormed) {
-            // httplib has answered 413 to a declared length over the limit;
-            // a chunked body stops at the connection's byte cap.
+            // A chunked body stops at the connection's byte cap.
             const bool tooLarge = response.status == 413 || requestOverByteLimit();
-            response.status = tooLarge ? 413 : 400;
-            response.set_content(
-                xmlReply("Error", {}, tooLarge ? "RequestTooLarge" : "MalformedForm"), "text/xml");
+            if (busy) {
+                refuse(503, "ServerBusy");
+                response.set_header("Connection", "close");
+                closeAfterReply();
+            } else {
+                refuse(tooLarge ? 413 : 400, tooLarge ? "RequestTooLarge" : "MalformedForm");
+            }
             return;
         }
     }
@@ -251,13 +339,24 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     mChanged.notify_all();
 
     bool dropped = false;
-    const ServerReply reply = answer(received, dropped);
+    ServerReply reply = answer(received, dropped);
     if (dropped) {
         dropConnection(request);
         return;
     }
+    // A long reply is held until it has been taken: its bytes count against
+    // the budget of replies until then.
+    const size_t held = reply.body.size() > cOwnBodyBytes ? reply.body.size() : 0;
+    if (held > 0) {
+        if (mReplies.reserve(received.peer, held)) {
+            afterReply([this, peer = received.peer, held] { mReplies.release(peer, held); });
+        } else {
+            reply = {503, xmlReply("Error", {}, "ServerBusy")};
+        }
+    }
     response.status = reply.status;
-    response.set_content(reply.body, reply.contentType);
+    response.body = std::move(reply.body);
+    response.set_header("Content-Type", reply.contentType);
 }
 
 ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped) {
@@ -290,10 +389,27 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     if (const std::string* hash = request.field("h");
         (hash == nullptr || hash->empty()) && !isOpenPath(path))
         return errorReply("InvalidHash");
+    // Password guesses and new accounts are paced per address, before the
+    // slow hash of a password is made.
+    const bool login = path == "Accounts/login";
+    if (login && !mFailedLogins.take(request.peer))
+        return {200, xmlReply("LoginError", {}, "TooManyAttempts")};
+    if (path == "Accounts/registerWithNickname" && !mRegistrations.take(request.peer))
+        return {200, xmlReply("RegisterError", {}, "TooManyAttempts")};
     ServerReply reply;
     try {
-        RouteContext context{request, mDatabase, mBot.get(), &mCivs};
-        mDatabase.transaction([&] { reply = route->second(context); });
+        const PreparedPassword password = preparePassword(request, mDatabase);
+        if (login && password.mMatches)
+            mFailedLogins.giveBack(request.peer);
+        if (readsOnly(path)) {
+            mDatabase.readSnapshot([&](ServerDatabase& reader) {
+                RouteContext context{request, reader, mBot.get(), &mCivs, &password};
+                reply = route->second(context);
+            });
+        } else {
+            RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
+            mDatabase.transaction([&] { reply = route->second(context); });
+        }
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};
     }
@@ -302,7 +418,11 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     if (reply.finish) {
         const auto finish = std::move(reply.finish);
         reply.finish = nullptr;
-        finish(reply);
+        try {
+            finish(reply);
+        } catch (const std::exception& e) {
+            return {500, xmlReply("Error", {}, e.what())};
+        }
     }
     return reply;
 }

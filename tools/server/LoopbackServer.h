@@ -9,11 +9,22 @@
 // "Error" reply. Then a reply scripted for the path, if any is queued, is
 // given (status, body, delay, or a dropped connection); otherwise a path the
 // client signs without its signature is refused, and the path's handler
-// answers from the database in one transaction. A malformed form is answered
-// with 400, a request over the size limit with 413. With a bot, every
+// answers from the database in one transaction (a read snapshot of its own
+// for the list poll, a game's state and the clock, which only read). A malformed form is answered
+// with 400, a request over the size limit with 413, and one whose body the
+// server has no room for now with 503 ("ServerBusy"): request bodies hold
+// 256 MB at once at most, 80 MB of them for one peer address, besides the
+// first megabyte of each, judged by a declared length before the body is
+// read, as a chunked body arrives otherwise. Replies over a megabyte are
+// held within 256 MB, 128 MB for one address, until they are taken; beyond
+// that a request is answered 503 too. One peer address may
+// fail 10 logins and make 10 registrations at once, then one more every 6 s
+// and 30 s: beyond that a login is refused ("LoginError") and a registration
+// too ("RegisterError") before any password is hashed. With a bot, every
 // committed request wakes it.
 
 #include "tools/server/ConnectionLimits.h"
+#include "tools/server/PeerLimits.h"
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerRoutes.h"
@@ -87,6 +98,11 @@ public:
     bool waitForRequests(size_t count, std::chrono::milliseconds timeout) const;
 
     ServerDatabase& database() { return mDatabase; }
+    // The bytes of request bodies held now beyond each one's first
+    // megabyte.
+    size_t heldBodyBytes() const { return mBodies.held(); }
+    // The bytes of replies over a megabyte not yet taken by their clients.
+    size_t heldReplyBytes() const { return mReplies.held(); }
     // Null without a bot.
     ServerBot* bot() { return mBot.get(); }
 
@@ -113,4 +129,13 @@ private:
     std::map<std::string, std::deque<ScriptedReply>, std::less<>> mScripted;
     std::vector<std::string> mCivs;
     bool mStopping = false;
+
+    // Per peer address: failed logins (a password guessed) and
+    // registrations.
+    RateLimiter mFailedLogins{10, std::chrono::seconds(6)};
+    RateLimiter mRegistrations{10, std::chrono::seconds(30)};
+    // The request bodies, and the replies not yet taken, held at once
+    // (LoopbackServer.cpp).
+    ByteBudget mBodies;
+    ByteBudget mReplies;
 };

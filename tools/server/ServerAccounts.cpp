@@ -1,9 +1,11 @@
 #include "tools/server/ServerAccounts.h"
 
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
-#include <cstdio>
+#include <charconv>
 
 namespace {
 
@@ -13,6 +15,38 @@ bool printable(std::string_view text) {
         const auto byte = static_cast<unsigned char>(c);
         return byte < 0x20 || byte == 0x7f;
     });
+}
+
+// The hash's cost: about 30 ms of one core here.
+constexpr int cPasswordIterations = 100000;
+constexpr size_t cSaltBytes = 16;
+constexpr size_t cDigestBytes = 32;
+constexpr std::string_view cHashScheme = "pbkdf2-sha256";
+
+std::string hexText(const unsigned char* bytes, size_t count) {
+    static constexpr char cDigits[] = "0123456789abcdef";
+    std::string text;
+    for (size_t i = 0; i < count; ++i) {
+        text += cDigits[bytes[i] >> 4];
+        text += cDigits[bytes[i] & 15];
+    }
+    return text;
+}
+
+void randomBytes(unsigned char* bytes, size_t count, const char* what) {
+    if (RAND_bytes(bytes, static_cast<int>(count)) != 1)
+        throw ServerDatabaseError(std::string("no random bytes for ") + what);
+}
+
+// PBKDF2-HMAC-SHA256 of password over salt.
+std::string derive(std::string_view password, std::string_view salt, int iterations) {
+    unsigned char digest[cDigestBytes];
+    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
+                          reinterpret_cast<const unsigned char*>(salt.data()),
+                          static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof digest,
+                          digest) != 1)
+        throw ServerDatabaseError("cannot hash a password");
+    return hexText(digest, sizeof digest);
 }
 
 constexpr const char* cColumns =
@@ -66,7 +100,71 @@ bool validNickname(std::string_view nickname) {
            nickname.find_first_of(",<>&|") == std::string_view::npos && nickname != "!";
 }
 
-AccountRefusal ServerAccounts::create(ServerAccount& account) {
+std::string hashPassword(std::string_view password) {
+    unsigned char salt[cSaltBytes];
+    randomBytes(salt, sizeof salt, "a password's salt");
+    const std::string saltText = hexText(salt, sizeof salt);
+    return std::string(cHashScheme) + "$" + std::to_string(cPasswordIterations) + "$" + saltText +
+           "$" + derive(password, saltText, cPasswordIterations);
+}
+
+bool passwordMatches(std::string_view stored, std::string_view password) {
+    // scheme$iterations$salt$digest
+    std::string_view fields[4];
+    for (std::string_view& field : fields) {
+        const size_t end = stored.find('$');
+        field = stored.substr(0, end);
+        stored = end == std::string_view::npos ? std::string_view() : stored.substr(end + 1);
+    }
+    int iterations = 0;
+    const std::string_view count = fields[1];
+    if (fields[0] != cHashScheme || !stored.empty() || fields[3].size() != cDigestBytes * 2 ||
+        std::from_chars(count.data(), count.data() + count.size(), iterations).ptr !=
+            count.data() + count.size() ||
+        iterations < 1 || iterations > 10 * cPasswordIterations)
+        return false;
+    const std::string digest = derive(password, fields[2], iterations);
+    return CRYPTO_memcmp(digest.data(), fields[3].data(), digest.size()) == 0;
+}
+
+void hashStoredPasswords(ServerDatabase& database) {
+    std::vector<std::pair<int64_t, std::string>> plain;
+    SqlStatement query = database.prepare("SELECT id, password FROM accounts");
+    while (query.step())
+        plain.emplace_back(query.columnInt64(0), query.columnText(1));
+    for (const auto& [id, password] : plain)
+        ServerAccounts(database).setPasswordHash(id, hashPassword(password));
+}
+
+PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database) {
+    PreparedPassword prepared;
+    const auto field = [&request](std::string_view name) {
+        const std::string* value = request.field(name);
+        return value != nullptr ? *value : std::string();
+    };
+    if (request.path == "/Accounts/login") {
+        const std::string login = field("username");
+        database.transaction([&] {
+            if (const std::optional<ServerAccount> account = ServerAccounts(database).byLogin(login))
+                prepared.mStored = account->mPassword;
+        });
+        // An unknown name costs the same as a wrong password.
+        static const std::string cNoAccount = hashPassword("no account");
+        const bool matches =
+            passwordMatches(prepared.mStored.empty() ? cNoAccount : prepared.mStored,
+                            field("password"));
+        prepared.mMatches = matches && !prepared.mStored.empty();
+    } else if (request.path == "/Accounts/registerWithNickname") {
+        if (validPassword(field("password")))
+            prepared.mNewHash = hashPassword(field("password"));
+    } else if (request.path == "/Accounts/requestPasswordResetByLogin") {
+        if (validPassword(field("newpassword")))
+            prepared.mNewHash = hashPassword(field("newpassword"));
+    }
+    return prepared;
+}
+
+AccountRefusal ServerAccounts::create(ServerAccount& account, std::string_view newHash) {
     if (!validLogin(account.mLogin))
         return AccountRefusal::InvalidUsername;
     if (!validPassword(account.mPassword))
@@ -77,6 +175,7 @@ AccountRefusal ServerAccounts::create(ServerAccount& account) {
         return AccountRefusal::DuplicateUser;
     if (byNickname(account.mNickname))
         return AccountRefusal::DuplicateNickname;
+    account.mPassword = newHash.empty() ? hashPassword(account.mPassword) : std::string(newHash);
     SqlStatement insert = mDatabase.prepare(
         "INSERT INTO accounts (login, password, nickname, auth_key, home_color, away_color, "
         "avatar, steam_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
@@ -145,14 +244,8 @@ ServerAccounts::nicknamesBySteamId(const std::vector<std::string>& steamIds) {
 
 std::string ServerAccounts::newAuthKey(int64_t id) {
     unsigned char bytes[16];
-    if (RAND_bytes(bytes, sizeof bytes) != 1)
-        throw ServerDatabaseError("no random bytes for an auth key");
-    std::string key;
-    for (const unsigned char byte : bytes) {
-        char digits[3];
-        std::snprintf(digits, sizeof digits, "%02x", byte);
-        key += digits;
-    }
+    randomBytes(bytes, sizeof bytes, "an auth key");
+    const std::string key = hexText(bytes, sizeof bytes);
     setAuthKey(id, key);
     return key;
 }
@@ -161,8 +254,8 @@ void ServerAccounts::setAuthKey(int64_t id, std::string_view authKey) {
     setColumn(id, "auth_key", authKey);
 }
 
-void ServerAccounts::setPassword(int64_t id, std::string_view password) {
-    setColumn(id, "password", password);
+void ServerAccounts::setPasswordHash(int64_t id, std::string_view hash) {
+    setColumn(id, "password", hash);
 }
 
 void ServerAccounts::bindSteamId(int64_t id, std::string_view steamId) {

@@ -2,9 +2,11 @@
 
 // The loopback server's accounts: login name, password, nickname, account id,
 // the auth key of the current login (empty when logged out), both colours,
-// the avatar value and the bound platform id. The password is kept as given:
-// the login's signature "h" is computed over it. Login names and nicknames
-// are unique ignoring ASCII case. Callers run inside a database transaction.
+// the avatar value and the bound platform id. The password is kept as a
+// salted, slow hash (PBKDF2 with SHA-256), compared in constant time; the
+// hashing is done before the request's transaction, so that it holds up no
+// other player. Login names and nicknames are unique ignoring ASCII case.
+// Callers run inside a database transaction.
 
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerRoutes.h"
@@ -19,6 +21,7 @@
 struct ServerAccount {
     int64_t mId = 0;
     std::string mLogin;
+    // The password as given to create(); the stored hash once stored or read.
     std::string mPassword;
     std::string mNickname;
     std::string mAuthKey;
@@ -47,12 +50,35 @@ bool validPassword(std::string_view password);
 // '&' or '|', and not "!" (the friends list's marks).
 bool validNickname(std::string_view nickname);
 
+// A stored password: "pbkdf2-sha256$iterations$salt$digest" (salt and
+// digest in hex) over a fresh random salt.
+std::string hashPassword(std::string_view password);
+// Whether password is the one whose hash is stored, compared in constant
+// time; false for a stored value that is no hash.
+bool passwordMatches(std::string_view stored, std::string_view password);
+// Hashes every stored password that is not yet a hash (a schema step).
+void hashStoredPasswords(ServerDatabase& database);
+
+// The slow work of a request's password, done before its transaction: the
+// login's check against the hash stored for its name at that time, or the
+// hash of a new password (registration, the password change).
+struct PreparedPassword {
+    std::string mStored; // the hash the login was checked against
+    bool mMatches = false;
+    std::string mNewHash;
+};
+// What request needs (nothing for other paths); reads the stored hash in a
+// transaction of its own.
+PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database);
+
 class ServerAccounts {
 public:
     explicit ServerAccounts(ServerDatabase& database) : mDatabase(database) {}
 
-    // Checks and stores account (its id is assigned); None when stored.
-    AccountRefusal create(ServerAccount& account);
+    // Checks and stores account (its id is assigned, its password replaced
+    // by the stored hash: newHash when given, made from it otherwise); None
+    // when stored.
+    AccountRefusal create(ServerAccount& account, std::string_view newHash = {});
     std::optional<ServerAccount> byLogin(std::string_view login);
     // Nicknames compare ignoring ASCII case.
     std::optional<ServerAccount> byNickname(std::string_view nickname);
@@ -66,7 +92,8 @@ public:
     // A fresh auth key for the account, stored and returned.
     std::string newAuthKey(int64_t id);
     void setAuthKey(int64_t id, std::string_view authKey);
-    void setPassword(int64_t id, std::string_view password);
+    // Stores the hash of a new password (hashPassword).
+    void setPasswordHash(int64_t id, std::string_view hash);
     // Binds steamId to the account, taking it from any other account.
     void bindSteamId(int64_t id, std::string_view steamId);
     // Column "home_color", "away_color" or "avatar".

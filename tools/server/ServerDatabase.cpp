@@ -75,6 +75,11 @@ ServerDatabase::~ServerDatabase() {
 bool ServerDatabase::open(const std::filesystem::path& path, std::string& error,
                           const CreateHook& onCreate) {
     close();
+    // Reading connections open the same file whatever the folder is then.
+    std::error_code absoluteError;
+    mPath = path.string() == ":memory:" || path.empty()
+                ? std::filesystem::path()
+                : std::filesystem::absolute(path, absoluteError);
     // The file and its companions are created for the owner only.
     const mode_t previousMask = umask(077);
     const int result =
@@ -132,6 +137,20 @@ void ServerDatabase::transaction(const std::function<void()>& work) {
         throw;
     }
     exec("COMMIT");
+}
+
+void ServerDatabase::readSnapshot(const std::function<void(ServerDatabase&)>& work) {
+    if (mPath.empty()) {
+        transaction([&] { work(*this); });
+        return;
+    }
+    ServerDatabase reader;
+    if (sqlite3_open_v2(mPath.c_str(), &reader.mDb, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
+        fail(reader.mDb, "cannot read " + mPath.string());
+    sqlite3_busy_timeout(reader.mDb, 5000);
+    reader.exec("BEGIN");
+    work(reader);
+    reader.exec("COMMIT");
 }
 
 void ServerDatabase::exec(std::string_view sql) {

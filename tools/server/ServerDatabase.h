@@ -85,6 +85,12 @@ public:
     // Runs work in one transaction under the database's lock: committed when
     // it returns, rolled back when it throws (the exception passes on).
     void transaction(const std::function<void()>& work);
+    // Runs work on a reading connection of its own, in one read transaction
+    // that sees what was committed before it began, without the lock that
+    // transaction() holds: for reading large values while other requests
+    // go on. A database in memory has no second connection: there work runs
+    // in transaction().
+    void readSnapshot(const std::function<void(ServerDatabase& reader)>& work);
     // Runs statements without results (inside a transaction).
     void exec(std::string_view sql);
     SqlStatement prepare(std::string_view sql);
@@ -96,5 +102,6 @@ public:
 
 private:
     sqlite3* mDb = nullptr;
+    std::filesystem::path mPath; // empty for a database in memory
     std::recursive_mutex mMutex;
 };

@@ -16,7 +16,8 @@
 
 namespace {
 
-// Every column but the state, which only the requests that need it read.
+// The columns of a game's row; its state stands in the table game_states,
+// which only the requests that need it read.
 constexpr const char* cGameColumns =
     "id, creation_time, last_turn_time, creation_player, creation_method, "
     "current_turn_player, turn_count, was_matchmade, is_complete, state_size, state_digest, "
@@ -115,12 +116,11 @@ void ServerGames::store(ServerGame& game) {
     // A game read without its state keeps the stored one (a new game has
     // its state).
     const std::string stateUpdate =
-        game.mHasState ? ", state = excluded.state, state_size = excluded.state_size, "
-                         "state_digest = excluded.state_digest"
+        game.mHasState ? ", state_size = excluded.state_size, state_digest = excluded.state_digest"
                        : "";
     SqlStatement insert = mDatabase.prepare(
         std::string("INSERT INTO games (") + cGameColumns +
-        ", state) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
+        ") VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (id) DO UPDATE SET "
         "creation_time = excluded.creation_time, last_turn_time = excluded.last_turn_time, "
         "creation_player = excluded.creation_player, creation_method = "
         "excluded.creation_method, current_turn_player = excluded.current_turn_player, "
@@ -139,8 +139,19 @@ void ServerGames::store(ServerGame& game) {
         .bind(10, game.mStateSize)
         .bind(11, game.mStateDigest)
         .bind(12, game.mStateVersion)
-        .bindBlob(13, game.mState)
         .step();
+    if (game.mHasState) {
+        // An empty state is no row.
+        if (game.mState.empty())
+            mDatabase.prepare("DELETE FROM game_states WHERE game_id = ?").bind(1, game.mId).step();
+        else
+            mDatabase
+                .prepare("INSERT INTO game_states (game_id, state) VALUES (?, ?) "
+                         "ON CONFLICT (game_id) DO UPDATE SET state = excluded.state")
+                .bind(1, game.mId)
+                .bindBlob(2, game.mState)
+                .step();
+    }
     for (size_t seat = 0; seat < game.mPlayers.size(); ++seat) {
         const ServerGamePlayer& player = game.mPlayers[seat];
         mDatabase
@@ -167,7 +178,10 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
     std::vector<ServerGame> games;
     SqlStatement query = mDatabase.prepare(std::string("SELECT ") + cGameColumns +
                                            ", last_turn_time IS NULL, " +
-                                           (withState ? "state" : "x''") + " FROM games WHERE " +
+                                           (withState ? "(SELECT state FROM game_states WHERE "
+                                                        "game_id = games.id)"
+                                                      : "x''") +
+                                           " FROM games WHERE " +
                                            std::string(where));
     int index = 1;
     if (id >= 0)
@@ -250,6 +264,7 @@ void ServerGames::setChatCount(int64_t id, int seat, int64_t count) {
 void ServerGames::remove(int64_t id) {
     for (const char* sql :
          {"DELETE FROM game_chats WHERE game_id = ?", "DELETE FROM game_turns WHERE game_id = ?",
+          "DELETE FROM game_states WHERE game_id = ?",
           "DELETE FROM game_submits WHERE game_id = ?",
           "DELETE FROM game_players WHERE game_id = ?", "DELETE FROM games WHERE id = ?"})
         mDatabase.prepare(sql).bind(1, id).step();
@@ -283,6 +298,12 @@ void ServerGames::addChat(int64_t id, const ServerChat& chat) {
         .bind(3, chat.mText)
         .bind(4, chat.mSentTime)
         .step();
+    mDatabase
+        .prepare("DELETE FROM game_chats WHERE game_id = ?1 AND id <= (SELECT id FROM game_chats "
+                 "WHERE game_id = ?1 ORDER BY id DESC LIMIT 1 OFFSET ?2)")
+        .bind(1, id)
+        .bind(2, cMaxChatLines)
+        .step();
 }
 
 std::vector<ServerChat> ServerGames::chats(int64_t id) {
@@ -290,8 +311,9 @@ std::vector<ServerChat> ServerGames::chats(int64_t id) {
     // Newest first: the client walks the lines from the last to the first
     // and appends each under the one before.
     SqlStatement query = mDatabase.prepare(
-        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC");
-    query.bind(1, id);
+        "SELECT sender, text, sent_time FROM game_chats WHERE game_id = ? ORDER BY id DESC "
+        "LIMIT ?");
+    query.bind(1, id).bind(2, cMaxChatLines);
     while (query.step())
         lines.push_back({query.columnText(0), query.columnText(1), query.columnInt64(2)});
     return lines;
@@ -368,6 +390,7 @@ std::string stateDigest(std::string_view state) {
     return state.empty() ? std::string() : sha256Hex(state);
 }
 
+// The states stood in the games' rows when this step ran.
 void fillStateDigests(ServerDatabase& database) {
     std::vector<std::pair<int64_t, std::string>> digests;
     SqlStatement query =

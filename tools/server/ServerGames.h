@@ -23,6 +23,9 @@
 // Games in which a player is active, at most, before it may create another
 // or be matched into one.
 constexpr int64_t cMaxRunningGames = 40;
+// The chat lines a game keeps, the newest: a reply of them stays far below
+// what the client reads (each line 1024 bytes at most).
+constexpr int64_t cMaxChatLines = 200;
 
 struct ServerGamePlayer {
     std::string mName;
@@ -115,8 +118,9 @@ public:
     // active and to move.
     std::vector<int64_t> waitingFor(std::string_view nickname);
 
+    // Adds the line and forgets the oldest beyond the cMaxChatLines newest.
     void addChat(int64_t id, const ServerChat& chat);
-    // The game's chat lines, newest first.
+    // The game's chat lines, newest first, cMaxChatLines at most.
     std::vector<ServerChat> chats(int64_t id);
     // Keeps a submitted turn record (its archive bytes) under the game's
     // turn count.

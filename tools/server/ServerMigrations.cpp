@@ -1,3 +1,4 @@
+#include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerGames.h"
 
@@ -86,6 +87,17 @@ const std::vector<ServerMigration>& serverMigrations() {
         // state or of the turn count, and a submit or an acceptance built on
         // an older one is refused.
         {7, "ALTER TABLE games ADD COLUMN state_version INTEGER NOT NULL DEFAULT 1"},
+        // Passwords were kept as given: each becomes its salted hash.
+        {8, "", &hashStoredPasswords},
+        // The state moves to a table of its own, so that reading a game's
+        // row (every list poll, every request on a game) no longer walks the
+        // pages of a state of megabytes that stood in it.
+        {9, "CREATE TABLE game_states ("
+            "  game_id INTEGER PRIMARY KEY REFERENCES games (id) ON DELETE CASCADE,"
+            "  state BLOB NOT NULL);"
+            "INSERT INTO game_states (game_id, state) "
+            "  SELECT id, state FROM games WHERE length(state) > 0;"
+            "ALTER TABLE games DROP COLUMN state"},
     };
     return migrations;
 }

@@ -25,6 +25,7 @@ struct ReceivedRequest {
     std::string path; // with its leading '/'
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<FormPart> parts; // in arrival order
+    std::string peer;            // the peer's address
 
     // The first part of that name; null when absent.
     const std::string* field(std::string_view name) const;
@@ -52,6 +53,7 @@ ServerReply errorReply(std::string_view text);
 std::string escapeMarkup(std::string_view text);
 
 class ServerBot;
+struct PreparedPassword;
 
 struct RouteContext {
     const ReceivedRequest& request;
@@ -61,6 +63,9 @@ struct RouteContext {
     // The civ names a game may take; null or empty: the server has no
     // content, and a name is only checked for its form.
     const std::vector<std::string>* civs = nullptr;
+    // The request's password work, done before its transaction; null when
+    // none was done (then a route does it itself).
+    const PreparedPassword* password = nullptr;
 
     // The form part of that name; empty when absent.
     std::string field(std::string_view name) const;

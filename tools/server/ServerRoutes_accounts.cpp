@@ -98,7 +98,8 @@ void addAccountRoutes(ServerRoutes& routes) {
         account.mLogin = context.field("reqUsername");
         account.mPassword = context.field("password");
         account.mNickname = context.field("nickname");
-        const AccountRefusal refusal = accounts.create(account);
+        const AccountRefusal refusal = accounts.create(
+            account, context.password != nullptr ? context.password->mNewHash : std::string());
         if (refusal != AccountRefusal::None)
             return xml("RegisterError", refusalText(refusal));
         return ServerReply{200,
@@ -107,8 +108,13 @@ void addAccountRoutes(ServerRoutes& routes) {
     routes["Accounts/login"] = [](RouteContext& context) {
         ServerAccounts accounts(context.database);
         const std::optional<ServerAccount> account = accounts.byLogin(context.field("username"));
-        // One answer for an unknown name and a wrong password.
-        if (!account || account->mPassword != context.field("password"))
+        // One answer for an unknown name and a wrong password. The check
+        // made before the transaction holds while the hash is the same.
+        const bool matches =
+            account && (context.password != nullptr && context.password->mStored == account->mPassword
+                            ? context.password->mMatches
+                            : passwordMatches(account->mPassword, context.field("password")));
+        if (!matches)
             return xml("LoginError", "InvalidPassword");
         return loginSuccess(context, accounts, *account);
     };
@@ -136,7 +142,10 @@ void addAccountRoutes(ServerRoutes& routes) {
             const std::string password = context.field("newpassword");
             if (!validPassword(password))
                 return xml("RegisterError", "InvalidPassword");
-            accounts.setPassword(account.mId, password);
+            accounts.setPasswordHash(account.mId, context.password != nullptr &&
+                                                          !context.password->mNewHash.empty()
+                                                      ? context.password->mNewHash
+                                                      : hashPassword(password));
             return xml("RegisterSuccess");
         });
     routes["Accounts/registerSteam"] = forAccount(

@@ -38,15 +38,7 @@ TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
     const auto submit = [&] {
         ++count;
         state[static_cast<size_t>(count)] ^= 0x5a;
-        const ServiceClient& player = count % 2 == 0 ? alice : bob;
-        return player
-            .post("Game/submitTurn",
-                  {{"gameid", "1"},
-                   {"tauntRequest", "0"},
-                   {"clientBuildVersion", "1039"},
-                   {"currentTurnCount", std::to_string(count)}},
-                  {{"state", base64(state)}, {"status", "none"}, {"iscomplete", "0"}})
-            .mRoot;
+        return submitState(count % 2 == 0 ? alice : bob, "1", count, state).mRoot;
     };
     // Warm up: the database's cache and the allocator's pools fill first.
     for (int i = 0; i < 10; ++i)

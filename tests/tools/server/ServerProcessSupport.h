@@ -13,6 +13,26 @@
 
 extern char** environ;
 
+// The peak resident size in KiB of a process ("self", or a pid as text)
+// since the last resetPeak; -1 when unknown.
+inline long peakKib(const std::string& process = "self") {
+    FILE* status = std::fopen(("/proc/" + process + "/status").c_str(), "r");
+    long kib = -1;
+    char line[256];
+    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
+        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
+            break;
+    if (status != nullptr)
+        std::fclose(status);
+    return kib;
+}
+inline void resetPeak(const std::string& process = "self") {
+    if (FILE* refs = std::fopen(("/proc/" + process + "/clear_refs").c_str(), "w")) {
+        std::fputs("5", refs);
+        std::fclose(refs);
+    }
+}
+
 // A running tarnwick-server with its standard output on a pipe.
 class ServerProcess {
 public:
@@ -66,6 +86,7 @@ public:
             mPid = -1;
         }
     }
+    pid_t pid() const { return mPid; }
     // The resident size in KiB (VmRSS); -1 when unknown.
     long residentKib() const {
         const std::string path = "/proc/" + std::to_string(mPid) + "/status";

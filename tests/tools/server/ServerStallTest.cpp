@@ -1,11 +1,16 @@
 // Attacks that would stall the loopback server for every player, made
-// against a running server on 127.0.0.1 as a hostile client makes them:
-// requests that arrive a line at a time, a chunked body without end, a
-// friends list made to be amplified, and list polls and chat lines on games
-// with large states. Each is refused or cut, and meanwhile a second player's
-// requests are answered; the times of those requests are printed beside the
-// same requests' times without the attack, as figures (not checked).
+// against a running server on 127.0.0.1 as a hostile client makes them, from
+// an address of its own where it matters (127.0.0.2 and up): requests that
+// arrive a line at a time, hundreds of connections, bodies too large to
+// hold at once, replies not taken, a chunked body without end, a friends
+// list made to be amplified, and list polls, state reads and chat lines on
+// games with large states while others write. Each is refused, cut or
+// bounded, and meanwhile a second player's requests are answered; the times
+// of those requests are printed beside the same requests' times without the
+// attack, as figures (not checked; server-siege measures them).
 
+#include "RawConnectionSupport.h"
+#include "ServerProcessSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
@@ -22,69 +27,12 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <thread>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-const std::string cSeed = "<ServerSeed>"
-                          "<Account login='alice' password='pw' nickname='Alice'/>"
-                          "<Account login='bob' password='pw' nickname='Bob'/>"
-                          "<Game id='1' created='2026-03-01 10:00:00' creator='Alice' "
-                          "turnPlayer='Alice' state='c3RhcnQ='>"
-                          "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/>"
-                          "</Game></ServerSeed>";
-
-// A connection to the server; -1 on failure.
-int connectTo(int port) {
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0)
-        return fd;
-    if (fd >= 0)
-        close(fd);
-    return -1;
-}
-
-bool sendAll(int fd, std::string_view data) {
-    while (!data.empty()) {
-        const ssize_t sent = send(fd, data.data(), data.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        data.remove_prefix(static_cast<size_t>(sent));
-    }
-    return true;
-}
-
-// True once the server has answered or closed the connection.
-bool serverEnded(int fd) {
-    pollfd entry{fd, POLLIN, 0};
-    return poll(&entry, 1, 0) > 0;
-}
-
-// The process's peak resident size in KiB since the last resetPeak (the
-// server runs in this process); -1 when unknown.
-long peakKib() {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    long kib = -1;
-    char line[256];
-    while (status != nullptr && std::fgets(line, sizeof line, status) != nullptr)
-        if (std::sscanf(line, "VmHWM: %ld kB", &kib) == 1)
-            break;
-    if (status != nullptr)
-        std::fclose(status);
-    return kib;
-}
-void resetPeak() {
-    if (FILE* refs = std::fopen("/proc/self/clear_refs", "w")) {
-        std::fputs("5", refs);
-        std::fclose(refs);
-    }
-}
 
 double medianOf(std::vector<double> values) {
     if (values.empty())
@@ -99,7 +47,7 @@ protected:
         ServerFolderTest::SetUp();
         LoopbackServerOptions options;
         options.database = mFolder / "server.sqlite3";
-        options.seed = writeSeed("seed.xml", cSeed);
+        options.seed = writeSeed("seed.xml", cAliceAndBobSeed);
         // Short bounds keep the test short; the attacks are the same.
         options.limits.idle = std::chrono::seconds(2);
         options.limits.arrival = std::chrono::seconds(3);
@@ -145,16 +93,24 @@ protected:
         return medianOf(times);
     }
 
+    // Waits (10 s at most) until read() gives value; what it gives last.
+    static size_t waitUntil(const std::function<size_t()>& read, size_t value) {
+        const Clock::time_point start = Clock::now();
+        while (read() != value && Clock::now() - start < std::chrono::seconds(10))
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return read();
+    }
+
     std::unique_ptr<LoopbackServer> mServer;
     std::map<std::string, ServiceClient> mClients;
 };
 
 } // namespace
 
-// Sixteen connections each send a request line and then one header line
-// every half second, for ever: the server cuts each once its request has
-// not arrived whole within the bound, and while they are all held, Bob's
-// requests are answered.
+// Sixteen connections from another address each send a request line and
+// then one header line every half second, for ever: the server cuts each
+// once its request has not arrived whole within the bound, and while they
+// are all held, Bob's requests are answered.
 TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnsweredMeanwhile) {
     const double floor = floorMedian();
     constexpr int cSlow = 16;
@@ -165,7 +121,7 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
     std::vector<std::thread> slow;
     for (int i = 0; i < cSlow; ++i)
         slow.emplace_back([&, i] {
-            const int fd = connectTo(mServer->port());
+            const int fd = connectTo(mServer->port(), "127.0.0.2");
             if (fd < 0 || !sendAll(fd, "POST /Game/getGameList HTTP/1.1\r\nHost: x\r\n")) {
                 ++connected;
                 return;
@@ -204,6 +160,168 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
     std::printf("%d slow requests cut after %.1f s at most (bound 2 s idle + 3 s); Bob's list "
                 "polls meanwhile: median %.2f ms, %.2f ms without the attack\n",
                 cSlow, *std::max_element(lasted.begin(), lasted.end()), medianOf(during), floor);
+}
+
+// 300 connections from one address, each sending its request a line
+// at a time: the address holds 16 of them, every other one is closed at
+// once (one that has sent nothing gets its 503), and Bob, at another
+// address, is answered all along.
+TEST_F(ServerStallTest, OneAddressHoldsSixteenConnectionsAndTheRestAreClosedAtOnce) {
+    // Within the 1024 descriptors a process may have by default, both ends
+    // being here.
+    constexpr int cSockets = 300;
+    std::vector<int> sockets;
+    for (int i = 0; i < cSockets; ++i) {
+        const int fd = connectTo(mServer->port(), "127.0.0.2");
+        ASSERT_GE(fd, 0) << i;
+        sendAll(fd, "POST /Game/getGameList HTTP/1.1\r\nHost: x\r\n");
+        sockets.push_back(fd);
+    }
+    const auto ended = [&] {
+        return std::count_if(sockets.begin(), sockets.end(), [](int fd) { return serverEnded(fd); });
+    };
+    // Every socket is either held or closed within a second or two.
+    const Clock::time_point start = Clock::now();
+    while (ended() < cSockets - 16 && Clock::now() - start < std::chrono::seconds(2))
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(ended(), cSockets - 16);
+    std::vector<double> during;
+    for (int i = 0; i < 10; ++i) {
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        for (int fd : sockets)
+            if (!serverEnded(fd))
+                sendAll(fd, "X-Slow: waiting\r\n");
+        during.push_back(ms);
+    }
+    EXPECT_EQ(ended(), cSockets - 16);
+    const int extra = connectTo(mServer->port(), "127.0.0.2");
+    const RawReply refused = readRawReply(extra, std::chrono::seconds(5));
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "<Error>TooManyConnections</Error>");
+    close(extra);
+    for (int fd : sockets)
+        close(fd);
+    std::printf("%d slow sockets from one address, 16 held; Bob's list polls meanwhile: median "
+                "%.2f ms, max %.2f ms\n",
+                cSockets, medianOf(during), *std::max_element(during.begin(), during.end()));
+}
+
+// Bodies held at once are bounded: one address holds 80 MB of them, all
+// together 256 MB (each body's first megabyte aside). A declared length
+// that does not fit is refused with 503 before a byte of it is read, one
+// over the cap with 413, and a chunked body with 503 once it outgrows what
+// is left; Bob's small requests are answered all along, and a body's room
+// is given back when it ends.
+TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading) {
+    constexpr size_t cMB = 1u << 20;
+    const auto startBody = [&](const char* source, const std::string& framing) {
+        const int fd = connectTo(mServer->port(), source);
+        sendAll(fd, "POST /Chat/addGameChat HTTP/1.1\r\nHost: x\r\n"
+                    "Content-Type: multipart/form-data; boundary=XYZ\r\n" +
+                        framing + "\r\n");
+        return fd;
+    };
+    const auto declared = [&](const char* source, size_t length) {
+        return startBody(source, "Content-Length: " + std::to_string(length) + "\r\n");
+    };
+    const auto holds = [&](size_t bytes) {
+        return waitUntil([&] { return mServer->heldBodyBytes(); }, bytes);
+    };
+    const auto refusal = [](int fd) {
+        const RawReply reply = readRawReply(fd, std::chrono::seconds(10));
+        close(fd);
+        return std::to_string(reply.status) + " " + reply.body;
+    };
+    const std::string busy = "503 <Error>ServerBusy</Error>";
+
+    std::vector<int> held = {declared("127.0.0.2", 60 * cMB)};
+    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+    EXPECT_EQ(refusal(declared("127.0.0.2", 30 * cMB)), busy);
+
+    // A chunked body from the same address: refused once it passes the 21 MB
+    // left to it, and none of it kept.
+    const int chunked = startBody("127.0.0.2", "Transfer-Encoding: chunked\r\n");
+    std::string reply;
+    std::thread reader([&] {
+        char buffer[4096];
+        for (ssize_t got; (got = recv(chunked, buffer, sizeof buffer, 0)) > 0;)
+            reply.append(buffer, static_cast<size_t>(got));
+    });
+    const std::string part = "--XYZ\r\nContent-Disposition: form-data; name=\"chat\"\r\n\r\n";
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", part.size());
+    bool open = sendAll(chunked, size + part + "\r\n");
+    std::snprintf(size, sizeof size, "%zx\r\n", cMB);
+    size_t sent = 0;
+    for (const std::string chunk(cMB, 'x'); open && sent < 40 * cMB; sent += cMB)
+        open = sendAll(chunked, size) && sendAll(chunked, chunk) && sendAll(chunked, "\r\n");
+    shutdown(chunked, SHUT_WR);
+    reader.join();
+    close(chunked);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply.substr(0, 80);
+    EXPECT_NE(reply.find("<Error>ServerBusy</Error>"), std::string::npos);
+    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+
+    for (const char* source : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
+        held.push_back(declared(source, 60 * cMB));
+    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    EXPECT_EQ(refusal(declared("127.0.0.6", 60 * cMB)), busy);
+    EXPECT_EQ(refusal(declared("127.0.0.7", (64 * cMB) + 1)),
+              "413 <Error>RequestTooLarge</Error>");
+    double ms = 0;
+    EXPECT_TRUE(bobPolls(ms));
+    EXPECT_EQ(as("bob").post("Chat/addGameChat", {{"gameid", "1"}, {"chat", "still here"}}).mRoot,
+              "Success");
+
+    close(held[1]);
+    EXPECT_EQ(holds(3 * 59 * cMB), 3 * 59 * cMB);
+    held[1] = declared("127.0.0.6", 60 * cMB);
+    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    for (const int fd : held)
+        close(fd);
+    EXPECT_EQ(holds(0), 0u);
+}
+
+// Replies of a large state that their client does not take are held within
+// 128 MB for one address: Alice asks for her 10 MB state nine times without
+// reading, the tenth time is answered 503, Bob at another address is served
+// meanwhile, and once her connections close, she is served again.
+TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
+    std::string big(10u << 20, '\0');
+    for (size_t i = 0; i < big.size(); ++i)
+        big[i] = static_cast<char>(i * 131 + (i >> 10));
+    mServer->database().transaction([&] {
+        ServerGames games(mServer->database());
+        std::optional<ServerGame> game = games.find(1);
+        ASSERT_TRUE(game);
+        game->setState(big);
+        games.store(*game);
+    });
+    const std::string request =
+        postText("Game/getGameState", signedBody(as("alice").authKey(), {{"gameid", "1"}}));
+    const size_t reply =
+        as("alice").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size();
+    ASSERT_GT(reply, big.size());
+    std::vector<int> unread;
+    for (int i = 0; i < 9; ++i) {
+        unread.push_back(connectTo(mServer->port(), "127.0.0.2"));
+        sendAll(unread.back(), request);
+    }
+    const auto holds = [&](size_t bytes) {
+        return waitUntil([&] { return mServer->heldReplyBytes(); }, bytes);
+    };
+    EXPECT_EQ(holds(9 * reply), 9 * reply);
+    const RawReply refused = rawExchange(mServer->port(), request, "127.0.0.2");
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "<Error>ServerBusy</Error>");
+    double ms = 0;
+    EXPECT_TRUE(bobPolls(ms));
+    EXPECT_EQ(as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size(), reply);
+    for (const int fd : unread)
+        close(fd);
+    EXPECT_EQ(holds(0), 0u);
+    EXPECT_EQ(rawExchange(mServer->port(), request, "127.0.0.2").body.size(), reply);
 }
 
 // A chunked body that never ends is read up to the size cap and answered
@@ -310,6 +428,54 @@ TEST_F(ServerStallTest, AFriendsListIsBoundedAndAnswersEachIdOnce) {
     std::printf("40 friends lists of 1 MB refused; Bob's list polls meanwhile: median %.2f ms, "
                 "%.2f ms without the attack\n",
                 during, floor);
+}
+
+// The list poll and a game's state need no lock that a write holds: both
+// are answered while a transaction stands open.
+TEST_F(ServerStallTest, AListPollAndAStateReadWaitForNoWriter) {
+    mServer->database().transaction([&] {
+        mServer->database().exec("UPDATE games SET turn_count = 9");
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        const ServiceReplyText game = as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}});
+        EXPECT_EQ(game.attribute("turn_count"), "0");
+        EXPECT_NE(game.mBody.find("<state>"), std::string::npos);
+    });
+}
+
+// Game 1's state, read beside its row in a snapshot, is the one of that
+// row: while Alice and Bob submit turn after turn, each with a state naming
+// its turn count, every state Bob reads names the turn count of its own
+// reply.
+TEST_F(ServerStallTest, AStateReadIsTheOneOfItsRowWhileTurnsAreSubmitted) {
+    std::atomic<bool> playing{true};
+    int submitted = 0;
+    std::thread players([&] {
+        for (int count = 2; count < 32; ++count) {
+            std::vector<uint8_t> state(256u << 10, static_cast<uint8_t>(count));
+            const std::string text = "turn " + std::to_string(count - 1) + ";";
+            std::copy(text.begin(), text.end(), state.begin());
+            submitted +=
+                submitState(as(count % 2 == 0 ? "alice" : "bob"), "1", count, state).mRoot == "Game";
+        }
+        playing = false;
+    });
+    int reads = 0;
+    int mismatched = 0;
+    while (playing || reads == 0) {
+        const std::unique_ptr<GameRecord> game =
+            as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).game("Bob");
+        ASSERT_NE(game, nullptr);
+        ++reads;
+        if (game->mTurnCount == 0)
+            continue;
+        const std::string named = "turn " + std::to_string(game->mTurnCount) + ";";
+        mismatched += game->mStateData == nullptr || game->mStateSize != (256 << 10) ||
+                      !std::equal(named.begin(), named.end(), game->mStateData.get());
+    }
+    players.join();
+    EXPECT_EQ(submitted, 30);
+    EXPECT_EQ(mismatched, 0) << "of " << reads;
 }
 
 // Six games of Alice's hold 16 MB states. Her list polls read no state (the

@@ -54,3 +54,14 @@ inline std::string clockSeed(int64_t offset) {
     return "<ServerSeed><Setting name=\"clockOffset\" value=\"" + std::to_string(offset) +
            "\"/></ServerSeed>";
 }
+
+// Alice and Bob, each with the password "pw", and their game 1 with Alice to
+// move on a 5-byte state.
+inline const std::string cAliceAndBobSeed =
+    "<ServerSeed>"
+    "<Account login='alice' password='pw' nickname='Alice'/>"
+    "<Account login='bob' password='pw' nickname='Bob'/>"
+    "<Game id='1' created='2026-03-01 10:00:00' creator='Alice' turnPlayer='Alice' "
+    "state='c3RhcnQ='>"
+    "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/>"
+    "</Game></ServerSeed>";

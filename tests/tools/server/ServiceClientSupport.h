@@ -127,3 +127,15 @@ inline FormFields createGameFields(const std::string& opponent, const std::strin
             {"clientBuildVersion", "1039"},
             {"creationMethod", "CUSTOM"}};
 }
+
+// A turn submitted with the whole state on game id at the turn count, as the
+// client posts it while the game goes on.
+inline ServiceReplyText submitState(const ServiceClient& player, const std::string& id, int count,
+                                    const std::vector<uint8_t>& state) {
+    return player.post("Game/submitTurn",
+                       {{"gameid", id},
+                        {"tauntRequest", "0"},
+                        {"clientBuildVersion", "1039"},
+                        {"currentTurnCount", std::to_string(count)}},
+                       {{"state", base64(state)}, {"status", "none"}, {"iscomplete", "0"}});
+}
