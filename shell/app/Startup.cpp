@@ -96,12 +96,17 @@ void waitForPageClient(PageHost& page) {
     }
 }
 
+uint32_t pageReadinessClock() {
+    return shellMilliseconds() - messageBoxMilliseconds();
+}
+
 void checkPageReady(const PageHost& page, uint32_t start) {
-    if (!page.awaitsReadiness())
+    // The pass that quits (after a fatal box, say) has nothing to wait for.
+    if (!gAppRunning || !page.awaitsReadiness())
         return;
     std::string reason = page.loadFailure();
     if (reason.empty()) {
-        if (gPageReady || uint32_t(shellMilliseconds() - start) <= cPageReadyMs)
+        if (gPageReady || uint32_t(pageReadinessClock() - start) <= cPageReadyMs)
             return;
         reason = "it did not say it had loaded within " + std::to_string(cPageReadyMs / 1000) +
                  " s";
@@ -206,7 +211,7 @@ int runShell(const ShellOptions& options) {
         shellSeams().showSplashScreen();
 
     recordShellCall("waitForPageClient");
-    const uint32_t pageStart = shellMilliseconds();
+    const uint32_t pageStart = pageReadinessClock();
     waitForPageClient(page);
 
     checkDesktopColorDepth();

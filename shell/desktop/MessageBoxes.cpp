@@ -8,11 +8,26 @@
 #include <SDL.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
+
+std::atomic<uint32_t> gMessageBoxMs{0};
+
+// Adds the time from its making to its end to the boxes' time.
+class BoxTime {
+public:
+    BoxTime() : mShown(shellMilliseconds()) {}
+    ~BoxTime() { gMessageBoxMs += shellMilliseconds() - mShown; }
+    BoxTime(const BoxTime&) = delete;
+    BoxTime& operator=(const BoxTime&) = delete;
+
+private:
+    uint32_t mShown;
+};
 
 // The toolkit's own modal box, kept above other windows; false when the
 // toolkit cannot start.
@@ -43,7 +58,12 @@ bool isHeadless() {
     return (x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0');
 }
 
+uint32_t messageBoxMilliseconds() {
+    return gMessageBoxMs.load();
+}
+
 void showMessageBox(const std::string& caption, const std::string& text) {
+    const BoxTime time;
     recordShellCall("messageBox:" + caption);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
