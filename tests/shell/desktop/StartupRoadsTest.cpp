@@ -215,7 +215,8 @@ public:
             return false;
         int status = 0;
         if (waitpid(mPid, &status, WNOHANG) == mPid) {
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status)
+                                        : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             return false;
         }
         return true;
@@ -226,6 +227,14 @@ public:
         return mStatus;
     }
     std::string output() const { return readWhole(mOutput); }
+    // SIGTERM to the program alone (not to its group), as a desktop's
+    // session or a person's kill ends it; waits for its end.
+    void terminate() {
+        if (!running())
+            return;
+        kill(mPid, SIGTERM);
+        waitFor([] { return false; }, std::chrono::seconds(20));
+    }
     void stop() {
         if (running()) {
             kill(-mPid, SIGKILL);
@@ -315,7 +324,7 @@ protected:
 
 // One start with a runtime folder and one without, over the same user's
 // files: whichever comes second ends in the "already running" box, and
-// shows no window of its own.
+// shows no window of its own; ended by SIGTERM, it takes its box along.
 TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
     struct Case {
         const char* name;
@@ -348,11 +357,56 @@ TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
             << second->output();
         EXPECT_TRUE(mX.viewable("ERROR") || second->exitCode() == 1) << "a box, or the end";
         EXPECT_FALSE(mX.viewable("Tarnwick")) << "neither a splash nor a main window";
+        // Ended while its box is up, the program takes the box along.
+        second->terminate();
+        EXPECT_EQ(second->exitCode(), 128 + SIGTERM);
+        waitForNoBox();
+        EXPECT_FALSE(mX.viewable("ERROR")) << "the box outlived its program";
         second->stop();
         EXPECT_TRUE(first->running()) << "the first runs on";
         first->stop();
         waitForNoBox();
     }
+}
+
+// Where SDL asks its helper program (zenity, here a stand-in that only
+// waits, as a box waits for its OK) for the "already running" box, the
+// helper ends with the program when SIGTERM ends it, never left behind.
+TEST_F(StartupRoadsTest, TheAlreadyRunningBoxsHelperEndsWithItsProgram) {
+    const std::filesystem::path helpers = mFolder / "helpers";
+    std::filesystem::create_directories(helpers);
+    const std::filesystem::path helperPid = mFolder / "helper.pid";
+    {
+        std::ofstream zenity(helpers / "zenity");
+        zenity << "#!/bin/sh\necho $$ > '" << helperPid.string() << "'\nexec sleep 300\n";
+    }
+    std::filesystem::permissions(helpers / "zenity", std::filesystem::perms::owner_all);
+    auto first = start("helper-first", {{"DISPLAY", ""}});
+    first->waitFor([&] { return first->output().find("CONFIGURATION_Final") != std::string::npos; },
+                   std::chrono::seconds(60));
+    ASSERT_TRUE(first->running()) << first->output();
+
+    const std::string path = helpers.string() + ":" + std::getenv("PATH");
+    auto second = start("helper-second", {{"PATH", path}});
+    second->waitFor([&] { return std::filesystem::exists(helperPid) &&
+                                 std::filesystem::file_size(helperPid) > 0; },
+                    std::chrono::seconds(60));
+    ASSERT_TRUE(second->running()) << second->output();
+    const pid_t helper = std::stoi(readWhole(helperPid));
+    // A process that ended and waits to be reaped counts as gone.
+    const auto alive = [helper] {
+        const std::string stat = readWhole("/proc/" + std::to_string(helper) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    ASSERT_TRUE(alive());
+    second->terminate();
+    EXPECT_EQ(second->exitCode(), 128 + SIGTERM);
+    for (int i = 0; i < 100 && alive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(alive()) << "the box's helper outlived its program";
+    second->stop();
+    first->stop();
 }
 
 // A display that SDL opens but the page's toolkit does not: the run ends in
