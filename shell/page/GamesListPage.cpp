@@ -15,6 +15,7 @@
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
 #include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
@@ -60,14 +61,17 @@ struct EntryTimes {
 
 EntryTimes entryTimes(const GameRecord& record) {
     EntryTimes times;
-    std::string date = formatDateByAge(record.mCreationTime);
+    // The record's times are the service's: their ages are taken on its
+    // clock (a game just created there is not yet in the future here).
+    const int64_t now = unixTimeNow() + gamesList().serverTimeOffset();
+    std::string date = formatDateByAge(record.mCreationTime, now);
     if (date.empty())
         date = "unknown";
     formatLocalized(times.created, "Created: %@", date);
     // A game nobody has moved in yet (new, matched, an invitation) has no
     // last-move time to show.
     if (record.mHasLastTurnTime)
-        formatLocalized(times.lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
+        formatLocalized(times.lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime, now));
     else
         times.lastMove = localizedString("No move yet");
     return times;

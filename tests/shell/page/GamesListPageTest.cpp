@@ -127,6 +127,32 @@ TEST_F(GamesListTest, AGameNobodyMovedInYetSaysSoInPlaceOfALastMoveTime) {
     EXPECT_EQ(pageCalls().find("Last move"), std::string::npos) << pageCalls();
 }
 
+// The service's clock runs ahead of this one: a game it created five
+// minutes ago (by its clock) reads as created at a time of today, not as a
+// date in the future, and its last move as minutes ago.
+TEST_F(GamesListTest, AgesAreTakenOnTheServicesClock) {
+    mClient.setServerTimeOffset(600);
+    GameRecord game;
+    game.mGameID = 79;
+    game.mCreationTime = unixTimeNow() + 600 - 300;
+    game.mLastTurnTime = game.mCreationTime;
+    game.mHasLastTurnTime = true;
+    for (const char* name : {"Ada", "Bo"}) {
+        auto player = std::make_unique<PlayerRecord>();
+        player->mName = name;
+        player->mIsLocal = std::string(name) == "Ada";
+        game.mPlayers.push_back(std::move(player));
+    }
+    mark();
+    addGameEntry(game, cMyTurn);
+    ASSERT_TRUE(runStatements());
+    EXPECT_NE(pageCalls().find("\"Last move: 5 minutes ago\",\"Created: " +
+                               formatLocalTime(game.mCreationTime) + "\""),
+              std::string::npos)
+        << pageCalls();
+    mClient.setServerTimeOffset(0);
+}
+
 TEST_F(GamesListTest, AGameWithoutALocalPlayerAndAnOpponentGetsNoEntry) {
     GameRecord alone;
     alone.mPlayers.push_back(std::make_unique<PlayerRecord>());
