@@ -30,6 +30,16 @@ std::vector<std::string> entryOrder(const std::vector<std::string>& statements) 
     return out;
 }
 
+// Ada, the local player, against Bo.
+void seatAdaAndBo(GameRecord& game) {
+    for (const char* name : {"Ada", "Bo"}) {
+        auto player = std::make_unique<PlayerRecord>();
+        player->mName = name;
+        player->mIsLocal = std::string(name) == "Ada";
+        game.mPlayers.push_back(std::move(player));
+    }
+}
+
 } // namespace
 
 TEST_F(GamesListTest, AnEmptyListSendsTheCreateEntryFourTitlesAndTheStyleCall) {
@@ -114,12 +124,7 @@ TEST_F(GamesListTest, AGameNobodyMovedInYetSaysSoInPlaceOfALastMoveTime) {
     // (their time reads 0).
     GameRecord game;
     game.mGameID = 78;
-    for (const char* name : {"Ada", "Bo"}) {
-        auto player = std::make_unique<PlayerRecord>();
-        player->mName = name;
-        player->mIsLocal = std::string(name) == "Ada";
-        game.mPlayers.push_back(std::move(player));
-    }
+    seatAdaAndBo(game);
     mark();
     addGameEntry(game, cMyTurn);
     ASSERT_TRUE(runStatements());
@@ -137,12 +142,7 @@ TEST_F(GamesListTest, AgesAreTakenOnTheServicesClock) {
     game.mCreationTime = unixTimeNow() + 600 - 300;
     game.mLastTurnTime = game.mCreationTime;
     game.mHasLastTurnTime = true;
-    for (const char* name : {"Ada", "Bo"}) {
-        auto player = std::make_unique<PlayerRecord>();
-        player->mName = name;
-        player->mIsLocal = std::string(name) == "Ada";
-        game.mPlayers.push_back(std::move(player));
-    }
+    seatAdaAndBo(game);
     mark();
     addGameEntry(game, cMyTurn);
     ASSERT_TRUE(runStatements());
