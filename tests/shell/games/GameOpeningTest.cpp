@@ -180,6 +180,39 @@ TEST_F(GameOpeningTest, GamesClickedWhileATurnIsBuiltAskOneQuestionForTheLastOne
     EXPECT_FALSE(gCurrentGame->mCommands.empty());
 }
 
+// The menu page started anew (its process ended) while a game shows: its
+// refill gives the new page the game view of that game, chat and entry,
+// and the chat's lines are fetched again; without a game, the login page
+// alone.
+TEST_F(GameOpeningTest, APageStartedAgainGetsTheGameOnTheBoardBack) {
+    listGame(5, firstState(3));
+    open(5);
+    mHandler->mForceChatRefresh = false;
+    // As the program installs it, for the test's handler.
+    shellSeams().restoreShownGame = [this] { showShownGameOnPage(*mHandler); };
+    newStatements();
+    clearShellCalls();
+    pageRestarted();
+    prepLaunch();
+    const std::vector<std::string> sent = newStatements();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "showCurrentGameEntryByGameID('5'); "), sent.end());
+    std::vector<std::string> calls = shellCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "prepLaunch:refill"), calls.end());
+    EXPECT_TRUE(mHandler->mForceChatRefresh);
+
+    closeShownGame(mClient);
+    mHandler->mCurrentGameID = 0;
+    clearShellCalls();
+    pageRestarted();
+    prepLaunch();
+    for (const std::string& statement : newStatements())
+        EXPECT_EQ(statement.find("showCurrentGameEntryByGameID"), std::string::npos) << statement;
+    calls = shellCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
+    resetShellSeams();
+}
+
 TEST_F(GameOpeningTest, TwoOpeningsBeforeTheDirectorsTickShowTheSecondGame) {
     // The first game of the run: no scene runs until the director's tick.
     listGame(5, firstState(3));
