@@ -63,11 +63,6 @@ bool createMainWindow(int width, int height) {
     return true;
 }
 
-void showMainWindow() {
-    if (gMainWindow != nullptr)
-        SDL_ShowWindow(gMainWindow);
-}
-
 void shutdown(PageHost& page) {
     recordShellCall("SteamClient::shutdown");
     SteamClient::shutdown();
@@ -227,10 +222,8 @@ int runShell(const ShellOptions& options) {
     }
     page.attachView(appDelegate().view(), windowWidth, windowHeight);
     requestRedraw();
-    if (splashWindow() == nullptr) {
-        showMainWindow();
-        presentFrameNow();
-    }
+    if (splashWindow() == nullptr)
+        showMainWindowWithPicture();
     checkScreenResolution();
 
     recordShellCall("mainLoop");
@@ -239,7 +232,11 @@ int runShell(const ShellOptions& options) {
     while (gAppRunning && page.clientExists()) {
         runFrameTick();
         checkPageReady(page, pageStart);
-        if (gAppRunning)
+        // While the main window waits for the page's picture the loop
+        // looks again soon, whatever else is due.
+        if (showMainWindowIfPictured())
+            SDL_Delay(4);
+        else if (gAppRunning)
             waitForNextPass();
     }
     ServiceWorkers::setJobEndedHook({});

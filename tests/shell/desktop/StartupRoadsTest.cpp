@@ -11,6 +11,7 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/BrowserPageHost.h"
 #include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
@@ -514,6 +515,52 @@ TEST_F(StartupRoadsTest, TheMainWindowShowsWithItsFirstPicture) {
     EXPECT_GT(std::count_if(atOnce.begin(), atOnce.end(), [](uint8_t v) { return v > 24; }),
               std::ptrdiff_t(atOnce.size() / 4))
         << "not black";
+}
+
+// On the real menu page: from the pass the main window is first viewable
+// on the display, screenshots of it in quick succession are never all
+// black (the page's ready call comes before its first picture reaches the
+// texture; the window waits for that picture).
+TEST_F(StartupRoadsTest, OnTheRealPageTheMainWindowIsNeverSeenEmpty) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
+    installBridgeSeams();
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<size_t> litBytes; // per screenshot, bytes brighter than 24
+    size_t bytesPerShot = 0;
+    page.setWorkHandler([&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) {
+            quitApplication();
+            return;
+        }
+        if (gMainWindow == nullptr)
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        XWindowAttributes attributes{};
+        if (SDL_GetWindowWMInfo(gMainWindow, &info) != SDL_TRUE ||
+            XGetWindowAttributes(mX.get(), info.info.x11.window, &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+            return;
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(gMainWindow, &x, &y);
+        SDL_GetWindowSize(gMainWindow, &width, &height);
+        const std::vector<uint8_t> shot = screenPixels(x, y, width, height);
+        bytesPerShot = shot.size();
+        litBytes.push_back(size_t(std::count_if(shot.begin(), shot.end(),
+                                                [](uint8_t v) { return v > 24; })));
+        if (litBytes.size() == 1)
+            keepScreen("real-page-first-mapped.png");
+        if (litBytes.size() == 6)
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOn(page), 0);
+    unsetenv("TARNWICK_SERVER_URL");
+    ASSERT_EQ(litBytes.size(), 6u) << "the main window was not seen";
+    for (size_t i = 0; i < litBytes.size(); ++i)
+        EXPECT_GT(litBytes[i], bytesPerShot / 4) << "screenshot " << i << " is black";
 }
 
 // Minimised to the tray while logged in: the help balloon says what the
