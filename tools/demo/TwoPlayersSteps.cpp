@@ -897,7 +897,7 @@ void addDemoSeesResignationSteps(DemoScript& script, const std::shared_ptr<Road>
 }
 
 // Ann's side: once demo's line is in the tables, the game opened and
-// resigned from the board's settings.
+// resigned from the board's settings; her list has it finished at once.
 void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                         std::string Road::*gameId, const std::string& lines, int count,
                         const std::string& shot) {
@@ -908,6 +908,8 @@ void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
     addSettingsItemSteps(script, "Resign");
     script.add("her resignation in the server's tables",
                tableIs(road, seatStatus(road, gameId, "Ann"), "inactive|resigned"));
+    script.add("the resigned game under her Finished games",
+               pageIs(road->page, [road, gameId] { return inFinishedGames((*road).*gameId); }));
     script.add(shot, shotStep(road, shot));
 }
 
