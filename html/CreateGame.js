@@ -16,15 +16,21 @@ var kNoTeamEmblem = 'UI/Random-Emblem-hd.png';
 
 function createGameApp() { return (window.cef && window.cef.uiapp) ? window.cef.uiapp : null; }
 
+// The form as the program sends it back after a name it refused: the name
+// stays, selected, so that typing replaces it.
 function navigateToCreateGame() {
     navigateTo('CreateGame');
-    $('#CreateGameOpponentName').focus();
+    $('#CreateGameOpponentName').focus().select();
 }
 
 function navigateToGamesList() { navigateTo('GamesList'); }
 
-// The games list's create entry opens the form.
-function showCreateGame() { navigateToCreateGame(); }
+// The games list's create entry opens the form empty: nothing of the last
+// game's opponent is left in it.
+function showCreateGame() {
+    $('#CreateGameOpponentName').val('');
+    navigateToCreateGame();
+}
 
 // The team choice for a game against the player named in the form.
 function chooseTeamForNamedOpponent() {

@@ -131,9 +131,17 @@ function doLogout() {
   if (uiapp) uiapp.logoutButton('', '');
 }
 
+// Enter in either field of the login form logs in, as its button does.
+function loginOnEnter(event) {
+  if (event.key !== 'Enter' && event.which !== 13) return;
+  event.preventDefault();
+  doLogin();
+}
+
 // On load the page asks for the game data, tries the stored key, and lets
 // the splash go.
 $(function () {
+  $('#account, #password').on('keydown', loginOnEnter);
   var uiapp = app();
   if (!uiapp) return;
   uiapp.prepLaunch();

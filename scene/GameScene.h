@@ -42,6 +42,7 @@ class CCTouch;
 } // namespace cocos2d
 
 class Button;
+class ConfirmLayer;
 class Entity;
 class HealthBar;
 struct PlayerRecord;
@@ -365,6 +366,10 @@ private:
     // A question at z 10000 titled with the localised title; OK calls
     // callback on the scene.
     void ask(const char* title, const char* okSound, cocos2d::SEL_MenuHandler callback);
+    // Puts a question (created with new) on the board at z 10000: one at a
+    // time, so that it replaces any still there (a second Back from the
+    // games list asks about the game clicked last, never twice).
+    void putQuestion(ConfirmLayer* question);
     // A notice of the localised text at z 10000.
     void showNotice(const char* text);
 

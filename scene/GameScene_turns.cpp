@@ -24,6 +24,7 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <vector>
 
 using namespace cocos2d;
 
@@ -57,9 +58,20 @@ void GameScene::runJob(const char* text, int (GameScene::*worker)(),
 }
 
 void GameScene::ask(const char* title, const char* okSound, SEL_MenuHandler callback) {
-    addChild(
-        new ConfirmLayer(nullptr, callback, this, localizedCString(title), okSound, cCancelSound),
-        cModalZOrder);
+    putQuestion(
+        new ConfirmLayer(nullptr, callback, this, localizedCString(title), okSound, cCancelSound));
+}
+
+void GameScene::putQuestion(ConfirmLayer* question) {
+    std::vector<CCNode*> earlier;
+    if (getChildren() != nullptr)
+        for (CCNode* child : *getChildren())
+            if (dynamic_cast<ConfirmLayer*>(child) != nullptr)
+                earlier.push_back(child);
+    // A question answered right now stays alive until its answer returns.
+    for (CCNode* layer : earlier)
+        layer->removeFromParentAndCleanup(true);
+    addChild(question, cModalZOrder);
 }
 
 void GameScene::showNotice(const char* text) {
@@ -90,13 +102,11 @@ void GameScene::onSubmitButton() {
     // Two people at one screen have no one to taunt: their GO asks without
     // the taunt.
     if (isHotSeat())
-        addChild(new ConfirmLayer(warning, menu_selector(GameScene::onSubmitConfirmed), this,
-                                  localizedCString("Submit Turn"), cSubmitSound, cCancelSound),
-                 cModalZOrder);
+        putQuestion(new ConfirmLayer(warning, menu_selector(GameScene::onSubmitConfirmed), this,
+                                     localizedCString("Submit Turn"), cSubmitSound, cCancelSound));
     else
-        addChild(new SubmitConfirmLayer(warning, this, menu_selector(GameScene::onSubmitConfirmed),
-                                        localizedCString("Submit Turn")),
-                 cModalZOrder);
+        putQuestion(new SubmitConfirmLayer(warning, this, menu_selector(GameScene::onSubmitConfirmed),
+                                           localizedCString("Submit Turn")));
 }
 
 void GameScene::onSubmitConfirmed(CCObject* taunt) {

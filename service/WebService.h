@@ -285,10 +285,16 @@ public:
     GameRecord* findNthGameInState(int32_t n, LocalGameState state) override;
     // Game/getGameList: 0 a "Games" reply read, 1 "NotLoggedIn", 2 otherwise.
     // Posts "AsyncGamesListUpdated", or "AsyncGamesListUpdatedAndUnchanged"
-    // when the hash is the one sent, after releasing the lock.
+    // when the hash is the one sent, after releasing the lock. Refreshes run
+    // on the poll's worker and on the main thread (after a turn or a status
+    // change) at once: a reply to a request sent before the one whose reply
+    // was last read is older than the list and is dropped (2, nothing
+    // posted).
     int getGameList();
-    // getGameList's handling of the reply's root element (null: none).
-    int readGameList(const XmlNode* root);
+    // getGameList's handling of the reply's root element (null: none);
+    // ticket: the request's place in the order of list requests (0: read
+    // whatever came before).
+    int readGameList(const XmlNode* root, uint64_t ticket = 0);
     // The game on screen is now gameId: a protected record that a refresh
     // left out of the list is freed unless it is that game's.
     void gameOnScreenChanged(int64_t gameId);
@@ -388,6 +394,10 @@ public:
     std::atomic<int64_t> mProtectedGameId{0};
     // Guarded by gameDataMutex.
     std::string mGamesHash;
+    // The order of list requests, and the place of the one whose reply was
+    // last read (guarded by gameDataMutex).
+    std::atomic<uint64_t> mListTickets{0};
+    uint64_t mListTicketRead = 0;
     // A protected record that a refresh took out of the list and did not
     // list again: the game on screen may still use it. Freed when the game
     // on screen changes and at exit. Guarded by gameDataMutex.

@@ -124,15 +124,16 @@ int WebService::getGameList() {
         const GameLock lock(gameDataMutex());
         sentHash = mGamesHash;
     }
+    const uint64_t ticket = ++mListTickets;
     const RequestStamp stamp = this->stamp(Endpoint::GetGameList);
     ServerRequest request(stamp.mUrl);
     stamp.addSignedField(request, "gameshash", sentHash);
     const bool delivered = request();
     const ServiceReply reply(request, delivered);
-    return readGameList(reply.root());
+    return readGameList(reply.root(), ticket);
 }
 
-int WebService::readGameList(const XmlNode* root) {
+int WebService::readGameList(const XmlNode* root, uint64_t ticket) {
     if (root == nullptr)
         return cReplyOther;
     if (xmlNameEquals(root, "Error"))
@@ -147,6 +148,13 @@ int WebService::readGameList(const XmlNode* root) {
     std::string newHash;
     {
         const GameLock lock(gameDataMutex());
+        if (ticket != 0) {
+            // A poll sent before a refresh already read (a turn's, a status
+            // change's) would list the games as they were before it.
+            if (ticket < mListTicketRead)
+                return cReplyOther;
+            mListTicketRead = ticket;
+        }
         oldHash = mGamesHash;
         GameRecord* kept = protectedId != 0 ? findGame(protectedId) : nullptr;
         std::optional<std::vector<uint8_t>> keptState;

@@ -97,6 +97,13 @@ LocalGameState GameRecord::getLocalPlayerGameState(std::string_view nickname) co
     return isLocalPlayersTurn(nickname) ? cMyTurn : cOpponentsTurn;
 }
 
+bool GameRecord::resignationUnsettled() const {
+    const PlayerRecord* local = getLocalPlayer();
+    const PlayerRecord* opponent = getOpponent();
+    return local != nullptr && opponent != nullptr && local != opponent &&
+           opponent->mSubstatus == cSubstatusResigned && local->mStatus == cGameActive;
+}
+
 void GameRecord::copyFrom(const GameRecord* fresh) {
     if (fresh == nullptr)
         return;

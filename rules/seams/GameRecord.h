@@ -93,6 +93,10 @@ struct GameRecord {
     PlayerRecord* getOpponent() const;
     // The state of the player called nickname (ASCII case ignored) here.
     LocalGameState getLocalPlayerGameState(std::string_view nickname) const;
+    // The opponent resigned while the local player is still active: the
+    // local player's win is still to be settled with the service (the
+    // status follow-up does it).
+    bool resignationUnsettled() const;
 
     // Refreshes this kept record from a freshly read one: the players at the
     // positions both hold (the player objects stay), the chat lines, the

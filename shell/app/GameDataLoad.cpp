@@ -117,6 +117,8 @@ void prepLaunch() {
         gPageRefillDue = false;
         recordShellCall("prepLaunch:refill");
         fillLoginPage(GameScene::layoutMode());
+        // The game on the board keeps its place on the new page.
+        shellSeams().restoreShownGame();
         showErrorPopup(localizedString(gPageRefillText));
         return;
     }

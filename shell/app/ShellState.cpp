@@ -47,6 +47,7 @@ ShellSeams recordingSeams() {
         recordShellCall(newTurn ? "seam:setTrayIcon(true)" : "seam:setTrayIcon(false)");
     };
     seams.resetWaitingGamesCount = [] { recordShellCall("seam:resetWaitingGamesCount"); };
+    seams.restoreShownGame = [] { recordShellCall("seam:restoreShownGame"); };
     return seams;
 }
 

@@ -63,11 +63,6 @@ bool createMainWindow(int width, int height) {
     return true;
 }
 
-void showMainWindow() {
-    if (gMainWindow != nullptr)
-        SDL_ShowWindow(gMainWindow);
-}
-
 void shutdown(PageHost& page) {
     recordShellCall("SteamClient::shutdown");
     SteamClient::shutdown();
@@ -96,12 +91,17 @@ void waitForPageClient(PageHost& page) {
     }
 }
 
+uint32_t pageReadinessClock() {
+    return shellMilliseconds() - messageBoxMilliseconds();
+}
+
 void checkPageReady(const PageHost& page, uint32_t start) {
-    if (!page.awaitsReadiness())
+    // The pass that quits (after a fatal box, say) has nothing to wait for.
+    if (!gAppRunning || !page.awaitsReadiness())
         return;
     std::string reason = page.loadFailure();
     if (reason.empty()) {
-        if (gPageReady || uint32_t(shellMilliseconds() - start) <= cPageReadyMs)
+        if (gPageReady || uint32_t(pageReadinessClock() - start) <= cPageReadyMs)
             return;
         reason = "it did not say it had loaded within " + std::to_string(cPageReadyMs / 1000) +
                  " s";
@@ -206,7 +206,7 @@ int runShell(const ShellOptions& options) {
         shellSeams().showSplashScreen();
 
     recordShellCall("waitForPageClient");
-    const uint32_t pageStart = shellMilliseconds();
+    const uint32_t pageStart = pageReadinessClock();
     waitForPageClient(page);
 
     checkDesktopColorDepth();
@@ -222,10 +222,8 @@ int runShell(const ShellOptions& options) {
     }
     page.attachView(appDelegate().view(), windowWidth, windowHeight);
     requestRedraw();
-    if (splashWindow() == nullptr) {
-        showMainWindow();
-        presentFrameNow();
-    }
+    if (splashWindow() == nullptr)
+        showMainWindowWithPicture();
     checkScreenResolution();
 
     recordShellCall("mainLoop");
@@ -234,7 +232,11 @@ int runShell(const ShellOptions& options) {
     while (gAppRunning && page.clientExists()) {
         runFrameTick();
         checkPageReady(page, pageStart);
-        if (gAppRunning)
+        // While the main window waits for the page's picture the loop
+        // looks again soon, whatever else is due.
+        if (showMainWindowIfPictured())
+            SDL_Delay(4);
+        else if (gAppRunning)
             waitForNextPass();
     }
     ServiceWorkers::setJobEndedHook({});

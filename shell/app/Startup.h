@@ -33,10 +33,14 @@ void waitForPageClient(PageHost& page);
 // a page that has not said it loaded by then (its closeSplashScreen call)
 // never will. Far above the 2000 ms its client gets to exist.
 inline constexpr uint32_t cPageReadyMs = 60000;
+// The millisecond clock less the time message boxes were up (the page
+// could not say it was ready while one stood over the loop).
+uint32_t pageReadinessClock();
 // Fatal ("THE MENU PAGE DID NOT LOAD: " and what the page host knows of
 // the failure) as soon as the page host knows the page failed, or when the
-// page, saying nothing, is not ready cPageReadyMs after start on the
-// millisecond clock; nothing once it is ready and did not fail.
+// page, saying nothing, is not ready cPageReadyMs after start on
+// pageReadinessClock; nothing once it is ready and did not fail, and
+// nothing while the program quits (one fatal error, one box).
 void checkPageReady(const PageHost& page, uint32_t start);
 
 // The desktop checks of start-up: not 4 bytes per pixel is fatal

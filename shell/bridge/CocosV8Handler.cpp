@@ -9,6 +9,7 @@
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/desktop/Tray.h"
 #include "shell/games/GameCreation.h"
+#include "shell/games/GameOpening.h"
 #include "shell/games/Leaderboards.h"
 #include "shell/games/Matchmaking.h"
 #include "shell/page/ChatPage.h"
@@ -183,6 +184,10 @@ void installBridgeSeams() {
     // A logout leaves nothing told of the user's games for the next one.
     shellSeams().resetWaitingGamesCount = forgetToldTurns;
     shellSeams().setTrayIcon = setTrayIcon;
+    shellSeams().restoreShownGame = [] {
+        if (gHandler)
+            showShownGameOnPage(*gHandler);
+    };
 }
 
 void setPageFocusElement(const std::string& elementId) {

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #ifdef TARNWICK_HAS_APPINDICATOR
 #include <gtk/gtk.h>
@@ -49,6 +50,11 @@ GDBusConnection* sessionBus() {
 }
 
 #ifdef TARNWICK_HAS_APPINDICATOR
+
+// How long a balloon's caller waits for the notification daemon, and how
+// long its reply (the balloon's id, which its click names) is waited for.
+constexpr guint cBalloonWaitMs = 2000;
+constexpr int cBalloonReplyMs = 120000;
 
 // The icon and menu as an application indicator; balloons as desktop
 // notifications whose click opens the newest waiting game.
@@ -92,19 +98,25 @@ public:
         const char* actions[] = {"default", "Open", nullptr};
         // The desktop's answer comes through the main context later; the
         // frame goes on meanwhile.
+        // The caller hears within the wait; the balloon's id is kept whenever
+        // the daemon's reply comes, so that a click on a late balloon still
+        // opens the game.
+        auto* pending = new Pending{mLastBalloon, std::move(answer)};
+        pending->timer = g_timeout_add(cBalloonWaitMs, balloonLate, pending);
         g_dbus_connection_call(
             mBus, "org.freedesktop.Notifications", "/org/freedesktop/Notifications",
             "org.freedesktop.Notifications", "Notify",
             g_variant_new("(susss^asa{sv}i)", "Tarnwick", 0u, "", title.c_str(), text.c_str(),
                           actions, nullptr, -1),
-            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, 2000, nullptr, balloonAnswered,
-            new Pending{this, std::move(answer)});
+            G_VARIANT_TYPE("(u)"), G_DBUS_CALL_FLAGS_NONE, cBalloonReplyMs, nullptr, balloonAnswered,
+            pending);
     }
     void showMenu(const std::vector<TrayMenuItem>& items) override {
         if (items == mItems)
             return;
         mItems = items;
         GtkWidget* menu = gtk_menu_new();
+        GtkWidget* openEntry = nullptr;
         for (const TrayMenuItem& item : items) {
             GtkWidget* entry = item.id == cTrayDivider
                                    ? gtk_separator_menu_item_new()
@@ -113,11 +125,15 @@ public:
                 g_signal_connect(entry, "activate", G_CALLBACK(menuActivated),
                                  GINT_TO_POINTER(item.id));
             if (item.id == cTrayOpen)
-                app_indicator_set_secondary_activate_target(mIndicator, entry);
+                openEntry = entry;
             gtk_menu_shell_append(GTK_MENU_SHELL(menu), entry);
         }
         gtk_widget_show_all(menu);
+        // The click target is an item of the menu shown: let go of the old
+        // one before its menu goes, take the new one once its menu is set.
+        app_indicator_set_secondary_activate_target(mIndicator, nullptr);
         app_indicator_set_menu(mIndicator, GTK_MENU(menu));
+        app_indicator_set_secondary_activate_target(mIndicator, openEntry);
     }
     void remove() override {
         app_indicator_set_status(mIndicator, APP_INDICATOR_STATUS_PASSIVE);
@@ -148,27 +164,36 @@ private:
         return entry;
     }
     struct Pending {
-        AppIndicatorTrayBackend* backend;
-        BalloonAnswer answer;
+        std::shared_ptr<guint32> lastBalloon; // shared: the reply may outlive the back end
+        BalloonAnswer answer;                 // emptied once the caller heard
+        guint timer = 0;
     };
+    // The daemon has not answered within the wait: it may still show the
+    // balloon.
+    static gboolean balloonLate(gpointer data) {
+        auto* pending = static_cast<Pending*>(data);
+        pending->timer = 0;
+        if (BalloonAnswer answer = std::exchange(pending->answer, {}))
+            answer(BalloonOutcome::Late);
+        return G_SOURCE_REMOVE;
+    }
     static void balloonAnswered(GObject* bus, GAsyncResult* result, gpointer data) {
         const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+        if (pending->timer != 0)
+            g_source_remove(pending->timer);
         GError* error = nullptr;
         GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
         BalloonOutcome outcome = BalloonOutcome::Shown;
         if (reply != nullptr) {
-            g_variant_get(reply, "(u)", &pending->backend->mLastBalloon);
+            g_variant_get(reply, "(u)", pending->lastBalloon.get());
             g_variant_unref(reply);
         } else {
-            // A daemon slower than the wait may still show the balloon; a
-            // refusal (no daemon, an error reply) shows nothing.
-            outcome = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_TIMED_OUT)
-                          ? BalloonOutcome::Late
-                          : BalloonOutcome::Refused;
+            // A refusal (no daemon, an error reply) shows nothing.
+            outcome = BalloonOutcome::Refused;
             g_error_free(error);
         }
-        if (pending->answer)
-            pending->answer(outcome);
+        if (BalloonAnswer answer = std::exchange(pending->answer, {}))
+            answer(outcome);
     }
     static void menuActivated(GtkMenuItem*, gpointer id) { trayMenuCommand(GPOINTER_TO_INT(id)); }
     static void balloonAction(GDBusConnection*, const gchar*, const gchar*, const gchar*,
@@ -176,7 +201,7 @@ private:
         guint32 id = 0;
         const gchar* action = nullptr;
         g_variant_get(parameters, "(u&s)", &id, &action);
-        if (id == static_cast<AppIndicatorTrayBackend*>(self)->mLastBalloon)
+        if (id == *static_cast<AppIndicatorTrayBackend*>(self)->mLastBalloon)
             handleTrayEvent(TrayEvent::BalloonClicked);
     }
 
@@ -185,10 +210,12 @@ private:
     AppIndicator* mIndicator = nullptr;
     guint mActionSubscription = 0;
     guint mMenuTimer = 0;
-    guint32 mLastBalloon = 0;
+    std::shared_ptr<guint32> mLastBalloon = std::make_shared<guint32>(0);
     std::vector<TrayMenuItem> mItems;
     bool mShown = true;
 };
+
+std::unique_ptr<AppIndicatorTrayBackend> gDesktopTray;
 
 #endif
 
@@ -230,12 +257,22 @@ bool installDesktopTray([[maybe_unused]] const std::filesystem::path& iconFolder
     GDBusConnection* bus = sessionBus();
     if (bus == nullptr)
         return false;
-    static std::unique_ptr<AppIndicatorTrayBackend> backend;
-    backend = std::make_unique<AppIndicatorTrayBackend>(bus, iconFolder);
-    setTrayBackend(backend.get());
+    removeDesktopTray();
+    gDesktopTray = std::make_unique<AppIndicatorTrayBackend>(bus, iconFolder);
+    setTrayBackend(gDesktopTray.get());
     buildTrayMenu();
     return true;
 #else
     return false;
+#endif
+}
+
+void removeDesktopTray() {
+#ifdef TARNWICK_HAS_APPINDICATOR
+    if (gDesktopTray == nullptr)
+        return;
+    if (&trayBackend() == gDesktopTray.get())
+        setTrayBackend(nullptr);
+    gDesktopTray.reset();
 #endif
 }

@@ -22,6 +22,9 @@ bool trayHostPresent();
 // its icons from the folder (TrayIcon.png, TrayIcon_Waiting.png); false when
 // the logging back end stays.
 bool installDesktopTray(const std::filesystem::path& iconFolder);
+// Takes the indicator away (the logging back end comes back); a balloon's
+// reply still on its way is dropped when it comes.
+void removeDesktopTray();
 
 // A game item's picture in the indicator's menu, which shows one icon an
 // item: the local player's civ icon and, 4 pixels to its right, the

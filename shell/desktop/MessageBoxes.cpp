@@ -8,11 +8,60 @@
 #include <SDL.h>
 #include <gtk/gtk.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+
+#include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 namespace {
+
+std::atomic<uint32_t> gMessageBoxMs{0};
+
+// Adds the time from its making to its end to the boxes' time.
+class BoxTime {
+public:
+    BoxTime() : mShown(shellMilliseconds()) {}
+    ~BoxTime() { gMessageBoxMs += shellMilliseconds() - mShown; }
+    BoxTime(const BoxTime&) = delete;
+    BoxTime& operator=(const BoxTime&) = delete;
+
+private:
+    uint32_t mShown;
+};
+
+// SDL first asks a helper program (zenity) in a forked child for its box,
+// which would outlive a program ended (SIGTERM) while its box is up. A
+// child forked by this thread while it shows the box asks to end with its
+// parent: the forking thread, which waits for the box as long as the
+// program lives.
+thread_local bool tShowingSdlBox = false;
+pid_t gBoxParent = 0;
+
+void boxChildEndsWithItsProgram() {
+    if (!tShowingSdlBox)
+        return;
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    // The program may have ended before the request took.
+    if (getppid() != gBoxParent)
+        _exit(0);
+}
+
+int showSdlMessageBox(const std::string& caption, const std::string& text) {
+    static std::once_flag registered;
+    std::call_once(registered, [] { pthread_atfork(nullptr, nullptr, boxChildEndsWithItsProgram); });
+    gBoxParent = getpid();
+    tShowingSdlBox = true;
+    const int shown =
+        SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr);
+    tShowingSdlBox = false;
+    return shown;
+}
 
 // The toolkit's own modal box, kept above other windows; false when the
 // toolkit cannot start.
@@ -43,7 +92,12 @@ bool isHeadless() {
     return (x == nullptr || *x == '\0') && (wayland == nullptr || *wayland == '\0');
 }
 
+uint32_t messageBoxMilliseconds() {
+    return gMessageBoxMs.load();
+}
+
 void showMessageBox(const std::string& caption, const std::string& text) {
+    const BoxTime time;
     recordShellCall("messageBox:" + caption);
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
@@ -51,8 +105,7 @@ void showMessageBox(const std::string& caption, const std::string& text) {
         return;
     // SDL's box needs a helper program on some desktops and fails at once
     // without it: the page's toolkit, already in the process, shows it then.
-    if (SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_ERROR, caption.c_str(), text.c_str(), nullptr) ==
-        0)
+    if (showSdlMessageBox(caption, text) == 0)
         return;
     std::fprintf(stderr, "the message box: %s\n", SDL_GetError());
     if (!showToolkitMessageBox(caption, text))

@@ -4,6 +4,7 @@
 #include "shell/app/ShellState.h"
 #include "shell/desktop/ArtSize.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "platform/engine/CCFileUtils.h"
@@ -39,6 +40,9 @@ void showMainWindowNow() {
     if (gMainWindow != nullptr)
         SDL_ShowWindow(gMainWindow);
 }
+
+bool gMainWindowAsked = false;
+uint32_t gMainWindowAskedAt = 0;
 
 } // namespace
 
@@ -105,11 +109,35 @@ void destroySplashWindow() {
 }
 
 void closeSplashScreen() {
+    showMainWindowWithPicture();
+}
+
+void showMainWindowWithPicture() {
+    recordShellCall("showMainWindowWithPicture");
+    gMainWindowAsked = true;
+    gMainWindowAskedAt = shellMilliseconds();
+    if (PageHost* host = pageHost())
+        host->askForPicture();
+    showMainWindowIfPictured();
+}
+
+bool showMainWindowIfPictured() {
+    if (!gMainWindowAsked)
+        return false;
+    // The page's ready handler runs before a paint of what it laid out
+    // reaches the texture: mapped then, the window would show an empty
+    // frame.
+    const PageHost* host = pageHost();
+    if (host != nullptr && !host->hasPicture() &&
+        uint32_t(shellMilliseconds() - gMainWindowAskedAt) <= cMainWindowPictureWaitMs)
+        return true;
+    gMainWindowAsked = false;
     // The main window comes up with its first picture drawn, and the splash
     // goes only then: never a black window between the two.
     showMainWindowNow();
     presentFrameNow();
     destroySplashWindow();
+    return false;
 }
 
 SDL_Window* splashWindow() {

@@ -29,9 +29,19 @@ void setWindowIcon(SDL_Window* window);
 // the main window, kept on top unless "DevSplash"; none with
 // "noSplashScreen", when the main window shows at once.
 void showSplashScreen();
-// Shows the main window with its picture drawn at once, then destroys the
-// splash window (the page calls it once loaded).
+// Asks for the main window (the page calls it once loaded): it is mapped,
+// with a frame drawn at once, and the splash window destroyed, only once a
+// frame can hold the page's picture (showMainWindowIfPictured), so that the
+// window is never seen empty; a page that has painted nothing after
+// cMainWindowPictureWaitMs shows as it is.
 void closeSplashScreen();
+// The main window asked for, without a splash window in between (none was
+// made): mapped as closeSplashScreen maps it.
+void showMainWindowWithPicture();
+// Called each pass of the main loop: maps the main window asked for once
+// the page host has a picture. Whether one is still awaited.
+bool showMainWindowIfPictured();
+inline constexpr uint32_t cMainWindowPictureWaitMs = 3000;
 // Destroys the splash window only (fatalExit).
 void destroySplashWindow();
 // The splash window, or null.

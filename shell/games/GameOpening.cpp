@@ -193,13 +193,24 @@ void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId,
         node->onViewWillAppear(false);
         node->onViewDidAppear(false);
     }
+    cocos2d::CCScheduler::sharedScheduler()->setTimeScale(1.0f);
     if (handler != nullptr) {
-        gamesPageHooks().prepChat(*handler, gameId, false);
         handler->mCurrentGameID = gameId;
         handler->mShownStateVersion = record->mStateDataVersion;
-        handler->mForceChatRefresh = true;
+        showShownGameOnPage(*handler);
+    } else {
+        runInPage("showCurrentGameEntryByGameID('" + std::to_string(gameId) + "'); ");
     }
-    cocos2d::CCScheduler::sharedScheduler()->setTimeScale(1.0f);
+}
+
+void showShownGameOnPage(CocosV8Handler& handler) {
+    boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+    const int64_t gameId = handler.mCurrentGameID;
+    if (gameId == 0 || gameId != gOpenGameID || gGameScene == nullptr)
+        return;
+    gamesPageHooks().prepChat(handler, gameId, false);
+    // The next chat refresh fetches the lines even when none are new.
+    handler.mForceChatRefresh = true;
     runInPage("showCurrentGameEntryByGameID('" + std::to_string(gameId) + "'); ");
 }
 

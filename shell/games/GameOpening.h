@@ -30,6 +30,11 @@ void startNewGameFromRecord(WebService& service, CocosV8Handler* handler, int64_
 // Loads the listed game's stored state into a new current game and shows
 // it in a new scene; an unloadable state keeps the previous game.
 void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId, bool followedUp);
+// The game view's parts of the page for the game on the board (the board
+// frame with Back and Reload, the game's entry marked, its chat panel with
+// its lines fetched again): what opening it sends, sent again to a page
+// that was started anew. Nothing without a game on the board.
+void showShownGameOnPage(CocosV8Handler& handler);
 // Leaves the running scene; true.
 bool popGameScene();
 // The page's team selection for an invitation the local player has not

@@ -224,6 +224,16 @@ void BrowserPageHost::repaint() {
         mPage->requestSettledPaint();
 }
 
+void BrowserPageHost::askForPicture() {
+    mPictureAsked = settledPaintCount();
+    repaint();
+}
+
+bool BrowserPageHost::hasPicture() const {
+    // Paints before the page laid its content out are empty.
+    return mPaints > 0 && (mPictureAsked < 0 || settledPaintCount() > mPictureAsked);
+}
+
 int BrowserPageHost::settledPaintCount() const {
     return mPage != nullptr ? mPage->settledPaintCount() : 0;
 }

@@ -50,6 +50,8 @@ public:
     void drawPage() override;
     SDL_Rect newPictureArea() const override;
     void frameDue() override;
+    void askForPicture() override;
+    bool hasPicture() const override;
     bool gameViewShown() const override;
     void setGameViewShown(bool shown) override;
     void showLoadingScreen() override;
@@ -91,6 +93,8 @@ private:
     std::unique_ptr<OffscreenPage> mPage;
     std::function<void()> mWorkHandler;
     int mPaints = 0;
+    // The settled paint asked for by askForPicture (-1: none asked).
+    int mPictureAsked = -1;
     bool mPageClosed = false;
     std::string mFailure;
     bool mLoadSeen = false;

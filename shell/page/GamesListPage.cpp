@@ -15,6 +15,7 @@
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
 #include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
@@ -60,17 +61,36 @@ struct EntryTimes {
 
 EntryTimes entryTimes(const GameRecord& record) {
     EntryTimes times;
-    std::string date = formatDateByAge(record.mCreationTime);
+    // The record's times are the service's: their ages are taken on its
+    // clock (a game just created there is not yet in the future here).
+    const int64_t now = unixTimeNow() + gamesList().serverTimeOffset();
+    std::string date = formatDateByAge(record.mCreationTime, now);
     if (date.empty())
         date = "unknown";
     formatLocalized(times.created, "Created: %@", date);
     // A game nobody has moved in yet (new, matched, an invitation) has no
     // last-move time to show.
     if (record.mHasLastTurnTime)
-        formatLocalized(times.lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime));
+        formatLocalized(times.lastMove, "Last move: %@", formatTimeAgo(record.mLastTurnTime, now));
     else
         times.lastMove = localizedString("No move yet");
     return times;
+}
+
+// The listed games, other than the one on the board, whose opponent
+// resigned while the local player is still active in them.
+std::vector<int64_t> unsettledResignations(WebService& service, int64_t shown) {
+    const GameLock lock(gameDataMutex());
+    std::vector<int64_t> ids;
+    for (const LocalGameState state : {cMyTurn, cOpponentsTurn}) {
+        const int32_t count = service.countGamesInState(state);
+        for (int32_t n = 0; n < count; ++n) {
+            const GameRecord* record = service.findNthGameInState(n, state);
+            if (record != nullptr && record->mGameID != shown && record->resignationUnsettled())
+                ids.push_back(record->mGameID);
+        }
+    }
+    return ids;
 }
 
 } // namespace
@@ -85,6 +105,12 @@ void onGamesListNotification(CocosV8Handler& handler, const std::string& name) {
 
 void rebuildGamesList(CocosV8Handler& handler) {
     const GameLock lock(gameDataMutex());
+    // A resignation the list just brought is settled at once, as opening
+    // the game would settle it, so that the game is drawn finished; the one
+    // on the board opens again instead (noteShownGameMovedOn).
+    const int64_t shown = gGameScene != nullptr ? gOpenGameID : 0;
+    for (const int64_t gameId : unsettledResignations(handler.service(), shown))
+        handler.service().followUpGameStatus(gameId);
     runInPage("addCreateEntry();");
     for (const LocalGameState state : {cMyTurn, cOpponentsTurn, cNotActive, cNotInGame})
         addGamesListSection(handler, state);
@@ -102,11 +128,16 @@ void rebuildGamesList(CocosV8Handler& handler) {
 
 void noteShownGameMovedOn(CocosV8Handler& handler, int64_t gameId) {
     // Only a game on the board (not the team screen of an invitation).
-    if (gameId != gOpenGameID || gGameScene == nullptr || handler.mShownStateVersion <= 0)
+    if (gameId != gOpenGameID || gGameScene == nullptr)
         return;
     const GameLock lock(gameDataMutex());
     const GameRecord* record = handler.service().findGame(gameId);
-    if (record != nullptr && record->mStateVersion > handler.mShownStateVersion)
+    if (record == nullptr)
+        return;
+    // A resignation leaves the state as it was: the opening again settles
+    // the win and shows the end, whatever turn the board was building.
+    if ((handler.mShownStateVersion > 0 && record->mStateVersion > handler.mShownStateVersion) ||
+        record->resignationUnsettled())
         handler.mShownGameMovedOn = true;
 }
 

@@ -26,10 +26,14 @@ void onGamesListNotification(CocosV8Handler& handler, const std::string& name);
 // NotActive, NotInGame, the style call, the tray's new turns; then the
 // deferred game becomes the game to open, or else the current game's chat
 // panel is prepared again and, when its board shows an older state than
-// the service reports, it is marked to open again. Sets mGamesListBuilt.
+// the service reports or its opponent resigned, it is marked to open again.
+// Before drawing, a listed game off the board whose opponent resigned while
+// the local player is active is followed up (the win settled with the
+// service), so that it is drawn finished. Sets mGamesListBuilt.
 void rebuildGamesList(CocosV8Handler& handler);
 // Marks the handler's shown game as moved on when its board shows an older
-// state than the one the service now reports for it (the rebuild's check).
+// state than the one the service now reports for it, or its opponent
+// resigned while the local player is active (the rebuild's check).
 void noteShownGameMovedOn(CocosV8Handler& handler, int64_t gameId);
 // One section: the title text, then the section's games by ascending
 // last-turn time; in MyTurn the current game is selected before its entry.

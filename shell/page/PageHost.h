@@ -40,6 +40,11 @@ public:
     // the page's answer is let through once it waited too long.
     virtual void frameDue() {}
     // Whether the page shows the game view (the board ticks and takes input).
+    // Asks for a picture of the page as it stands now (after its ready
+    // handler, say), and whether it has come, for the frames to draw (a
+    // host without a browser has none to wait for).
+    virtual void askForPicture() {}
+    virtual bool hasPicture() const { return true; }
     virtual bool gameViewShown() const = 0;
     virtual void setGameViewShown(bool shown) = 0;
     // The game opening's loading screen: built and marked shown, drawn over

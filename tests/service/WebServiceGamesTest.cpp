@@ -12,6 +12,8 @@
 #include "content/LocalAvatar.h"
 #include "content/RegisteredOptions.h"
 
+#include <atomic>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -130,6 +132,31 @@ TEST_F(WebServiceGamesTest, TheHashDecidesTheNotificationAndAnEmptyReplyKeepsThe
         names.push_back(part.name);
     EXPECT_EQ(names, expected);
     EXPECT_EQ(*requests[1].field("gameshash"), "h1");
+}
+
+TEST_F(WebServiceGamesTest, APollAnsweredAfterANewerRefreshLeavesTheNewerList) {
+    // The poll's request goes first and its reply (the game still alice's
+    // to move) comes late; a refresh sent meanwhile, as after her turn,
+    // reads the newer list at once.
+    script(Endpoint::GetGameList,
+           {200, "<Games hash='old'>" + gameXml(1, true) + "</Games>", std::chrono::seconds(2)});
+    std::atomic<bool> pollDone{false};
+    std::thread poll([&] {
+        mClient.getGameList();
+        pollDone = true;
+    });
+    ASSERT_TRUE(mServer.waitForRequests(1, std::chrono::seconds(20)));
+    scriptGames("<Games hash='new'>" + gameXml(1, false) + "</Games>");
+    EXPECT_EQ(mClient.getGameList(), 0);
+    const bool refreshReadFirst = !pollDone;
+    poll.join();
+    // Either way the list is the newer one; read in that order, the late
+    // reply is dropped without a notification.
+    EXPECT_EQ(mClient.countGamesInState(cOpponentsTurn), 1);
+    EXPECT_EQ(mClient.countGamesInState(cMyTurn), 0);
+    EXPECT_EQ(mClient.mGamesHash, "new");
+    if (refreshReadFirst)
+        EXPECT_EQ(mPosted, std::vector<std::string>{"AsyncGamesListUpdated"});
 }
 
 TEST_F(WebServiceGamesTest, FailedRepliesChangeNothing) {

@@ -3,7 +3,10 @@
 # tarnwick-demo runs, demo's and Ann's, each on an X display and in a data
 # folder of its own (TwoPlayersSteps). Besides the game they start, the
 # server holds one of theirs that self-play brought a crystal attack from its
-# end (tarnwick-cli endgame), which they play to its end. Passes when both
+# end (tarnwick-cli endgame), which they play to its end, and the same
+# position seated the other way round; Ann resigns that one while demo
+# builds a turn in it, and before it the game they started while demo
+# watches it. Passes when both
 # sides did every step; their screenshots stay in WORK_DIR/shots/demo and
 # WORK_DIR/shots/ann.
 #   bash TwoPlayersCheck.sh DEMO SERVER CLI SOURCE_DIR WORK_DIR
@@ -12,7 +15,7 @@ demo=$1 server=$2 cli=$3 root=$4
 # Absolute: the program moves to the root, and takes only absolute XDG folders.
 work=$(realpath -m "$5")
 # The whole road's bound: each side waits on conditions, never on a clock.
-bound=${TWO_PLAYERS_SECONDS:-170}
+bound=${TWO_PLAYERS_SECONDS:-240}
 rm -rf "$work"
 mkdir -p "$work/demo" "$work/ann" "$work/shots"
 
@@ -37,6 +40,12 @@ fi
 sed '/<\/ServerSeed>/d' "$root/tests/shell/two-players-seed.xml" >"$work/seed.xml"
 # The element alone, without the content loaders' progress lines.
 sed -n '/^<Game /,/^<\/Game>/p' "$work/ending.xml" >>"$work/seed.xml"
+# The same position seated the other way round, under another id: Ann
+# first, demo to move (the game Ann resigns while demo builds a turn).
+sed -n '/^<Game /,/^<\/Game>/p' "$work/ending.xml" |
+  sed -e 's/^<Game id="\([0-9]*\)"/<Game id="9\1"/' -e 's/ creator="demo"/ creator="Ann"/' \
+      -e 's/ turnPlayer="Ann"/ turnPlayer="demo"/' -e 's/name="demo"/name="@"/' \
+      -e 's/name="Ann"/name="demo"/' -e 's/name="@"/name="Ann"/' >>"$work/seed.xml"
 echo "</ServerSeed>" >>"$work/seed.xml"
 
 "$server" --host 127.0.0.1 --port 0 --db "$work/server.sqlite3" \
@@ -80,7 +89,7 @@ sides=()
 echo "both sides ended after $(($(date +%s) - start)) s"
 for name in demo ann; do
   echo "== $name"
-  grep -E "^(invited|.* played turn|.*crystals destroyed|demo destroyed|.*'s road is done|tarnwick-demo|failed)" "$work/$name.log" || true
+  grep -E "^(invited|.* played turn|.*crystals destroyed|demo destroyed|demo saw|.*'s road is done|tarnwick-demo|failed)" "$work/$name.log" || true
 done
 if [ "$status" != 0 ]; then
   [ "$demo_code" != 0 ] && echo "demo's side failed"
@@ -93,7 +102,7 @@ if [ "$status" != 0 ]; then
   exit 1
 fi
 for line in "demo's road is done" "demo played turn 1" "demo played turn 3" \
-            "demo destroyed Ann's crystals"; do
+            "demo destroyed Ann's crystals" "demo saw both resignations"; do
   grep -qF "$line" "$work/demo.log" || { echo "missing in demo's log: $line"; exit 1; }
 done
 for line in "Ann's road is done" "Ann played turn 2" "Ann's crystals destroyed by demo"; do
@@ -102,6 +111,8 @@ done
 for shot in demo/invited.png demo/accepted.png demo/demo-turn-1.png demo/demo-turn-3-before.png \
             demo/chat.png demo/password.png demo/declined.png \
             demo/ending-before.png demo/victory.png demo/victory-list.png \
+            demo/resigned-watching.png demo/resigned-building.png \
+            ann/ann-resigned-watched.png ann/ann-resigned-building.png \
             ann/ending-before.png ann/ending-turn.png ann/defeat.png ann/defeat-list.png \
             ann/ann-invited.png ann/ann-accepted.png ann/ann-turn-2-before.png \
             ann/ann-turn-2.png ann/ann-chat.png ann/ann-declined.png ann/ann-deleted.png; do

@@ -131,6 +131,9 @@ struct Road {
     // had passed when the road began.
     std::string ending;
     int endingTurns = 0;
+    // The same position seated the other way round (Ann first, demo to
+    // move), which Ann resigns while demo builds a turn in it.
+    std::string building;
 };
 
 // Asks the tables (sql made anew each time) until accept takes the row.
@@ -252,6 +255,33 @@ DemoScript::Step clickStep(BrowserPageHost& page, const std::string& selector,
 DemoScript::Step pageIs(BrowserPageHost& page, std::function<std::string()> check) {
     return clickStep(
         page, [] { return std::string(); }, std::move(check));
+}
+
+// The page asked once: done (once painted) when the expression answers
+// "true", failed otherwise.
+DemoScript::Step pageHolds(BrowserPageHost& page, std::function<std::string()> check) {
+    struct Progress {
+        bool asked = false;
+        int answer = -1;
+        int paints = 0;
+    };
+    const auto progress = std::make_shared<Progress>();
+    return [&page, check, progress] {
+        if (!progress->asked) {
+            progress->asked = true;
+            page.evaluate("String(" + check() + ")", [&page, progress](const std::string& answer) {
+                progress->answer = answer == "true" ? 1 : 0;
+                progress->paints = page.settledPaintCount();
+                page.repaint();
+            });
+            return State::Waiting;
+        }
+        if (progress->answer < 0)
+            return State::Waiting;
+        if (progress->answer == 0)
+            return State::Failed;
+        return page.settledPaintCount() > progress->paints ? State::Done : State::Waiting;
+    };
 }
 
 // Reload under the board, clicked until the game opens again (a new game
@@ -433,8 +463,9 @@ DemoScript::Step dragStep(DropChoice choice = deployFirst) {
     };
 }
 
-// The settings button on the board, then its Delete, then the question's OK.
-void addDeleteSteps(DemoScript& script) {
+// The settings button on the board, then its item of that label (Delete,
+// Resign), then the question's OK.
+void addSettingsItemSteps(DemoScript& script, const std::string& label) {
     script.add("the board's settings button", [] {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         auto* scene = dynamic_cast<GameScene*>(gGameScene);
@@ -444,7 +475,7 @@ void addDeleteSteps(DemoScript& script) {
         clickNode(scene->mSettingsButton);
         return State::Done;
     });
-    script.add("the settings' Delete", [] {
+    script.add("the settings' " + label, [wanted = label] {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         SettingsLayer* layer = layerOnBoard<SettingsLayer>();
         if (layer == nullptr || layer->getMenu() == nullptr)
@@ -452,13 +483,13 @@ void addDeleteSteps(DemoScript& script) {
         for (CCNode* item : *layer->getMenu()->getChildren())
             for (CCNode* child : *item->getChildren())
                 if (auto* label = dynamic_cast<CCLabelTTF*>(child);
-                    label != nullptr && std::string(label->getString()) == "Delete") {
+                    label != nullptr && std::string(label->getString()) == wanted) {
                     clickNode(item);
                     return State::Done;
                 }
         return State::Failed;
     });
-    script.add("the delete question's OK", confirmStep());
+    script.add("the " + label + " question's OK", confirmStep());
 }
 
 // The games list's create entry, the opponent's name typed into the form,
@@ -553,24 +584,27 @@ std::function<std::string()> statusOf(const std::shared_ptr<Road>& road, const s
     };
 }
 
-std::function<std::string()> chatRows(const std::shared_ptr<Road>& road) {
-    return [road] {
+std::function<std::string()> chatRows(const std::shared_ptr<Road>& road,
+                                      std::string Road::*gameId = &Road::invitation) {
+    return [road, gameId] {
+        const std::string& id = (*road).*gameId;
         return "SELECT count(*), group_concat(sender || ': ' || text, '|') FROM (SELECT sender, "
                "text FROM game_chats WHERE game_id = " +
-               road->invitation + " ORDER BY id)";
+               (id.empty() ? std::string("0") : id) + " ORDER BY id)";
     };
 }
 
 // A line typed into the chat's input and sent with Enter; done once the
 // tables and the page hold the lines so far.
 void addChatLineSteps(DemoScript& script, const std::shared_ptr<Road>& road,
-                      const std::string& line, const std::string& lines, int count) {
+                      const std::string& line, const std::string& lines, int count,
+                      std::string Road::*gameId = &Road::invitation) {
     BrowserPageHost& page = road->page;
     script.add("the chat's input", clickStep(page, "#ChatInput",
                                              "document.activeElement.id === 'ChatInput'"));
     script.add("typing " + line, typeStep(line, true));
     script.add("the chat line in the server's tables",
-               tableIs(road, chatRows(road), std::to_string(count) + "|" + lines));
+               tableIs(road, chatRows(road, gameId), std::to_string(count) + "|" + lines));
     script.add("the chat line in the page", pageIs(page, [lines] {
                    return "$('#ChatText .ChatLine').map(function () { return $(this).text(); "
                           "}).get().join('|') === " +
@@ -618,6 +652,17 @@ void addFindEndingStep(DemoScript& script, const std::shared_ptr<Road>& road) {
                        road->endingTurns = std::stoi(row.substr(bar + 1));
                        return true;
                    }));
+    script.add("the game Ann seats first in the server's tables",
+               tableStep(
+                   road,
+                   [] {
+                       return std::string("SELECT id FROM games WHERE creation_method = "
+                                          "'MATCHMADE' AND creation_player = 'Ann' LIMIT 1");
+                   },
+                   [road](const std::string& row) {
+                       road->building = row;
+                       return !row.empty();
+                   }));
 }
 
 // The ending game's row: "turns passed|player to move|complete|demo's
@@ -629,6 +674,11 @@ std::function<std::string()> endingOf(const std::shared_ptr<Road>& road) {
                "a.seat = 0 JOIN game_players b ON b.game_id = g.id AND b.seat = 1 WHERE g.id = " +
                (road->ending.empty() ? std::string("0") : road->ending);
     };
+}
+
+// The game's entry stands under Finished games (a page expression).
+std::string inFinishedGames(const std::string& gameId) {
+    return "$(" + jsText(entryOf(gameId)) + ").closest('.GamesSection').attr('data-state') === '3'";
 }
 
 // The game on the board is over, won by the seat winner, and its end shows
@@ -684,16 +734,16 @@ void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
         return endShown(0) ? State::Done : State::Waiting;
     });
+    // The list moves the game as the board ends it, not at its next poll.
+    script.add("the finished game under Finished games beside the board",
+               pageIs(road->page, [road] { return inFinishedGames(road->ending); }));
     script.add("the board settled", boardSettled([road] { return road->ending; }));
     script.add("the destroyed crystal lies destroyed", destroyedCrystalsShown);
     script.add(shot, shotStep(road, shot));
     script.add("Back to the list",
                clickStep(road->page, "#GameBackButton", "$('#GamesListScreen').is(':visible')"));
-    script.add("the finished game under Finished games", pageIs(road->page, [road] {
-                   return "$(" + jsText(entryOf(road->ending)) +
-                          ").closest('.GamesSection').attr('data-state') === '3'";
-               }),
-               cOtherWaitMs);
+    script.add("the finished game still under Finished games",
+               pageHolds(road->page, [road] { return inFinishedGames(road->ending); }));
     script.add(listShot, shotStep(road, listShot));
     script.add("the ending's report", [line] {
         report(line);
@@ -781,6 +831,91 @@ void addAnnDefeatSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                      "Ann's crystals destroyed by demo");
 }
 
+// A player's status and substatus in the game.
+std::function<std::string()> seatStatus(const std::shared_ptr<Road>& road,
+                                        std::string Road::*gameId, const std::string& name) {
+    return [road, gameId, name] {
+        const std::string& id = (*road).*gameId;
+        return "SELECT status, substatus FROM game_players WHERE game_id = " +
+               (id.empty() ? std::string("0") : id) + " AND name = " + sqlText(name);
+    };
+}
+
+// The game opened from its entry, the board settled on it.
+void addOpenGameSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                      std::string Road::*gameId) {
+    script.add("the game's entry",
+               clickStep(
+                   road->page, [road, gameId] { return entryOf((*road).*gameId); },
+                   [] { return std::string(); },
+                   [road, gameId] { return shownGame() == (*road).*gameId; }),
+               cOtherWaitMs);
+    script.add("the game on the board", boardSettled([road, gameId] { return (*road).*gameId; }),
+               cOtherWaitMs);
+}
+
+// Demo's side of a resignation: with the game on the board (and a turn
+// built in it when building), a chat line tells Ann to go ahead; her
+// resignation then reaches him through the list's poll alone, no click:
+// the board shows his win (any built turn gone), the list has the game
+// under Finished games and the tables hold the win settled.
+void addDemoSeesResignationSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                                 std::string Road::*gameId, bool building,
+                                 const std::string& line, const std::string& lines, int count,
+                                 const std::string& shot) {
+    addOpenGameSteps(script, road, gameId);
+    if (building) {
+        script.add("a tile dragged", dragStep());
+        script.add("demo's turn being built", [] {
+            boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+            return gCurrentGame != nullptr && gCurrentGame->isLocalTurn() &&
+                           !gCurrentGame->mCommands.empty()
+                       ? State::Done
+                       : State::Failed;
+        });
+    }
+    addChatLineSteps(script, road, line, lines, count, gameId);
+    script.add("Ann's resignation in the server's tables",
+               tableIs(road, seatStatus(road, gameId, "Ann"), "inactive|resigned"), cOtherWaitMs);
+    script.add("the win shown on the board", [road, gameId] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        return shownGame() == (*road).*gameId && gCurrentGame->mCommands.empty() &&
+                       gCurrentGame->isCurrentPlayerWinner() && !gCurrentGame->isReplaying() &&
+                       scene->mEndEffectPuppet != nullptr &&
+                       shownOnScreen(scene->mEndEffectPuppet)
+                   ? State::Done
+                   : State::Waiting;
+    }, cOtherWaitMs);
+    script.add("the resigned game under Finished games",
+               pageIs(road->page, [road, gameId] { return inFinishedGames((*road).*gameId); }));
+    script.add("the win settled in the server's tables",
+               tableIs(road, seatStatus(road, gameId, "demo"), "inactive|won"));
+    script.add("the board settled on the win",
+               boardSettled([road, gameId] { return (*road).*gameId; }));
+    script.add(shot, shotStep(road, shot));
+}
+
+// Ann's side: once demo's line is in the tables, the game opened and
+// resigned from the board's settings; her list has it finished at once.
+void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                        std::string Road::*gameId, const std::string& lines, int count,
+                        const std::string& shot) {
+    script.add("demo's line in the server's tables",
+               tableIs(road, chatRows(road, gameId), std::to_string(count) + "|" + lines),
+               cOtherWaitMs);
+    addOpenGameSteps(script, road, gameId);
+    addSettingsItemSteps(script, "Resign");
+    script.add("her resignation in the server's tables",
+               tableIs(road, seatStatus(road, gameId, "Ann"), "inactive|resigned"));
+    script.add("the resigned game under her Finished games",
+               pageIs(road->page, [road, gameId] { return inFinishedGames((*road).*gameId); }));
+    script.add(shot, shotStep(road, shot));
+}
+
+const char* const cWatchingLine = "Your move, Ann.";
+const char* const cBuildingLine = "Thinking...";
+
 void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     BrowserPageHost& page = road->page;
     addInviteSteps(script, road, "demo", "Ann", &Road::invitation, "invited.png");
@@ -856,6 +991,20 @@ void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     script.add("declined.png", shotStep(road, "declined.png"));
     addDemoEndingSteps(script, road);
 
+    // Ann resigns the game they played while demo watches it, then the
+    // other seeded game while demo builds a turn in it.
+    addDemoSeesResignationSteps(script, road, &Road::invitation, false, cWatchingLine,
+                                std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine +
+                                    "|demo: " + cWatchingLine,
+                                3, "resigned-watching.png");
+    addDemoSeesResignationSteps(script, road, &Road::building, true, cBuildingLine,
+                                std::string("demo: ") + cBuildingLine, 1,
+                                "resigned-building.png");
+    script.add("the resignations' report", [] {
+        report("demo saw both resignations");
+        return State::Done;
+    });
+
     script.add("demo's report", [] {
         report("demo's road is done");
         return State::Done;
@@ -918,7 +1067,7 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                cOtherWaitMs);
     script.add("the declined game on the board", boardSettled([road] { return road->declined; }));
     script.add("ann-declined.png", shotStep(road, "ann-declined.png"));
-    addDeleteSteps(script);
+    addSettingsItemSteps(script, "Delete");
     script.add("the board closed, the list without the game", pageIs(page, [road] {
                    return "$('#GamesListScreen').is(':visible') && "
                           "!$('#GameBackButton').is(':visible') && $(" +
@@ -933,6 +1082,12 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                }));
     script.add("ann-deleted.png", shotStep(road, "ann-deleted.png"));
     addAnnDefeatSteps(script, road);
+    addAnnResignsSteps(script, road, &Road::invitation,
+                       std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine + "|demo: " +
+                           cWatchingLine,
+                       3, "ann-resigned-watched.png");
+    addAnnResignsSteps(script, road, &Road::building, std::string("demo: ") + cBuildingLine, 1,
+                       "ann-resigned-building.png");
     script.add("Ann's report", [] {
         report("Ann's road is done");
         return State::Done;

@@ -4,6 +4,7 @@
 #include "shell/app/Startup.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
+#include "shell/desktop/MessageBoxes.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
 #include "shell/page/GamesPageHooks.h"
@@ -184,6 +185,65 @@ TEST_F(StartupTest, APageThatNeverLoadsEndsWithAFatalMessage) {
     EXPECT_EQ(runShell(options), 0);
     EXPECT_GT(now, 3 * cPageReadyMs);
     setShellMillisecondClock({});
+    setBridgeDispatcher({});
+    resetShellSeams();
+}
+
+// A page that has not said it loaded yet is not declared lost by the pass
+// that quits after a long stall (a fatal box, say, then the quit), nor for
+// the time a message box stood over the loop.
+TEST_F(StartupTest, TheReadinessBoundSkipsTheQuittingPassAndTheTimeABoxWasUp) {
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    installBridgeSeams();
+    ShellOptions options;
+    options.root = TARNWICK_SOURCE_DIR;
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        const char* what;
+        bool boxUp; // the 70 s pass inside a message box, else a stall
+        bool quit;  // the program quits at the end of that pass
+    };
+    for (const Case c : {Case{"a stall, then the quit", false, true},
+                         Case{"a box up, the page ready after it", true, false}}) {
+        EXPECT_EXIT(
+            {
+                // The clock stands still but for the long pass's 70 s.
+                uint32_t now = 0;
+                setShellMillisecondClock([&] { return now; });
+                RecordingPageHost page;
+                page.setAwaitsReadiness("");
+                int passes = 0;
+                page.setWorkHandler([&] {
+                    const std::vector<std::string>& calls = shellCalls();
+                    if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+                        return;
+                    ++passes;
+                    if (passes == 1) {
+                        if (c.boxUp) {
+                            // Read at the box's start, then at its end.
+                            setShellMillisecondClock([&, reads = 0]() mutable {
+                                return now + (++reads > 1 ? 70000u : 0u);
+                            });
+                            showMessageBox("Notice", "a long read");
+                            now += 70000;
+                            setShellMillisecondClock([&] { return now; });
+                        } else {
+                            now += 70000;
+                        }
+                        if (c.quit)
+                            quitApplication();
+                    } else if (passes == 2) {
+                        answerBridgeCall("closeSplashScreen", "[]");
+                    } else if (passes == 3) {
+                        quitApplication();
+                    }
+                });
+                options.page = &page;
+                std::_Exit(runShell(options) == 0 ? 7 : 8);
+            },
+            ::testing::ExitedWithCode(7), "")
+            << c.what;
+    }
     setBridgeDispatcher({});
     resetShellSeams();
 }

@@ -11,6 +11,7 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
+#include "shell/page/BrowserPageHost.h"
 #include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
@@ -215,7 +216,8 @@ public:
             return false;
         int status = 0;
         if (waitpid(mPid, &status, WNOHANG) == mPid) {
-            mStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+            mStatus = WIFEXITED(status) ? WEXITSTATUS(status)
+                                        : 128 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
             return false;
         }
         return true;
@@ -226,6 +228,14 @@ public:
         return mStatus;
     }
     std::string output() const { return readWhole(mOutput); }
+    // SIGTERM to the program alone (not to its group), as a desktop's
+    // session or a person's kill ends it; waits for its end.
+    void terminate() {
+        if (!running())
+            return;
+        kill(mPid, SIGTERM);
+        waitFor([] { return false; }, std::chrono::seconds(20));
+    }
     void stop() {
         if (running()) {
             kill(-mPid, SIGKILL);
@@ -315,7 +325,7 @@ protected:
 
 // One start with a runtime folder and one without, over the same user's
 // files: whichever comes second ends in the "already running" box, and
-// shows no window of its own.
+// shows no window of its own; ended by SIGTERM, it takes its box along.
 TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
     struct Case {
         const char* name;
@@ -348,11 +358,56 @@ TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
             << second->output();
         EXPECT_TRUE(mX.viewable("ERROR") || second->exitCode() == 1) << "a box, or the end";
         EXPECT_FALSE(mX.viewable("Tarnwick")) << "neither a splash nor a main window";
+        // Ended while its box is up, the program takes the box along.
+        second->terminate();
+        EXPECT_EQ(second->exitCode(), 128 + SIGTERM);
+        waitForNoBox();
+        EXPECT_FALSE(mX.viewable("ERROR")) << "the box outlived its program";
         second->stop();
         EXPECT_TRUE(first->running()) << "the first runs on";
         first->stop();
         waitForNoBox();
     }
+}
+
+// Where SDL asks its helper program (zenity, here a stand-in that only
+// waits, as a box waits for its OK) for the "already running" box, the
+// helper ends with the program when SIGTERM ends it, never left behind.
+TEST_F(StartupRoadsTest, TheAlreadyRunningBoxsHelperEndsWithItsProgram) {
+    const std::filesystem::path helpers = mFolder / "helpers";
+    std::filesystem::create_directories(helpers);
+    const std::filesystem::path helperPid = mFolder / "helper.pid";
+    {
+        std::ofstream zenity(helpers / "zenity");
+        zenity << "#!/bin/sh\necho $$ > '" << helperPid.string() << "'\nexec sleep 300\n";
+    }
+    std::filesystem::permissions(helpers / "zenity", std::filesystem::perms::owner_all);
+    auto first = start("helper-first", {{"DISPLAY", ""}});
+    first->waitFor([&] { return first->output().find("CONFIGURATION_Final") != std::string::npos; },
+                   std::chrono::seconds(60));
+    ASSERT_TRUE(first->running()) << first->output();
+
+    const std::string path = helpers.string() + ":" + std::getenv("PATH");
+    auto second = start("helper-second", {{"PATH", path}});
+    second->waitFor([&] { return std::filesystem::exists(helperPid) &&
+                                 std::filesystem::file_size(helperPid) > 0; },
+                    std::chrono::seconds(60));
+    ASSERT_TRUE(second->running()) << second->output();
+    const pid_t helper = std::stoi(readWhole(helperPid));
+    // A process that ended and waits to be reaped counts as gone.
+    const auto alive = [helper] {
+        const std::string stat = readWhole("/proc/" + std::to_string(helper) + "/stat");
+        const size_t close = stat.rfind(')');
+        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    };
+    ASSERT_TRUE(alive());
+    second->terminate();
+    EXPECT_EQ(second->exitCode(), 128 + SIGTERM);
+    for (int i = 0; i < 100 && alive(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(alive()) << "the box's helper outlived its program";
+    second->stop();
+    first->stop();
 }
 
 // A display that SDL opens but the page's toolkit does not: the run ends in
@@ -460,6 +515,52 @@ TEST_F(StartupRoadsTest, TheMainWindowShowsWithItsFirstPicture) {
     EXPECT_GT(std::count_if(atOnce.begin(), atOnce.end(), [](uint8_t v) { return v > 24; }),
               std::ptrdiff_t(atOnce.size() / 4))
         << "not black";
+}
+
+// On the real menu page: from the pass the main window is first viewable
+// on the display, screenshots of it in quick succession are never all
+// black (the page's ready call comes before its first picture reaches the
+// texture; the window waits for that picture).
+TEST_F(StartupRoadsTest, OnTheRealPageTheMainWindowIsNeverSeenEmpty) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
+    installBridgeSeams();
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<size_t> litBytes; // per screenshot, bytes brighter than 24
+    size_t bytesPerShot = 0;
+    page.setWorkHandler([&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(90)) {
+            quitApplication();
+            return;
+        }
+        if (gMainWindow == nullptr)
+            return;
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        XWindowAttributes attributes{};
+        if (SDL_GetWindowWMInfo(gMainWindow, &info) != SDL_TRUE ||
+            XGetWindowAttributes(mX.get(), info.info.x11.window, &attributes) == 0 ||
+            attributes.map_state != IsViewable)
+            return;
+        int x = 0, y = 0, width = 0, height = 0;
+        SDL_GetWindowPosition(gMainWindow, &x, &y);
+        SDL_GetWindowSize(gMainWindow, &width, &height);
+        const std::vector<uint8_t> shot = screenPixels(x, y, width, height);
+        bytesPerShot = shot.size();
+        litBytes.push_back(size_t(std::count_if(shot.begin(), shot.end(),
+                                                [](uint8_t v) { return v > 24; })));
+        if (litBytes.size() == 1)
+            keepScreen("real-page-first-mapped.png");
+        if (litBytes.size() == 6)
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOn(page), 0);
+    unsetenv("TARNWICK_SERVER_URL");
+    ASSERT_EQ(litBytes.size(), 6u) << "the main window was not seen";
+    for (size_t i = 0; i < litBytes.size(); ++i)
+        EXPECT_GT(litBytes[i], bytesPerShot / 4) << "screenshot " << i << " is black";
 }
 
 // Minimised to the tray while logged in: the help balloon says what the

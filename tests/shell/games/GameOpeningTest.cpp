@@ -24,7 +24,12 @@
 #include "platform/engine/CCScheduler.h"
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
+#include "rules/core/EntityState.h"
+#include "rules/entity/Entity.h"
+#include "rules/game/SelfPlay.h"
+#include "rules/grid/GameBoard.h"
 #include "scene/GameScene.h"
+#include "scene/widgets/ConfirmLayer.h"
 #include "scene/sound/SoundPlayback.h"
 #include "service/ServiceWorkers.h"
 
@@ -121,6 +126,91 @@ TEST_F(GameOpeningTest, AListedGameOpensInANewSceneAsTheCurrentGame) {
     EXPECT_EQ(gCurrentGame->mCurrentPlayer, 1);
     EXPECT_NE(gGameScene, first);
     EXPECT_EQ(mHandler->mCurrentGameID, 6);
+}
+
+// The questions on the shown board.
+std::vector<ConfirmLayer*> questionsOnBoard() {
+    std::vector<ConfirmLayer*> questions;
+    auto* scene = dynamic_cast<GameScene*>(gGameScene);
+    if (scene != nullptr && scene->getChildren() != nullptr)
+        for (cocos2d::CCNode* child : *scene->getChildren())
+            if (auto* question = dynamic_cast<ConfirmLayer*>(child))
+                questions.push_back(question);
+    return questions;
+}
+
+TEST_F(GameOpeningTest, GamesClickedWhileATurnIsBuiltAskOneQuestionForTheLastOne) {
+    listGame(5, firstState(3));
+    open(5);
+    cocos2d::CCDirector::sharedDirector()->tick(0);
+    ASSERT_NE(gCurrentGame, nullptr);
+    // A unit of the rack deployed, as the frame's touch handling does it
+    // (under the game lock): a turn with an action to reset.
+    bool dropped = false;
+    const std::unique_lock<boost::recursive_mutex> frame(gameDataMutex());
+    for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*gCurrentGame))
+        if (drop.mGridType == cGridGameBoard &&
+            gCurrentGame->getEntity(drop.mEntityId)->mState == cStateOnTileRack) {
+            dropped = gCurrentGame->dropEntity(drop.mEntityId, drop.mGridType,
+                                               GridSlot(drop.mX, drop.mY));
+            break;
+        }
+    ASSERT_TRUE(dropped);
+
+    // Three games clicked in the list: one question, replaced each time.
+    for (const char* game : {"6", "7", "8"}) {
+        call("selectGame", {game, true});
+        EXPECT_EQ(questionsOnBoard().size(), 1u) << game;
+    }
+    EXPECT_EQ(mHandler->mGameToOpen, 0);
+    // Its OK opens the game clicked last.
+    questionsOnBoard().front()->onOk();
+    EXPECT_EQ(mHandler->mGameToOpen, 8);
+
+    // Asked again: Cancel leaves the turn and opens nothing; a later click
+    // asks anew.
+    mHandler->mGameToOpen = 0;
+    call("selectGame", {"6", true});
+    call("reloadGame", {"5"});
+    ASSERT_EQ(questionsOnBoard().size(), 1u);
+    questionsOnBoard().front()->onCancel();
+    cocos2d::CCDirector::sharedDirector()->tick(0.5f);
+    EXPECT_TRUE(questionsOnBoard().empty());
+    EXPECT_EQ(mHandler->mGameToOpen, 0);
+    EXPECT_FALSE(gCurrentGame->mCommands.empty());
+}
+
+// The menu page started anew (its process ended) while a game shows: its
+// refill gives the new page the game view of that game, chat and entry,
+// and the chat's lines are fetched again; without a game, the login page
+// alone.
+TEST_F(GameOpeningTest, APageStartedAgainGetsTheGameOnTheBoardBack) {
+    listGame(5, firstState(3));
+    open(5);
+    mHandler->mForceChatRefresh = false;
+    // As the program installs it, for the test's handler.
+    shellSeams().restoreShownGame = [this] { showShownGameOnPage(*mHandler); };
+    newStatements();
+    clearShellCalls();
+    pageRestarted();
+    prepLaunch();
+    const std::vector<std::string> sent = newStatements();
+    EXPECT_NE(std::find(sent.begin(), sent.end(), "showCurrentGameEntryByGameID('5'); "), sent.end());
+    std::vector<std::string> calls = shellCalls();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "prepLaunch:refill"), calls.end());
+    EXPECT_TRUE(mHandler->mForceChatRefresh);
+
+    closeShownGame(mClient);
+    mHandler->mCurrentGameID = 0;
+    clearShellCalls();
+    pageRestarted();
+    prepLaunch();
+    for (const std::string& statement : newStatements())
+        EXPECT_EQ(statement.find("showCurrentGameEntryByGameID"), std::string::npos) << statement;
+    calls = shellCalls();
+    EXPECT_EQ(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
+    resetShellSeams();
 }
 
 TEST_F(GameOpeningTest, TwoOpeningsBeforeTheDirectorsTickShowTheSecondGame) {

@@ -30,6 +30,16 @@ std::vector<std::string> entryOrder(const std::vector<std::string>& statements) 
     return out;
 }
 
+// Ada, the local player, against Bo.
+void seatAdaAndBo(GameRecord& game) {
+    for (const char* name : {"Ada", "Bo"}) {
+        auto player = std::make_unique<PlayerRecord>();
+        player->mName = name;
+        player->mIsLocal = std::string(name) == "Ada";
+        game.mPlayers.push_back(std::move(player));
+    }
+}
+
 } // namespace
 
 TEST_F(GamesListTest, AnEmptyListSendsTheCreateEntryFourTitlesAndTheStyleCall) {
@@ -114,17 +124,33 @@ TEST_F(GamesListTest, AGameNobodyMovedInYetSaysSoInPlaceOfALastMoveTime) {
     // (their time reads 0).
     GameRecord game;
     game.mGameID = 78;
-    for (const char* name : {"Ada", "Bo"}) {
-        auto player = std::make_unique<PlayerRecord>();
-        player->mName = name;
-        player->mIsLocal = std::string(name) == "Ada";
-        game.mPlayers.push_back(std::move(player));
-    }
+    seatAdaAndBo(game);
     mark();
     addGameEntry(game, cMyTurn);
     ASSERT_TRUE(runStatements());
     EXPECT_NE(pageCalls().find(R"(1,"No move yet","Created: )"), std::string::npos) << pageCalls();
     EXPECT_EQ(pageCalls().find("Last move"), std::string::npos) << pageCalls();
+}
+
+// The service's clock runs ahead of this one: a game it created five
+// minutes ago (by its clock) reads as created at a time of today, not as a
+// date in the future, and its last move as minutes ago.
+TEST_F(GamesListTest, AgesAreTakenOnTheServicesClock) {
+    mClient.setServerTimeOffset(600);
+    GameRecord game;
+    game.mGameID = 79;
+    game.mCreationTime = unixTimeNow() + 600 - 300;
+    game.mLastTurnTime = game.mCreationTime;
+    game.mHasLastTurnTime = true;
+    seatAdaAndBo(game);
+    mark();
+    addGameEntry(game, cMyTurn);
+    ASSERT_TRUE(runStatements());
+    EXPECT_NE(pageCalls().find("\"Last move: 5 minutes ago\",\"Created: " +
+                               formatLocalTime(game.mCreationTime) + "\""),
+              std::string::npos)
+        << pageCalls();
+    mClient.setServerTimeOffset(0);
 }
 
 TEST_F(GamesListTest, AGameWithoutALocalPlayerAndAnOpponentGetsNoEntry) {

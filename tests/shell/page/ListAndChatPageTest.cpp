@@ -819,6 +819,48 @@ TEST_F(SessionPageTest, WhatIsTypedWhileAGameShowsStaysInTheFieldItWasTypedInto)
 // test's view is shorter than the large layout, so the chat's input lies
 // below its edge, where a focus would scroll a document that could scroll
 // and move every panel away from the board and the clicks.
+// Enter in the password field logs in; the games list's create entry
+// opens its form empty after a game against someone else, and the form
+// sent back after a refused name holds that name selected.
+TEST_F(SessionPageTest, EnterLogsInAndTheCreateFormStartsEmpty) {
+    HandledPage page(recordCall);
+    const std::string base = sServer->baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    runInPage("navigateTo('Home'); $('#account').val('demo'); $('#password').val('');");
+    focusWindow();
+    const auto typeInto = [](const std::string& id, const char* text, bool enter) {
+        clickElement(id);
+        SDL_Event event{};
+        event.type = SDL_TEXTINPUT;
+        std::snprintf(event.text.text, sizeof event.text.text, "%s", text);
+        sHost->handleEvent(event);
+        if (enter)
+            for (const uint32_t kind : {SDL_KEYDOWN, SDL_KEYUP}) {
+                SDL_Event key{};
+                key.type = kind;
+                key.key.keysym.sym = SDLK_RETURN;
+                sHost->handleEvent(key);
+            }
+        settle();
+    };
+    typeInto("password", "demo", true);
+    EXPECT_TRUE(pumpUntil([] { return read("$('#LoggedInName').text()") == "demo"; }))
+        << read("$('#LoginMessage').text()");
+
+    runInPage("showCreateGame();");
+    typeInto("CreateGameOpponentName", "Ann", false);
+    ASSERT_EQ(read("$('#CreateGameOpponentName').val()"), "Ann");
+    runInPage("navigateTo('GamesList'); showCreateGame();");
+    EXPECT_EQ(read("$('#CreateGameOpponentName').val()"), "");
+    typeInto("CreateGameOpponentName", "Anne", false);
+    runInPage("navigateToCreateGame();");
+    EXPECT_EQ(read("(function (f) { return f.value + ' ' + f.selectionStart + ' ' + "
+                   "f.selectionEnd; })($('#CreateGameOpponentName')[0])"),
+              "Anne 0 4");
+    runInPage("navigateTo('GamesList'); $('#LogoutButton').click();");
+    settle();
+}
+
 TEST_F(SessionPageTest, NoFocusScrollsThePage) {
     HandledPage page(recordCall);
     ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
@@ -1052,7 +1094,16 @@ TEST_F(SessionPageTest, TheListsTimeTextsAreWrittenAgainInPlace) {
                    "(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || "
                    "b.bottom <= a.top); })()"),
               "true");
-    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); $('#LogoutButton').click();");
+    // In the large layout's panel an invitation's time texts stay whole
+    // beside its buttons.
+    runInPage("positionElement('navmenu-outer', 14, 54, 370, 922); "
+              "addGameEntry('10', 'Ann', 'a.png', '', 2, 'Last move: Moments ago', "
+              "'Created: 06:59', 'UI/Random-Emblem-hd.png', 'UI/Random-Emblem-hd.png', false, 1, "
+              "0, 0 );");
+    EXPECT_EQ(read("$('.GameEntry[data-game=10]').find('.EntryLastMove, .EntryCreated')"
+                   ".filter(function () { return this.scrollWidth > this.clientWidth; }).length"),
+              "0");
+    runInPage("$('#LogoutButton').click();");
     settle();
 }
 
