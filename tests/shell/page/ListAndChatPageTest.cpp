@@ -482,6 +482,19 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     runInPage("$('#ChallengesNav').click();");
     EXPECT_EQ(read("$('#ChallengesScreen').is(':visible')"), "true");
     EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').length > 0"), "true");
+    // A civ's tutorial won from its own category's list, whose Continue
+    // leads to the challenges: their list is filled as it shows, though
+    // the page never opened it before.
+    runInPage("$('#ChallengesScreen .PuzzleEntries').empty(); $('#TutorialsNav').click();");
+    EXPECT_TRUE(pumpUntil(
+        [] { return read("$('#TutorialsScreen .PuzzleEntry').length") == "6"; }));
+    DesktopPuzzleMenus().navigateToChallenges();
+    EXPECT_TRUE(pumpUntil([] {
+        return read("$('#ChallengesScreen').is(':visible') + ' ' + "
+                    "$('#ChallengesScreen .PuzzleEntry').length") == "true 1";
+    }));
+    EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').text()"),
+              puzzleMenuTitle(*settings.getPuzzle(settings.mChallengesCategoryIndex, 0)));
 
     director->end();
     director->tick(0);
