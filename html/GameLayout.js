@@ -21,7 +21,7 @@ function pageLoggedIn() { return $('body').hasClass('LoggedIn'); }
 // screen without its "Screen" ending ('GamesList'); both forms are taken,
 // and naming a part of a screen shows the screen that holds it. "Home" is
 // the games list once logged in, else the login form. The program keeps the
-// games list fresh while it shows.
+// games list fresh while it shows; a puzzle menu fills its list as it shows.
 function navigateTo(screen) {
   if (screen === 'Home') screen = pageLoggedIn() ? 'GamesListScreen' : 'LoginScreen';
   var target = $('#' + screen + 'Screen');
@@ -29,6 +29,10 @@ function navigateTo(screen) {
   if (!target.length) target = $(pageLoggedIn() ? '#GamesListScreen' : '#LoginScreen');
   $('.Screen').hide();
   target.show().closest('.Screen').show();
+  var shown = target.closest('.Screen').attr('id');
+  if ((shown === 'TutorialsScreen' || shown === 'ChallengesScreen') &&
+      typeof puzzleScreenShown === 'function')
+    puzzleScreenShown(shown.replace(/Screen$/, ''));
   var uiapp = layoutApp();
   if (uiapp && pageLoggedIn()) uiapp.enableGamesList($('#GamesListScreen').is(':visible'));
 }

@@ -12,9 +12,15 @@ var puzzleMenuScreen = 'Tutorials';
 // Shows the tutorials' or the challenges' menu with the top category's
 // entries.
 function showPuzzleMenu(screen) {
+  navigateTo(screen);
+}
+
+// Whenever a puzzle menu's screen is shown, by the page or by the program
+// (a completion layer's way to the challenges), it lists the top category
+// afresh.
+function puzzleScreenShown(screen) {
   var uiapp = puzzlesApp();
   puzzleMenuScreen = screen;
-  navigateTo(screen);
   if (!uiapp) return;
   if (!puzzleCatalogueLoaded) {
     uiapp.initPuzzles();

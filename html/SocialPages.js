@@ -93,9 +93,16 @@ function drawLeaderboardTabs() {
                 function() { showLeaderboardTab(leaderboardTeam, !leaderboardFriendsOnly); }));
 }
 
+// A board on which nobody has won yet (the program uploads a player's 0
+// wins, so the player's own row may stand there with 0) says that it is
+// empty rather than ranking a 0.
 function drawLeaderboard() {
     var list = $('#LeaderboardSlots');
     list.empty();
+    var scored = leaderboardSlots.some(function(entry) { return entry && Number(entry.score) > 0; });
+    $('#LeaderboardEmpty').toggle(!scored);
+    if (!scored)
+        return;
     leaderboardSlots.forEach(function(entry) {
         var row = $('<li>').addClass('LeaderboardSlot');
         if (entry) {
@@ -106,8 +113,6 @@ function drawLeaderboard() {
         }
         list.append(row);
     });
-    var empty = !leaderboardSlots.some(function(entry) { return entry; });
-    $('#LeaderboardEmpty').toggle(empty);
 }
 
 function drawFriends() {

@@ -1,7 +1,7 @@
 // Draws the placeholder art of the sample content: every ".png" that the
 // XML files, puppet files (".Puppet", ".PuppetAttachment") and particle files (".plist") in the
 // data folder name gets a simple, clear image (a shape in its team's colour with a symbol of
-// its own that reads the same mirrored; a civ's emblems keep its initial), written at its size
+// its own that reads the same mirrored; a civ's emblems its own symbol), written at its size
 // in points and again as an "-hd" file at twice the pixels. Unit
 // and part images and the avatar packs' pictures also get their "_Color" layer (a white band
 // the game and the pages tint with the player's colour). A click mask ("_Mask") is the unit
@@ -670,6 +670,21 @@ const std::map<std::string, Symbol>& symbols() {
     return table;
 }
 
+// A civ's own emblem ("Civ/Humans/Emblem.png", its large and player-card
+// forms): the civ's symbol, or none for any other image.
+const Symbol* emblemFor(const std::string& path) {
+    static const std::map<std::string, std::string> byCiv = {
+        {"Humans", "Shield"}, {"Orcs", "Fang"}, {"Darkelves", "Moon"}, {"Dwarves", "Hammer"},
+        {"KX4", "Gear"}};
+    const fs::path file(path);
+    const std::string stem = file.stem().string();
+    if (!path.starts_with("Civ/") ||
+        (stem != "Emblem" && stem != "EmblemLarge" && stem != "PlayerCardEmblem"))
+        return nullptr;
+    const auto civ = byCiv.find(file.parent_path().filename().string());
+    return civ != byCiv.end() ? &symbols().at(civ->second) : nullptr;
+}
+
 // The symbol of a unit or item image by its stem ("Knight", "Knight_Away"...).
 const Symbol& symbolFor(const std::string& stem) {
     static const std::map<std::string, std::string> byUnit = {
@@ -1089,7 +1104,7 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
     const Color team = teamColor(path);
     const std::string stem = fs::path(path).stem().string();
     const std::string initial(1, stem.empty() ? '?' : stem[0]);
-    // A civ's units and items show their symbol; its emblems keep the letter.
+    // A civ's units and items show their symbol; its emblems the civ's own.
     const bool civ = path.starts_with("Civ/") && &symbolFor(stem) != &symbols().at("Diamond");
     const auto circle = [c](float radius) {
         return [c, radius](float x, float y) { return std::hypot(x - c, y - c) - radius; };
@@ -1112,8 +1127,11 @@ Canvas drawImage(Font& font, const std::string& path, Kind kind, int scale) {
         }
         canvas.fill(circle(c - 2 * scale), darker(team));
         canvas.fill(circle(c - 5 * scale), team);
-        // A civ's art shows its symbol, which reads the same mirrored.
-        if (civ)
+        // A civ's art shows its symbol, which reads the same mirrored; its
+        // emblems the civ's own.
+        if (const Symbol* emblem = emblemFor(path))
+            drawSymbol(canvas, *emblem, c, c, size * 0.32f, Color{255, 255, 255});
+        else if (civ)
             drawSymbol(canvas, symbolFor(stem), c, c, size * 0.3f, Color{255, 255, 255});
         else
             font.draw(canvas, initial, c, c, size * 0.55f, Color{255, 255, 255});

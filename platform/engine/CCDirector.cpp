@@ -160,6 +160,11 @@ void CCDirector::dropUnshown(CCScene* scene) {
     scene->release();
 }
 
+void CCDirector::applyPendingSceneChange() {
+    if (mSceneChangePending)
+        applySceneChange();
+}
+
 void CCDirector::applySceneChange() {
     mSceneChangePending = false;
     CCScene* next = mScenes.empty() ? nullptr : mScenes.back();

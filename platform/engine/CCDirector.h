@@ -15,7 +15,9 @@
 // scene on the stack, exited; popScene returns to the one below. Popping
 // the only scene exits it and leaves the director running with no scene,
 // ready for a later runWithScene. Changes apply at the start of the next
-// frame. end() purges the director at the next frame.
+// frame, or at once through applyPendingSceneChange (the shell's loop takes
+// a popped board off so when it stops ticking the board). end() purges the
+// director at the next frame.
 
 #include "platform/engine/CCGeometry.h"
 #include "platform/engine/CCObject.h"
@@ -111,6 +113,12 @@ public:
     // null renderer. Defined by the render library, which owns the view.
     void setOpenGLView(CCEGLView* view);
     CCEGLView* getOpenGLView() const { return mOpenGLView; }
+    // Whether the scene on screen was popped and nothing is left to show: it
+    // leaves at the next tick.
+    bool isSceneLeaving() const { return mSceneChangePending && mScenes.empty(); }
+    // Applies a scene change asked for since the last frame now, without a
+    // frame: no scheduler tick, no drawing.
+    void applyPendingSceneChange();
 
 private:
     // The whole view in points, the space of touches and of the scene's parent.

@@ -252,6 +252,12 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
         parts = damage.rects;
         const cocos2d::CCGLRenderer* renderer = glRenderer();
         replay = renderer != nullptr && renderer->recordedReplayable();
+    } else if (cocos2d::CCDirector::hasSharedDirector() &&
+               cocos2d::CCDirector::sharedDirector()->isSceneLeaving()) {
+        // The board left (a puzzle's Continue pops its scene) and the page
+        // hid the game view before the next tick: the scene is taken off all
+        // the same, or it would stay behind the menus with its game.
+        cocos2d::CCDirector::sharedDirector()->applyPendingSceneChange();
     }
     if (host != nullptr) {
         const SDL_Rect area = host->newPictureArea();

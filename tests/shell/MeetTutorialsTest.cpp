@@ -422,3 +422,33 @@ TEST_F(MeetTutorialsTest, TheDwarvesAndTheTribeHintsFollowRefusedDropsUndosAndSp
             return;
     }
 }
+
+// The enemy struck down before the gear is on: no win, but what comes
+// first and the way back, in English and in German; the gear put on then
+// wins nothing; the turn taken back starts the lesson over, and it wins.
+TEST_F(MeetTutorialsTest, TheDwarvesAndTheTribeAreNotWonBeforeTheGearIsOn) {
+    for (const char* language : {"en", "de"}) {
+        BConfig::instance().setStringById(cOptLanguageDirectory,
+                                          std::string("vellix\\") + language + ".lproj");
+        loadLocalizableStrings();
+        for (const Tutorial* t : {&cDwarves, &cTribe}) {
+            SCOPED_TRACE(std::string(t->file) + " in " + language);
+            const Pointing unit = rackSlot(0, t->unit);
+            std::vector<Step> line{
+                tap("Deploy", unit),
+                deploy(t->unit, GridSlot(1, 2), "Equip", rackSlot(1, t->gear)),
+                move(GridSlot(1, 2), t->enemySquare, "TooSoon", resetButton(),
+                     std::string(t == &cDwarves ? "dwarves" : "tribe") + "-7-too-soon"),
+                deploy(t->gear, GridSlot(1, 2), "TooSoon", resetButton()),
+                undo("Deploy", unit),
+            };
+            // Then the taught line from the deploy on.
+            const std::vector<Step> taught = taughtLine(*t);
+            line.insert(line.end(), taught.begin() + 1, taught.end());
+            play(*t, line);
+            expectEnd(true);
+            if (HasFailure())
+                return;
+        }
+    }
+}

@@ -86,16 +86,25 @@ protected:
                    : "";
     }
 
+    // The active sections' names, those inside an active "untilTag" too.
+    static void addActiveSections(const std::vector<std::unique_ptr<PuzzleScriptTrigger>>& triggers,
+                                  std::string& names) {
+        for (const auto& trigger : triggers) {
+            const auto* section = dynamic_cast<const PuzzleSectionTrigger*>(trigger.get());
+            if (section == nullptr || !section->isActive())
+                continue;
+            if (dynamic_cast<const PuzzleUntilTagTrigger*>(section) != nullptr)
+                addActiveSections(section->children(), names);
+            else
+                names += (names.empty() ? "" : ",") + section->name();
+        }
+    }
     static std::string activeSection() {
         auto* script = dynamic_cast<PuzzleScriptRuntime*>(scene()->getPuzzleScript());
         if (script == nullptr)
             return "(no script)";
         std::string names;
-        for (const auto& trigger : script->triggers())
-            if (const auto* section = dynamic_cast<const PuzzleSectionTrigger*>(trigger.get());
-                section != nullptr && section->isActive() &&
-                dynamic_cast<const PuzzleUntilTagTrigger*>(section) == nullptr)
-                names += (names.empty() ? "" : ",") + section->name();
+        addActiveSections(script->triggers(), names);
         return names;
     }
     static std::vector<std::string> shownTexts() {
@@ -197,7 +206,8 @@ const Shown cBasicsAttack{"Attack", {"Tutorial_Basics_Attack"}, board(GridSlot(2
 const Shown cBasicsCleric{"Cleric", {"Tutorial_Basics_Cleric"}, rack(2, "cleric")};
 const Shown cBasicsHeal{"Heal", {"Tutorial_Basics_Heal"}, board(GridSlot(1, 4), "knight")};
 const Shown cBasicsSubmit{"Submit", {"Tutorial_Basics_Submit"}, control("SubmitButton")};
-const Shown cBasicsUndone{"Deploy", {"Tutorial_Basics_Undo"}, cNoArrow};
+// The turn taken back: the tutorial starts over, with its greeting.
+const Shown cBasicsUndone = cBasicsStart;
 // GO at the last step: the tutorial won, nothing shown.
 const Shown cWon{"Submit", {}, cNoArrow};
 
@@ -231,12 +241,13 @@ Line turnsLine() {
 // Meet the Council's taught line.
 const Shown cCouncilStart{"Deploy", {"Tutorial_Council_Meet"}, cNoArrow};
 const Shown cCouncilDeploy{"Deploy", {"Tutorial_Council_Deploy"}, rack(0, "knight")};
-const Shown cCouncilAttack{"Attack", {"Tutorial_Council_Attack"},
-                           board(GridSlot(2, 2), "warrior")};
+const Shown cCouncilAttack{"Attack", {"Tutorial_Council_Attack"}, board(GridSlot(2, 2), "warrior")};
 
 // Hold the Line's briefing.
 const Shown cHoldStart{"Briefing", {"Challenge_HoldTheLine_Goal"}, cNoArrow};
 const Shown cHoldArchers{"Defend", {"Challenge_HoldTheLine_Archers"}, rack(0, "archer")};
+// The archers' note tapped away: its arrow stays until a tile is deployed.
+const Shown cHoldArcherArrow{"Defend", {}, rack(0, "archer")};
 const Shown cHoldDefend{"Defend", {}, cNoArrow};
 const Shown cHoldEnded{"", {}, cNoArrow};
 
@@ -256,8 +267,8 @@ TEST_F(SamplePuzzlesTest, FirstBloodSaysWhatIsStillToDoWhenGoIsPressedEarly) {
         SCOPED_TRACE("GO after move " + std::to_string(step + 1));
         play("TutorialBasics", cBasicsStart, Line(line.begin(), line.begin() + step + 1));
         const Shown& before = line[step].shown;
-        playOn("TutorialBasics", {pressingGo({before.section, {notes[step - 1]}, cNoArrow}),
-                                  tapping(before)});
+        playOn("TutorialBasics",
+               {pressingGo({before.section, {notes[step - 1]}, cNoArrow}), tapping(before)});
         EXPECT_FALSE(ended()) << "GO before the last lesson ended the tutorial";
         playOn("TutorialBasics", Line(line.begin() + step + 1, line.end()));
         playOn("TutorialBasics", {pressingGo(cWon)});
@@ -286,8 +297,8 @@ TEST_F(SamplePuzzlesTest, FirstBloodStartsOverWithTrueHintsAfterTheTurnIsTakenBa
 
 TEST_F(SamplePuzzlesTest, FirstBloodExplainsRefusedDropsInPlaceOfTheHint) {
     const Shown dropped{"Deploy", {"Tutorial_Basics_DropHint"}, rack(0, "knight")};
-    const Shown attackRefused{"Attack", {"Tutorial_Basics_AttackDrop"},
-                              board(GridSlot(2, 1), "warrior")};
+    const Shown attackRefused{
+        "Attack", {"Tutorial_Basics_AttackDrop"}, board(GridSlot(2, 1), "warrior")};
     const Shown healRefused{"Heal", {"Tutorial_Basics_HealDrop"}, board(GridSlot(1, 4), "knight")};
     play("TutorialBasics", cBasicsStart,
          {
@@ -308,7 +319,8 @@ TEST_F(SamplePuzzlesTest, FirstBloodExplainsRefusedDropsInPlaceOfTheHint) {
 }
 
 TEST_F(SamplePuzzlesTest, FirstBloodPointsAtTheActionPointsWhenTheyRunOutOffTheLine) {
-    const Shown out{"Cleric", {"Tutorial_OutOfPoints"}, control("ResetButton")};
+    // The steps fall silent until the turn is taken back.
+    const Shown out{"", {"Tutorial_OutOfPoints"}, control("ResetButton")};
     play("TutorialBasics", cBasicsStart,
          {
              tapping(cBasicsDeploy),
@@ -321,6 +333,66 @@ TEST_F(SamplePuzzlesTest, FirstBloodPointsAtTheActionPointsWhenTheyRunOutOffTheL
              undoing(cBasicsUndone),
              tapping(cBasicsDeploy),
          });
+}
+
+TEST_F(SamplePuzzlesTest, FirstBloodPassesTheStepsWhoseLessonsTheTurnHasAlreadyDone) {
+    // The lessons in other orders: after each move the one hint names what
+    // is left to do, its arrow on what it names, and the last lesson done
+    // leaves GO, which wins.
+    const struct {
+        const char* order;
+        Line line;
+    } cases[] = {
+        {"the cleric first",
+         {tapping(cBasicsDeploy), deploying("cleric", GridSlot(1, 3), cBasicsDeploy),
+          deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+          deploying("knight", GridSlot(1, 2), cBasicsAttack),
+          // The cleric is out already: the heal is next.
+          moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsHeal),
+          moving(GridSlot(1, 3), GridSlot(1, 4), cBasicsSubmit)}},
+        {"the warrior struck by the first knight",
+         {tapping(cBasicsDeploy), deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+          moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsDeploy2),
+          // Both knights out and the warrior down: the cleric is next.
+          deploying("knight", GridSlot(1, 2), cBasicsCleric),
+          deploying("cleric", GridSlot(1, 3), cBasicsHeal),
+          moving(GridSlot(1, 3), GridSlot(1, 4), cBasicsSubmit)}},
+        {"the knight healed before the strike",
+         {tapping(cBasicsDeploy), deploying("cleric", GridSlot(1, 3), cBasicsDeploy),
+          moving(GridSlot(1, 3), GridSlot(1, 4), cBasicsDeploy),
+          deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+          deploying("knight", GridSlot(1, 2), cBasicsAttack),
+          // The last point wins the lesson: GO, not the points, is next.
+          moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsSubmit)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.order);
+        winBy("TutorialBasics", cBasicsStart, c.line);
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(SamplePuzzlesTest, FirstBloodsHintsStayTrueWhenTheKnightsStandAwayFromTheWarrior) {
+    const Shown refused{"Attack", {"Tutorial_Basics_AttackDrop"}, board(GridSlot(2, 1), "warrior")};
+    play("TutorialBasics", cBasicsStart,
+         {
+             tapping(cBasicsDeploy),
+             deploying("knight", GridSlot(0, 3), cBasicsDeploy2),
+             deploying("knight", GridSlot(1, 3), cBasicsAttack),
+             // Too far to strike: why, and the move that gets there.
+             moving(GridSlot(1, 3), GridSlot(2, 1), refused),
+             // A knight beside the warrior: the step's hint is true again.
+             moving(GridSlot(1, 3), GridSlot(2, 2), cBasicsAttack),
+             moving(GridSlot(2, 2), GridSlot(2, 1), cBasicsCleric),
+             // The last point on the cleric: no heal is left to make, only
+             // the way back, in one bubble.
+             deploying("cleric", GridSlot(1, 2),
+                       {"", {"Tutorial_OutOfPoints"}, control("ResetButton")}),
+             undoing(cBasicsUndone),
+         });
+    EXPECT_FALSE(ended());
+    EXPECT_EQ(gCurrentGame->mPlayers[0]->mActionPoints, 5);
 }
 
 TEST_F(SamplePuzzlesTest, TurnByTurnIsWonByUndoingThenPressingGo) {
@@ -374,13 +446,15 @@ TEST_F(SamplePuzzlesTest, EachOtherCivTutorialIsWonByItsTaughtBlow) {
         const auto text = [&c](const char* step) {
             return std::string("Tutorial_") + c.civ + "_" + step;
         };
-        // The last step, the blow, has no section of its own.
+        // The Dark Elves' blow has no section of its own; the others' wins
+        // only from theirs, once the gear is on.
         Line line = {tapping({"Deploy", {text("Deploy")}, cAnyArrow}),
                      deploying(c.unit, GridSlot(1, 2),
                                c.gear != nullptr ? Shown{"Equip", {text("Equip")}, cAnyArrow}
                                                  : Shown{"", {text("Attack")}, cAnyArrow})};
         if (c.gear != nullptr)
-            line.push_back(deploying(c.gear, GridSlot(1, 2), {"", {text("Attack")}, cAnyArrow}));
+            line.push_back(
+                deploying(c.gear, GridSlot(1, 2), {"Attack", {text("Attack")}, cAnyArrow}));
         line.push_back(moving(GridSlot(1, 2), GridSlot(c.warriorX, 2), {"", {}, cNoArrow}));
         play(c.file, {"", {text("Meet")}, cNoArrow}, line);
         expectEnd(true);
@@ -407,11 +481,16 @@ TEST_F(SamplePuzzlesTest, MeetTheCouncilShowsOneBubbleWhenThePointsRunOut) {
 }
 
 TEST_F(SamplePuzzlesTest, HoldTheLineIsWonByThreeKnockOuts) {
-    // The wizard's chained bolt twice, then an archer in the last row.
+    // The wizard's chained bolt twice, then an archer in the last row; a
+    // turn taken back first brings the archers' note back.
     const Shown reminder{"Defend", {"Challenge_HoldTheLine_Reminder"}, cNoArrow};
     play("ChallengeHoldTheLine", cHoldStart,
          {
              tapping(cHoldArchers),
+             tapping(cHoldArcherArrow),
+             deploying("archer", GridSlot(1, 2), cHoldDefend),
+             undoing(cHoldArchers),
+             tapping(cHoldArcherArrow),
              deploying("wizard", GridSlot(1, 2), cHoldDefend),
              moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
              moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
@@ -426,6 +505,7 @@ TEST_F(SamplePuzzlesTest, HoldTheLineIsLostByPressingGoWhileAnAxeThrowerStands) 
     play("ChallengeHoldTheLine", cHoldStart,
          {
              tapping(cHoldArchers),
+             tapping(cHoldArcherArrow),
              deploying("archer", GridSlot(1, 2), cHoldDefend),
              moving(GridSlot(1, 2), GridSlot(3, 1), cHoldDefend),
              pressingGo(cHoldDefend),
@@ -463,8 +543,8 @@ TEST_F(SamplePuzzlesTest, TheHighlightedGoKeepsItsLabelReadable) {
 
 TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
     play("ChallengeHoldTheLine", cHoldStart,
-         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
-          pressingGo(cHoldDefend)});
+         {tapping(cHoldArchers), tapping(cHoldArcherArrow),
+          deploying("archer", GridSlot(1, 2), cHoldDefend), pressingGo(cHoldDefend)});
     expectEnd(false);
     PuzzleCompleteLayer* layer = completeLayer();
     ASSERT_NE(layer, nullptr);
@@ -481,8 +561,8 @@ TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
 
 TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
     play("ChallengeHoldTheLine", cHoldStart,
-         {tapping(cHoldArchers), deploying("archer", GridSlot(1, 2), cHoldDefend),
-          pressingGo(cHoldDefend)});
+         {tapping(cHoldArchers), tapping(cHoldArcherArrow),
+          deploying("archer", GridSlot(1, 2), cHoldDefend), pressingGo(cHoldDefend)});
     PuzzleCompleteLayer* layer = completeLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getSecondButton(), nullptr);

@@ -1,8 +1,15 @@
 // The sample tutorials' bubbles, launched from the page as a player starts
 // them, in each layout of the game scene: every bubble of the script stands
-// clear of the players' banners and the VS badge, and inside the scene.
+// clear of the players' banners and the VS badge, and inside the scene; and
+// every hint (a bubble that leaves the board to the player) stands clear of
+// what the player must see and hit: the units on the board, the deploy
+// squares, and the square, rack slot or control its arrow points at.
 
 #include "SamplePuzzleTestSupport.h"
+
+#include "puzzle/PuzzleArrow.h"
+#include "puzzle/PuzzleScriptNode.h"
+#include "rules/grid/GameBoard.h"
 
 #include "platform/engine/CCApplication.h"
 #include "platform/render/CCLabelTTF.h"
@@ -10,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -30,8 +38,8 @@ constexpr Layout cLayouts[] = {{0, 315, 14, 480, 320, 800, 600, 1.0f},
                                {1, 313, 14, 960, 640, 1280, 680, 2.0f},
                                {2, 395, 14, 1024, 768, 1434, 990, 2.0f}};
 
-constexpr const char* cTutorials[] = {"TutorialBasics",   "TutorialTurns",  "MeetTheCouncil",
-                                      "MeetTheDarkElves", "MeetTheDwarves", "MeetTheTribe",
+constexpr const char* cTutorials[] = {"TutorialBasics",      "TutorialTurns",  "MeetTheCouncil",
+                                      "MeetTheDarkElves",    "MeetTheDwarves", "MeetTheTribe",
                                       "ChallengeHoldTheLine"};
 
 class TutorialBubblesTest : public SamplePuzzleTest,
@@ -43,7 +51,8 @@ protected:
         GameScene::setLayoutMode(layout.mode);
         CCApplication::setSceneDims(layout.x, layout.y, layout.width, layout.height,
                                     layout.windowWidth, layout.windowHeight);
-        director()->setWinSizeInPixels(CCSize(float(layout.windowWidth), float(layout.windowHeight)));
+        director()->setWinSizeInPixels(
+            CCSize(float(layout.windowWidth), float(layout.windowHeight)));
         director()->setContentScaleFactor(layout.scale);
         director()->setIsHighDefinition(layout.scale > 1.0f);
     }
@@ -82,6 +91,52 @@ protected:
     }
 };
 
+struct Place {
+    std::string what;
+    CCRect box;
+};
+
+// The one place a hint may cover: in the small and medium layouts the
+// bubble takes two thirds of the scene's width, and the gear's hint,
+// whose arrow stands on the rack, cannot also leave the enemy beside the
+// deploy squares in sight; the gear's step strikes nothing.
+bool knownCover(const std::string& hint, const std::string& place) {
+    const int32_t layout = std::get<0>(TutorialBubblesTest::GetParam());
+    const std::string tutorial = std::get<1>(TutorialBubblesTest::GetParam());
+    return layout < 2 && hint == "Equip" &&
+           ((tutorial == "MeetTheDwarves" && place == "warrior (2, 2)") ||
+            (tutorial == "MeetTheTribe" && place == "knight (2, 2)"));
+}
+
+// The puzzle's dialogs, as its script shows them, each with the arrows
+// the same trigger shows.
+using HintArrows = std::map<std::string, std::vector<const PuzzleAttributes*>>;
+void addHints(const PuzzleScriptNode& node, HintArrows& hints) {
+    std::vector<std::string> names;
+    std::vector<const PuzzleAttributes*> arrows;
+    for (const auto& result : node.mResults) {
+        if (result->mType == cResultShowDialog && result->mAttributes.contains("name"))
+            names.push_back(result->mAttributes.at("name"));
+        if (result->mType == cResultShowArrow)
+            arrows.push_back(&result->mAttributes);
+    }
+    for (const std::string& name : names) {
+        std::vector<const PuzzleAttributes*>& shownWith = hints[name];
+        shownWith.insert(shownWith.end(), arrows.begin(), arrows.end());
+    }
+    for (const auto& child : node.mChildren)
+        addHints(*child, hints);
+}
+HintArrows hintsAndArrows() {
+    HintArrows hints;
+    const ProtoPuzzle* puzzle = SettingsManager::instance().getPuzzle(gCurrentGame->mPuzzleCategory,
+                                                                      gCurrentGame->mPuzzleIndex);
+    if (puzzle != nullptr && puzzle->mScript != nullptr)
+        for (const PuzzleScriptNode* node : *puzzle->mScript)
+            addHints(*node, hints);
+    return hints;
+}
+
 std::string caseName(const ::testing::TestParamInfo<std::tuple<int, const char*>>& info) {
     static constexpr const char* cNames[] = {"Small", "Medium", "Large"};
     return std::string(cNames[std::get<0>(info.param)]) + std::get<1>(info.param);
@@ -114,6 +169,73 @@ TEST_P(TutorialBubblesTest, EveryBubbleStandsClearOfTheBanners) {
         EXPECT_GE(box.origin.y, sceneBox.origin.y - 0.1f);
         EXPECT_LE(box.origin.x + box.size.width, sceneBox.origin.x + sceneBox.size.width + 0.1f);
     }
+}
+
+TEST_P(TutorialBubblesTest, NoHintCoversWhatThePlayerMustHit) {
+    ASSERT_NE(launch(std::get<1>(GetParam())), nullptr);
+    GameScene* shown = scene();
+    PuzzleDialogManager* layer = dialogs();
+    ASSERT_NE(layer, nullptr);
+    auto* board = dynamic_cast<GameBoard*>(gCurrentGame->getGrid(cGridGameBoard, -1));
+    EntityGrid* rack = gCurrentGame->getGrid(cGridTileRack, 0);
+    ASSERT_NE(board, nullptr);
+    ASSERT_NE(rack, nullptr);
+    // A place in the dialog layer's space: nine tenths of a square's or a
+    // slot's cell, or a control's middle.
+    const auto cell = [](EntityGrid& grid, const GridSlot& slot, const std::string& what) {
+        const CCPoint centre = grid.pointForCoords(slot, true);
+        const CCPoint right = grid.pointForCoords(GridSlot(slot.x + 1, slot.y), true);
+        const CCPoint below = grid.pointForCoords(GridSlot(slot.x, slot.y + 1), true);
+        const float w = std::fabs(right.x - centre.x) * 0.45f;
+        const float h = std::max(std::fabs(below.y - centre.y) * 0.45f, w * 0.5f);
+        return Place{what + " (" + std::to_string(slot.x) + ", " + std::to_string(slot.y) + ")",
+                     CCRect(centre.x - w, centre.y - h, 2 * w, 2 * h)};
+    };
+    // Every hint leaves in sight the units on the board (both sides' but the
+    // crystals, which no lesson strikes) and the deploy squares.
+    std::vector<Place> always;
+    for (int32_t y = 0; y < board->getHeight(); ++y)
+        for (int32_t x = 0; x < board->getWidth(); ++x) {
+            const GridSlot slot(x, y);
+            Entity* unit = gCurrentGame->getEntity(board->getEntityIdAt(slot));
+            if (unit != nullptr && unit->getProto() != nullptr && !unit->isVictoryUnit())
+                always.push_back(cell(*board, slot, unit->getProto()->mName));
+            else if (unit == nullptr && board->isInDeployZone(0, slot))
+                always.push_back(cell(*board, slot, "deploy square"));
+        }
+    int32_t checked = 0;
+    for (const auto& [name, arrows] : hintsAndArrows()) {
+        const PuzzleDialog* hint = layer->dialog(name);
+        ASSERT_NE(hint, nullptr) << name;
+        if (hint->tapToClose())
+            continue; // it takes the screen until tapped
+        ++checked;
+        std::vector<Place> places = always;
+        // And what its arrows point at.
+        for (const PuzzleAttributes* arrow : arrows) {
+            const auto text = [arrow](const char* key) {
+                return arrow->contains(key) ? arrow->at(key) : std::string();
+            };
+            const GridSlot slot(std::atoi(text("slotX").c_str()), std::atoi(text("slotY").c_str()));
+            if (text("grid") == "GameBoard") {
+                places.push_back(cell(*board, slot, "arrow's square"));
+            } else if (!text("grid").empty()) {
+                places.push_back(cell(*rack, slot, "arrow's rack slot"));
+            } else {
+                const CCPoint at = shown->getControlPosition(text("uiElement"));
+                places.push_back(
+                    {"arrow's " + text("uiElement"), CCRect(at.x - 16, at.y - 16, 32, 32)});
+            }
+        }
+        const CCSize size = hint->bubble()->getContentSize();
+        const CCPoint& centre = hint->restingPosition();
+        const CCRect box(centre.x - size.width / 2, centre.y - size.height / 2, size.width,
+                         size.height);
+        for (const Place& place : places)
+            EXPECT_TRUE(!overlap(box, place.box) || knownCover(name, place.what))
+                << hint->name() << " (" << hint->contents() << ") covers the " << place.what;
+    }
+    RecordProperty("hints", checked);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, TutorialBubblesTest,

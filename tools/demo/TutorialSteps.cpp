@@ -94,14 +94,21 @@ struct MouseEvent {
 };
 using Plan = std::function<bool(std::vector<MouseEvent>&)>; // false: cannot be planned
 
-// One move of the tutorial: the input, pushed over frames, then the wait
+// One move of the tutorial: the wait until the screen takes the input
+// (none when ready is empty), the input, pushed over frames, then the wait
 // for what it brings about, then the screenshot (none for an empty name).
 struct Move {
     std::string what;
     Plan plan;
     std::function<bool()> done;
     std::string shot;
+    std::function<bool()> ready = {};
 };
+
+// Frames a move may take to bring about what it waits for: a drag's action
+// plays for a few seconds; a click that comes to nothing fails the run with
+// what the screen shows, long before the step's bound.
+constexpr int cDoneFrames = 1800;
 
 MouseEvent mouseEvent(uint32_t type, int x, int y) {
     return {type, x, y};
@@ -200,14 +207,26 @@ bool completionShown() {
     return completionLayer() != nullptr;
 }
 
+Button* completionButton(bool second) {
+    PuzzleCompleteLayer* layer = completionLayer();
+    return layer == nullptr ? nullptr : second ? layer->getSecondButton() : layer->getOkButton();
+}
+
+// The completion layer takes input once its button has come in: shown,
+// enabled, its entrance played to the full.
+std::function<bool()> completionTakesInput(bool second) {
+    return [second] {
+        Button* button = completionButton(second);
+        return button != nullptr && button->getIsVisible() && !button->mDisabled &&
+               button->numberOfRunningActions() == 0 && button->getOpacity() == 255;
+    };
+}
+
 // A click on a button of the completion layer: its continue button, or
 // its second button.
 Plan pressCompletion(bool second) {
     return [second](std::vector<MouseEvent>& events) {
-        PuzzleCompleteLayer* layer = completionLayer();
-        const Button* button = layer == nullptr ? nullptr
-                               : second         ? layer->getSecondButton()
-                                                : layer->getOkButton();
+        const Button* button = completionButton(second);
         if (button == nullptr || !button->getIsVisible() || button->getParent() == nullptr)
             return false;
         int x = 0;
@@ -241,22 +260,23 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"GO pressed early", press(&GameScene::mSubmitButton), shown("NotYetAttack"),
              shot("6-not-yet")},
             {"the note tapped", tapBubble(), shown("AttackHint"), ""},
-            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("UndoNote"),
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("Welcome"),
              shot("7-undone")},
-            {"the note tapped", tapBubble(), shown("DeployHint"), ""},
+            {"the greeting tapped", tapBubble(), shown("DeployHint"), ""},
+            // The cleric out first this time: its step is passed.
+            {"the cleric deployed first", drag(cGridTileRack, "cleric", GridSlot(1, 3)),
+             shown("DeployHint"), shot("8-cleric-first")},
             {"the first knight deployed again", rackKnight, shown("Deploy2Hint"), ""},
             {"the second knight deployed again", drag(cGridTileRack, "knight", GridSlot(1, 2)),
              shown("AttackHint"), ""},
-            {"the warrior attacked", dragFrom(GridSlot(1, 1), GridSlot(2, 1)),
-             shown("ClericHint"), shot("8-cleric")},
-            {"the cleric deployed", drag(cGridTileRack, "cleric", GridSlot(1, 3)),
-             shown("HealHint"), shot("9-heal")},
+            {"the warrior attacked", dragFrom(GridSlot(1, 1), GridSlot(2, 1)), shown("HealHint"),
+             shot("9-heal")},
             {"the wounded knight healed", dragFrom(GridSlot(1, 3), GridSlot(1, 4)),
              shown("SubmitHint"), shot("10-submit")},
             {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("11-won")},
             {"Next Tutorial pressed", pressCompletion(false),
              [] { return tutorialShown("TutorialTurns") && dialogShown("Turns"); },
-             shot("12-next")},
+             shot("12-next"), completionTakesInput(false)},
         };
     if (name == "TutorialTurns")
         return {
@@ -293,16 +313,38 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"the warrior attacked", dragFrom(GridSlot(1, 2), GridSlot(2, 2)), completionShown,
              shot("7-won")},
         };
+    if (name == "MeetTheDwarves")
+        return {
+            {"the meeting bubble tapped", tapBubble(), shown("Deploy"), shot("2-deploy")},
+            {"the ironguard deployed", drag(cGridTileRack, "ironguard", GridSlot(1, 2)),
+             shown("Equip"), shot("3-equip")},
+            {"the warrior struck before the armor", dragFrom(GridSlot(1, 2), GridSlot(2, 2)),
+             shown("TooSoon"), shot("4-too-soon")},
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("Deploy"), ""},
+            {"the ironguard deployed again", drag(cGridTileRack, "ironguard", GridSlot(1, 2)),
+             shown("Equip"), ""},
+            {"the armor put on", drag(cGridTileRack, "plateArmor", GridSlot(1, 2)),
+             shown("Attack"), shot("5-attack")},
+            {"the warrior struck", dragFrom(GridSlot(1, 2), GridSlot(2, 2)), completionShown,
+             shot("6-won")},
+            {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
+             shot("7-challenges"), completionTakesInput(true)},
+        };
     if (name == "ChallengeHoldTheLine")
         return {
             {"the goal tapped", tapBubble(), shown("ArcherHint"), shot("2-archers")},
+            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); },
+             ""},
             {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 2)),
              actionPoints(4), ""},
             {"GO pressed with the axe throwers standing", press(&GameScene::mSubmitButton),
              completionShown, shot("3-lost")},
             {"Retry pressed", pressCompletion(false),
-             [] { return !completionShown() && dialogShown("Goal"); }, shot("4-retried")},
+             [] { return !completionShown() && dialogShown("Goal"); }, shot("4-retried"),
+             completionTakesInput(false)},
             {"the goal tapped", tapBubble(), shown("ArcherHint"), ""},
+            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); },
+             ""},
             {"the wizard deployed", drag(cGridTileRack, "wizard", GridSlot(1, 2)), actionPoints(4),
              shot("5-wizard")},
             {"the first bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(3), ""},
@@ -313,7 +355,7 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"the last axe thrower shot", dragFrom(GridSlot(1, 3), GridSlot(4, 3)),
              completionShown, shot("7-won")},
             {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
-             shot("8-left")},
+             shot("8-left"), completionTakesInput(true)},
         };
     return {};
 }
@@ -328,6 +370,7 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
         size_t pushed = 0;
         bool planned = false;
         int settled = -1;
+        int waited = 0;
     };
     const auto progress = std::make_shared<Progress>();
     progress->moves = tutorialMoves(name);
@@ -336,6 +379,8 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
         while (p.next < p.moves.size()) {
             Move& move = p.moves[p.next];
             if (!p.planned) {
+                if (move.ready && !move.ready())
+                    return State::Waiting;
                 p.events.clear();
                 p.pushed = 0;
                 if (!move.plan(p.events)) {
@@ -344,6 +389,7 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                 }
                 p.planned = true;
                 p.settled = -1;
+                p.waited = 0;
             }
             if (p.pushed < p.events.size()) {
                 const MouseEvent& event = p.events[p.pushed++];
@@ -351,8 +397,19 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                 return State::Waiting;
             }
             if (p.settled < 0) {
-                if (!move.done())
-                    return State::Waiting;
+                if (!move.done()) {
+                    if (++p.waited < cDoneFrames)
+                        return State::Waiting;
+                    PuzzleDialogManager* dialogs = PuzzleDialogManager::current();
+                    std::fprintf(stderr,
+                                 "tarnwick-demo: %s came to nothing in %d frames (board %s, "
+                                 "completion layer %s, %zu bubbles shown)\n",
+                                 move.what.c_str(), cDoneFrames,
+                                 boardScene() != nullptr ? "shown" : "gone",
+                                 completionShown() ? "shown" : "none",
+                                 dialogs != nullptr ? dialogs->shownDialogs().size() : size_t(0));
+                    return State::Failed;
+                }
                 std::printf("%s\n", move.what.c_str());
                 std::fflush(stdout);
                 p.settled = 0;

@@ -105,6 +105,22 @@ TEST_F(MainLoopTest, APassDrawsOnlyDueFramesAndTicksOnlyWithTheGameView) {
     }
 }
 
+// A scene popped from the board (a puzzle's Continue) leaves at the next due
+// frame even when the page hid the game view first, as its answer to the
+// same click can.
+TEST_F(MainLoopTest, ABoardPoppedAsTheGameViewHidesLeavesAtTheNextFrame) {
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    page().setGameViewShown(true);
+    pass(1.0 / 60.0);
+    ASSERT_NE(director->getRunningScene(), nullptr);
+    director->popScene();
+    page().setGameViewShown(false);
+    // The page's frame, without the board's tick.
+    EXPECT_EQ(pass(1.0 / 60.0), withPerPass({"frame", "page:drawPage", "swapBuffers"}));
+    EXPECT_EQ(director->getRunningScene(), nullptr);
+    EXPECT_FALSE(director->isSceneLeaving());
+}
+
 // The menus rest: a due frame with nothing new is neither drawn nor
 // swapped. Input and the window system's requests (through the SDL queue,
 // which a pass empties after its frame), a popup, the game view and a

@@ -72,7 +72,7 @@ var $ = function (what) {
   return { length: ids.indexOf(what) >= 0 ? 1 : 0, hide: function () {},
            show: function () { shown.push(what); return this; },
            hasClass: function () { return loggedIn; }, is: function () { return false; },
-           closest: function () { return { show: function () {} }; } };
+           closest: function () { return { show: function () {}, attr: function () {} }; } };
 };)JS"));
     ASSERT_TRUE(page.run(readFile(TARNWICK_SOURCE_DIR "/html/GameLayout.js")));
     // "Home", and a screen the page lacks, are the games list once logged

@@ -340,6 +340,18 @@ TEST_F(SettingsPageTest, TheSettingsScreenTogglesSoundAndCyclesTheFirstTurnActio
     EXPECT_EQ(read("$('#NavButtons .NavButton').map(function () { return $(this).text(); "
                    "}).get().join('|')"),
               "Games|Tutorials|Challenges|Appearance|Settings|News|Leaderboards|Friends");
+    // A board where nobody has won yet, though the player's own 0 stands
+    // there, says that it is empty; a win ranks its rows.
+    runInPage("$('#NavButtons .NavButton:contains(Leaderboards)').click();");
+    runInPage("createLeaderBoardSlots(1); fillLeaderboardSlot(0,1,\"Player\",0, 1);");
+    EXPECT_EQ(read("$('#LeaderboardScreen').is(':visible') + ' ' + $('#LeaderboardSlots li').length "
+                   "+ ' ' + $('#LeaderboardEmpty').is(':visible')"),
+              "true 0 true");
+    runInPage("createLeaderBoardSlots(2); fillLeaderboardSlot(0,1,\"Ann\",3, 0); "
+              "fillLeaderboardSlot(1,2,\"Player\",0, 1);");
+    EXPECT_EQ(read("$('#LeaderboardSlots li').map(function () { return $(this).text(); })"
+                   ".get().join('|') + ' ' + $('#LeaderboardEmpty').is(':visible')"),
+              "1Ann3|2Player0 false");
     runInPage("$('#SettingsNav').click();");
     EXPECT_EQ(read("$('#SettingsScreen').is(':visible')"), "true");
     EXPECT_EQ(read("$('#SoundSetting').text()"), "Sound: " + onOff(sound));
@@ -482,6 +494,19 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     runInPage("$('#ChallengesNav').click();");
     EXPECT_EQ(read("$('#ChallengesScreen').is(':visible')"), "true");
     EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').length > 0"), "true");
+    // A civ's tutorial won from its own category's list, whose Continue
+    // leads to the challenges: their list is filled as it shows, though
+    // the page never opened it before.
+    runInPage("$('#ChallengesScreen .PuzzleEntries').empty(); $('#TutorialsNav').click();");
+    EXPECT_TRUE(pumpUntil(
+        [] { return read("$('#TutorialsScreen .PuzzleEntry').length") == "6"; }));
+    DesktopPuzzleMenus().navigateToChallenges();
+    EXPECT_TRUE(pumpUntil([] {
+        return read("$('#ChallengesScreen').is(':visible') + ' ' + "
+                    "$('#ChallengesScreen .PuzzleEntry').length") == "true 1";
+    }));
+    EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').text()"),
+              puzzleMenuTitle(*settings.getPuzzle(settings.mChallengesCategoryIndex, 0)));
 
     director->end();
     director->tick(0);
