@@ -114,7 +114,7 @@ TEST_F(PageStatementsTest, EveryRowCarriesAHostileTextIntoThePageUnchanged) {
     };
     const Row rows[] = {
         {"the focus element (setKeyboardFocus)", "#",
-         [this](const std::string& text) {
+         [](const std::string& text) {
              call("setKeyboardFocus", {text});
              ClientOSRHandler client;
              StatementSink sink;

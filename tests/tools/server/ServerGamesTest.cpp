@@ -147,8 +147,9 @@ TEST_F(ServerGamesTest, ASeedGameThatDoesNotReadStopsTheServer) {
         "<Game id='1' created='2026-03-01 10:00:00'/>",
         "<Game id='1' created='2026-03-01 10:00:00' creator='a' turns='x'/>",
         "<Game id='1' created='2026-03-01 10:00:00' creator='a'><Chat/></Game>",
-        "<Game id='1' created='2026-03-01 10:00:00' creator='a'/>"
-        "<Game id='1' created='2026-03-01 10:00:00' creator='b'/>",
+        // two games under one id
+        ("<Game id='1' created='2026-03-01 10:00:00' creator='a'/>"
+         "<Game id='1' created='2026-03-01 10:00:00' creator='b'/>"),
     };
     for (const char* game : games) {
         SCOPED_TRACE(game);
