@@ -1,13 +1,13 @@
-// The game-state blob of a mid-game: saving it, loading it into a game, and
-// beside them the floors under each: zlib's own inflate of the same blob's
-// body (under any load) and zlib's compress of the same archive (under any
-// save). The game is a copy of the shared mid-game with actions of the turn
-// executed and recorded: attacks by player 0's units and drops of its rack
-// tiles on the board, repeated up to 7, 70 or 700 recorded actions.
+// The game-state blob of self-played games: saving it, loading it into a
+// game, and beside them the floors under each: zlib's own inflate of the
+// same blob's body (under any load) and zlib's compress of the same archive
+// (under any save). Two states, both reached by play: the mid-game (0), and
+// the late game after its longest turn (1), whose recorded actions make the
+// largest blob a turn leaves.
 
 #include "MidGame.h"
 
-#include "rules/action/CandidateAction.h"
+#include "rules/game/GameInvariants.h"
 
 #include <libdeflate.h>
 #include <zlib.h>
@@ -23,16 +23,10 @@ namespace {
 
 class MidGameBlob {
 public:
-    explicit MidGameBlob(size_t actionCount) {
-        const std::vector<uint8_t> start = midGame().mGame->saveToBuffer();
-        mGame = new Game();
-        mGame->mCurrentPlayer = 0;
-        mGame->mFlags |= cGameLocal;
-        if (!mGame->loadFromBuffer(start.data(), static_cast<int32_t>(start.size()), -1, false))
-            MidGame::fail("the mid-game does not load");
-        playSomeActions();
-        repeatActions(actionCount);
-        mBlob = mGame->saveToBuffer();
+    explicit MidGameBlob(int64_t which) {
+        const MidGame& source = midGame();
+        mBlob = which == 0 ? source.mBlob : source.mLongTurnBlob;
+        mGame = MidGame::load(mBlob, 0);
         mRawSize =
             static_cast<uLongf>(mBlob[8] | mBlob[9] << 8 | mBlob[10] << 16 | mBlob[11] << 24);
         mArchive.resize(mRawSize);
@@ -47,86 +41,19 @@ public:
     // The archive inside the blob.
     std::vector<uint8_t> mArchive;
     uLongf mRawSize = 0;
-
-private:
-    void record(int32_t source, int32_t type, const GridSlot& slot, int32_t cost) {
-        auto* action = new CandidateAction(mGame, cost);
-        if (action->init(source, type, slot, mGame->mGameBoard))
-            action->execute();
-        mGame->mActions.push_back(action);
-    }
-
-    // Copies of the recorded actions (read back from a blob) until there
-    // are exactly count.
-    void repeatActions(size_t count) {
-        const std::vector<uint8_t> played = mGame->saveToBuffer();
-        while (mGame->mActions.size() < count) {
-            Game* copy = new Game();
-            if (!copy->loadFromBuffer(played.data(), static_cast<int32_t>(played.size()), -1,
-                                      false) ||
-                copy->mActions.empty())
-                MidGame::fail("no actions to repeat");
-            for (CandidateAction* action : copy->mActions) {
-                adopt(action);
-                mGame->mActions.push_back(action);
-            }
-            copy->mActions.clear();
-            copy->release();
-        }
-        while (mGame->mActions.size() > count) {
-            mGame->mActions.back()->release();
-            mGame->mActions.pop_back();
-        }
-    }
-
-    void adopt(CandidateAction* action) {
-        action->mGame = mGame;
-        for (CandidateAction* sub : action->mSubActions)
-            if (sub != nullptr)
-                adopt(sub);
-    }
-
-    // Every attack player 0's units can make, then the first drop of each
-    // rack tile the rules accept.
-    void playSomeActions() {
-        GameBoard* board = mGame->mGameBoard;
-        for (int32_t i = 0; i < board->getSlotCount(); ++i) {
-            Entity* unit = board->getEntityAtIndex(i);
-            if (unit == nullptr || unit->mOwner != 0 || !unit->isAlive())
-                continue;
-            for (int32_t j = 0; j < board->getSlotCount(); ++j) {
-                const int32_t target = board->getEntityIdAtIndex(j);
-                if (target >= 0 && unit->canAttack(target))
-                    record(unit->mId, cActionAttack, board->coordsOfIndex(j), 1);
-            }
-        }
-        EntityGrid* rack = mGame->getGrid(cGridTileRack, 0);
-        for (int32_t r = 0; r < rack->getSlotCount(); ++r) {
-            Entity* tile = rack->getEntityAtIndex(r);
-            for (int32_t j = 0; tile != nullptr && j < board->getSlotCount(); ++j) {
-                int32_t cost = 0;
-                GridSlot slot;
-                const int32_t type = tile->classifyDrop(board, board->coordsOfIndex(j), cost, slot);
-                if (type > cActionPlace) {
-                    record(tile->mId, type, slot, cost);
-                    break;
-                }
-            }
-        }
-    }
 };
 
 MidGameBlob& midGameBlob(const benchmark::State& state) {
     static std::map<int64_t, std::unique_ptr<MidGameBlob>> blobs;
     std::unique_ptr<MidGameBlob>& blob = blobs[state.range(0)];
     if (!blob)
-        blob = std::make_unique<MidGameBlob>(static_cast<size_t>(state.range(0)));
+        blob = std::make_unique<MidGameBlob>(state.range(0));
     return *blob;
 }
 
-// Games with 7, 70 and 700 recorded actions.
+// The mid-game and the late game's longest turn.
 void actionCounts(benchmark::internal::Benchmark* bench) {
-    bench->Arg(7)->Arg(70)->Arg(700);
+    bench->Arg(0)->Arg(1);
 }
 
 void setCounters(benchmark::State& state, const MidGameBlob& blob) {
@@ -156,6 +83,18 @@ void BM_LoadMidGameBlob(benchmark::State& state) {
     setCounters(state, blob);
 }
 BENCHMARK(BM_LoadMidGameBlob)->Apply(actionCounts);
+
+// The load's check of a read game alone: the consistency with the rules.
+void BM_CheckMidGame(benchmark::State& state) {
+    MidGameBlob& blob = midGameBlob(state);
+    for (auto _ : state) {
+        const std::vector<std::string> problems = GameInvariants::problems(*blob.mGame, 1);
+        if (!problems.empty())
+            state.SkipWithError(problems.front().c_str());
+    }
+    setCounters(state, blob);
+}
+BENCHMARK(BM_CheckMidGame)->Apply(actionCounts);
 
 void BM_SaveAndLoadMidGameBlob(benchmark::State& state) {
     MidGameBlob& blob = midGameBlob(state);

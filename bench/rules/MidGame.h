@@ -1,12 +1,18 @@
 #pragma once
 
-// The game the rules benchmarks run on, set up once from the shipped content:
-// a 9 x 5 board, humans against orcs, both sides with units out, a
-// knocked-out unit, gear carried, six tiles in player 0's rack, local and at
-// player 0's turn.
+// The games the rules benchmarks run on, played once from the shipped
+// content: one self-played game of humans against orcs from a fixed seed,
+// each turn loaded from the last as the opener loads it (SelfPlay, as
+// tarnwick-cli selfplay and endgame play). The mid-game is the state as
+// its 21st turn's player (player 0) opens it: units of both sides out,
+// tiles in the rack, the previous turn's actions recorded. The long turn is the largest state
+// a turn from the 21st on leaves (its recorded actions with the most
+// results), as the next player receives it.
 
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/game/Player.h"
+#include "rules/game/SelfPlay.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 
@@ -19,74 +25,70 @@
 #include <cstdlib>
 #include <vector>
 
-// One piece put on the board.
-struct MidGamePiece {
-    const char* name;
-    int32_t owner;
-    int32_t x;
-    int32_t y;
-    int32_t state;
-};
-
 // Built once by midGame(); the benchmarks share it.
 class MidGame {
 public:
+    static constexpr int32_t cSeed = 11;
+    static constexpr int32_t cMidTurn = 21;
+
     MidGame() {
         if (registeredOptionCount() != cRegisteredOptionCount)
             fail("options not registered");
         setBaseFolder(TARNWICK_SOURCE_DIR);
         if (!Database::init() || !SettingsManager::instance().init())
             fail("the shipped content does not load");
-        mGame = new Game();
-        if (!mGame->init(11))
-            fail("no game");
-        mGame->mCurrentPlayer = 0;
-        mGame->mFlags |= cGameLocal;
-        const MidGamePiece pieces[] = {
-            {"knight", 0, 2, 1, cStateDeployedToGameBoard},
-            {"archer", 0, 1, 2, cStateDeployedToGameBoard},
-            {"cleric", 0, 2, 3, cStateDeployedToGameBoard},
-            {"wizard", 0, 3, 2, cStateDeployedToGameBoard},
-            {"knight", 0, 0, 4, cStateKnockedOut},
-            {"warrior", 1, 4, 1, cStateDeployedToGameBoard},
-            {"axethrower", 1, 6, 2, cStateDeployedToGameBoard},
-            {"witch", 1, 5, 3, cStateDeployedToGameBoard},
-            {"grenadier", 1, 7, 2, cStateDeployedToGameBoard},
-            {"warrior", 1, 3, 4, cStateKnockedOut},
+        SelfPlayOptions options;
+        options.mSeed = cSeed;
+        if (!SettingsManager::instance().civIDForName("humans", options.mCivs[0]) ||
+            !SettingsManager::instance().civIDForName("orcs", options.mCivs[1]))
+            fail("no humans or orcs");
+        SelfPlay play(options);
+        // Turn n's state is the blob saved at the end of turn n - 1.
+        std::vector<std::vector<uint8_t>> turns;
+        play.mCheckSavedTurn = [&turns](const std::vector<uint8_t>& blob, int64_t, int32_t) {
+            turns.push_back(blob);
+            return std::string();
         };
-        for (const MidGamePiece& piece : pieces) {
-            Entity* unit = make(piece.name, piece.owner);
-            if (!mGame->mGameBoard->addEntityAt(unit->mId, GridSlot(piece.x, piece.y)))
-                fail(piece.name);
-            unit->mState = piece.state;
-            unit->mHealth = unit->mHealth * 3 / 5 / 5 * 5;
-        }
-        Entity* knight = mGame->getEntity(mGame->mGameBoard->getEntityIdAt(GridSlot(2, 1)));
-        Entity* sword = make("weapon", 0);
-        knight->mInventory->addEntity(sword->mId);
-        sword->mState = cStateEquipped;
-        const char* rackTiles[] = {"knight", "archer", "weapon", "armor", "inspiration", "cleric"};
-        EntityGrid* rack = mGame->getGrid(cGridTileRack, 0);
-        for (const char* name : rackTiles) {
-            Entity* tile = make(name, 0);
-            if (!rack->addEntity(tile->mId))
-                fail(name);
-            tile->mState = cStateOnTileRack;
-            mRackTiles.push_back(tile);
-        }
+        play.run();
+        if (turns.size() < cMidTurn)
+            fail("the self-played game ended before the mid-game");
+        mBlob = turns[cMidTurn - 2];
+        mLongTurnBlob = mBlob;
+        for (size_t n = cMidTurn - 2; n < turns.size(); ++n)
+            if (rawSize(turns[n]) > rawSize(mLongTurnBlob))
+                mLongTurnBlob = turns[n];
+        mGame = load(mBlob, (cMidTurn - 1) % 2);
+        // Played on one board, as the board program plays it: its touches
+        // are the player's whose turn it is.
+        mGame->mFlags |= cGameLocal;
+        const int32_t player = mGame->mCurrentPlayer;
+        EntityGrid* rack = mGame->getGrid(cGridTileRack, player);
+        for (int32_t i = 0; i < rack->getSlotCount(); ++i)
+            if (Entity* tile = rack->getEntityAtIndex(i))
+                mRackTiles.push_back(tile);
         for (int32_t i = 0; i < mGame->mGameBoard->getSlotCount(); ++i) {
             Entity* unit = mGame->mGameBoard->getEntityAtIndex(i);
-            if (unit != nullptr && unit->mOwner == 0)
+            if (unit != nullptr && unit->mOwner == player && unit->isAlive())
                 mUnits.push_back(unit);
         }
+        if (mRackTiles.empty() || mUnits.empty())
+            fail("the mid-game has no rack tiles or no units");
     }
 
-    Entity* make(const char* name, int32_t owner) {
-        Entity* made =
-            mGame->getEntity(mGame->createEntity(Database::getProtoIdByName(name), owner));
-        if (made == nullptr)
-            fail(name);
-        return made;
+    // The size of the archive inside a blob.
+    static uint32_t rawSize(const std::vector<uint8_t>& blob) {
+        return static_cast<uint32_t>(blob[8] | blob[9] << 8 | blob[10] << 16) |
+               static_cast<uint32_t>(blob[11]) << 24;
+    }
+
+    // A game loaded from blob with player to move, as the opener loads it;
+    // released by the caller.
+    static Game* load(const std::vector<uint8_t>& blob, int32_t player) {
+        Game* game = new Game();
+        game->mCurrentPlayer = player;
+        if (!game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), -1, false))
+            fail("a self-played turn does not load");
+        return game;
     }
 
     [[noreturn]] static void fail(const char* what) {
@@ -94,7 +96,10 @@ public:
         std::exit(1);
     }
 
+    // The mid-game, loaded for its player to move.
     Game* mGame = nullptr;
+    std::vector<uint8_t> mBlob;
+    std::vector<uint8_t> mLongTurnBlob;
     std::vector<Entity*> mRackTiles;
     std::vector<Entity*> mUnits;
 };

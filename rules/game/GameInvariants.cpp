@@ -12,8 +12,10 @@
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
 
+#include "content/Preferences.h"
 #include "content/protos/BuffInfo.h"
 #include "content/protos/Database.h"
+#include "content/protos/DeployInfo.h"
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PreplacedEntity.h"
 #include "content/settings/ProtoCiv.h"
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -49,9 +52,93 @@ bool isItem(const ProtoEntity& proto) {
 // What a grid is in the game: which kind of place, and whose.
 struct GridRole {
     enum Kind { cChest, cRack, cBoard, cGraveyard, cEquipment } kind;
-    int32_t player;          // the owning player; -1 the shared chest, the board, equipment
-    const Entity* holder;    // the entity whose equipment it is
+    int32_t player;       // the owning player; -1 the shared chest, the board, equipment
+    const Entity* holder; // the entity whose equipment it is
 };
+
+// Whether the proto is another civ's variant of a tile its owner's civ
+// has: a tile drawn by a player becomes its civ's proto of the same class
+// (Entity::applyCivVariant), so a player's tile is one its civ has or one
+// of a class its civ has none of. In a puzzle or a local game tiles keep
+// the protos the puzzle gives them.
+bool isOfOtherCiv(const Game& game, const Entity& entity, const ProtoEntity& proto) {
+    if (game.isLocalGame() || game.mPuzzleIndex >= 0)
+        return false;
+    const Player* owner = game.getPlayer(entity.mOwner);
+    const ProtoCiv* civ =
+        owner != nullptr ? SettingsManager::instance().getCiv(owner->mCivId) : nullptr;
+    if (civ == nullptr || !civ->mTileAllocation)
+        return false;
+    // As the variant is chosen: by the game's own ids of the civ's tiles.
+    bool hasClass = false;
+    for (const auto& entry : civ->mTileAllocation->mEntries) {
+        if (entry->mType == TileAllocationEntry::cRandomChoice)
+            break;
+        for (const auto& tile : entry->mTiles) {
+            const int32_t protoId = Database::getProtoIdByName(tile->mName);
+            const ProtoEntity* own = game.getProto(protoId);
+            if (own == nullptr)
+                continue;
+            if (protoId == entity.mProtoId)
+                return false;
+            hasClass = hasClass || own->mClassName == proto.mClassName;
+        }
+    }
+    return hasClass;
+}
+
+// Whether some civ's tiles include the proto.
+bool isCivTile(const ProtoEntity& proto) {
+    for (const auto& civ : SettingsManager::instance().mCivs)
+        if (civ->mTileAllocation)
+            for (const auto& entry : civ->mTileAllocation->mEntries)
+                for (const auto& tile : entry->mTiles)
+                    if (tile->mName == proto.mName)
+                        return true;
+    return false;
+}
+
+// Whether a player's entity of this proto in this kind of place is one of
+// its civ's tiles: every tile in a rack or a chest, and on the board or in
+// equipment those some civ has (units and items the rules make, such as a
+// unit raised from the dead, are of no civ's tiles). Crystals belong to
+// the board.
+bool takesCiv(const ProtoEntity& proto, GridRole::Kind kind) {
+    if (proto.mVictoryUnit)
+        return false;
+    switch (kind) {
+    case GridRole::cRack:
+    case GridRole::cChest:
+        return true;
+    case GridRole::cBoard:
+    case GridRole::cEquipment:
+        return isCivTile(proto);
+    case GridRole::cGraveyard:
+        return false;
+    }
+    return false;
+}
+
+// The most tiles an allocation puts in a chest: every copy of a single
+// entry, and of a random entry's tiles the "choose" with the most copies.
+int64_t allocationSize(const TileAllocation* allocation) {
+    int64_t size = 0;
+    if (allocation == nullptr)
+        return size;
+    for (const auto& entry : allocation->mEntries) {
+        std::vector<int32_t> counts;
+        for (const auto& tile : entry->mTiles)
+            counts.push_back(std::max(tile->mCount, 0));
+        std::sort(counts.begin(), counts.end(), std::greater<>());
+        const size_t kept =
+            entry->mType == TileAllocationEntry::cRandomChoice
+                ? std::min(counts.size(), static_cast<size_t>(std::max(entry->mChoose, 0)))
+                : counts.size();
+        for (size_t i = 0; i < kept; ++i)
+            size += counts[i];
+    }
+    return size;
+}
 
 // Collects the problems, stopping at the limit.
 class Finder {
@@ -75,6 +162,10 @@ public:
         checkVictoryUnits();
         checkEnd();
         checkProtoNames();
+        checkCounts();
+        checkItems();
+        checkRacks();
+        checkTurnRecords();
         for (const CandidateAction* action : mGame.mActions)
             if (!full())
                 checkAction(action);
@@ -227,62 +318,17 @@ private:
             add(entityName(entity) + " (" + proto->mName + ") is in " + place);
         // Units the rules make on the board (raised from the dead) are of
         // no civ's tiles.
-        if ((role.kind == GridRole::cRack || role.kind == GridRole::cChest ||
-             (role.kind == GridRole::cBoard && isCivTile(*proto))) &&
-            !proto->mVictoryUnit && isOfOtherCiv(entity, *proto))
+        if (takesCiv(*proto, role.kind) && isOfOtherCiv(mGame, entity, *proto))
             add(entityName(entity) + " (" + proto->mName + ") of player " +
                 std::to_string(entity.mOwner) + " in " + place + " is of another civ");
         if (role.kind == GridRole::cEquipment && role.holder != nullptr) {
             const ProtoEntity* holder = role.holder->getProto();
             if (holder != nullptr && !holder->mEquippable && !proto->mOverrideEquippableFlag)
-                add(entityName(*role.holder) + " (" + holder->mName + ") carries " +
-                    proto->mName);
+                add(entityName(*role.holder) + " (" + holder->mName + ") carries " + proto->mName);
             if (proto->mType == cEntityGear && entity.mOwner != role.holder->mOwner)
                 add(entityName(entity) + " of player " + std::to_string(entity.mOwner) +
                     " is gear of a unit of player " + std::to_string(role.holder->mOwner));
         }
-    }
-
-    // Whether the proto is another civ's variant of a tile its owner's civ
-    // has: a tile drawn by a player becomes its civ's proto of the same
-    // class (Entity::applyCivVariant), so a player's tile is one its civ
-    // has or one of a class its civ has none of. In a puzzle or a local
-    // game tiles keep the protos the puzzle gives them.
-    bool isOfOtherCiv(const Entity& entity, const ProtoEntity& proto) const {
-        if (mGame.isLocalGame() || mGame.mPuzzleIndex >= 0)
-            return false;
-        const Player* owner = mGame.getPlayer(entity.mOwner);
-        const ProtoCiv* civ =
-            owner != nullptr ? SettingsManager::instance().getCiv(owner->mCivId) : nullptr;
-        if (civ == nullptr || !civ->mTileAllocation)
-            return false;
-        // As the variant is chosen: by the game's own ids of the civ's tiles.
-        bool hasClass = false;
-        for (const auto& entry : civ->mTileAllocation->mEntries) {
-            if (entry->mType == TileAllocationEntry::cRandomChoice)
-                break;
-            for (const auto& tile : entry->mTiles) {
-                const int32_t protoId = Database::getProtoIdByName(tile->mName);
-                const ProtoEntity* own = mGame.getProto(protoId);
-                if (own == nullptr)
-                    continue;
-                if (protoId == entity.mProtoId)
-                    return false;
-                hasClass = hasClass || own->mClassName == proto.mClassName;
-            }
-        }
-        return hasClass;
-    }
-
-    // Whether some civ's tiles include the proto.
-    static bool isCivTile(const ProtoEntity& proto) {
-        for (const auto& civ : SettingsManager::instance().mCivs)
-            if (civ->mTileAllocation)
-                for (const auto& entry : civ->mTileAllocation->mEntries)
-                    for (const auto& tile : entry->mTiles)
-                        if (tile->mName == proto.mName)
-                            return true;
-        return false;
     }
 
     // Each kind of grid has its flags and owner: the board and racks are
@@ -313,8 +359,8 @@ private:
             if (grid->isFlagSet(cGridLinear) != linear || grid->isFlagSet(cGridHidden) != linear)
                 add(std::string(place) + (linear ? " is not a list" : " is a list"));
             if (grid->getOwner() != owner)
-                add(std::string(place) + " of player " + std::to_string(owner) +
-                    " names player " + std::to_string(grid->getOwner()));
+                add(std::string(place) + " of player " + std::to_string(owner) + " names player " +
+                    std::to_string(grid->getOwner()));
         }
     }
 
@@ -333,9 +379,8 @@ private:
                 continue;
             }
             if (items->getWidth() != Entity::cInventoryWidth || items->getHeight() != 1 ||
-                items->getSlotCount() != Entity::cInventoryWidth ||
-                items->isFlagSet(cGridLinear) || items->isFlagSet(cGridHidden) ||
-                items->getGridType() != -1)
+                items->getSlotCount() != Entity::cInventoryWidth || items->isFlagSet(cGridLinear) ||
+                items->isFlagSet(cGridHidden) || items->getGridType() != -1)
                 add(entityName(*entity) + " has an equipment grid of " +
                     std::to_string(items->getWidth()) + " x " + std::to_string(items->getHeight()));
             if (items->getOwner() != -1 && items->getOwner() != entity->mOwner)
@@ -359,9 +404,8 @@ private:
                 return;
             carrier = role->second.holder;
             if (carrier == &entity) {
-                add(entityName(entity) +
-                    (steps == 0 ? " is carried in its own equipment"
-                                : " is carried in a circle of equipment"));
+                add(entityName(entity) + (steps == 0 ? " is carried in its own equipment"
+                                                     : " is carried in a circle of equipment"));
                 return;
             }
         }
@@ -369,11 +413,10 @@ private:
     }
 
     void checkEntity(const Entity& entity) {
-        if (!mPlaced.contains(entity.mId) && entity.mState != cStateDead && entity.mState != -1)
-            add(entityName(entity) + " is in no slot in state " + std::to_string(entity.mState));
+        if (!mPlaced.contains(entity.mId))
+            checkOutOfPlay(entity);
         // A saved name the content no longer has maps its id to no proto.
-        if (entity.getProto() == nullptr &&
-            !mGame.mProtoNames.contains(entity.mProtoId))
+        if (entity.getProto() == nullptr && !mGame.mProtoNames.contains(entity.mProtoId))
             add(entityName(entity) + " has proto id " + std::to_string(entity.mProtoId));
         if (entity.mHealth < 0 || entity.mHealth % 5 != 0)
             add(entityName(entity) + " has health " + std::to_string(entity.mHealth));
@@ -393,17 +436,43 @@ private:
                 " with health " + std::to_string(entity.mHealth));
         checkValue(entity, "shields", entity.mShields, 0, mBounds.mShields);
         checkValue(entity, "charge", entity.mCharge, 0, mBounds.mCharge);
-        checkValue(entity, "maximum health bonus", entity.mMaxHealthBonus, 0,
-                   mBounds.mHealthBonus);
+        checkValue(entity, "maximum health bonus", entity.mMaxHealthBonus, 0, mBounds.mHealthBonus);
         // Without a graveyard (games saved before players had one) a
         // knocked-out unit stays where it fell and counts on, a turn of its
         // owner's at a time.
         const Player* owner = mGame.getPlayer(entity.mOwner);
-        const int32_t knockedOutTurns =
-            owner != nullptr && owner->mGraveyard == nullptr
-                ? std::max(mBounds.mKnockedOutTurns, mGame.mTurnCount)
-                : mBounds.mKnockedOutTurns;
+        const int32_t knockedOutTurns = owner != nullptr && owner->mGraveyard == nullptr
+                                            ? std::max(mBounds.mKnockedOutTurns, mGame.mTurnCount)
+                                            : mBounds.mKnockedOutTurns;
         checkValue(entity, "knocked-out turns", entity.mKnockedOutTurns, 0, knockedOutTurns);
+    }
+
+    // An entity in no slot left play as the rules take entities out: a
+    // unit killed once knocked out (at health 0; never a crystal), a cast
+    // power or train spent, and, for a player without a graveyard (games
+    // saved before players had one), an item taken off.
+    void checkOutOfPlay(const Entity& entity) {
+        const ProtoEntity* proto = entity.getProto();
+        const Player* owner = mGame.getPlayer(entity.mOwner);
+        bool fits = entity.mState == cStateDead;
+        if (fits && proto != nullptr) {
+            switch (proto->mType) {
+            case cEntityUnit:
+                fits = entity.mHealth == 0 && !proto->mVictoryUnit;
+                break;
+            case cEntityGear:
+            case cEntityBuff:
+                fits = owner == nullptr || owner->mGraveyard == nullptr;
+                break;
+            case cEntityPower:
+                break;
+            default:
+                fits = false;
+            }
+        }
+        if (!fits)
+            add(entityName(entity) + " is in no slot in state " + std::to_string(entity.mState) +
+                " with health " + std::to_string(entity.mHealth));
     }
 
     // The grid whose slot holds the entity; null when none does.
@@ -436,6 +505,51 @@ private:
             add(name + " has score " + std::to_string(player.mScore));
         if (mGame.mGameOver && player.mActionPoints != 0)
             add(name + " has action points in a game that is over");
+        checkTurnPoints(player);
+    }
+
+    // The player the game was opened for starts its turn with the turn's
+    // points, the first player's first turn with the first turn's (the
+    // second player has none before it); later in the turn, or after it, it
+    // has what its own recorded actions left of those, and a point for each
+    // unit stomped.
+    void checkTurnPoints(const Player& player) {
+        if (player.mIndex != mGame.mCurrentPlayer || mGame.mGameOver || mGame.isLocalGame() ||
+            mGame.mPuzzleIndex >= 0 || mGame.mPuzzleCategory >= 0)
+            return;
+        const SettingsManager& settings = SettingsManager::instance();
+        int32_t firstTurn = settings.mActionPointsPerTurn;
+        prefGetInt("Vellix_FirstTurnAP", firstTurn);
+        const int32_t points = player.mActionPoints;
+        // Before the first turn ends the second player has none yet.
+        if (points == settings.mActionPointsPerTurn ||
+            (mGame.mTurnCount == 1 && player.mIndex == 0 && points == firstTurn) ||
+            (mGame.mTurnCount == 1 && player.mIndex != 0 && points == 0))
+            return;
+        int64_t spent = 0;
+        int64_t stomps = 0;
+        bool own = !mGame.mActions.empty();
+        const auto kills = [&](const CandidateAction* action, const auto& self) -> void {
+            if (action == nullptr)
+                return;
+            for (const ActionResultInfo* result : action->mResults)
+                stomps += result != nullptr && result->mKilled ? 1 : 0;
+            for (const CandidateAction* sub : action->mSubActions)
+                self(sub, self);
+        };
+        for (const CandidateAction* action : mGame.mActions) {
+            const Entity* source =
+                action != nullptr ? mGame.getEntity(action->mSourceEntity) : nullptr;
+            own = own && source != nullptr && source->mOwner == player.mIndex;
+            spent += action != nullptr ? std::max(action->mActionPointCost, 0) : 0;
+            kills(action, kills);
+        }
+        const int32_t start = mGame.mTurnCount == 1 && player.mIndex == 0
+                                  ? std::max(firstTurn, settings.mActionPointsPerTurn)
+                                  : settings.mActionPointsPerTurn;
+        if (!own || points + spent > start + stomps)
+            add(playerName(player.mIndex) + " has " + std::to_string(points) +
+                " action points at its turn, not what its turn's actions left");
     }
 
     // A player's victory units are the crystals the board placed for it,
@@ -449,22 +563,10 @@ private:
         // Without its layout (content not loaded) what the board placed is
         // not known.
         const GameBoard* board = mGame.mGameBoard;
-        const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
-        if (layout == nullptr)
+        if (board == nullptr || board->getProtoGameBoard() == nullptr)
             return;
-        // The pieces the board placed: those of a known proto on a square
-        // of the board no earlier piece took.
-        std::vector<const PreplacedEntity*> victoryPieces;
-        std::unordered_set<int32_t> taken;
-        for (const auto& piece : layout->mPreplaced) {
-            const bool fits = piece->mX >= 0 && piece->mX < board->getWidth() && piece->mY >= 0 &&
-                              piece->mY < board->getHeight();
-            if (!fits || Database::getProtoIdByName(piece->mName) < 0 ||
-                !taken.insert(piece->mX + piece->mY * board->getWidth()).second)
-                continue;
-            if (piece->mVictoryHealthPool)
-                victoryPieces.push_back(piece.get());
-        }
+        const std::vector<const PreplacedEntity*> victoryPieces =
+            GameInvariants::victoryPieces(mGame);
         std::unordered_set<int32_t> listed;
         for (const Player* player : mGame.mPlayers) {
             const std::string name = playerName(player->mIndex);
@@ -474,7 +576,12 @@ private:
             if (static_cast<size_t>(placed) != player->mVictoryUnitIds.size())
                 add(name + " has " + std::to_string(player->mVictoryUnitIds.size()) +
                     " victory units, not " + std::to_string(placed));
-            for (int32_t id : player->mVictoryUnitIds) {
+            std::vector<const PreplacedEntity*> own;
+            for (const PreplacedEntity* piece : victoryPieces)
+                if (piece->mPlayer == player->mIndex)
+                    own.push_back(piece);
+            for (size_t k = 0; k < player->mVictoryUnitIds.size(); ++k) {
+                const int32_t id = player->mVictoryUnitIds[k];
                 const Entity* entity = mGame.getEntity(id);
                 if (entity == nullptr || !listed.insert(id).second) {
                     add(name + " lists victory unit " + std::to_string(id) + " twice");
@@ -484,11 +591,19 @@ private:
                 const ProtoEntity* proto = entity->getProto();
                 const bool piece =
                     proto != nullptr &&
-                    (proto->mVictoryUnit ||
-                     std::any_of(victoryPieces.begin(), victoryPieces.end(),
-                                 [&](const PreplacedEntity* p) { return p->mName == proto->mName; }));
+                    (proto->mVictoryUnit || std::any_of(victoryPieces.begin(), victoryPieces.end(),
+                                                        [&](const PreplacedEntity* p) {
+                                                            return p->mName == proto->mName;
+                                                        }));
                 if (entity->mOwner != player->mIndex || !piece)
                     add(name + "'s victory unit " + std::to_string(id) + " is not its crystal");
+                // Set-up lists them as the layout places them, and they
+                // stay where they stand while on the board.
+                if (k < own.size() && placedOn(*entity) == board &&
+                    (entity->mSlot.x != own[k]->mX || entity->mSlot.y != own[k]->mY))
+                    add(name + "'s victory unit " + std::to_string(id) + " stands at (" +
+                        std::to_string(entity->mSlot.x) + ", " + std::to_string(entity->mSlot.y) +
+                        "), not on the square the board placed it");
             }
         }
         for (const Entity* entity : mGame.mEntities) {
@@ -498,21 +613,24 @@ private:
         }
     }
 
-    // The end of the game: over exactly when a player has won. A game not
-    // over may have a player without victory health only during the turn
-    // that took the last of it (the next turn end decides): one of the
-    // turn's recorded actions, made by the player whose turn it is, knocked
-    // a crystal of that player out.
+    // The end of the game: over exactly when the rules' winner test names a
+    // winner, whatever the flag says. A player is without victory health
+    // only after a recorded action of the turn knocked its last crystal out
+    // (in a game not over yet, an action of the player whose turn it is,
+    // when the game has one: the next turn end decides). The turn's mover
+    // may knock its own crystal out (a stomp on its own corpse costs victory
+    // health), but every action of a turn is its mover's.
     void checkEnd() {
         const bool pool = SettingsManager::instance().mUseVictoryHealthPool;
         if (mGame.mGameOver && !mGame.isLocalGame() && mGame.getWinner(nullptr) == -1)
             add("the game is over without a winner");
-        if (!pool || mGame.mGameOver)
+        if (!pool)
             return;
         for (const Player* player : mGame.mPlayers)
             if (!player->mVictoryUnitIds.empty() && player->getVictoryHealth() < 1 &&
                 !crystalKnockedOutThisTurn(*player))
-                add(playerName(player->mIndex) + " has no victory health in a game not over");
+                add(playerName(player->mIndex) +
+                    " has no victory health and no recorded action knocked its crystal out");
     }
 
     bool crystalKnockedOutThisTurn(const Player& player) const {
@@ -532,13 +650,224 @@ private:
         };
         for (const CandidateAction* action : mGame.mActions) {
             const Entity* source = mGame.getEntity(action->mSourceEntity);
-            if ((mGame.mCurrentPlayer < 0 ||
-                 (source != nullptr && source->mOwner == mGame.mCurrentPlayer)) &&
-                knocked(action, knocked))
+            if (source == nullptr || (!mGame.mGameOver && mGame.mCurrentPlayer >= 0 &&
+                                      source->mOwner != mGame.mCurrentPlayer))
+                continue;
+            if (knocked(action, knocked))
                 return true;
         }
         return false;
     }
+
+    // The chests were filled from the allocations once, at set-up: the
+    // chests and racks hold no more tiles than those gave. Beyond the
+    // tiles, the game holds the pieces the board placed and what the rules
+    // make in the turns played: per action at most a train, a unit raised
+    // and an item for each square of the board.
+    void checkCounts() {
+        if (mGame.isLocalGame() || mGame.mPuzzleIndex >= 0)
+            return;
+        int64_t allocated = 0;
+        int64_t held = 0;
+        const auto chest = [&](const TileChest* grid) {
+            if (grid == nullptr)
+                return;
+            allocated += allocationSize(TileChest::allocationFor(*grid));
+            held += grid->getEntityCount();
+        };
+        chest(mGame.mTileChest);
+        for (const Player* player : mGame.mPlayers) {
+            chest(player->mTileChest);
+            if (player->mTileRack != nullptr)
+                held += player->mTileRack->getEntityCount();
+        }
+        if (allocated == 0)
+            return;
+        if (held > allocated)
+            add("the chests and racks hold " + std::to_string(held) + " tiles, more than the " +
+                std::to_string(allocated) + " the allocations give");
+        // Every civ's tile in the game came from a chest, but for units
+        // raised from the dead (each on a corpse stomped away).
+        std::unordered_map<int32_t, bool> civTile;
+        int64_t tiles = 0;
+        int64_t corpses = 0;
+        for (const Entity* entity : mGame.mEntities) {
+            const ProtoEntity* proto = entity->getProto();
+            if (proto == nullptr || proto->mVictoryUnit)
+                continue;
+            const auto known = civTile.try_emplace(entity->mProtoId, false);
+            if (known.second)
+                known.first->second = isCivTile(*proto);
+            tiles += known.first->second ? 1 : 0;
+            corpses += !mPlaced.contains(entity->mId) && proto->mType == cEntityUnit ? 1 : 0;
+        }
+        if (tiles > allocated + corpses)
+            add("the game has " + std::to_string(tiles) + " tiles, more than the " +
+                std::to_string(allocated) + " the allocations give");
+        const GameBoard* board = mGame.mGameBoard;
+        const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
+        const int64_t pieces =
+            layout != nullptr ? static_cast<int64_t>(layout->mPreplaced.size()) : 0;
+        const int64_t squares = board != nullptr ? board->getSlotCount() : 0;
+        const int64_t made = static_cast<int64_t>(std::max(mGame.mTurnCount, 0)) *
+                             (mBounds.mTurnActionPoints + squares) * (squares + 2);
+        const auto entities = static_cast<int64_t>(mGame.mEntities.size());
+        if (entities > allocated + pieces + made)
+            add("the game has " + std::to_string(entities) + " entities, more than " +
+                std::to_string(allocated + pieces + made) + " play makes by turn " +
+                std::to_string(mGame.mTurnCount));
+    }
+
+    // A unit's items are ones it could equip one after the other: an item
+    // of the same proto, or gear of the same class (unless the unit ignores
+    // classes), only when the item replaces or multiplies; gear only its
+    // own player's; an item of a civ's tiles of its owner's civ; another
+    // player's buff only one that player could put on an enemy.
+    void checkItems() {
+        for (const Entity* holder : mGame.mEntities) {
+            const EntityGrid* items = holder->mInventory;
+            const ProtoEntity* holderProto = holder->getProto();
+            if (items == nullptr || holderProto == nullptr || items->getEntityCount() < 1)
+                continue;
+            std::vector<const Entity*> held;
+            for (int32_t id : items->getSlots())
+                if (const Entity* item = mGame.getEntity(id); item != nullptr && item->getProto())
+                    held.push_back(item);
+            for (size_t i = 0; i < held.size(); ++i) {
+                const ProtoEntity& a = *held[i]->getProto();
+                for (size_t j = i + 1; j < held.size(); ++j) {
+                    const ProtoEntity& b = *held[j]->getProto();
+                    const bool sameProto = held[i]->mProtoId == held[j]->mProtoId;
+                    const bool sameClass = a.mType == cEntityGear && b.mType == cEntityGear &&
+                                           !holderProto->mIgnoresEquipClassRestrictions &&
+                                           a.mClassName == b.mClassName;
+                    const bool allowed = a.mMultiEquip || b.mMultiEquip ||
+                                         (!sameProto && (a.mReplaceEquip || b.mReplaceEquip));
+                    if ((sameProto || sameClass) && !allowed)
+                        add(entityName(*holder) + " carries " + a.mName + " and " + b.mName);
+                }
+                if (held[i]->mOwner != holder->mOwner && a.mType == cEntityBuff &&
+                    !castOnEnemies(*held[i], a))
+                    add(entityName(*held[i]) + " (" + a.mName + ") of player " +
+                        std::to_string(held[i]->mOwner) + " is on a unit of player " +
+                        std::to_string(holder->mOwner));
+            }
+        }
+    }
+
+    // Whether a player's buff can sit on the other player's unit: a tile
+    // dropped on enemies, or one the rules made (no civ's tile) for its
+    // creator's side.
+    bool castOnEnemies(const Entity& buff, const ProtoEntity& proto) const {
+        if (isCivTile(proto)) {
+            const DeployInfo* deploy = proto.mDeployInfo.get();
+            return deploy != nullptr && deploy->mRelation == cDeployRelationEnemy;
+        }
+        const Entity* creator = mGame.getEntity(buff.mCreatorEntityID);
+        return creator != nullptr && creator->mOwner == buff.mOwner;
+    }
+
+    // The player not to move ended its turn with its rack refilled while
+    // its chest had tiles, and the turn being played cannot take from it.
+    void checkRacks() {
+        if (mGame.mCurrentPlayer < 0 || mGame.mGameOver || mGame.mPuzzleIndex >= 0 ||
+            mGame.isLocalGame())
+            return;
+        const SettingsManager& settings = SettingsManager::instance();
+        for (const Player* player : mGame.mPlayers) {
+            // A player who has not chosen a civ yet has drawn nothing.
+            if (player->mIndex == mGame.mCurrentPlayer || player->mTileRack == nullptr ||
+                !player->mCivAssigned)
+                continue;
+            const TileChest* chest =
+                settings.mSplitTileChest ? player->mTileChest : mGame.mTileChest;
+            int32_t drawable = chest != nullptr ? chest->getEntityCount() : 0;
+            // Tiles the player to move swapped into the shared chest came
+            // after the refill.
+            if (!settings.mSplitTileChest)
+                for (const CandidateAction* action : mGame.mActions)
+                    if (action != nullptr && action->mActionType == cActionSwap)
+                        --drawable;
+            const int32_t free =
+                player->mTileRack->getSlotCount() - player->mTileRack->getEntityCount();
+            if (free > 0 && drawable > 0)
+                add(playerName(player->mIndex) + "'s rack has " + std::to_string(free) +
+                    " free slots while its chest has tiles");
+        }
+    }
+
+    // The turn's records are what one turn holds: actions its points pay
+    // for (a stomp gives a point back), one player's, each with one result
+    // per entity it touched and sub-actions no deeper or more than the
+    // board gives rise to; so every replay ends by itself.
+    void checkTurnRecords() {
+        const GameBoard* board = mGame.mGameBoard;
+        const int64_t squares = board != nullptr ? board->getSlotCount() : 1;
+        int64_t stomps = 0;
+        int64_t records = 0;
+        const auto walk = [&](const CandidateAction* action, int32_t depth,
+                              const auto& self) -> void {
+            if (action == nullptr || full())
+                return;
+            if (depth > cMostSubActionDepth)
+                add("an action nests " + std::to_string(depth) + " deep");
+            ++records;
+            std::unordered_set<int32_t> touched;
+            for (const ActionResultInfo* result : action->mResults) {
+                if (result == nullptr)
+                    continue;
+                stomps += result->mKilled ? 1 : 0;
+                if (!touched.insert(result->mEntityID).second) {
+                    add("an action records entity " + std::to_string(result->mEntityID) + " twice");
+                    return;
+                }
+            }
+            for (const CandidateAction* sub : action->mSubActions)
+                self(sub, depth + 1, self);
+        };
+        for (const CandidateAction* action : mGame.mActions)
+            walk(action, 0, walk);
+        if (records > static_cast<int64_t>(mGame.mActions.size()) * (squares + 1))
+            add("the turn records " + std::to_string(records) + " actions and sub-actions");
+        // A game played on this machine (a hot-seat game, a puzzle) sets
+        // its turns up as its script or board wants; one from the service
+        // has turns as the rules make them. Points a turn can spend: its
+        // own, and one for each unit stomped.
+        if (mGame.isLocalGame() || mGame.mPuzzleIndex >= 0)
+            return;
+        const int64_t points = mBounds.mTurnActionPoints + std::min(stomps, squares);
+        const SettingsManager& settings = SettingsManager::instance();
+        bool free = false;
+        for (int32_t cost : settings.mDefaultActionCost)
+            free = free || cost < 1;
+        for (int32_t id = 0; id < Database::protoCount() && !free; ++id)
+            if (const ProtoEntity* proto = Database::getProto(id))
+                free = proto->mDeployCost < 1 && isCivTile(*proto);
+        // Drops that cost nothing take a tile each, or move a unit.
+        const int64_t most = free ? points + squares * 2 : points;
+        if (static_cast<int64_t>(mGame.mActions.size()) > most)
+            add("the turn records " + std::to_string(mGame.mActions.size()) + " actions");
+        int64_t cost = 0;
+        for (const CandidateAction* action : mGame.mActions)
+            cost += action != nullptr ? std::max(action->mActionPointCost, 0) : 0;
+        if (cost > points)
+            add("the turn's actions cost " + std::to_string(cost) + " action points");
+        // One player makes a turn's actions.
+        int32_t mover = -1;
+        for (const CandidateAction* action : mGame.mActions) {
+            const Entity* source =
+                action != nullptr ? mGame.getEntity(action->mSourceEntity) : nullptr;
+            if (source == nullptr)
+                continue;
+            if (source->mOwner != 0 && source->mOwner != 1)
+                add("an action of the turn is made by player " + std::to_string(source->mOwner));
+            else if (mover >= 0 && source->mOwner != mover)
+                add("the turn's actions are made by both players");
+            mover = source->mOwner;
+        }
+    }
+
+    static constexpr int32_t cMostSubActionDepth = 4;
 
     // The saved names: one name per id, for ids a saved game can name.
     void checkProtoNames() {
@@ -582,7 +911,8 @@ private:
         // Health stands above its maximum only by what items gave.
         const float healthRatio = 1.0f + static_cast<float>(mBounds.mHealth);
         for (int32_t side = 0; side < 2; ++side) {
-            checkFraction(action->mInitialVictoryHealthFraction[side], healthRatio, "victory health");
+            checkFraction(action->mInitialVictoryHealthFraction[side], healthRatio,
+                          "victory health");
             checkFraction(action->mFinalVictoryHealthFraction[side], healthRatio, "victory health");
             checkNumber(action->mInitialAssaultDebuff[side], -1, entities, "assault debuff");
             checkNumber(action->mFinalAssaultDebuff[side], -1, entities, "assault debuff");
@@ -597,9 +927,9 @@ private:
             checkNumber(result->mPower, -1, mBounds.mPower, "power");
             checkFraction(result->mInitialHealthFraction, healthRatio, "health fraction");
             checkFraction(result->mFinalHealthFraction, healthRatio, "health fraction");
-            for (int32_t base : {result->mInitialUpgradeBase, result->mFinalUpgradeBase,
-                                 result->mInitialPuppetUpgradeLevel,
-                                 result->mFinalPuppetUpgradeLevel})
+            for (int32_t base :
+                 {result->mInitialUpgradeBase, result->mFinalUpgradeBase,
+                  result->mInitialPuppetUpgradeLevel, result->mFinalPuppetUpgradeLevel})
                 checkNumber(base, 0, Entity::cMaxUpgradeLevel, "upgrade level");
             checkNumber(result->mInitialCharge, 0, mBounds.mCharge, "charge");
             checkNumber(result->mFinalCharge, 0, mBounds.mCharge, "charge");
@@ -622,8 +952,7 @@ private:
             const Entity* entity = mGame.getEntity(id);
             const ProtoEntity* proto = entity != nullptr ? entity->getProto() : nullptr;
             const auto role = entity != nullptr ? mRoles.find(entity->mGrid) : mRoles.end();
-            if (entity == nullptr ||
-                (proto != nullptr && proto->mType != cEntityUnit) ||
+            if (entity == nullptr || (proto != nullptr && proto->mType != cEntityUnit) ||
                 (role != mRoles.end() && role->second.kind != GridRole::cBoard &&
                  role->second.kind != GridRole::cGraveyard))
                 add(std::string(what) + " names entity " + std::to_string(id));
@@ -636,9 +965,8 @@ private:
         const GameBoard* board = mGame.mGameBoard;
         for (const auto& fade : mGame.mKnockOutFades) {
             onBoardOrGone(fade->mEntityId, "a fade");
-            if (board != nullptr &&
-                (fade->mSlot.x < 0 || fade->mSlot.x >= board->getWidth() || fade->mSlot.y < 0 ||
-                 fade->mSlot.y >= board->getHeight()))
+            if (board != nullptr && (fade->mSlot.x < 0 || fade->mSlot.x >= board->getWidth() ||
+                                     fade->mSlot.y < 0 || fade->mSlot.y >= board->getHeight()))
                 add("a fade names square (" + std::to_string(fade->mSlot.x) + ", " +
                     std::to_string(fade->mSlot.y) + ")");
         }
@@ -700,6 +1028,47 @@ void collectItemLosses(const CandidateAction* action, std::set<int32_t>& units) 
 
 } // namespace
 
+std::vector<const PreplacedEntity*> GameInvariants::victoryPieces(const Game& game) {
+    std::vector<const PreplacedEntity*> pieces;
+    const GameBoard* board = game.mGameBoard;
+    const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
+    if (layout == nullptr)
+        return pieces;
+    // Those of a known proto on a square of the board no earlier piece took.
+    std::unordered_set<int32_t> taken;
+    for (const auto& piece : layout->mPreplaced) {
+        const bool fits = piece->mX >= 0 && piece->mX < board->getWidth() && piece->mY >= 0 &&
+                          piece->mY < board->getHeight();
+        if (!fits || Database::getProtoIdByName(piece->mName) < 0 ||
+            !taken.insert(piece->mX + piece->mY * board->getWidth()).second)
+            continue;
+        if (piece->mVictoryHealthPool)
+            pieces.push_back(piece.get());
+    }
+    return pieces;
+}
+
+bool GameInvariants::holdsOtherCivTiles(const Game& game, int32_t player) {
+    for (const Entity* entity : game.mEntities) {
+        const ProtoEntity* proto = entity->getProto();
+        const EntityGrid* grid = entity->mGrid;
+        if (entity->mOwner != player || proto == nullptr || grid == nullptr)
+            continue;
+        GridRole::Kind kind = GridRole::cEquipment;
+        if (grid == game.mGameBoard)
+            kind = GridRole::cBoard;
+        else if (grid->getGridType() == cGridTileRack)
+            kind = GridRole::cRack;
+        else if (grid->getGridType() == cGridTileChest)
+            kind = GridRole::cChest;
+        else if (grid->getGridType() != -1)
+            continue;
+        if (takesCiv(*proto, kind) && isOfOtherCiv(game, *entity, *proto))
+            return true;
+    }
+    return false;
+}
+
 std::vector<std::string> GameInvariants::problems(const Game& game, size_t limit) {
     return Finder(game, limit).run();
 }
@@ -732,9 +1101,9 @@ std::vector<std::string> GameInvariants::check(const Game& game) {
         if (entity->mHealth <= entity->getMaxHealth())
             mMayExceedMaxHealth.erase(entity->mId);
         else if (!mMayExceedMaxHealth.contains(entity->mId))
-            found.push_back(entityName(*entity) + " has health " +
-                            std::to_string(entity->mHealth) + " above its maximum " +
-                            std::to_string(entity->getMaxHealth()) + " with no item gone");
+            found.push_back(entityName(*entity) + " has health " + std::to_string(entity->mHealth) +
+                            " above its maximum " + std::to_string(entity->getMaxHealth()) +
+                            " with no item gone");
     }
 
     const std::vector<uint8_t> blob = const_cast<Game&>(game).saveToBuffer();

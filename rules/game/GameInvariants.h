@@ -11,8 +11,10 @@
 // its grid allows: a chest holds tiles in the chest, a rack and a graveyard
 // only their player's tiles and dead units, the board deployed or
 // knocked-out units, equipment equipped items, no entity carried inside its
-// own equipment however deep; an entity in no slot is dead or has no state
-// yet. Health is a multiple of 5, not below 0 and at most the maximum plus
+// own equipment however deep; an entity in no slot left play as the rules
+// take entities out (a unit killed at health 0, never a crystal; a spent
+// power or train; an item taken off where its player has no graveyard).
+// Health is a multiple of 5, not below 0 and at most the maximum plus
 // what the content's items can raise it by (an item that leaves the unit
 // leaves that much above the new maximum); the upgrade level is within the
 // rules' range; action points are not negative; the proto id names a proto
@@ -24,12 +26,24 @@
 // Beyond these: every number is within what the rules, settings and protos
 // produce (GameBounds), recorded actions included; each kind of entity is
 // only where play puts it (units on the board, items in the equipment of a
-// unit that takes them, a player's tiles of its civ) and each grid has its
-// kind's flags and owner; a player's victory units are the crystals the
-// board placed for it; the game is over only with a winner, and a player
-// is left without victory health in a game not over only during the turn
-// that took it (by the player whose turn it is, when the game has one);
-// the saved name table names each proto once.
+// unit that takes them, a player's tiles of its civ, carried items too) and
+// each grid has its kind's flags and owner; a unit's items are ones it
+// could equip one after the other (one per proto, gear one per class,
+// unless an item replaces or multiplies), another player's buff only one
+// that player could put on an enemy; a player's victory units are the
+// crystals the board placed for it, each on its square while it stands;
+// the chests and racks hold no more tiles than the allocations gave, the
+// game no more tiles than those (but units raised on corpses) and no more
+// entities than play makes by its turn; the game is over exactly when the
+// rules' winner test names a winner, and a player is left without victory
+// health only when a recorded action of the turn knocked its crystal out
+// (by the player whose turn it is, in a game not over); the turn's records
+// are one player's, cost no more than the turn's points and its stomps,
+// touch each entity once per action and nest no deeper than the board
+// gives rise to, so every replay ends by itself; the player the game is
+// opened for has its turn's points, or what its own recorded actions left
+// of them; the player not to move has a full rack while its chest has
+// tiles; the saved name table names each proto once.
 
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +53,7 @@
 #include <vector>
 
 class Game;
+struct PreplacedEntity;
 
 class GameInvariants {
 public:
@@ -53,6 +68,13 @@ public:
     // bytes. It remembers the units' items from one check to the next, so
     // one checker follows one game, and checks are to follow every action.
     std::vector<std::string> check(const Game& game);
+
+    // The pieces the board's layout placed with a victory pool, in the
+    // layout's order (set-up lists each player's victory units so).
+    static std::vector<const PreplacedEntity*> victoryPieces(const Game& game);
+    // Whether a tile of the player (in its rack, a chest, or a civ's tile on
+    // the board or carried) is another civ's variant of one its civ has.
+    static bool holdsOtherCivTiles(const Game& game, int32_t player);
 
 private:
     std::map<int32_t, std::vector<int32_t>> mItems;

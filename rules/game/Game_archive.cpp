@@ -7,7 +7,12 @@
 #include "rules/game/GameInvariants.h"
 
 #include "content/protos/Database.h"
+#include "content/protos/ProtoEntity.h"
+#include "content/settings/PreplacedEntity.h"
+#include "content/settings/ProtoCiv.h"
+#include "content/settings/SettingsManager.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -29,6 +34,53 @@ void serializeOwned(Archive& ar, std::vector<std::unique_ptr<T>>& owned) {
         for (T* record : pointers)
             owned.emplace_back(record);
     }
+}
+
+// A player read from an archive older than its victory units (Player
+// version 4) lists none: with victory pools every game has them, so they are
+// what set-up listed, the crystals the board's layout placed for the player,
+// each on its square while it stands, else the player's first crystal not
+// listed yet.
+void listOlderVictoryUnits(Game& game, Player& player) {
+    if (player.mReadVersion >= 4 || !player.mVictoryUnitIds.empty() ||
+        !SettingsManager::instance().mUseVictoryHealthPool || game.mGameBoard == nullptr)
+        return;
+    std::vector<int32_t>& listed = player.mVictoryUnitIds;
+    const auto fits = [&](const Entity* entity, const PreplacedEntity& piece) {
+        const ProtoEntity* proto = entity != nullptr ? entity->getProto() : nullptr;
+        // A crystal takes its civ's variant when placed.
+        return proto != nullptr && entity->mOwner == player.mIndex &&
+               (proto->mName == piece.mName || proto->mVictoryUnit) &&
+               std::find(listed.begin(), listed.end(), entity->mId) == listed.end();
+    };
+    for (const PreplacedEntity* piece : GameInvariants::victoryPieces(game)) {
+        if (piece->mPlayer != player.mIndex)
+            continue;
+        const Entity* standing =
+            game.getEntity(game.mGameBoard->getEntityIdAt(GridSlot(piece->mX, piece->mY)));
+        if (!fits(standing, *piece)) {
+            const auto other = std::find_if(game.mEntities.begin(), game.mEntities.end(),
+                                            [&](const Entity* e) { return fits(e, *piece); });
+            standing = other != game.mEntities.end() ? *other : nullptr;
+        }
+        if (standing != nullptr)
+            listed.push_back(standing->mId);
+    }
+}
+
+// A player read from an archive older than its civ id (Player version 5)
+// reads civ 0; in a game of two civs the other player's tiles then look
+// like another civ's. Its civ is the first whose variants all its tiles
+// are, civ 0 when none is (or it holds no tile of a civ).
+void findOlderCiv(Game& game, Player& player) {
+    if (player.mReadVersion >= 5 || game.isLocalGame() || game.mPuzzleIndex >= 0)
+        return;
+    for (const auto& civ : SettingsManager::instance().mCivs) {
+        player.mCivId = civ->mId;
+        if (!GameInvariants::holdsOtherCivTiles(game, player.mIndex))
+            return;
+    }
+    player.mCivId = 0;
 }
 
 } // namespace
@@ -103,5 +155,10 @@ void Game::fixupAfterLoad() {
         const auto truncated = static_cast<int32_t>(scaled);
         const auto steps = static_cast<float>(truncated / 5.0 + 0.5);
         entity->mHealth = static_cast<int32_t>(std::floor(steps) * 5.0f);
+    }
+    // What older players lack, from the game they are in.
+    for (Player* player : mPlayers) {
+        listOlderVictoryUnits(*this, *player);
+        findOlderCiv(*this, *player);
     }
 }

@@ -236,10 +236,16 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     inflated.trim();
     if (read) {
         // The service counts the game's turns: a state older than the
-        // turn it has reached is a stale or forged one.
+        // turn it has reached is a stale or forged one. The turn it stores
+        // is its count plus one, and the turn the player just ended, not
+        // yet submitted, its count plus two: a state further ahead of a
+        // count it gave (a record without one says 0) was not played.
         const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
         const GameRecord* record = gameId >= 0 ? gamesList().findGame(gameId) : nullptr;
-        read = record == nullptr || scratch->mTurnCount >= record->mTurnCount;
+        read = record == nullptr ||
+               (scratch->mTurnCount >= record->mTurnCount &&
+                (record->mTurnCount < 1 ||
+                 static_cast<int64_t>(scratch->mTurnCount) <= int64_t{record->mTurnCount} + 2));
     }
     if (!read) {
         scratch->release();

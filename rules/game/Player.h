@@ -80,6 +80,12 @@ public:
     bool mCivAssigned = false;
     bool mHasFinishedTurn = false;
     TileChest* mTileChest = nullptr; // owned; only with split chests
+    // The class version of the archive the player was read from (fields
+    // of later versions were missing); a player of play has the current
+    // one. Not saved.
+    unsigned mReadVersion = cArchiveVersion;
+
+    static constexpr unsigned cArchiveVersion = 8;
 
 private:
     // The game's board, for the unit counts; null when none.

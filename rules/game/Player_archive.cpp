@@ -3,10 +3,14 @@
 
 #include "rules/archive/GameArchive.h"
 
+static_assert(boost::serialization::version<Player>::value == Player::cArchiveVersion);
+
 template <class Archive> void Player::serialize(Archive& ar, unsigned version) {
     constexpr bool loading = Archive::is_loading::value;
     checkClassVersion(version, boost::serialization::version<Player>::value);
     version = fieldVersion(ar, cArchivePlayer, version);
+    if constexpr (loading)
+        mReadVersion = version;
     ar& mGame;
     ar& mIndex;
     ar& mScore;

@@ -90,6 +90,38 @@ protected:
         made->mState = cStateOnTileRack;
         return made;
     }
+    // A tile drawn from the chest into a grid's square in a state, made a
+    // tile of that proto: the game holds no more tiles than the allocation
+    // gave, as in play. Null when the chest is empty.
+    Entity* drawInto(const char* name, int32_t owner, EntityGrid* grid, const GridSlot& slot,
+                     int32_t state) {
+        EntityGrid* chest = mGame->getGrid(cGridTileChest, owner);
+        Entity* drawn = nullptr;
+        for (int32_t i = 0; chest != nullptr && drawn == nullptr && i < chest->getSlotCount(); ++i)
+            drawn = chest->getEntityAtIndex(i);
+        if (drawn == nullptr)
+            return nullptr;
+        EXPECT_TRUE(chest->removeEntity(drawn->mId));
+        drawn->mProtoId = proto(name);
+        drawn->mOwner = owner;
+        drawn->mHealth = drawn->getMaxHealth();
+        EXPECT_TRUE(grid->addEntityAt(drawn->mId, slot)) << name;
+        drawn->mState = state;
+        return drawn;
+    }
+    // A drawn tile on the owner's rack square (a new one when the chest is
+    // empty).
+    Entity* drawTile(const char* name, int32_t owner, int32_t x) {
+        Entity* drawn = drawInto(name, owner, rack(owner), GridSlot(x, 0), cStateOnTileRack);
+        return drawn != nullptr ? drawn : tile(name, owner, x);
+    }
+    // A drawn tile deployed on the board square (a new one when the chest
+    // is empty).
+    Entity* drawUnit(const char* name, int32_t owner, int32_t x, int32_t y) {
+        Entity* drawn =
+            drawInto(name, owner, board(), GridSlot(x, y), cStateDeployedToGameBoard);
+        return drawn != nullptr ? drawn : unit(name, owner, x, y);
+    }
     // A new item of that proto in the unit's equipment, Equipped.
     Entity* carry(Entity* unit, const char* name) {
         Entity* item = entity(mGame->createEntity(proto(name), unit->mOwner));

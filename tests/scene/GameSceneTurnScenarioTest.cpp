@@ -149,11 +149,23 @@ protected:
         gCurrentGame = mGame;
         mBoardScene->setGame(mGame);
     }
+    // A unit of that proto put on the board: a tile taken from the chest
+    // (the game holds no more tiles than the allocation gave), else a new one.
     static int32_t place(Game& game, const char* name, int32_t owner, GridSlot slot) {
-        const int32_t id = game.createEntity(Database::getProtoIdByName(name), owner);
+        EntityGrid* chest = game.getGrid(cGridTileChest, owner);
+        int32_t id = -1;
+        for (int32_t i = 0; chest != nullptr && id < 0 && i < chest->getSlotCount(); ++i)
+            id = chest->getEntityIdAtIndex(i);
+        if (id >= 0)
+            chest->removeEntity(id);
+        else
+            id = game.createEntity(Database::getProtoIdByName(name), owner);
         Entity* entity = game.getEntity(id);
         if (entity == nullptr || !game.mGameBoard->addEntityAt(id, slot))
             return -1;
+        entity->mProtoId = Database::getProtoIdByName(name);
+        entity->mOwner = owner;
+        entity->mHealth = entity->getMaxHealth();
         entity->mState = cStateDeployedToGameBoard;
         return id;
     }

@@ -12,6 +12,8 @@
 #include "content/StartupOptions.h"
 #include "platform/steam/SteamClient.h"
 
+#include <SDL.h>
+
 #include <cstdio>
 
 namespace {
@@ -51,6 +53,10 @@ int usage() {
 }
 
 int main(int argc, char** argv) {
+    // The commands are batch jobs: SIGINT and SIGTERM end them at once, as
+    // they end any program. SDL would otherwise, when the sound starts,
+    // turn both into a quit event that no command reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string_view name;
     CliArguments arguments;
     for (int i = 1; i < argc; ++i) {

@@ -1,5 +1,6 @@
 // Saved games of a real self-played match on the sample content, edited one
-// field at a time as a hostile or faulty peer could send them: each edit to
+// field at a time as a hostile or faulty peer could send them (and written
+// at older Player versions, which must open and play on): each edit to
 // a state the rules never reach (a won or ended game, numbers beyond what
 // the rules, settings and protos produce, entities where their kind never
 // goes, a name table that turns one proto into another) is refused by
@@ -9,8 +10,12 @@
 #include "ActionsTestSupport.h"
 #include "GameArchiveTestSupport.h"
 
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/game/GameInvariants.h"
+#include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/grid/Graveyard.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
 
@@ -23,6 +28,7 @@
 #include <optional>
 #include <string>
 
+using archive_test::archiveOf;
 using archive_test::describe;
 using archive_test::field;
 using archive_test::GridAccess;
@@ -48,9 +54,7 @@ public:
         setGamesList(this);
     }
     ~OneGameList() override { setGamesList(mPrevious); }
-    GameRecord* findGame(int64_t gameId) override {
-        return gameId == cGameId ? &mRecord : nullptr;
-    }
+    GameRecord* findGame(int64_t gameId) override { return gameId == cGameId ? &mRecord : nullptr; }
     std::string getNickname() const override { return mRecord.mCurrentTurnPlayer; }
 
 private:
@@ -156,6 +160,47 @@ int32_t otherCivVariant(const Game& game, const Entity& entity) {
     return -1;
 }
 
+// Takes an entity out of its slot, as the rules take a killed unit out:
+// Dead, in no slot, at health 0 when asked.
+void takeOut(Entity& entity, bool noHealth) {
+    EntityGrid* from = entity.mGrid;
+    field(from, &GridAccess::mSlots)[static_cast<size_t>(slotIndex(*from, entity))] = -1;
+    --field(from, &GridAccess::mCount);
+    entity.mGrid = nullptr;
+    entity.mState = cStateDead;
+    if (noHealth)
+        entity.mHealth = 0;
+}
+
+// A recorded action of the source with one result per entity given, each
+// from standing to knocked out.
+CandidateAction* knockOutRecord(Game& game, const Entity& source,
+                                const std::vector<int32_t>& victims) {
+    auto* action = new CandidateAction(&game, 1);
+    action->mSourceEntity = source.mId;
+    action->mActionType = cActionAttack;
+    action->mSourceSlot = source.mSlot;
+    for (int32_t id : victims) {
+        auto* result = new ActionResultInfo(id, &game);
+        result->mInitialState = cStateDeployedToGameBoard;
+        result->mFinalState = cStateKnockedOut;
+        action->mResults.push_back(result);
+    }
+    return action;
+}
+
+// The proto of a cast power some civ's tiles hold.
+int32_t civPower() {
+    for (const auto& civ : SettingsManager::instance().mCivs)
+        for (const auto& entry : civ->mTileAllocation->mEntries)
+            for (const auto& tile : entry->mTiles)
+                if (const ProtoEntity* proto =
+                        Database::getProto(Database::getProtoIdByName(tile->mName));
+                    proto != nullptr && proto->mType == cEntityPower)
+                    return Database::getProtoIdByName(tile->mName);
+    return -1;
+}
+
 class EditedBlobTest : public ActionsGameTest {
 protected:
     EditedBlobTest() : ActionsGameTest(std::string(TARNWICK_SOURCE_DIR)) {}
@@ -163,7 +208,7 @@ protected:
     void SetUp() override {
         ActionsGameTest::SetUp();
         for (int32_t seed = 1; seed <= 12 && mBlob.empty(); ++seed)
-            pickTurn(seed);
+            pickTurn(seed, hasEveryPiece);
         ASSERT_FALSE(mBlob.empty()) << "no self-played turn has every piece the edits need";
     }
     void TearDown() override {
@@ -171,10 +216,20 @@ protected:
         ActionsGameTest::TearDown();
     }
 
-    // The first saved turn of a seed's game with units of both players on
-    // the board, gear on a unit and in a rack, a unit in the mover's rack
-    // and a recorded turn.
-    void pickTurn(int32_t seed) {
+    // Whether a turn opened by the mover has units of both players on the
+    // board, gear on a unit and in a rack, a unit in the mover's rack and a
+    // recorded turn.
+    static bool hasEveryPiece(const Game& game, int32_t opener) {
+        const int32_t other = 1 - opener;
+        return equippedGear(game).first != nullptr && standingUnit(game, opener) != nullptr &&
+               standingUnit(game, other) != nullptr &&
+               rackTile(game, opener, cEntityUnit) != nullptr && gearTile(game) != nullptr &&
+               !game.mActions.empty() && !game.mActions.front()->mResults.empty();
+    }
+
+    // The first saved turn of a seed's game (the content's first two civs)
+    // that fits.
+    void pickTurn(int32_t seed, const std::function<bool(const Game&, int32_t)>& fits) {
         SelfPlayOptions options;
         options.mSeed = seed;
         options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
@@ -188,11 +243,7 @@ protected:
             Game* game = open(blob, opener);
             if (game == nullptr)
                 return "the turn does not load";
-            const int32_t other = 1 - opener;
-            if (equippedGear(*game).first != nullptr && standingUnit(*game, opener) != nullptr &&
-                standingUnit(*game, other) != nullptr &&
-                rackTile(*game, opener, cEntityUnit) != nullptr && gearTile(*game) != nullptr &&
-                !game->mActions.empty() && !game->mActions.front()->mResults.empty()) {
+            if (fits(*game, opener)) {
                 mBlob = blob;
                 mMover = opener;
                 mTurnCount = game->mTurnCount;
@@ -204,7 +255,7 @@ protected:
     }
 
     // The blob loaded as the player to move opens it; null when refused.
-    Game* open(const std::vector<uint8_t>& blob, int32_t mover) {
+    static Game* open(const std::vector<uint8_t>& blob, int32_t mover) {
         Game* game = new Game();
         game->mCurrentPlayer = mover;
         if (!game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), -1, false)) {
@@ -252,6 +303,13 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
                 crystal->mState = cStateKnockedOut;
         }
     };
+    // The sender's win as the flag and the crystals would show it.
+    const auto forgeWin = [&](Game& g) {
+        knockOutCrystals(g, mover);
+        g.mGameOver = true;
+        for (Player* player : g.mPlayers)
+            player->mActionPoints = 0;
+    };
     const auto firstResult = [](Game& g) -> ActionResultInfo& {
         for (CandidateAction* action : g.mActions)
             if (!action->mResults.empty())
@@ -278,6 +336,14 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
         {"the mover's crystals knocked out", [&](Game& g) { knockOutCrystals(g, mover); }},
         {"the other player's crystals knocked out", [&](Game& g) { knockOutCrystals(g, other); }},
         {"the game over without a winner", [&](Game& g) { g.mGameOver = true; }},
+        {"a forged win: the mover's crystals knocked out, the game over, no action points",
+         [&](Game& g) { forgeWin(g); }},
+        {"a forged win recorded as knocked out by the victim's own unit",
+         [&](Game& g) {
+             forgeWin(g);
+             g.mActions.push_back(
+                 knockOutRecord(g, *standingUnit(g, mover), victoryUnits(g, mover)));
+         }},
         {"the game over without a winner, no action points",
          [&](Game& g) {
              g.mGameOver = true;
@@ -317,7 +383,95 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
         {"an action costing 16,000,000",
          [&](Game& g) { g.mActions.front()->mActionPointCost = 16000000; }},
         {"a recorded item of a unit's proto",
-         [&](Game& g) { firstResult(g).mDestroyedGearProtoID = Database::getProtoIdByName("knight"); }},
+         [&](Game& g) {
+             firstResult(g).mDestroyedGearProtoID = Database::getProtoIdByName("knight");
+         }},
+        {"the mover's action points at 0 at its turn's start",
+         [&](Game& g) { g.mPlayers[mover]->mActionPoints = 0; }},
+        {"fewer action points at the turn's start",
+         [&](Game& g) { g.mPlayers[mover]->mActionPoints = 1; }},
+        {"the turn count 1000 above the service's", [&](Game& g) { g.mTurnCount += 1000; }},
+        {"recorded costs five times the turn's points",
+         [&](Game& g) {
+             for (CandidateAction* action : g.mActions)
+                 action->mActionPointCost = 5;
+             while (g.mActions.size() < 5)
+                 g.mActions.push_back(knockOutRecord(g, *standingUnit(g, other), {}));
+         }},
+        // Records no turn holds.
+        {"2,000 Move records",
+         [&](Game& g) {
+             for (int32_t i = 0; i < 2000; ++i) {
+                 CandidateAction* move = knockOutRecord(g, *standingUnit(g, other), {});
+                 move->mActionType = cActionMove;
+                 move->mActionPointCost = 0;
+                 g.mActions.push_back(move);
+             }
+         }},
+        {"5,000 results on one crystal",
+         [&](Game& g) {
+             CandidateAction* hit =
+                 knockOutRecord(g, *standingUnit(g, other),
+                                std::vector<int32_t>(5000, victoryUnits(g, mover).front()));
+             for (ActionResultInfo* result : hit->mResults)
+                 result->mFinalState = cStateDeployedToGameBoard;
+             g.mActions.push_back(hit);
+         }},
+        // Entities out of their places, and entities play never made.
+        {"the other player's board unit taken out as dead, its health kept",
+         [&](Game& g) { takeOut(*standingUnit(g, other), false); }},
+        {"the other player's rack tile taken out as dead",
+         [&](Game& g) { takeOut(*rackTile(g, other, cEntityUnit), true); }},
+        {"a crystal taken out as dead",
+         [&](Game& g) { takeOut(*g.getEntity(victoryUnits(g, other).front()), true); }},
+        {"a tile more in the chest",
+         [&](Game& g) {
+             Entity* tile = g.getEntity(g.createEntity(civPower(), -1));
+             tile->mState = cStateInTileChest;
+             g.mTileChest->addEntity(tile->mId);
+         }},
+        {"10,000 extra cast powers",
+         [&](Game& g) {
+             for (int32_t i = 0; i < 10000; ++i)
+                 g.getEntity(g.createEntity(civPower(), other))->mState = cStateDead;
+         }},
+        {"two weapons on one unit",
+         [&](Game& g) {
+             const auto [item, holder] = equippedGear(g);
+             Entity* second = g.getEntity(g.createEntity(item->mProtoId, holder->mOwner));
+             second->mState = cStateEquipped;
+             holder->mInventory->addEntity(second->mId);
+         }},
+        {"19 new weapons on one unit",
+         [&](Game& g) {
+             const auto [item, holder] = equippedGear(g);
+             while (holder->mInventory->hasRoomFor(1)) {
+                 Entity* more = g.getEntity(g.createEntity(item->mProtoId, holder->mOwner));
+                 more->mState = cStateEquipped;
+                 holder->mInventory->addEntity(more->mId);
+             }
+         }},
+        {"the other civ's gear on a unit",
+         [&](Game& g) {
+             Entity* item = equippedGear(g).first;
+             item->mProtoId = otherCivVariant(g, *item);
+         }},
+        // The board set-up decides.
+        {"a player's two crystals swapped",
+         [&](Game& g) {
+             Entity* a = g.getEntity(victoryUnits(g, other)[0]);
+             Entity* b = g.getEntity(victoryUnits(g, other)[1]);
+             std::vector<int32_t>& slots = field(g.mGameBoard, &GridAccess::mSlots);
+             std::swap(slots[static_cast<size_t>(slotIndex(*g.mGameBoard, *a))],
+                       slots[static_cast<size_t>(slotIndex(*g.mGameBoard, *b))]);
+             std::swap(a->mSlot, b->mSlot);
+         }},
+        {"the board layout switched",
+         [&](Game& g) {
+             g.mGameBoard->setProtoIndex(
+                 (g.mGameBoard->getProtoIndex() + 1) %
+                 static_cast<int32_t>(SettingsManager::instance().mGameBoards.size()));
+         }},
         // Entities where their kind never goes.
         {"a unit of the other civ in a rack",
          [&](Game& g) {
@@ -330,9 +484,7 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
              unit->mProtoId = otherCivVariant(g, *unit);
          }},
         {"a gear tile deployed as a unit",
-         [&](Game& g) {
-             moveInto(*gearTile(g), g.mGameBoard, cStateDeployedToGameBoard);
-         }},
+         [&](Game& g) { moveInto(*gearTile(g), g.mGameBoard, cStateDeployedToGameBoard); }},
         {"a unit in an ally's equipment",
          [&](Game& g) {
              Entity* unit = standingUnit(g, mover);
@@ -345,13 +497,13 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
         {"gear on a rack tile",
          [&](Game& g) {
              moveInto(*equippedGear(g).first, rackTile(g, mover, cEntityUnit)->mInventory,
-                   cStateEquipped);
+                      cStateEquipped);
          }},
         {"gear on a crystal",
          [&](Game& g) {
              Entity* item = equippedGear(g).first;
              moveInto(*item, g.getEntity(victoryUnits(g, item->mOwner).front())->mInventory,
-                   cStateEquipped);
+                      cStateEquipped);
          }},
         {"equipped gear of the other player",
          [&](Game& g) {
@@ -383,7 +535,8 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
              g.mGameBoard->setFlag(cGridLinear, true);
              field(g.mGameBoard, &GridAccess::mSlots).push_back(-1);
          }},
-        {"a rack without views", [&](Game& g) { g.mPlayers[mover]->mTileRack->setFlag(cGridHidden, true); }},
+        {"a rack without views",
+         [&](Game& g) { g.mPlayers[mover]->mTileRack->setFlag(cGridHidden, true); }},
         {"an equipment grid of 10 x 2",
          [&](Game& g) {
              EntityGrid* items = standingUnit(g, mover)->mInventory;
@@ -419,11 +572,10 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          }},
         {"a taunt of a rack tile",
          [&](Game& g) {
-             g.mTaunts.push_back(
-                 std::make_unique<TauntInfo>(TauntInfo{rackTile(g, other, cEntityUnit) != nullptr
-                                                           ? rackTile(g, other, cEntityUnit)->mId
-                                                           : rackTile(g, mover, cEntityUnit)->mId,
-                                                       31}));
+             g.mTaunts.push_back(std::make_unique<TauntInfo>(TauntInfo{
+                 rackTile(g, other, cEntityUnit) != nullptr ? rackTile(g, other, cEntityUnit)->mId
+                                                            : rackTile(g, mover, cEntityUnit)->mId,
+                 31}));
          }},
         {"a taunt of animation 7",
          [&](Game& g) {
@@ -489,13 +641,28 @@ TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
              std::swap(g.mProtoNames[Database::getProtoIdByName("archer")],
                        g.mProtoNames[Database::getProtoIdByName("wizard")]);
          }},
-        {"another taunt animation", [&](Game& g) {
+        {"another taunt animation",
+         [&](Game& g) {
              g.mTaunts.clear();
              g.mTaunts.push_back(
                  std::make_unique<TauntInfo>(TauntInfo{standingUnit(g, 1 - mover)->mId, 33}));
          }},
         {"a higher score", [](Game& g) { g.mPlayers[0]->mScore += 50; }},
-        {"fewer action points", [&](Game& g) { g.mPlayers[mover]->mActionPoints = 1; }},
+        // What only the state the turn started from shows: a unit of the
+        // receiver killed in the sender's turn with no record of it, the
+        // sender's action points, a record of another outcome.
+        {"the mover's board unit taken out as killed, with no record",
+         [&](Game& g) { takeOut(*standingUnit(g, mover), true); }},
+        {"the sender's action points left",
+         [&](Game& g) {
+             int32_t& left = g.mPlayers[1 - mover]->mActionPoints;
+             left = left == 0 ? 1 : 0;
+         }},
+        {"a record of another power",
+         [&](Game& g) {
+             ActionResultInfo& result = *g.mActions.front()->mResults.front();
+             result.mPower = result.mPower == 5 ? 10 : 5;
+         }},
     };
     for (const Edit& edit : edits) {
         SCOPED_TRACE(edit.name);
@@ -514,4 +681,57 @@ TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
         EXPECT_FALSE(play.playTurn(blob, mMover, turnCount, turn, result).empty());
         EXPECT_EQ(result.mProblems, std::vector<std::string>{});
     }
+}
+
+// Games saved before players kept their victory units (Player version 4) or
+// their civ (version 5), and before they had graveyards (version 1), under
+// the shipped settings (victory pools on, a game of two civs): an early
+// turn with nothing in a graveyard, written at Player versions 0, 3 and 4,
+// opens with its players' victory units and civs as the game shows them,
+// and plays on turn after turn under the invariant checks.
+TEST_F(EditedBlobTest, OlderPlayersOpenWithTheirCrystalsAndCivsAndPlayOn) {
+    ASSERT_TRUE(SettingsManager::instance().mUseVictoryHealthPool);
+    const std::array<int32_t, 2> civs = {SettingsManager::instance().mCivs[0]->mId,
+                                         SettingsManager::instance().mCivs[1]->mId};
+    ASSERT_NE(civs[0], civs[1]);
+    mBlob.clear();
+    pickTurn(5, [](const Game& game, int32_t opener) {
+        for (const Player* player : game.mPlayers)
+            if (player->mGraveyard->getEntityCount() > 0)
+                return false;
+        return standingUnit(game, opener) != nullptr && standingUnit(game, 1 - opener) != nullptr;
+    });
+    ASSERT_FALSE(mBlob.empty()) << "no early turn with units of both players out";
+    Game* current = open(mBlob, mMover);
+    ASSERT_NE(current, nullptr);
+    for (const unsigned version : {0u, 3u, 4u}) {
+        SCOPED_TRACE("Player version " + std::to_string(version));
+        const std::vector<uint8_t> older = archiveOf(*current, {{cArchivePlayer, version}});
+        Game* game = open(older, mMover);
+        ASSERT_NE(game, nullptr) << "refused";
+        for (int32_t index = 0; index < 2; ++index) {
+            const Player* player = game->getPlayer(index);
+            const Player* saved = current->getPlayer(index);
+            EXPECT_EQ(player->mVictoryUnitIds, saved->mVictoryUnitIds) << index;
+            EXPECT_EQ(player->mCivId, civs[static_cast<size_t>(index)]) << index;
+            EXPECT_TRUE(player->mCivAssigned);
+            EXPECT_EQ(player->mGraveyard == nullptr, version == 0) << index;
+        }
+        const int32_t turnCount = game->mTurnCount;
+        std::vector<uint8_t> blob = game->saveToBuffer();
+        game->release();
+        // Both players play a turn on, and the game loads after each.
+        SelfPlayOptions options;
+        options.mSeed = 9;
+        options.mCheckInvariants = true;
+        SelfPlay play(options);
+        SelfPlayResult result;
+        for (int32_t turn = 0; turn < 2 && !blob.empty(); ++turn) {
+            SelfPlayTurn played;
+            blob = play.playTurn(blob, (mMover + turn) % 2, turnCount + turn, played, result);
+        }
+        EXPECT_FALSE(blob.empty());
+        EXPECT_EQ(result.mProblems, std::vector<std::string>{});
+    }
+    current->release();
 }

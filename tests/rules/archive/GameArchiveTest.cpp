@@ -39,6 +39,15 @@ size_t find(const std::vector<uint8_t>& bytes, const std::vector<uint8_t>& patte
     return static_cast<size_t>(found - bytes.begin());
 }
 
+// A game to load into: a local one, as the fixtures' games are (their
+// pieces are put on the board by hand, beyond what a chest holds, and
+// their turns hold as many actions as a test makes).
+Game* localGame() {
+    auto* game = new Game();
+    game->mFlags |= cGameLocal;
+    return game;
+}
+
 void putWord64(std::vector<uint8_t>& bytes, size_t at, uint64_t value) {
     std::memcpy(bytes.data() + at, &value, sizeof value);
 }
@@ -55,7 +64,7 @@ protected:
     }
 
     Game* freshGame() {
-        mGames.push_back(new Game());
+        mGames.push_back(localGame());
         return mGames.back();
     }
 
@@ -237,8 +246,10 @@ TEST_F(GameArchiveTest, OnLoadedFliesTheOpeningRackInOnceAndAwardsTheTurnStartSc
     unit("soldier", 0, 1, 4);
     unit("soldier", 1, 4, 4);
     unit("soldier", 0, 0, 0, cStateKnockedOut)->mHealth = 0;
-    const std::vector<int32_t> rackIds = {tile("soldier", 0, 0)->mId, tile("plate", 0, 2)->mId};
+    const std::vector<int32_t> rackIds = {drawTile("soldier", 0, 0)->mId,
+                                          drawTile("plate", 0, 2)->mId};
     player(0)->mScore = 10;
+    mGame->refillRack(1, false, false);
     const std::vector<uint8_t> blob = mGame->saveToBuffer();
 
     Game* opened = freshGame();
@@ -531,7 +542,7 @@ TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
     Entity* runner = units[0];
     Entity* other = units[1];
     const int32_t maxHealth = runner->getMaxHealth();
-    Entity* tileOnRack = tile("soldier", 0, 5);
+    Entity* tileOnRack = drawTile("soldier", 0, 5);
     EntityGrid* emptyRack = p1->mTileRack;
     ASSERT_EQ(emptyRack->getEntityCount(), 0);
     using Restore = std::function<void()>;
@@ -551,9 +562,11 @@ TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
         EntityGrid* from = entity->mGrid;
         const int32_t index = from->indexOfCoords(entity->mSlot);
         Restore restore = setValue(field(from, &GridAccess::mSlots)[index], -1);
-        restore = both(restore, setValue(field(from, &GridAccess::mCount), from->getEntityCount() - 1));
+        restore =
+            both(restore, setValue(field(from, &GridAccess::mCount), from->getEntityCount() - 1));
         restore = both(restore, setValue(field(into, &GridAccess::mSlots)[0], entity->mId));
-        restore = both(restore, setValue(field(into, &GridAccess::mCount), into->getEntityCount() + 1));
+        restore =
+            both(restore, setValue(field(into, &GridAccess::mCount), into->getEntityCount() + 1));
         restore = both(restore, setValue(entity->mGrid, into));
         restore = both(restore, setValue(entity->mSlot, GridSlot(0, 0)));
         return both(restore, setValue(entity->mState, int32_t(cStateEquipped)));
@@ -570,8 +583,7 @@ TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
         std::string problem;
     };
     const std::vector<Case> cases = {
-        {"health fraction 1.5",
-         [&] { return setValue(runner->mHealth, maxHealth * 3 / 2); },
+        {"health fraction 1.5", [&] { return setValue(runner->mHealth, maxHealth * 3 / 2); },
          runnerName + " has health " + std::to_string(maxHealth * 3 / 2) + " above its maximum " +
              std::to_string(maxHealth)},
         {"state other than its grid's",
@@ -604,14 +616,16 @@ TEST_F(GameArchiveTest, GamesTheRulesCannotReachAreRefused) {
          "the board is 35 x 1, not 7 x 5"},
         {"a rack of 40 slots",
          [&] {
-             return both(setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(40, -1)),
-                         setValue(field(emptyRack, &GridAccess::mWidth), 40));
+             return both(
+                 setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(40, -1)),
+                 setValue(field(emptyRack, &GridAccess::mWidth), 40));
          },
          "player 1's rack has 40 slots, not 6"},
         {"a rack of 1 slot",
          [&] {
-             return both(setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(1, -1)),
-                         setValue(field(emptyRack, &GridAccess::mWidth), 1));
+             return both(
+                 setValue(field(emptyRack, &GridAccess::mSlots), std::vector<int32_t>(1, -1)),
+                 setValue(field(emptyRack, &GridAccess::mWidth), 1));
          },
          "player 1's rack has 1 slots, not 6"},
         {"board layout 99", [&] { return layout(99); }, "board layout 99 does not exist"},
@@ -801,7 +815,7 @@ TEST_F(GameArchiveFixupTest, SavedIdsReachTheProtoOfTheSameNameAfterTheDatabaseI
     Database::clear();
     ASSERT_TRUE(loadTestDatabase(reordered(false).c_str()));
     ASSERT_NE(Database::getProtoIndexByName("knight"), cKnight);
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     ASSERT_TRUE(load(*mLoaded.back(), blob));
     EXPECT_EQ(protoNames(*mLoaded.back()), before);
     std::vector<int32_t> restored;
@@ -811,7 +825,7 @@ TEST_F(GameArchiveFixupTest, SavedIdsReachTheProtoOfTheSameNameAfterTheDatabaseI
 
     Database::clear();
     ASSERT_TRUE(loadTestDatabase(reordered(true).c_str()));
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     ASSERT_TRUE(load(*mLoaded.back(), blob));
     std::vector<std::string> expected = before;
     std::replace(expected.begin(), expected.end(), std::string("sword"), std::string("-"));
@@ -827,7 +841,7 @@ TEST_F(GameArchiveFixupTest, ANewGameOrALaterLoadDoesNotResolveThroughAStaleRema
     const std::vector<uint8_t> blob = game->saveToBuffer();
     Database::clear();
     ASSERT_TRUE(loadTestDatabase(reordered(false).c_str()));
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     ASSERT_TRUE(load(*mLoaded.back(), blob));
     ASSERT_FALSE(mLoaded.back()->mProtoRemap.empty());
 
@@ -861,7 +875,7 @@ TEST_F(GameArchiveFixupTest, AFailedLoadUndoesItsRemap) {
     game->mProtoNames = {{cKnight, "archer"}, {cArcher, "knight"}};
     game->mEntities.back()->mHealth = 30000000;
     const std::vector<uint8_t> blob = game->saveToBuffer();
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     mLoaded.back()->mProtoRemap.set(40, 1);
     EXPECT_FALSE(load(*mLoaded.back(), blob));
     EXPECT_EQ(mLoaded.back()->mProtoRemap.positionOf(40), 1);
@@ -880,7 +894,7 @@ TEST_F(GameArchiveFixupTest, LoadingASecondGameLeavesTheProtosOfTheFirst) {
     Database::clear();
     ASSERT_TRUE(loadTestDatabase(reordered(false).c_str()));
     ASSERT_NE(Database::getProtoIndexByName("knight"), cKnight);
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     Game* first = mLoaded.back();
     ASSERT_TRUE(load(*first, older));
     ASSERT_EQ(protoNames(*first), names);
@@ -889,7 +903,7 @@ TEST_F(GameArchiveFixupTest, LoadingASecondGameLeavesTheProtosOfTheFirst) {
     ASSERT_NE(fresh, nullptr);
     const std::vector<std::string> freshNames = protoNames(*fresh);
     const std::vector<uint8_t> newer = fresh->saveToBuffer();
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     Game* second = mLoaded.back();
     ASSERT_TRUE(load(*second, newer));
     EXPECT_EQ(protoNames(*second), freshNames);
@@ -911,7 +925,7 @@ TEST_F(GameArchiveFixupTest, AnEntityWithoutMaximumHealthIsRestoredWithNone) {
     ASSERT_NE(sword, nullptr);
     ASSERT_EQ(sword->getMaxHealth(), 0);
     sword->mHealth = 20;
-    mLoaded.push_back(new Game());
+    mLoaded.push_back(localGame());
     ASSERT_TRUE(load(*mLoaded.back(), game->saveToBuffer()));
     EXPECT_EQ(mLoaded.back()->getEntity(sword->mId)->mSavedHealthFraction, 0.0f);
     EXPECT_EQ(mLoaded.back()->getEntity(sword->mId)->mHealth, 0);

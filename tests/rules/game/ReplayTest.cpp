@@ -38,8 +38,9 @@ protected:
     // Player 0's turn of three Moves, with a knock-out fade and player 0's
     // taunts queued, saved as player 1 receives it.
     std::vector<uint8_t> recordedTurn() {
-        mWalkers = {unit("soldier", 0, 1, 0), unit("soldier", 0, 1, 2), unit("soldier", 0, 1, 4)};
-        Entity* fallen = unit("soldier", 1, 5, 0);
+        mWalkers = {drawUnit("soldier", 0, 1, 0), drawUnit("soldier", 0, 1, 2),
+                    drawUnit("soldier", 0, 1, 4)};
+        Entity* fallen = drawUnit("soldier", 1, 5, 0);
         for (int32_t i = 0; i < 3; ++i)
             mGame->performAction(
                 prepare(cActionMove, mWalkers[static_cast<size_t>(i)], GridSlot(3, i * 2)));
@@ -50,6 +51,10 @@ protected:
         for (Entity* walker : mWalkers)
             mGame->mTaunts.push_back(
                 std::make_unique<TauntInfo>(TauntInfo{walker->mId, cAnimStateTaunt}));
+        // The turn ends with player 0's rack refilled and player 1's
+        // points given.
+        mGame->refillRack(0, false, false);
+        mGame->getPlayer(1)->mActionPoints = SettingsManager::instance().mActionPointsPerTurn;
         return mGame->saveToBuffer();
     }
     // The blob opened by player 1 with views, as the scene opens a game.
@@ -134,12 +139,14 @@ TEST_F(ReplayTest, ASkipInMidPlaybackLeavesTheStateAsOpened) {
 
 TEST_F(ReplayTest, WithoutRecordedActionsTheOpponentsTauntsPlaySpreadOverASecondAndAHalf) {
     // Player 0 ended the turn with taunts; player 1 opens the game.
-    std::vector<Entity*> taunters = {unit("soldier", 0, 1, 0), unit("soldier", 0, 1, 3),
-                                     unit("soldier", 0, 1, 4)};
-    unit("soldier", 1, 5, 1);
+    std::vector<Entity*> taunters = {drawUnit("soldier", 0, 1, 0), drawUnit("soldier", 0, 1, 3),
+                                     drawUnit("soldier", 0, 1, 4)};
+    drawUnit("soldier", 1, 5, 1);
     for (Entity* taunter : taunters)
         mGame->mTaunts.push_back(
             std::make_unique<TauntInfo>(TauntInfo{taunter->mId, cAnimStateTaunt2}));
+    mGame->refillRack(0, false, false);
+    mGame->getPlayer(1)->mActionPoints = SettingsManager::instance().mActionPointsPerTurn;
     Game* game = open(mGame->saveToBuffer());
     EXPECT_FALSE(game->startReplay());
     EXPECT_FALSE(game->isReplaying());
@@ -170,7 +177,7 @@ TEST_F(ReplayTest, FourNewTilesAreThrownInTurnWithRisingPitchAndOnlyOnce) {
     SoundRecorder sounds;
     std::vector<int32_t> fresh;
     for (int32_t x = 0; x < 4; ++x)
-        fresh.push_back(tile("soldier", 0, x)->mId);
+        fresh.push_back(drawTile("soldier", 0, x)->mId);
     showGame();
     mGame->mNewRackTileIds = fresh;
     mGame->animateRackRefill(0.2f);
@@ -198,7 +205,9 @@ TEST_F(ReplayTest, FourNewTilesAreThrownInTurnWithRisingPitchAndOnlyOnce) {
         EXPECT_EQ(throws[i].second.substr(throws[i].second.rfind(' ')), pitches[i]) << i;
     }
 
-    // Not again, not even after the game is reloaded.
+    // Not again, not even after the game is reloaded (player 1's rack
+    // filled as its turn end left it).
+    mGame->refillRack(1, false, false);
     const std::vector<uint8_t> blob = mGame->saveToBuffer();
     ASSERT_TRUE(mGame->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cReplayGameId,
                                       false));

@@ -110,8 +110,10 @@ TEST_F(SelfPlayTest, InvariantsFindABrokenGame) {
 }
 
 TEST_F(SelfPlayTest, HealthAboveTheMaximumOnlyAfterAnItemLeft) {
-    Entity* soldier = unit("soldier", 0, 3, 1);
-    Entity* watch = carry(soldier, "watch");
+    // Drawn from the chest: the check loads the game's blob too.
+    Entity* soldier = drawUnit("soldier", 0, 3, 1);
+    Entity* watch = drawInto("watch", 0, soldier->mInventory, GridSlot(0, 0), cStateEquipped);
+    ASSERT_NE(watch, nullptr);
     GameInvariants invariants;
     soldier->mHealth = 550;
     EXPECT_TRUE(invariants.check(*mGame).empty()) << "the watch raises the maximum to 600";
