@@ -14,12 +14,11 @@
 #include "content/settings/SettingsManager.h"
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/core/NoCase.h"
 #include "rules/seams/GameSceneInterface.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
-
-#include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -76,9 +75,9 @@ EntryTimes entryTimes(const GameRecord& record) {
 } // namespace
 
 void onGamesListNotification(CocosV8Handler& handler, const std::string& name) {
-    if (boost::algorithm::iequals(name, "AsyncGamesListUpdated"))
+    if (equalsNoCase(name, "AsyncGamesListUpdated"))
         handler.mRebuildGamesList = true;
-    else if (boost::algorithm::iequals(name, "AsyncGamesListUpdatedAndUnchanged") &&
+    else if (equalsNoCase(name, "AsyncGamesListUpdatedAndUnchanged") &&
              !handler.mGamesListBuilt)
         handler.mRebuildGamesList = true;
 }
