@@ -2,9 +2,9 @@
 
 #include "shell/app/ShellState.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
 #include "platform/steam/SteamUserStats.h"

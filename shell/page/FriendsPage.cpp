@@ -2,9 +2,9 @@
 
 #include "shell/desktop/Popup.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/LocalizedStrings.h"
+#include "platform/browser/PageText.h"
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
 #include "rules/core/NoCase.h"

@@ -6,12 +6,12 @@
 #include "shell/games/GameOpening.h"
 #include "shell/page/ChatPage.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 #include "shell/page/TimeTexts.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
 #include "rules/core/NoCase.h"
