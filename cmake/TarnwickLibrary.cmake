@@ -29,8 +29,10 @@ endfunction()
 # and in its subfolders, but not in a subfolder with a CMakeLists.txt of its
 # own: that one is another library (rules/core is `rulescore`).
 # The folder is reachable as "<folder>/<File>.h" only to targets that link the
-# library: each library gets its own include root holding a link to its folder,
-# so an include that runs against the dependency graph fails to compile.
+# library, themselves or through public links: each library gets its own
+# include root holding a link to its folder, so an include of a library out of
+# that reach fails to compile. tools/check-links.py checks the rest (direct
+# links, quoted includes found beside their file, "..").
 function(tarnwick_library name)
   tarnwick_own_files(sources ${CMAKE_CURRENT_SOURCE_DIR} cpp)
   tarnwick_own_files(headers ${CMAKE_CURRENT_SOURCE_DIR} h)

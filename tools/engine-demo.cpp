@@ -9,8 +9,8 @@
 // writes the frame as a PNG and exits; otherwise it opens a window until it
 // is closed. With --page the scene is the board of the large layout: the
 // interface page html/GameLayoutLarge.html of the root is drawn under it
-// over the whole 1434 x 990 window (the page needs an X display, e.g.
-// xvfb-run -a -s "-screen 0 1600x1200x24").
+// over the whole 1434 x 990 window, the scene in the page's board rectangle
+// (the page needs an X display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24").
 
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
@@ -18,6 +18,7 @@
 #include "platform/engine/CCActionMove.h"
 #include "platform/engine/CCActionRotate.h"
 #include "platform/engine/CCActionScale.h"
+#include "platform/engine/CCApplication.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
 #include "platform/engine/CCLayerColor.h"
@@ -165,16 +166,23 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
     SDL_Window* window =
         SDL_CreateWindow("Tarnwick engine demo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                          kPageWidth, kPageHeight, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
+    // As in the client: the view is the whole window, the page's size, and
+    // the scene's window is the board's rectangle of it.
     auto view = std::make_unique<CCEGLView>();
-    if (!window || !view->CreateWithWindow(window, kBoard.width, kBoard.height)) {
+    if (!window || !view->CreateWithWindow(window, kPageWidth, kPageHeight)) {
         std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
         return 1;
     }
-    view->translate(kBoard.left, kBoard.top);
+    CCApplication::setSceneDims(kBoard.left, kBoard.top, kBoard.width, kBoard.height, kPageWidth,
+                                kPageHeight);
     CCDirector* director = CCDirector::sharedDirector();
     director->setOpenGLView(view.get());
     static_cast<CCGLRenderer*>(director->getRenderer())->setClearsFrame(false);
-    director->runWithScene(buildScene());
+    CCScene* scene = buildScene();
+    const float scale = director->getContentScaleFactor();
+    scene->setPosition(CCPoint(float(kBoard.left) / scale,
+                               float(kPageHeight - kBoard.top - kBoard.height) / scale));
+    director->runWithScene(scene);
 
     // The scheme's files are relative to the current folder.
     std::filesystem::current_path(root);

@@ -10,7 +10,9 @@
 # one without it), and how many paints of the page's changed rectangles it
 # took.
 # The load average is printed first: other programs' work slows the frames.
-# MEASURE_CPUS (taskset's list) keeps the run on those processors.
+# The run keeps the processors it was started on (taskset -c 2-7 bash
+# tools/measure-rest.sh stays on 2-7); MEASURE_CPUS (taskset's list) puts it
+# on those instead.
 #   bash tools/measure-rest.sh [BUILD_DIR] [SECONDS]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -19,6 +21,11 @@ seconds=${2:-20}
 work=$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-rest.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+pin=()
+if [ -n "${MEASURE_CPUS:-}" ]; then
+  pin=(taskset -c "$MEASURE_CPUS")
+fi
+
 run_case() {
   local name=$1
   shift
@@ -26,7 +33,7 @@ run_case() {
   mkdir -p "$work/$name"
   XDG_RUNTIME_DIR="$work/$name" XDG_DATA_HOME="$work/$name" SDL_AUDIODRIVER=dummy \
     NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    taskset -c "${MEASURE_CPUS:-0-$(($(nproc) - 1))}" xvfb-run -a -s "-screen 0 1600x1200x24" \
+    "${pin[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" \
     "$build/tools/tarnwick-demo" --root "$root" --desktop 1600x1200x32 \
     --measure "$seconds" "$@" 2>&1 | grep -E '^(measured|frames|replays|page paints)'
 }

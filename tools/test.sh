@@ -2,9 +2,11 @@
 # Installs what is needed, checks that each library links every library
 # whose headers it includes (tools/check-links.py), then builds everything
 # once, with clang, in build/sanitize: Debug with AddressSanitizer and
-# UndefinedBehaviorSanitizer, the tests, the programs and the fuzz targets
-# together (the libraries carry the fuzzers' coverage marks, which the tests
-# and programs merely ignore). It runs every test there, then the fuzz
+# UndefinedBehaviorSanitizer, the tests, the programs, the benchmarks and the
+# fuzz targets together (the libraries carry the fuzzers' coverage marks,
+# which the tests and programs merely ignore). It runs every test there, each
+# benchmark program once among them (one iteration of each benchmark, so that
+# one that cannot set up fails the run; no timing is judged), then the fuzz
 # targets on their seed corpora side by side, one a core, for about
 # TARNWICK_FUZZ_SECONDS (90) of wall time in all whatever the number of cores
 # (each target's share of the cores' time, the game-state blob's twice as
@@ -42,7 +44,7 @@ tree=build/sanitize
 # threads, still winding down at exit, can crash LeakSanitizer's tracer.
 CC=clang CXX=clang++ LP_NUM_THREADS=0 run_config "$tree" -DCMAKE_BUILD_TYPE=Debug \
   -DCMAKE_C_FLAGS_DEBUG=-gline-tables-only -DCMAKE_CXX_FLAGS_DEBUG=-gline-tables-only \
-  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_BENCH=OFF
+  -DTARNWICK_FUZZ=ON -DTARNWICK_BUILD_BENCH=ON
 
 # Fuzzing: new inputs go to $tree/fuzz/corpus, crashes to $tree/fuzz/artifacts;
 # the committed seeds in tests/fuzz/corpus are only read.

@@ -8,7 +8,6 @@
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/BConfig.h"
@@ -19,6 +18,7 @@
 #include "content/protos/Database.h"
 #include "content/settings/SettingsManager.h"
 #include "platform/audio/SimpleAudioEngine.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/render/CCTexture2D.h"
 #include "puppet/PuppetRegistry.h"

@@ -1,11 +1,11 @@
 #include "shell/bridge/BridgeAppearanceRows.h"
 
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/Preferences.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "scene/views/ImagePaths.h"
 #include "service/WebService.h"
 

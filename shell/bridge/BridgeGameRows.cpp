@@ -2,11 +2,11 @@
 
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "content/TextFormat.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
 #include "rules/game/Game.h"
 #include "scene/GameScene.h"

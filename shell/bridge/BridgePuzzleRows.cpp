@@ -2,11 +2,11 @@
 
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 #include "shell/page/PuzzleMenus.h"
 
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "rules/game/Game.h"
 #include "scene/GameScene.h"
 

@@ -8,13 +8,12 @@
 #include "content/BConfig.h"
 #include "content/LocalizedStrings.h"
 #include "content/TextFormat.h"
+#include "rules/core/NoCase.h"
 #include "rules/seams/GamesList.h"
 #include "scene/sound/SoundPlayback.h"
 
 #include <SDL.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <limits>
 
@@ -33,13 +32,6 @@ TrayBackend* gInstalled = nullptr;
 
 // The last-turn time told for a game nobody moved in yet.
 constexpr int64_t cNoTurnYet = std::numeric_limits<int64_t>::min();
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 TrayMenuItem menuItem(int id, std::string text = {}, bool isDefault = false) {
     TrayMenuItem item;
@@ -155,7 +147,7 @@ void setTrayBackend(TrayBackend* backend) {
 
 std::string civIconBitmap(const std::string& civName) {
     for (const char* civ : {"humans", "darkelves", "dwarves", "orcs", "kx4a"})
-        if (sameIgnoringCase(civName, civ))
+        if (equalsNoCase(civName, civ))
             return std::string("interface/TrayCiv_") + civ + ".png";
     return "interface/TrayCiv_other.png";
 }
@@ -216,7 +208,7 @@ void notifyNewTurns() {
         if (!record->mHasLastTurnTime || opponent == nullptr ||
             record->findPlayerIndex(nickname) < 0)
             continue;
-        if (opponent->mCivName.empty() && sameIgnoringCase(record->mCreationPlayer, nickname))
+        if (opponent->mCivName.empty() && equalsNoCase(record->mCreationPlayer, nickname))
             continue;
         arrived.push_back(record);
     }

@@ -5,11 +5,11 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 #include "shell/page/TeamSelect.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"

@@ -2,15 +2,16 @@
 
 #include "shell/app/ShellState.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
 #include "platform/steam/SteamUserStats.h"
 #include "rules/achievements/AchievementStats.h"
 #include "rules/achievements/AchievementTable.h"
 #include "rules/achievements/AchievementTracker.h"
+#include "rules/core/NoCase.h"
 #include "rules/seams/SceneServices.h"
 #include "service/WebService.h"
 
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 
 const std::array<const char*, cLeaderboardCount> kLeaderboardNames = {
     "WINS_OVERALL", "WINS_COUNCIL", "WINS_DARKELVES", "WINS_DWARVES", "WINS_TRIBE", "WINS_KX4"};
@@ -303,7 +303,7 @@ void updateCivLeaderboards(WebService& service) {
         const std::string name = i < settings.mCivs.size() ? settings.mCivs[i]->mName : "";
         const auto* board =
             std::find_if(std::begin(cBoardCivs) + 1, std::end(cBoardCivs),
-                         [&name](const char* civ) { return strcasecmp(civ, name.c_str()) == 0; });
+                         [&name](const char* civ) { return equalsNoCase(civ, name); });
         if (board == std::end(cBoardCivs)) {
             print("WARNING: no leaderboard defined for " + name + "\n");
             continue;

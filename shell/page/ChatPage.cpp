@@ -3,8 +3,8 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
+#include "platform/browser/PageText.h"
 #include "scene/views/ImagePaths.h"
 #include "service/WebService.h"
 

@@ -2,22 +2,22 @@
 
 #include "shell/desktop/Popup.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/LocalizedStrings.h"
+#include "platform/browser/PageText.h"
 #include "platform/steam/SteamClient.h"
 #include "platform/steam/SteamFriends.h"
+#include "rules/core/NoCase.h"
 #include "service/WebService.h"
 
 #include <algorithm>
-#include <strings.h>
 
 bool compareFriendsForList(const FriendListEntry& a, const FriendListEntry& b) {
     const bool aOnline = a.mState == SteamFriends::cPersonaStateOnline;
     const bool bOnline = b.mState == SteamFriends::cPersonaStateOnline;
     if (aOnline != bOnline)
         return aOnline;
-    return strcasecmp(a.mName.c_str(), b.mName.c_str()) < 0;
+    return lessNoCase(a.mName, b.mName);
 }
 
 void populateFriends(WebService& service) {

@@ -6,21 +6,20 @@
 #include "shell/games/GameOpening.h"
 #include "shell/page/ChatPage.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 #include "shell/page/TimeTexts.h"
 
 #include "content/LocalizedStrings.h"
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCFileUtils.h"
 #include "rules/archive/ServerTurn.h"
+#include "rules/core/NoCase.h"
 #include "rules/seams/GameSceneInterface.h"
 #include "rules/seams/GamesList.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
-
-#include <boost/algorithm/string/predicate.hpp>
 
 #include <algorithm>
 #include <cstdio>
@@ -96,9 +95,9 @@ std::vector<int64_t> unsettledResignations(WebService& service, int64_t shown) {
 } // namespace
 
 void onGamesListNotification(CocosV8Handler& handler, const std::string& name) {
-    if (boost::algorithm::iequals(name, "AsyncGamesListUpdated"))
+    if (equalsNoCase(name, "AsyncGamesListUpdated"))
         handler.mRebuildGamesList = true;
-    else if (boost::algorithm::iequals(name, "AsyncGamesListUpdatedAndUnchanged") &&
+    else if (equalsNoCase(name, "AsyncGamesListUpdatedAndUnchanged") &&
              !handler.mGamesListBuilt)
         handler.mRebuildGamesList = true;
 }

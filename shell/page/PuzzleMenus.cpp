@@ -6,7 +6,6 @@
 #include "shell/games/GameOpening.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"
@@ -18,6 +17,7 @@
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
 
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"

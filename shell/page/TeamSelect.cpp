@@ -2,13 +2,13 @@
 
 #include "shell/games/GameCreation.h"
 #include "shell/page/PageHost.h"
-#include "shell/page/PageText.h"
 
 #include "content/AvatarPack.h"
 #include "content/LocalizedStrings.h"
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"
+#include "platform/browser/PageText.h"
 #include "rules/seams/GameRecord.h"
 #include "scene/views/ImagePaths.h"
 #include "service/WebService.h"

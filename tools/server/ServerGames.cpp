@@ -6,9 +6,8 @@
 #include "service/GameRecordReader.h"
 #include "service/RequestHash.h"
 
+#include "rules/core/NoCase.h"
 #include "rules/seams/GameRecord.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -463,8 +462,7 @@ ServerGamePlayer newSeat(const ServerAccount& account, std::string civ) {
 int seatOf(const ServerGame& game, std::string_view nickname) {
     for (size_t seat = 0; seat < game.mPlayers.size(); ++seat) {
         const std::string& name = game.mPlayers[seat].mName;
-        if (name.size() == nickname.size() &&
-            strncasecmp(name.data(), nickname.data(), name.size()) == 0)
+        if (equalsNoCase(name, nickname))
             return static_cast<int>(seat);
     }
     return -1;

@@ -1,8 +1,7 @@
 #include "tools/server/ServerRoutes.h"
 
+#include "rules/core/NoCase.h"
 #include "service/ServiceReply.h"
-
-#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -18,7 +17,7 @@ const std::string* ReceivedRequest::field(std::string_view name) const {
 
 const std::string* ReceivedRequest::header(std::string_view name) const {
     for (const auto& [key, value] : headers)
-        if (key.size() == name.size() && strncasecmp(key.data(), name.data(), name.size()) == 0)
+        if (equalsNoCase(key, name))
             return &value;
     return nullptr;
 }
@@ -38,7 +37,7 @@ std::string RouteContext::civName() const {
         return word ? name : std::string();
     }
     for (const std::string& civ : *civs)
-        if (civ.size() == name.size() && strncasecmp(civ.data(), name.data(), civ.size()) == 0)
+        if (equalsNoCase(civ, name))
             return civ;
     return {};
 }

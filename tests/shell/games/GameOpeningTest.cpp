@@ -8,7 +8,6 @@
 #include "shell/app/GameDataLoad.h"
 #include "shell/games/GameOpening.h"
 #include "shell/page/GamesPageHooks.h"
-#include "shell/page/PageText.h"
 
 #include "content/BConfig.h"
 #include "content/DataPath.h"
@@ -18,6 +17,7 @@
 #include "content/settings/SettingsManager.h"
 #include "platform/audio/RecordingAudioBackend.h"
 #include "platform/audio/SimpleAudioEngine.h"
+#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
 #include "platform/engine/CCScene.h"

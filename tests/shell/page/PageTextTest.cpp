@@ -1,6 +1,6 @@
 #include "../PageScript.h"
 
-#include "shell/page/PageText.h"
+#include "platform/browser/PageText.h"
 
 #include <gtest/gtest.h>
 
