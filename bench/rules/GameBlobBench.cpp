@@ -35,6 +35,12 @@ public:
             produced != mRawSize)
             MidGame::fail("the blob does not inflate");
     }
+    ~MidGameBlob() {
+        if (mGame)
+            mGame->release();
+    }
+    MidGameBlob(const MidGameBlob&) = delete;
+    MidGameBlob& operator=(const MidGameBlob&) = delete;
 
     Game* mGame = nullptr;
     std::vector<uint8_t> mBlob;
