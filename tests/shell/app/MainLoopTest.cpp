@@ -109,14 +109,17 @@ TEST_F(MainLoopTest, APassDrawsOnlyDueFramesAndTicksOnlyWithTheGameView) {
 // frame even when the page hid the game view first, as its answer to the
 // same click can.
 TEST_F(MainLoopTest, ABoardPoppedAsTheGameViewHidesLeavesAtTheNextFrame) {
+    // A little over a frame, so that each pass below is due whatever the
+    // rounding of the clock's sums.
+    const double frame = 1.0 / 60.0 + 0.0005;
     cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
     page().setGameViewShown(true);
-    pass(1.0 / 60.0);
+    pass(frame);
     ASSERT_NE(director->getRunningScene(), nullptr);
     director->popScene();
     page().setGameViewShown(false);
     // The page's frame, without the board's tick.
-    EXPECT_EQ(pass(1.0 / 60.0), withPerPass({"frame", "page:drawPage", "swapBuffers"}));
+    EXPECT_EQ(pass(frame), withPerPass({"frame", "page:drawPage", "swapBuffers"}));
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_FALSE(director->isSceneLeaving());
 }
