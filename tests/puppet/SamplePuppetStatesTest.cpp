@@ -145,3 +145,30 @@ TEST_F(SamplePuppetStatesTest, CrystalsCrackUnderTheHealthCategories) {
     }
     EXPECT_EQ(crystals, 4) << "a crystal for each civ";
 }
+
+// Alpha and tints are written on the byte scale (0 to 255): an animation
+// that only ever shows a trace of its part was written on the unit scale
+// (a premium square's glow at "0.7" is 0.7 of 255, which no player sees).
+TEST_F(SamplePuppetStatesTest, EveryAnimationShowsItsPartsVisibly) {
+    int anims = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(cSource / "data" / "Anims")) {
+        if (entry.path().extension() != ".PuppetAnim")
+            continue;
+        const std::string name =
+            std::filesystem::relative(entry.path(), cSource / "data").replace_extension().string();
+        const PuppetAnim* anim = PuppetRegistry::getAnim(PuppetRegistry::loadAnim(name));
+        ASSERT_NE(anim, nullptr) << name;
+        ++anims;
+        for (size_t node = 0; node < anim->mNodes.size(); ++node) {
+            float mostAlpha = 0.0f;
+            for (float t = 0.0f; t <= anim->mLength; t += std::max(anim->mLength / 64.0f, 0.001f)) {
+                PuppetKeyframe pose;
+                anim->applyAtTime(static_cast<int32_t>(node), t, pose);
+                mostAlpha = std::max(mostAlpha, pose.mAlpha);
+            }
+            EXPECT_TRUE(mostAlpha == 0.0f || mostAlpha >= 0.25f)
+                << name << " node " << node << " shows at most alpha " << mostAlpha;
+        }
+    }
+    EXPECT_GT(anims, 20);
+}
