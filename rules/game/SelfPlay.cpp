@@ -5,13 +5,13 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/game/StandInGamesList.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
-#include "rules/seams/GameRecord.h"
-#include "rules/seams/GamesList.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PremiumTileType.h"
@@ -23,7 +23,7 @@
 namespace {
 
 // The id of the self-played game in the stand-in games list.
-constexpr int64_t cSelfPlayGameId = 1;
+constexpr int64_t cSelfPlayGameId = StandInGamesList::cGameId;
 
 // The trains an action sent: its sub-actions (and theirs) cast by a
 // "TrainHazard".
@@ -39,40 +39,6 @@ int32_t countTrains(const Game& game, const CandidateAction& action) {
     }
     return trains;
 }
-
-// A games list of one record, whose nickname is the player to move.
-class SelfPlayGamesList : public GamesList {
-public:
-    SelfPlayGamesList() : mPrevious(&gamesList()) {
-        mRecord.mGameID = cSelfPlayGameId;
-        for (int32_t index = 0; index < 2; ++index) {
-            auto player = std::make_unique<PlayerRecord>();
-            player->mName = "player" + std::to_string(index);
-            player->mStatus = cGameActive;
-            player->mSubstatus = cSubstatusNone;
-            mRecord.mPlayers.push_back(std::move(player));
-        }
-        mRecord.mCreationPlayer = mRecord.mPlayers[0]->mName;
-        setGamesList(this);
-    }
-    ~SelfPlayGamesList() override { setGamesList(mPrevious); }
-
-    GameRecord* findGame(int64_t gameId) override {
-        return gameId == cSelfPlayGameId ? &mRecord : nullptr;
-    }
-    std::string getNickname() const override { return mRecord.mCurrentTurnPlayer; }
-
-    // The player to move is the record's active turn player and the local one.
-    void startTurn(int32_t player, int32_t turnCount) {
-        mRecord.mCurrentTurnPlayer = mRecord.mPlayers[static_cast<size_t>(player)]->mName;
-        mRecord.mTurnCount = turnCount;
-    }
-
-    GameRecord mRecord;
-
-private:
-    GamesList* mPrevious;
-};
 
 // A game released when it goes out of scope.
 struct GameHolder {
@@ -99,7 +65,7 @@ public:
     Game* game() { return mLoaded ? mHolder.mGame : nullptr; }
 
 private:
-    SelfPlayGamesList mGames;
+    StandInGamesList mGames;
     GameHolder mHolder;
     bool mLoaded = false;
 };
@@ -123,7 +89,7 @@ bool SelfPlay::setUpNewGame(Game& game, int32_t seed, const std::array<int32_t, 
 std::vector<uint8_t> SelfPlay::setUpGame() {
     // Set-up looks the game up too: it must find the self-played record,
     // not whatever games list the process has installed.
-    SelfPlayGamesList games;
+    StandInGamesList games;
     games.startTurn(0, 1);
     GameHolder holder;
     if (!setUpNewGame(*holder.mGame, mOptions.mSeed, mOptions.mCivs))
@@ -261,8 +227,44 @@ void SelfPlay::countRoads(const Game& game, SelfPlayTurn& turn) {
     turn.mTrains += countTrains(game, *action);
 }
 
+bool SelfPlay::actLikePlayer(Game& game, SelfPlayResult& result) {
+    const uint32_t roll = mRng.randInt(99);
+    if (roll < 10 && game.canUndo()) {
+        // Mostly one action back, now and then the whole turn.
+        const bool wholeTurn = roll < 2;
+        game.undo(wholeTurn);
+        ++(wholeTurn ? result.mResets : result.mUndos);
+        return true;
+    }
+    const Player* current = game.getCurrentPlayer();
+    if (roll >= 25 || current == nullptr || current->mTileRack == nullptr)
+        return false;
+    // A rack tile dropped on a free square of its rack: a "Place", which
+    // makes no action.
+    EntityGrid& rack = *current->mTileRack;
+    std::vector<int32_t> tiles;
+    std::vector<GridSlot> free;
+    for (int32_t index = 0; index < rack.getSlotCount(); ++index) {
+        const int32_t id = rack.getEntityIdAtIndex(index);
+        if (const Entity* entity = game.getEntity(id); entity != nullptr && entity->canBeDragged())
+            tiles.push_back(id);
+        else if (id < 0)
+            free.push_back(rack.coordsOfIndex(index));
+    }
+    if (tiles.empty() || free.empty())
+        return false;
+    const int32_t tile = tiles[mRng.randInt(static_cast<uint32_t>(tiles.size() - 1))];
+    const GridSlot square = free[mRng.randInt(static_cast<uint32_t>(free.size() - 1))];
+    game.dropEntity(tile, cGridTileRack, square);
+    ++result.mPlacings;
+    return true;
+}
+
 bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result) {
     for (int32_t made = 0;; ++made) {
+        if (mOptions.mLikePlayers && made < mOptions.mMaxActionsPerTurn / 2 &&
+            actLikePlayer(game, result))
+            continue;
         std::vector<Drop> drops = legalDrops(game);
         if (drops.empty())
             break;
@@ -346,11 +348,20 @@ SelfPlayResult SelfPlay::run() {
         std::vector<uint8_t> next = playTurn(blob, mover, turnCount, turn, result);
         if (next.empty())
             break;
+        if (mOptions.mCheckTurns) {
+            const std::string problem = TurnReplayCheck::checkTurn(blob, next, mover, -1);
+            if (!problem.empty()) {
+                result.mProblems.push_back("turn " + std::to_string(turnCount) +
+                                           " is refused when played again: " + problem);
+                break;
+            }
+            ++result.mCheckedTurns;
+        }
         blob = std::move(next);
         if (mCheckSavedTurn) {
             // The opener of the saved turn is the player to move next.
             const int32_t opener = (turn.mNextTurn - 1) % 2;
-            SelfPlayGamesList games;
+            StandInGamesList games;
             games.startTurn(opener, turn.mNextTurn);
             const std::string problem = mCheckSavedTurn(blob, cSelfPlayGameId, opener);
             if (!problem.empty()) {
