@@ -6,6 +6,7 @@
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/StandInGamesList.h"
+#include "rules/game/StandInScene.h"
 #include "rules/game/TurnReplayCheck.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
@@ -67,6 +68,8 @@ public:
 private:
     StandInGamesList mGames;
     GameHolder mHolder;
+    // Shown as a client shows it, so that it scores as a client does.
+    StandInScene mScene{mHolder.mGame};
     bool mLoaded = false;
 };
 

@@ -1,9 +1,10 @@
 #pragma once
 
-// A games list of one record, installed while it lives, for games played
-// away from the service (self-play, a turn played again to check it): the
-// record names the player to move the active turn player and the local one,
-// so that the rules see the conditions a client sees on its own turn.
+// A games list of one record, installed for the calling thread while it
+// lives (setThreadGamesList), for games played away from the service
+// (self-play, a turn played again to check it): the record names the player
+// to move the active turn player and the local one, so that the rules see
+// the conditions a client sees on its own turn.
 
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
@@ -17,7 +18,7 @@ public:
     // The id of the one listed game.
     static constexpr int64_t cGameId = 1;
 
-    StandInGamesList() : mPrevious(&gamesList()) {
+    StandInGamesList() : mPrevious(threadGamesList()) {
         mRecord.mGameID = cGameId;
         for (int32_t index = 0; index < 2; ++index) {
             auto player = std::make_unique<PlayerRecord>();
@@ -27,9 +28,9 @@ public:
             mRecord.mPlayers.push_back(std::move(player));
         }
         mRecord.mCreationPlayer = mRecord.mPlayers[0]->mName;
-        setGamesList(this);
+        setThreadGamesList(this);
     }
-    ~StandInGamesList() override { setGamesList(mPrevious); }
+    ~StandInGamesList() override { setThreadGamesList(mPrevious); }
     StandInGamesList(const StandInGamesList&) = delete;
     StandInGamesList& operator=(const StandInGamesList&) = delete;
 

@@ -10,6 +10,7 @@
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/StandInGamesList.h"
+#include "rules/game/StandInScene.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/TileChest.h"
@@ -40,20 +41,22 @@ constexpr size_t cMaxTurnActions = 200;
 
 // What the process holds that play touches, set aside while the check plays
 // and put back afterwards: the games list (a stand-in names the player to
-// move), the scene, the undo stack, the statistics, the sound and the
-// cosmetic generator.
+// move), the scene and the current game, the undo stack, the statistics,
+// the sound and the cosmetic generator.
 class SetAside {
 public:
     SetAside()
-        : mScene(gGameScene), mSounds(gSoundsEnabled), mCosmetic(gRng),
+        : mScene(gGameScene), mCurrent(gCurrentGame), mSounds(gSoundsEnabled), mCosmetic(gRng),
           mTracker(AchievementTracker::saveState()) {
         gGameScene = nullptr;
+        gCurrentGame = nullptr;
         gSoundsEnabled = false;
         mUndo.swap(undoStack());
     }
     ~SetAside() {
         undoStack().swap(mUndo);
         gGameScene = mScene;
+        gCurrentGame = mCurrent;
         gSoundsEnabled = mSounds;
         gRng = mCosmetic;
         AchievementTracker::restoreState(std::move(mTracker));
@@ -65,6 +68,7 @@ public:
 
 private:
     GameSceneInterface* mScene;
+    Game* mCurrent;
     bool mSounds;
     RNG mCosmetic;
     AchievementTracker::SavedState mTracker;
@@ -229,6 +233,8 @@ std::string nameDifference(const Game& played, const Game& sent) {
 std::string playAgain(std::span<const uint8_t> previous, Game& sent, int32_t mover,
                       int32_t tauntCount, bool withDrops) {
     GameHolder game;
+    // On the mover's board, so that it scores as the mover's client did.
+    const StandInScene scene(game.mGame);
     if (!open(*game, previous, mover, false, true) || game->getCurrentPlayer() == nullptr)
         return "the previous state does not load";
     if (game->mGameOver)
@@ -258,6 +264,16 @@ std::string playAgain(std::span<const uint8_t> previous, Game& sent, int32_t mov
 std::string classOf(int32_t protoId) {
     const ProtoEntity* proto = Database::getProto(protoId);
     return proto != nullptr ? proto->mClassName.str() : std::string();
+}
+
+// The score the player at seat earns when its client opens state (its
+// turn-start score); 0 when it does not load.
+int32_t turnStartScore(std::span<const uint8_t> state, int32_t seat) {
+    GameHolder raw;
+    GameHolder opened;
+    if (!open(*raw, state, seat, true, false) || !open(*opened, state, seat, false, false))
+        return 0;
+    return opened->getPlayer(seat)->mScore - raw->getPlayer(seat)->mScore;
 }
 
 // Whether the allocation's tiles, with one choice of each random entry,
@@ -364,6 +380,53 @@ std::string TurnReplayCheck::checkTurn(std::span<const uint8_t> previous,
     return playAgain(previous, *sent, mover, tauntCount, false).empty() ? std::string() : problem;
 }
 
+std::string TurnReplayCheck::checkFollowing(std::span<const uint8_t> previous,
+                                            int32_t previousTurn,
+                                            std::span<const uint8_t> next) {
+    int32_t nextTurn = 0;
+    {
+        SetAside aside;
+        GameHolder game;
+        if (!open(*game, next, -1, true, false))
+            return "the state does not load";
+        nextTurn = game->mTurnCount;
+    }
+    if (previousTurn == 1 && nextTurn == 1)
+        return checkFirstState(next);
+    // Between two looks at a game its player moves once at most (twice when
+    // it also plays the game elsewhere): a state further on is no turn.
+    if (previousTurn >= 1 && nextTurn > previousTurn + 2)
+        return differs("the turn count", previousTurn + 1, nextTurn);
+    if (previousTurn < 1 || nextTurn != previousTurn + 1)
+        return {};
+    return checkTurn(previous, next, (previousTurn - 1) % 2, -1);
+}
+
+std::string TurnReplayCheck::checkAcceptance(std::span<const uint8_t> stored,
+                                             std::span<const uint8_t> accepted, int32_t seat,
+                                             int32_t civId) {
+    if (seat != 0 && seat != 1)
+        return "no such seat";
+    if (SettingsManager::instance().mSplitTileChest)
+        return checkFirstState(accepted);
+    SetAside aside;
+    aside.mGames.startTurn(seat, 0);
+    GameHolder sent;
+    if (!open(*sent, accepted, seat, true, false))
+        return "the state does not load";
+    GameHolder made;
+    if (!open(*made, stored, seat, false, false))
+        return "the stored state does not load";
+    const Player* player = made->getPlayer(seat);
+    if (player == nullptr || player->mCivAssigned)
+        return "the seat has its first state already";
+    if (!made->setUpFirstState(seat, civId))
+        return "the civ is none the settings hold";
+    if (made->saveToBuffer() == sent->saveToBuffer())
+        return {};
+    return nameDifference(*made, *sent);
+}
+
 std::string TurnReplayCheck::checkFirstState(std::span<const uint8_t> state) {
     SetAside aside;
     aside.mGames.startTurn(0, 0);
@@ -381,8 +444,12 @@ std::string TurnReplayCheck::checkFirstState(std::span<const uint8_t> state) {
         return "the state has not two players and a board";
     for (const Player* player : game.mPlayers) {
         const std::string who = "player " + std::to_string(player->mIndex) + "'s ";
-        if (player->mScore != 0 || player->mLastTurn || player->mHasFinishedTurn)
-            return who + "score or turn flags are not a new game's";
+        if (player->mLastTurn || player->mHasFinishedTurn)
+            return who + "turn flags are not a new game's";
+        // A player who set its first state up opened the game first: its
+        // turn-start score may be in the state.
+        if (player->mScore != 0 && player->mScore != turnStartScore(state, player->mIndex))
+            return differs(who + "score", turnStartScore(state, player->mIndex), player->mScore);
         const int32_t points = player->mIndex == 0 ? settings.mActionPointsPerTurn : 0;
         if (player->mActionPoints != points)
             return differs(who + "action points", points, player->mActionPoints);

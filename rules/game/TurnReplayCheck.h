@@ -38,6 +38,27 @@ public:
                                  std::span<const uint8_t> submitted, int32_t mover,
                                  int32_t tauntCount);
 
+    // Checks a state that follows previous, the state a client holds for the
+    // game on its board (the state its turn started from, or the turn it
+    // submitted), whose turn count is previousTurn: one turn on, that turn
+    // played again (by the player whose turn it was: seat 0 at odd counts);
+    // at the first turn's count, a first state (an acceptance); more than
+    // two turns on, refused. A state two turns on (the player's own turn
+    // sent from elsewhere, then the other's), or older, is left to the load
+    // check. Empty when it passes; else what differs.
+    static std::string checkFollowing(std::span<const uint8_t> previous, int32_t previousTurn,
+                                      std::span<const uint8_t> next);
+
+    // Checks an acceptance: accepted must be stored (the state as the
+    // invitation stands, its creator's first turn perhaps played) with the
+    // first state of the player at seat for civId added, as that player's
+    // client adds it. With chests of their own (filled from the cosmetic
+    // generator) only what set-up decides is checked (checkFirstState).
+    // Empty when it passes; else what differs.
+    static std::string checkAcceptance(std::span<const uint8_t> stored,
+                                       std::span<const uint8_t> accepted, int32_t seat,
+                                       int32_t civId);
+
     // Checks a state no turn has been played on: it loads, and holds what
     // set-up decides for the players whose civ is assigned. Empty when it
     // does; else what differs.

@@ -14,6 +14,7 @@
 
 #include <charconv>
 #include <optional>
+#include <utility>
 #include <set>
 
 namespace {
@@ -294,6 +295,12 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
     try {
         RouteContext context{request, mDatabase, mBot.get(), &mCivs};
         mDatabase.transaction([&] { reply = route->second(context); });
+        // Read, then work without the lock, then write in a second
+        // transaction (which checks that nothing moved meanwhile).
+        while (reply.outside) {
+            const auto then = std::exchange(reply.outside, nullptr)();
+            mDatabase.transaction([&] { reply = then(context); });
+        }
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};
     }
