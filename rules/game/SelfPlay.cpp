@@ -18,6 +18,8 @@
 #include "content/settings/PremiumTileType.h"
 #include "content/settings/SettingsManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
@@ -72,6 +74,26 @@ private:
     StandInScene mScene{mHolder.mGame};
     bool mLoaded = false;
 };
+
+} // namespace
+
+namespace {
+
+// The time Game::saveToBuffer takes for the game in blob, opened by opener:
+// the best of a few saves.
+double saveSeconds(const std::vector<uint8_t>& blob, int32_t opener) {
+    OpenedTurn opened(blob, opener, 0);
+    Game* game = opened.game();
+    double best = 0.0;
+    for (int i = 0; game != nullptr && i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<uint8_t> saved = game->saveToBuffer();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
 
 } // namespace
 
@@ -352,13 +374,24 @@ SelfPlayResult SelfPlay::run() {
         if (next.empty())
             break;
         if (mOptions.mCheckTurns) {
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point start = Clock::now();
             const std::string problem = TurnReplayCheck::checkTurn(blob, next, mover, -1);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
             if (!problem.empty()) {
                 result.mProblems.push_back("turn " + std::to_string(turnCount) +
                                            " is refused when played again: " + problem);
                 break;
             }
             ++result.mCheckedTurns;
+            int32_t actions = 0;
+            for (const int32_t count : turn.mActions)
+                actions += count;
+            if (actions > result.mLongestCheckedActions) {
+                result.mLongestCheckedActions = actions;
+                result.mLongestCheckSeconds = seconds;
+                result.mLongestSaveSeconds = saveSeconds(next, (turn.mNextTurn - 1) % 2);
+            }
         }
         blob = std::move(next);
         if (mCheckSavedTurn) {

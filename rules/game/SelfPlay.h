@@ -80,8 +80,13 @@ struct SelfPlayResult {
     int32_t mUndos = 0;
     int32_t mResets = 0;
     int32_t mPlacings = 0;
-    // With mCheckTurns: turns played again and passed.
+    // With mCheckTurns: turns played again and passed; for the checked turn
+    // of the most actions, its actions, the check's time and the time of
+    // saving its state (Game::saveToBuffer), in seconds.
     int32_t mCheckedTurns = 0;
+    int32_t mLongestCheckedActions = -1;
+    double mLongestCheckSeconds = 0.0;
+    double mLongestSaveSeconds = 0.0;
     bool mTurnCap = false;
     // A turn stopped by mMaxActionsPerTurn.
     bool mActionCap = false;

@@ -121,6 +121,9 @@ int runSelfPlay(const CliArguments& arguments) {
     int64_t resets = 0;
     int64_t placings = 0;
     int64_t checkedTurns = 0;
+    int32_t longestActions = -1;
+    double longestCheck = 0.0;
+    double longestSave = 0.0;
     std::vector<bool> civsPlayed(civIds.empty() ? 0 : size_t(*std::max_element(civIds.begin(), civIds.end())) + 1);
     const auto start = std::chrono::steady_clock::now();
     for (int32_t n = 0; n < games; ++n) {
@@ -165,6 +168,11 @@ int runSelfPlay(const CliArguments& arguments) {
         resets += result.mResets;
         placings += result.mPlacings;
         checkedTurns += result.mCheckedTurns;
+        if (result.mLongestCheckedActions > longestActions) {
+            longestActions = result.mLongestCheckedActions;
+            longestCheck = result.mLongestCheckSeconds;
+            longestSave = result.mLongestSaveSeconds;
+        }
         for (const int32_t civ : options.mCivs)
             if (civ >= 0 && size_t(civ) < civsPlayed.size())
                 civsPlayed[size_t(civ)] = true;
@@ -210,10 +218,16 @@ int runSelfPlay(const CliArguments& arguments) {
         std::printf("as players: %lld actions undone, %lld turns reset, %lld rack tiles placed\n",
                     static_cast<long long>(undos), static_cast<long long>(resets),
                     static_cast<long long>(placings));
-    if (options.mCheckTurns)
+    if (options.mCheckTurns) {
         std::printf("%lld turns played again and accepted, %lld civs played\n",
                     static_cast<long long>(checkedTurns),
                     static_cast<long long>(std::count(civsPlayed.begin(), civsPlayed.end(), true)));
+        if (longestActions >= 0 && longestSave > 0.0)
+            std::printf("the longest turn checked (%d actions): check %.2f ms, saving its state "
+                        "%.3f ms, %.1f times\n",
+                        longestActions, longestCheck * 1000.0, longestSave * 1000.0,
+                        longestCheck / longestSave);
+    }
     if (replay)
         std::printf("%lld turns replayed to their end and skipped, the longest in %.1f s of game "
                     "time\n",
