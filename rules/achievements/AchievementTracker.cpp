@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace AchievementTracker {
 namespace {
@@ -48,6 +49,19 @@ void commitPending() {
         flushIfEnabled();
     }
     popScope(true);
+}
+
+SavedState saveState() {
+    const TrackerState& tracker = state();
+    return {tracker.scope, tracker.pending, tracker.queue, tracker.counters};
+}
+
+void restoreState(SavedState saved) {
+    TrackerState& tracker = state();
+    tracker.scope = saved.mScope;
+    tracker.pending = std::move(saved.mPending);
+    tracker.queue = std::move(saved.mQueue);
+    tracker.counters = std::move(saved.mCounters);
 }
 
 void pushScope() {

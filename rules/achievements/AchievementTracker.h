@@ -72,6 +72,17 @@ void flushQueue();
 // Forgets every list and the scope depth (at exit).
 void reset();
 
+// Everything the tracker holds, for play that must leave no trace in it (a
+// turn played again to check it): taken before, put back after.
+struct SavedState {
+    int32_t mScope = 0;
+    std::vector<Record> mPending;
+    std::vector<Record> mQueue;
+    std::vector<Counter> mCounters;
+};
+SavedState saveState();
+void restoreState(SavedState saved);
+
 void setFlushEnabled(bool enabled);
 bool isFlushEnabled();
 int32_t currentScope();

@@ -108,7 +108,7 @@ void CandidateAction::setupVisualNode() {
 
 void CandidateAction::processVisuals() {
     Entity* source = mGame != nullptr ? mGame->getEntity(mSourceEntity) : nullptr;
-    if (gGameScene == nullptr)
+    if (gGameScene == nullptr || !gGameScene->playsVisuals())
         return;
     if (source == nullptr || mGame->getGrid(mSourceGrid, mSourceOwner) == nullptr ||
         mGame->getGrid(mTargetGrid, mTargetOwner) == nullptr) {

@@ -5,25 +5,28 @@
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
+#include "rules/game/StandInGamesList.h"
+#include "rules/game/StandInScene.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
-#include "rules/seams/GameRecord.h"
-#include "rules/seams/GamesList.h"
 
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PremiumTileType.h"
 #include "content/settings/SettingsManager.h"
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <utility>
 
 namespace {
 
 // The id of the self-played game in the stand-in games list.
-constexpr int64_t cSelfPlayGameId = 1;
+constexpr int64_t cSelfPlayGameId = StandInGamesList::cGameId;
 
 // The trains an action sent: its sub-actions (and theirs) cast by a
 // "TrainHazard".
@@ -39,40 +42,6 @@ int32_t countTrains(const Game& game, const CandidateAction& action) {
     }
     return trains;
 }
-
-// A games list of one record, whose nickname is the player to move.
-class SelfPlayGamesList : public GamesList {
-public:
-    SelfPlayGamesList() : mPrevious(&gamesList()) {
-        mRecord.mGameID = cSelfPlayGameId;
-        for (int32_t index = 0; index < 2; ++index) {
-            auto player = std::make_unique<PlayerRecord>();
-            player->mName = "player" + std::to_string(index);
-            player->mStatus = cGameActive;
-            player->mSubstatus = cSubstatusNone;
-            mRecord.mPlayers.push_back(std::move(player));
-        }
-        mRecord.mCreationPlayer = mRecord.mPlayers[0]->mName;
-        setGamesList(this);
-    }
-    ~SelfPlayGamesList() override { setGamesList(mPrevious); }
-
-    GameRecord* findGame(int64_t gameId) override {
-        return gameId == cSelfPlayGameId ? &mRecord : nullptr;
-    }
-    std::string getNickname() const override { return mRecord.mCurrentTurnPlayer; }
-
-    // The player to move is the record's active turn player and the local one.
-    void startTurn(int32_t player, int32_t turnCount) {
-        mRecord.mCurrentTurnPlayer = mRecord.mPlayers[static_cast<size_t>(player)]->mName;
-        mRecord.mTurnCount = turnCount;
-    }
-
-    GameRecord mRecord;
-
-private:
-    GamesList* mPrevious;
-};
 
 // A game released when it goes out of scope.
 struct GameHolder {
@@ -99,10 +68,32 @@ public:
     Game* game() { return mLoaded ? mHolder.mGame : nullptr; }
 
 private:
-    SelfPlayGamesList mGames;
+    StandInGamesList mGames;
     GameHolder mHolder;
+    // Shown as a client shows it, so that it scores as a client does.
+    StandInScene mScene{mHolder.mGame};
     bool mLoaded = false;
 };
+
+} // namespace
+
+namespace {
+
+// The time Game::saveToBuffer takes for the game in blob, opened by opener:
+// the best of a few saves.
+double saveSeconds(const std::vector<uint8_t>& blob, int32_t opener) {
+    OpenedTurn opened(blob, opener, 0);
+    Game* game = opened.game();
+    double best = 0.0;
+    for (int i = 0; game != nullptr && i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::vector<uint8_t> saved = game->saveToBuffer();
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        best = i == 0 ? seconds : std::min(best, seconds);
+    }
+    return best;
+}
 
 } // namespace
 
@@ -123,7 +114,7 @@ bool SelfPlay::setUpNewGame(Game& game, int32_t seed, const std::array<int32_t, 
 std::vector<uint8_t> SelfPlay::setUpGame() {
     // Set-up looks the game up too: it must find the self-played record,
     // not whatever games list the process has installed.
-    SelfPlayGamesList games;
+    StandInGamesList games;
     games.startTurn(0, 1);
     GameHolder holder;
     if (!setUpNewGame(*holder.mGame, mOptions.mSeed, mOptions.mCivs))
@@ -261,8 +252,44 @@ void SelfPlay::countRoads(const Game& game, SelfPlayTurn& turn) {
     turn.mTrains += countTrains(game, *action);
 }
 
+bool SelfPlay::actLikePlayer(Game& game, SelfPlayResult& result) {
+    const uint32_t roll = mRng.randInt(99);
+    if (roll < 10 && game.canUndo()) {
+        // Mostly one action back, now and then the whole turn.
+        const bool wholeTurn = roll < 2;
+        game.undo(wholeTurn);
+        ++(wholeTurn ? result.mResets : result.mUndos);
+        return true;
+    }
+    const Player* current = game.getCurrentPlayer();
+    if (roll >= 25 || current == nullptr || current->mTileRack == nullptr)
+        return false;
+    // A rack tile dropped on a free square of its rack: a "Place", which
+    // makes no action.
+    EntityGrid& rack = *current->mTileRack;
+    std::vector<int32_t> tiles;
+    std::vector<GridSlot> free;
+    for (int32_t index = 0; index < rack.getSlotCount(); ++index) {
+        const int32_t id = rack.getEntityIdAtIndex(index);
+        if (const Entity* entity = game.getEntity(id); entity != nullptr && entity->canBeDragged())
+            tiles.push_back(id);
+        else if (id < 0)
+            free.push_back(rack.coordsOfIndex(index));
+    }
+    if (tiles.empty() || free.empty())
+        return false;
+    const int32_t tile = tiles[mRng.randInt(static_cast<uint32_t>(tiles.size() - 1))];
+    const GridSlot square = free[mRng.randInt(static_cast<uint32_t>(free.size() - 1))];
+    game.dropEntity(tile, cGridTileRack, square);
+    ++result.mPlacings;
+    return true;
+}
+
 bool SelfPlay::playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result) {
     for (int32_t made = 0;; ++made) {
+        if (mOptions.mLikePlayers && made < mOptions.mMaxActionsPerTurn / 2 &&
+            actLikePlayer(game, result))
+            continue;
         std::vector<Drop> drops = legalDrops(game);
         if (drops.empty())
             break;
@@ -346,11 +373,31 @@ SelfPlayResult SelfPlay::run() {
         std::vector<uint8_t> next = playTurn(blob, mover, turnCount, turn, result);
         if (next.empty())
             break;
+        if (mOptions.mCheckTurns) {
+            using Clock = std::chrono::steady_clock;
+            const Clock::time_point start = Clock::now();
+            const std::string problem = TurnReplayCheck::checkTurn(blob, next, mover, -1);
+            const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+            if (!problem.empty()) {
+                result.mProblems.push_back("turn " + std::to_string(turnCount) +
+                                           " is refused when played again: " + problem);
+                break;
+            }
+            ++result.mCheckedTurns;
+            int32_t actions = 0;
+            for (const int32_t count : turn.mActions)
+                actions += count;
+            if (actions > result.mLongestCheckedActions) {
+                result.mLongestCheckedActions = actions;
+                result.mLongestCheckSeconds = seconds;
+                result.mLongestSaveSeconds = saveSeconds(next, (turn.mNextTurn - 1) % 2);
+            }
+        }
         blob = std::move(next);
         if (mCheckSavedTurn) {
             // The opener of the saved turn is the player to move next.
             const int32_t opener = (turn.mNextTurn - 1) % 2;
-            SelfPlayGamesList games;
+            StandInGamesList games;
             games.startTurn(opener, turn.mNextTurn);
             const std::string problem = mCheckSavedTurn(blob, cSelfPlayGameId, opener);
             if (!problem.empty()) {

@@ -12,7 +12,8 @@
 // can afford is left, finishes the turn and saves the game as the opponent
 // would receive it. The game ends when getWinner decides or at the turn cap.
 // Drops are chosen with a generator seeded from the seed, so one seed plays
-// one game. The optional invariant checks run after every action.
+// one game. The optional invariant checks run after every action; the
+// optional turn check plays every finished turn again (TurnReplayCheck).
 
 #include "rules/core/EntityState.h"
 #include "rules/core/RNG.h"
@@ -32,9 +33,16 @@ struct SelfPlayOptions {
     std::array<int32_t, 2> mCivs = {0, 0};
     // The last turn played when no one has won.
     int32_t mMaxTurns = 200;
-    // Drops one turn may make at most (a guard against free actions).
+    // Drops one turn may make at most (a guard against free actions); with
+    // mLikePlayers, undos, resets and placings count too.
     int32_t mMaxActionsPerTurn = 100;
     bool mCheckInvariants = false;
+    // Turns made as players make them: now and then an action undone, the
+    // turn reset, or a rack tile placed on a free square of the rack.
+    bool mLikePlayers = false;
+    // Every finished turn is played again by TurnReplayCheck from the state
+    // its mover received; a refusal is a problem that stops the game.
+    bool mCheckTurns = false;
 };
 
 // One finished turn.
@@ -68,6 +76,17 @@ struct SelfPlayResult {
     std::array<int32_t, cActionTypeCount> mActionsByType{};
     int32_t mTeleports = 0;
     int32_t mTrains = 0;
+    // With mLikePlayers: actions undone, turns reset, rack tiles placed.
+    int32_t mUndos = 0;
+    int32_t mResets = 0;
+    int32_t mPlacings = 0;
+    // With mCheckTurns: turns played again and passed; for the checked turn
+    // of the most actions, its actions, the check's time and the time of
+    // saving its state (Game::saveToBuffer), in seconds.
+    int32_t mCheckedTurns = 0;
+    int32_t mLongestCheckedActions = -1;
+    double mLongestCheckSeconds = 0.0;
+    double mLongestSaveSeconds = 0.0;
     bool mTurnCap = false;
     // A turn stopped by mMaxActionsPerTurn.
     bool mActionCap = false;
@@ -151,6 +170,9 @@ private:
     // Makes the drops of the game's current player; false when the game
     // stopped (a problem was found).
     bool playDrops(Game& game, SelfPlayTurn& turn, SelfPlayResult& result);
+    // With mLikePlayers, now and then what a player does besides a drop: an
+    // undo, a reset, a rack tile placed. True when it did one.
+    bool actLikePlayer(Game& game, SelfPlayResult& result);
     // Whether blob (player 1 to move at turnCount) is an ending findEnding
     // looks for.
     static bool endsAfterAnyReply(const std::vector<uint8_t>& blob, int32_t turnCount);

@@ -8,6 +8,10 @@ GameSceneInterface::~GameSceneInterface() = default;
 
 void GameSceneInterface::hideTurnMarkers() {}
 
+bool GameSceneInterface::playsVisuals() const {
+    return true;
+}
+
 float GameSceneInterface::topBandBottom() {
     return cocos2d::CCDirector::sharedDirector()->getWinSize().height;
 }

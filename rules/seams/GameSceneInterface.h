@@ -86,6 +86,9 @@ public:
     virtual void updateDrag(float x, float y, TooltipProtocol* nearestTarget, bool buttonDown) = 0;
     // Hides the two turn-marker labels of the banners; nothing here.
     virtual void hideTurnMarkers();
+    // Whether the actions' visuals play on it; a scene that stands in for a
+    // board away from the screen plays none. True here.
+    virtual bool playsVisuals() const;
     // The lowest edge, in the scene node's space, of what the scene shows
     // along its top (the players' banners), which bubbles placed at the top
     // stay below; the window's top edge here.

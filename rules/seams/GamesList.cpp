@@ -64,9 +64,27 @@ int32_t GamesList::serverTimeOffset() const {
     return 0;
 }
 
+namespace {
+
+// The calling thread's own list, while it plays a game away from the
+// service; null: the process's.
+thread_local GamesList* tThreadList = nullptr;
+
+} // namespace
+
 GamesList& gamesList() {
     static EmptyGamesList builtIn;
+    if (tThreadList != nullptr)
+        return *tThreadList;
     return gInstalled != nullptr ? *gInstalled : builtIn;
+}
+
+GamesList* threadGamesList() {
+    return tThreadList;
+}
+
+void setThreadGamesList(GamesList* list) {
+    tThreadList = list;
 }
 
 void setGamesList(GamesList* list) {
@@ -75,7 +93,9 @@ void setGamesList(GamesList* list) {
 
 boost::recursive_mutex& gameDataMutex() {
     static boost::recursive_mutex mutex;
-    return mutex;
+    // A thread with a list of its own locks that alone.
+    thread_local boost::recursive_mutex ownMutex;
+    return tThreadList != nullptr ? ownMutex : mutex;
 }
 
 bool gameDataMutexHeldHere() {

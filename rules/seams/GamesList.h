@@ -68,9 +68,17 @@ public:
 GamesList& gamesList();
 // Installs list (which must outlive its use); null restores the built-in one.
 void setGamesList(GamesList* list);
+// Installs list for the calling thread alone, with a game lock of its own,
+// while the thread plays a game away from the service (self-play, a turn
+// played again to check it): it then neither sees the program's games nor
+// waits for their lock. Null: the thread uses the program's list and lock
+// again. threadGamesList gives the one installed.
+void setThreadGamesList(GamesList* list);
+GamesList* threadGamesList();
 
 // The one game lock: every access to the listed records from any thread, the
-// engine tick and the opening and loading of a game take it. Recursive: code
+// engine tick and the opening and loading of a game take it (a thread with a
+// list of its own takes a lock of its own). Recursive: code
 // that holds it may take it again; another thread waits until it is free.
 boost::recursive_mutex& gameDataMutex();
 // Whether the calling thread holds the game lock, for debug checks; true

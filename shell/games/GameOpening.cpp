@@ -14,13 +14,17 @@
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCEGLView.h"
+#include "rules/core/RNG.h"
 #include "rules/game/Game.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GameSceneInterface.h"
 #include "scene/GameScene.h"
 #include "service/WebService.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <span>
 #include <string>
 
 int64_t gOpenGameID = 0;
@@ -44,6 +48,25 @@ int32_t civIdOf(const PlayerRecord* player) {
     if (player != nullptr)
         SettingsManager::instance().civIDForName(player->mCivName, civId);
     return civId;
+}
+
+// The rules' refusal of the record's state when it replaces the state of
+// the game on the board: the board holds the state the other player's turn
+// started from (the bottom of the undo stack: its own turn's start, or the
+// turn it submitted), and the new state must be that turn played again.
+// Empty when it passes or the game is not the one on the board.
+std::string refusalOfShownGamesState(const GameRecord& record) {
+    const Game* shown = gCurrentGame;
+    const std::vector<std::unique_ptr<GameSnapshot>>& stack = undoStack();
+    if (shown == nullptr || gOpenGameID != record.mGameID || shown->mGameID != record.mGameID ||
+        stack.empty() || stack.front() == nullptr || record.mStateSize <= 0)
+        return {};
+    const std::vector<uint8_t>& held = stack.front()->mBuffer;
+    const std::span<const uint8_t> next(record.mStateData.get(),
+                                        static_cast<size_t>(record.mStateSize));
+    if (std::equal(held.begin(), held.end(), next.begin(), next.end()))
+        return {};
+    return TurnReplayCheck::checkFollowing(held, shown->mTurnCount, next);
 }
 
 } // namespace
@@ -114,9 +137,12 @@ void gotoGame(WebService& service, CocosV8Handler* handler, int64_t gameId, bool
 void startNewGameFromRecord(WebService& service, CocosV8Handler* handler, int64_t gameId,
                             bool open) {
     boost::recursive_mutex::scoped_lock lock(gameDataMutex());
-    Game* game = new Game();
     // The id's low 32 bits seed the game (a negative seed asks for an
-    // automatic one).
+    // automatic one) and the cosmetic generator, which picks the random
+    // entries of the tile allocations: the service builds the same first
+    // state to check the first turn against.
+    gRng.seed(static_cast<uint32_t>(gameId));
+    Game* game = new Game();
     game->init(static_cast<int32_t>(static_cast<uint32_t>(gameId)));
     GameRecord* record = service.findGame(gameId);
     const std::string nickname = service.nickname();
@@ -146,6 +172,13 @@ void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId,
         return;
     Game* const previousCurrent = gCurrentGame;
     const int64_t previousId = gOpenGameID;
+    if (const std::string refusal = refusalOfShownGamesState(*record); !refusal.empty()) {
+        // The board keeps the state it holds, as for a state that does not
+        // load.
+        std::printf("the game's new state is refused: %s\n", refusal.c_str());
+        showTimeOut();
+        return;
+    }
     gOpenGameID = gameId;
 
     Game* game = new Game();

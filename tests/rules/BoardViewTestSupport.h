@@ -7,7 +7,7 @@
 // art in data/.
 
 #include "BoardTestSupport.h"
-#include "NullGameScene.h"
+#include "rules/seams/NullGameScene.h"
 
 #include "rules/grid/TileChest.h"
 #include "rules/links/CocosGameBoardLink.h"

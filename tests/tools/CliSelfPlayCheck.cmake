@@ -1,7 +1,9 @@
 # Runs tarnwick-cli selfplay on the sample content: one game with the
 # invariant checks, printed turn by turn, repeats from its seed; several
-# games print their totals and seat every civ; --replay replays every saved turn; bad arguments end with a message and a non-zero
-# exit code.
+# games print their totals and seat every civ; --replay replays every saved turn;
+# --like-players --check-turns has every turn, made with undos, resets and
+# placings, played again and accepted; bad arguments end with a message and
+# a non-zero exit code.
 #
 # cmake -DCLI=... -DSOURCE_DIR=... -P CliSelfPlayCheck.cmake
 
@@ -45,6 +47,15 @@ if(NOT code STREQUAL "0")
 endif()
 expect_texts("selfplay 10 2 --replay" "${out}" "2 games: player 0 won "
   " turns replayed to their end and skipped, the longest in ")
+
+# Turns made as players make them (undos, resets, rack tiles placed), each
+# played again by the rules from the state its mover received: none refused.
+run_cli(out code selfplay 20 2 --max-turns 16 --like-players --check-turns --quiet)
+if(NOT code STREQUAL "0")
+  message(FATAL_ERROR "selfplay 20 2 --like-players --check-turns: exit ${code}\n${out}")
+endif()
+expect_texts("selfplay 20 2 --like-players --check-turns" "${out}" "2 games: "
+  "as players: " " turns played again and accepted, " "the longest turn checked (")
 
 expect_refusals(selfplay "1,elves,humans|unknown civ \"elves\"" "x,y,z|usage:" "1,orcs|usage:"
   "5,0|usage:" "2147483647,2|usage:" "--max-turns|usage:" "--fast|usage:")

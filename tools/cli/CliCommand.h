@@ -43,4 +43,5 @@ int runSettings(const CliArguments& arguments);
 int runNewGame(const CliArguments& arguments);
 int runSelfPlay(const CliArguments& arguments);
 int runEndGame(const CliArguments& arguments);
+int runServerPlay(const CliArguments& arguments);
 int runSound(const CliArguments& arguments);

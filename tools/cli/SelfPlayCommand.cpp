@@ -1,6 +1,10 @@
 // tarnwick-cli selfplay [SEED [GAMES]] [CIV1 CIV2] [--max-turns N] [--check]
-// [--replay] [--quiet]: plays whole games headless by random legal drops and
-// prints each turn and the result (with several games, the totals). With
+// [--replay] [--like-players] [--check-turns] [--quiet]: plays whole games
+// headless by random legal drops and prints each turn and the result (with
+// several games, the totals). With --like-players turns are made as players
+// make them, with undos, resets and rack tiles placed; with --check-turns
+// every finished turn is played again from the state its mover received, as
+// the server and the receiving client check it, and must be accepted. With
 // --replay every saved turn is also opened as the opponent opens it and
 // replayed headless, to its end and skipped at a random tick, and must save
 // back to the same bytes. Without CIV1 CIV2, game n seats the content's
@@ -62,6 +66,10 @@ int runSelfPlay(const CliArguments& arguments) {
             options.mCheckInvariants = true;
         } else if (arg == "--replay") {
             replay = true;
+        } else if (arg == "--like-players") {
+            options.mLikePlayers = true;
+        } else if (arg == "--check-turns") {
+            options.mCheckTurns = true;
         } else if (arg == "--quiet") {
             quiet = true;
         } else if (arg == "--max-turns" && i + 1 < arguments.size()) {
@@ -109,6 +117,14 @@ int runSelfPlay(const CliArguments& arguments) {
     bool sound = true;
     int64_t replays = 0;
     int32_t longestReplay = 0;
+    int64_t undos = 0;
+    int64_t resets = 0;
+    int64_t placings = 0;
+    int64_t checkedTurns = 0;
+    int32_t longestActions = -1;
+    double longestCheck = 0.0;
+    double longestSave = 0.0;
+    std::vector<bool> civsPlayed(civIds.empty() ? 0 : size_t(*std::max_element(civIds.begin(), civIds.end())) + 1);
     const auto start = std::chrono::steady_clock::now();
     for (int32_t n = 0; n < games; ++n) {
         options.mSeed = firstSeed + n;
@@ -148,6 +164,18 @@ int runSelfPlay(const CliArguments& arguments) {
         actions += result.mActions;
         teleports += result.mTeleports;
         trains += result.mTrains;
+        undos += result.mUndos;
+        resets += result.mResets;
+        placings += result.mPlacings;
+        checkedTurns += result.mCheckedTurns;
+        if (result.mLongestCheckedActions > longestActions) {
+            longestActions = result.mLongestCheckedActions;
+            longestCheck = result.mLongestCheckSeconds;
+            longestSave = result.mLongestSaveSeconds;
+        }
+        for (const int32_t civ : options.mCivs)
+            if (civ >= 0 && size_t(civ) < civsPlayed.size())
+                civsPlayed[size_t(civ)] = true;
         actionCaps += result.mActionCap ? 1 : 0;
         std::string outcome;
         if (!result.mProblems.empty()) {
@@ -185,6 +213,20 @@ int runSelfPlay(const CliArguments& arguments) {
                     static_cast<double>(turns) / static_cast<double>(games),
                     static_cast<long long>(actions), static_cast<long long>(teleports),
                     static_cast<long long>(trains), seconds);
+    }
+    if (options.mLikePlayers)
+        std::printf("as players: %lld actions undone, %lld turns reset, %lld rack tiles placed\n",
+                    static_cast<long long>(undos), static_cast<long long>(resets),
+                    static_cast<long long>(placings));
+    if (options.mCheckTurns) {
+        std::printf("%lld turns played again and accepted, %lld civs played\n",
+                    static_cast<long long>(checkedTurns),
+                    static_cast<long long>(std::count(civsPlayed.begin(), civsPlayed.end(), true)));
+        if (longestActions >= 0 && longestSave > 0.0)
+            std::printf("the longest turn checked (%d actions): check %.2f ms, saving its state "
+                        "%.3f ms, %.1f times\n",
+                        longestActions, longestCheck * 1000.0, longestSave * 1000.0,
+                        longestCheck / longestSave);
     }
     if (replay)
         std::printf("%lld turns replayed to their end and skipped, the longest in %.1f s of game "

@@ -34,9 +34,11 @@ constexpr CliCommand cCommands[] = {
     {"puppet", "NAME [--state S] [--time T] [--colour R,G,B] [--screenshot FILE]", true, runPuppet},
     {"settings", "", false, runSettings},
     {"newgame", "[SEED] [CIV1 CIV2]", true, runNewGame},
-    {"selfplay", "[SEED [GAMES]] [CIV1 CIV2] [--max-turns N] [--check] [--replay] [--quiet]", true,
+    {"selfplay", "[SEED [GAMES]] [CIV1 CIV2] [--max-turns N] [--check] [--replay] [--like-players] [--check-turns] [--quiet]", true,
      runSelfPlay},
     {"endgame", "SEED CIV1 CIV2 PLAYER1 PLAYER2", true, runEndGame},
+    {"serverplay", "URL LOGIN1 PASSWORD1 LOGIN2 PASSWORD2 [SEED [GAMES]] [--max-turns N]", true,
+     runServerPlay},
     {"sound", "NAME", true, runSound},
 };
 

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <functional>
 #include <optional>
+#include <utility>
 #include <set>
 
 namespace {
@@ -409,6 +410,12 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
         } else {
             RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
             mDatabase.transaction([&] { reply = route->second(context); });
+            // Read, then work without the lock, then write in a second
+            // transaction (which checks that nothing moved meanwhile).
+            while (reply.outside) {
+                const auto then = std::exchange(reply.outside, nullptr)();
+                mDatabase.transaction([&] { reply = then(context); });
+            }
         }
     } catch (const std::exception& e) {
         return {500, xmlReply("Error", {}, e.what())};

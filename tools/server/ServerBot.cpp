@@ -5,6 +5,8 @@
 
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/game/StandInGamesList.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/seams/GameRecord.h"
 
 #include "content/settings/SettingsManager.h"
@@ -13,7 +15,9 @@
 
 #include <cstdio>
 #include <exception>
+#include <functional>
 #include <optional>
+#include <span>
 
 namespace {
 
@@ -43,6 +47,7 @@ std::vector<uint8_t> acceptedState(const ServerGame& game, int seat, const std::
         return {};
     // The cosmetic generator picks the random entries of a chest's tiles.
     gRng.seed(static_cast<uint32_t>(game.mId));
+    const StandInGamesList games;
     GameHolder holder;
     holder->mCurrentPlayer = seat;
     const std::vector<uint8_t> blob = bytesOf(game.mState);
@@ -53,14 +58,15 @@ std::vector<uint8_t> acceptedState(const ServerGame& game, int seat, const std::
 }
 
 // The first state of a matched game that has none, as the player to move
-// first builds it: seeded by the id's low 32 bits, both players' first
-// states in seat order.
-std::vector<uint8_t> matchedGameState(const ServerGame& game) {
+// first builds it: seeded by the id's low 32 bits, the first states of the
+// player at firstSeat and then of the other.
+std::vector<uint8_t> matchedGameState(const ServerGame& game, int firstSeat = 0) {
     gRng.seed(static_cast<uint32_t>(game.mId));
+    const StandInGamesList games;
     GameHolder holder;
     if (game.mPlayers.size() != 2 || !holder->init(static_cast<int32_t>(game.mId)))
         return {};
-    for (int seat = 0; seat < 2; ++seat) {
+    for (const int seat : {firstSeat, 1 - firstSeat}) {
         int32_t civIndex = -1;
         if (!civId(game.mPlayers[seat].mCiv, civIndex) || !holder->setUpFirstState(seat, civIndex))
             return {};
@@ -289,18 +295,79 @@ void ServerBot::playGame(int64_t id) {
     });
 }
 
-int32_t stateWinner(std::string_view blob, int64_t gameId) {
+int32_t stateWinner(std::string_view blob, int32_t mover) {
     if (!SettingsManager::instance().mInitialized || blob.empty() ||
         blob.size() > static_cast<size_t>(INT32_MAX))
         return -2;
     try {
         const std::lock_guard rules(ServerBot::rulesMutex());
+        const StandInGamesList games;
         GameHolder holder;
+        // The load checks the state as the mover left it: a knock-out
+        // there is one of the mover's units.
+        holder->mCurrentPlayer = mover;
         if (!holder->loadFromBuffer(reinterpret_cast<const uint8_t*>(blob.data()),
-                                    static_cast<int32_t>(blob.size()), gameId, false))
+                                    static_cast<int32_t>(blob.size()), StandInGamesList::cGameId,
+                                    false))
             return -2;
         return holder->getWinner(nullptr);
     } catch (const std::exception&) {
         return -2;
     }
+}
+
+namespace {
+
+std::span<const uint8_t> bytesOfText(std::string_view text) {
+    return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+// A check of the rules under rulesMutex: empty (passed) without content, what
+// the check says, or the error that stopped it.
+std::string checkUnderRules(const std::function<std::string()>& check) {
+    if (!SettingsManager::instance().mInitialized)
+        return {};
+    try {
+        const std::lock_guard rules(ServerBot::rulesMutex());
+        return check();
+    } catch (const std::exception& e) {
+        return std::string("the state cannot be played: ") + e.what();
+    }
+}
+
+} // namespace
+
+std::string checkSubmittedTurn(std::string_view previous, std::string_view submitted,
+                               int32_t mover, int32_t taunt) {
+    return checkUnderRules([&] {
+        return TurnReplayCheck::checkTurn(bytesOfText(previous), bytesOfText(submitted), mover,
+                                          taunt);
+    });
+}
+
+std::string matchedFirstState(const ServerGame& game, int mover) {
+    if (!SettingsManager::instance().mInitialized || (mover != 0 && mover != 1))
+        return {};
+    try {
+        const std::lock_guard rules(ServerBot::rulesMutex());
+        const std::vector<uint8_t> state = matchedGameState(game, mover);
+        return {state.begin(), state.end()};
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
+                            const std::string& civ) {
+    return checkUnderRules([&]() -> std::string {
+        int32_t civIndex = -1;
+        if (!civId(civ, civIndex))
+            return "no such civ";
+        return TurnReplayCheck::checkAcceptance(bytesOfText(stored), bytesOfText(accepted), seat,
+                                                civIndex);
+    });
+}
+
+std::string checkFirstState(std::string_view state) {
+    return checkUnderRules([&] { return TurnReplayCheck::checkFirstState(bytesOfText(state)); });
 }

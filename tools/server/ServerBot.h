@@ -76,7 +76,30 @@ private:
     std::set<std::pair<int64_t, int64_t>> mFailed;
 };
 
-// The winner that the rules name in a game's state blob: its seat, -1 while
-// the game goes on, -2 when the blob does not load (or the process has no
-// content). Takes ServerBot::rulesMutex.
-int32_t stateWinner(std::string_view blob, int64_t gameId);
+// The winner that the rules name in a game's state blob, opened with the
+// player who just moved (mover) to move: its seat, -1 while the game goes
+// on, -2 when the blob does not load (or the process has no content). Takes
+// ServerBot::rulesMutex.
+int32_t stateWinner(std::string_view blob, int32_t mover);
+
+// The rules' check of a turn (TurnReplayCheck::checkTurn): the turn mover
+// played on previous, with the taunt request, played again must end in
+// submitted. Empty when it does, or when the process has no content to play
+// it with; else what differs. Takes ServerBot::rulesMutex.
+std::string checkSubmittedTurn(std::string_view previous, std::string_view submitted,
+                               int32_t mover, int32_t taunt);
+// The first state of a matched game that has none, as the client of the
+// player at seat mover builds it on opening the game (the game's id seeding
+// both generators, the mover's first state, then the other's); empty
+// without content. Takes ServerBot::rulesMutex.
+std::string matchedFirstState(const ServerGame& game, int mover);
+// The rules' check of an acceptance (TurnReplayCheck::checkAcceptance):
+// accepted is stored with the first state of the player at seat, of that
+// civ, added. Empty when it passes or the process has no content. Takes
+// ServerBot::rulesMutex.
+std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
+                            const std::string& civ);
+// The rules' check of a first state (TurnReplayCheck::checkFirstState);
+// empty when it passes or the process has no content. Takes
+// ServerBot::rulesMutex.
+std::string checkFirstState(std::string_view state);

@@ -33,6 +33,8 @@ struct ReceivedRequest {
     const std::string* header(std::string_view name) const;
 };
 
+struct RouteContext;
+
 struct ServerReply {
     int status = 200;
     std::string body;
@@ -41,6 +43,11 @@ struct ServerReply {
     // the database's lock, to build the body from what the handler read:
     // long replies (a state's base64, a list) hold up no other player.
     std::function<void(ServerReply&)> finish = nullptr;
+    // When set, run once the request's transaction has committed, outside
+    // the database's lock, for work that would hold up every other request
+    // (a turn played again by the rules); the handler it gives then runs in
+    // a transaction of its own, and its reply is the request's.
+    std::function<std::function<ServerReply(RouteContext&)>()> outside = nullptr;
 };
 
 // An XML reply: the root element with attributes and text, escaped.

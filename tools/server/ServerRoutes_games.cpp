@@ -16,6 +16,8 @@
 
 #include "rules/seams/GameRecord.h"
 
+#include <cstdio>
+#include <functional>
 #include <optional>
 
 namespace {
@@ -88,6 +90,10 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
     const std::string method = context.field("creationMethod");
     if (!method.empty() && method != creationMethodNames()[0])
         return errorReply("InvalidCreationMethod");
+    // A new game's state is what set-up makes.
+    if (!checkFirstState(std::string_view(reinterpret_cast<const char*>(state.data()), state.size()))
+             .empty())
+        return errorReply("InvalidState");
 
     ServerGame game;
     game.mId = games.newId();
@@ -135,12 +141,20 @@ ServerReply submitReply(const ServerGame& game, bool withRecord, int64_t taunt) 
 // While the game goes on the status is "none" without a substatus; a turn
 // that decides the game says Inactive with Won or Lost, and only a state
 // whose rules name that winner may say so.
-ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccount& account) {
+//
+// A turn sent with its state counts only if the rules make it: the stored
+// state the mover received is read, the turn is played again on it outside
+// the database's lock (checkSubmittedTurn), and the state is stored only
+// when it passed and the game has not moved meanwhile (checkedVersion, the
+// state version it was played on); a refused turn stores nothing.
+ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
+                         std::optional<int64_t> checkedVersion) {
     // The second form carries the turn record in place of the state.
     const std::string* record = context.request.field("serverTurn");
     int seat = -1;
     std::optional<ServerGame> found =
-        requestedGame(context, record != nullptr ? "gameID" : "gameid", account.mNickname, seat);
+        requestedGame(context, record != nullptr ? "gameID" : "gameid", account.mNickname, seat,
+                      record == nullptr && !checkedVersion);
     if (!found)
         return errorReply("InvalidGameID");
     ServerGame& game = *found;
@@ -196,9 +210,35 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
     if (decided) {
         // The turn record carries no state to judge by.
         const int winner = substatus == cSubstatusWon ? seat : 1 - seat;
-        if (record != nullptr || stateWinner(sent, game.mId) != winner)
+        if (record != nullptr || stateWinner(sent, seat) != winner)
             return errorReply("ResultNotInState");
     }
+    if (record == nullptr && !checkedVersion) {
+        ServerReply played;
+        played.outside = [account, stored = game, sent, seat]() {
+            // A matched game's first state is the mover's client's own,
+            // built from the game's id as the server builds it here.
+            const std::string previous =
+                stored.mState.empty() ? matchedFirstState(stored, seat) : stored.mState;
+            const std::string problem = checkSubmittedTurn(previous, sent, seat, -1);
+            const int64_t id = stored.mId;
+            const int64_t version = stored.mStateVersion;
+            if (!problem.empty()) {
+                std::fprintf(stderr, "tarnwick-server: a turn of game %lld is refused: %s\n",
+                             static_cast<long long>(id), problem.c_str());
+                return std::function<ServerReply(RouteContext&)>(
+                    [](RouteContext&) { return errorReply("InvalidTurn"); });
+            }
+            return std::function<ServerReply(RouteContext&)>(
+                [account, version](RouteContext& again) {
+                    return submitTurnOn(again, account, version);
+                });
+        };
+        return played;
+    }
+    // Played on the state stored then, or on none.
+    if (checkedVersion && *checkedVersion != game.mStateVersion)
+        return errorReply("StaleState");
 
     ServerGamePlayer& opponent = game.mPlayers[seat == 0 ? 1 : 0];
     if (record != nullptr) {
@@ -221,6 +261,10 @@ ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccou
     games.store(game);
     games.setLastSubmit(game.mId, {count, player.mName, digest});
     return submitReply(game, record != nullptr, taunt);
+}
+
+ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccount& account) {
+    return submitTurnOn(context, account, std::nullopt);
 }
 
 // What a player may say of itself: resign or decline an invitation (not yet
@@ -358,7 +402,8 @@ void addGameRoutes(ServerRoutes& routes) {
     // count, or the "stateVersion" it was built on), and any after the end,
     // is refused; the last one sent again is answered as before.
     routes["Game/submitTurn"] = forAccount(&submitTurn);
-    // The invited player's civ and the state with its first state, once;
+    // The invited player's civ and the state with its first state, once,
+    // when the state is the stored one with that first state added;
     // "Success" carries the state's new version.
     routes["Game/matchAccepted"] = forGame(
         "gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
@@ -373,14 +418,20 @@ void addGameRoutes(ServerRoutes& routes) {
                 return *refusal;
             if (civ.empty())
                 return errorReply("InvalidCiv");
-            if (state.empty())
+            if (state.empty() ||
+                !checkAcceptance(
+                     game.mState,
+                     std::string_view(reinterpret_cast<const char*>(state.data()), state.size()),
+                     seat, civ)
+                     .empty())
                 return errorReply("InvalidState");
             game.mPlayers[static_cast<size_t>(seat)].mCiv = civ;
             game.setState(std::string(state.begin(), state.end()));
             ServerGames(context.database).store(game);
             return ServerReply{
                 200, xmlReply("Success", {{"state_version", std::to_string(game.mStateVersion)}})};
-        });
+        },
+        true);
     // Deleted takes the game out of the player's list; other words set the
     // player's status and substatus. A resignation or a declined invitation
     // completes the game; a declined invitation, or one given up before its

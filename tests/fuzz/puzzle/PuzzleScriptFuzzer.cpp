@@ -7,7 +7,7 @@
 #include "content/XMLHelper.h"
 #include "puzzle/PuzzleScriptLoader.h"
 #include "puzzle/PuzzleScriptRuntime.h"
-#include "../../rules/NullGameScene.h"
+#include "rules/seams/NullGameScene.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "TurnTestSupport.h"
 
-#include "NullGameScene.h"
+#include "rules/seams/NullGameScene.h"
 
 #include "rules/action/CandidateAction.h"
 

@@ -12,7 +12,7 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
-#include "../../rules/NullGameScene.h"
+#include "rules/seams/NullGameScene.h"
 #include "rules/seams/SceneServices.h"
 #include "scene/sound/SoundPlayback.h"
 #include "scene/widgets/TooltipManager.h"

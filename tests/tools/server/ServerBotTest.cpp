@@ -121,9 +121,9 @@ TEST_F(ServerBotTest, MatchmakingPairsAPlayerWithTheBotAtOnce) {
     EXPECT_EQ(playRounds(game->mGameID, first, 1).size(), 1u);
 }
 
-// A state that is no game: refused when the bot would accept it; when the bot
-// is to move on it, the game waits and the server goes on answering.
-TEST_F(ServerBotTest, AStateThatIsNoGameIsRefusedOrLeftWaiting) {
+// A state that is no game is refused, whether the bot would accept it or
+// answer it: nothing is stored, and the game waits for Alice's turn.
+TEST_F(ServerBotTest, AStateThatIsNoGameIsRefusedAndNothingIsStored) {
     start("broken");
     const std::vector<uint8_t> broken = {'n', 'o', ' ', 'g', 'a', 'm', 'e'};
     const ServiceReplyText refused = mAlice->post(
@@ -137,16 +137,16 @@ TEST_F(ServerBotTest, AStateThatIsNoGameIsRefusedOrLeftWaiting) {
             ->post("Game/createGame", createGameFields("Rook", "orcs"), {{"state", base64(first)}})
             .game("Alice");
     ASSERT_NE(game, nullptr);
-    ASSERT_EQ(
+    EXPECT_EQ(
         mAlice->post("Game/submitTurn", submitTurnFields(game->mGameID, 2), submittedState(broken))
-            .mRoot,
-        "Game");
+            .mText,
+        "InvalidTurn");
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     const std::unique_ptr<GameRecord> waiting =
         mAlice->post("Game/getGameState", {}, {}, {{"gameid", std::to_string(game->mGameID)}})
             .game("Alice");
     ASSERT_NE(waiting, nullptr);
-    EXPECT_EQ(waiting->mCurrentTurnPlayer, "Rook");
-    EXPECT_EQ(waiting->mTurnCount, 1);
-    EXPECT_EQ(stateOf(*waiting), broken);
+    EXPECT_EQ(waiting->mCurrentTurnPlayer, "Alice");
+    EXPECT_EQ(waiting->mTurnCount, 0);
+    EXPECT_EQ(stateOf(*waiting), stateOf(*game));
 }

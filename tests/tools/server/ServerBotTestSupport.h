@@ -12,6 +12,7 @@
 
 #include "rules/game/Game.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/game/StandInGamesList.h"
 
 #include "content/DataPath.h"
 #include "content/settings/SettingsManager.h"
@@ -55,6 +56,24 @@ inline std::vector<uint8_t> firstState(int32_t seed,
         if (set)
             blob = game->saveToBuffer();
     }
+    game->release();
+    return blob;
+}
+
+// The acceptance of an invitation whose state is stored, as the client of
+// the player at seat builds it: the state opened by that player, its first
+// state of civ added, saved.
+inline std::vector<uint8_t> acceptance(const std::vector<uint8_t>& stored, int32_t seat,
+                                       const std::string& civ) {
+    const std::lock_guard rules(ServerBot::rulesMutex());
+    const StandInGamesList games;
+    Game* game = new Game();
+    game->mCurrentPlayer = seat;
+    std::vector<uint8_t> blob;
+    if (game->loadFromBuffer(stored.data(), static_cast<int32_t>(stored.size()),
+                             StandInGamesList::cGameId, false) &&
+        game->setUpFirstState(seat, civIdOf(civ)))
+        blob = game->saveToBuffer();
     game->release();
     return blob;
 }

@@ -317,31 +317,46 @@ TEST_F(ServerGameRoutesTest, ASubmitKeepsTheStateBytesAndHandsTheTurnOn) {
     EXPECT_EQ(alices->getLocalPlayer()->mPlayTaunt, 1);
 }
 
-// A submit with Inactive and Won, on a state whose rules name the submitter
-// the winner, ends the game: the winner Won, a loser who has not seen it
+// A game played to its end by the rules: each turn submitted by its mover,
+// the deciding one with Inactive and Won (or Lost, as the rules name the
+// winner), ends the game: the winner Won, a loser who has not seen it
 // LostNotSeen, which its follow-up settles.
 TEST_F(ServerGameRoutesTest, AWinningSubmitEndsTheGameAndTheLoserSettlesIt) {
     ASSERT_TRUE(loadSampleContent());
-    int32_t winner = -1;
-    const std::vector<uint8_t> decided = decidedState(winner);
-    ASSERT_FALSE(decided.empty());
     start();
-    startGame();
-    // The winner's turn is the first (Alice's) or the second (Bob's).
-    const std::string winning = winner == 0 ? "alice" : "bob";
-    const std::string losing = winner == 0 ? "bob" : "alice";
-    if (winner == 1) {
-        ASSERT_EQ(as("alice")
-                      .post("Game/submitTurn", submitFields(cNewGame, 0, 2),
-                            stateFields(blobOf("turn"), "none"))
-                      .mRoot,
-                  "Game");
-    }
-    ASSERT_EQ(as(winning)
-                  .post("Game/submitTurn", submitFields(cNewGame, 0, 2 + winner),
-                        stateFields(decided, "inactive", "won"))
+    const std::vector<uint8_t> created = firstState(5, {{0, "orcs"}});
+    const std::vector<uint8_t> accepted = acceptance(created, 1, "humans");
+    ASSERT_EQ(as("alice")
+                  .post("Game/createGame", createGameFields("Bob", "orcs"),
+                        {{"state", base64(created)}})
                   .mRoot,
               "Game");
+    ASSERT_EQ(as("bob")
+                  .post("Game/matchAccepted", {{"civName", "humans"}, {"gameid", cNewGame}},
+                        {{"state", base64(accepted)}})
+                  .mRoot,
+              "Success");
+    std::vector<uint8_t> state = accepted;
+    int32_t winner = -1;
+    for (int round = 0; round < 600 && winner < 0; ++round) {
+        std::pair<int32_t, int32_t> result;
+        state = playedTurn(state, round % 2, round, round, &result);
+        ASSERT_FALSE(state.empty());
+        const bool decided = result.second != 0 && result.first >= 0;
+        if (decided)
+            winner = result.first;
+        const std::string mover = round % 2 == 0 ? "alice" : "bob";
+        ASSERT_EQ(as(mover)
+                      .post("Game/submitTurn", submitFields(cNewGame, 0, 2 + round),
+                            decided ? stateFields(state, "inactive",
+                                                  winner == round % 2 ? "won" : "lost")
+                                    : stateFields(state, "none"))
+                      .mRoot,
+                  "Game")
+            << "round " << round;
+    }
+    ASSERT_GE(winner, 0) << "no winner in 600 turns";
+    const std::string losing = winner == 0 ? "bob" : "alice";
     std::unique_ptr<GameRecord> losers = gameFor(losing, winner == 0 ? "Bob" : "Alice");
     ASSERT_NE(losers, nullptr);
     EXPECT_TRUE(losers->mIsComplete);

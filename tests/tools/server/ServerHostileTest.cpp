@@ -18,6 +18,17 @@
 
 namespace {
 
+// The first state of game 30 (Alice's orcs against Bob's humans) and of
+// the invitation 31 (Alice's orcs), as the rules set them up.
+std::string game30State() {
+    const std::vector<uint8_t> state = firstState(7, {{0, "orcs"}, {1, "humans"}});
+    return {state.begin(), state.end()};
+}
+std::string game31State() {
+    const std::vector<uint8_t> state = firstState(8, {{0, "orcs"}});
+    return {state.begin(), state.end()};
+}
+
 // Alice to move in game 30 against Bob; Bob invited to game 31; Carol and
 // Dan in 40 running games together.
 std::string seed() {
@@ -27,10 +38,14 @@ std::string seed() {
                        "<Account login='carol' password='pw' nickname='Carol'/>"
                        "<Account login='dan' password='pw' nickname='Dan'/>"
                        "<Game id='30' created='2026-03-01 10:00:00' creator='Alice' "
-                       "turnPlayer='Alice' state='c3RhcnQ='>"
+                       "turnPlayer='Alice' state='" +
+                       encodeBase64(game30State()) +
+                       "'>"
                        "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/></Game>"
                        "<Game id='31' created='2026-03-01 10:00:00' creator='Alice' "
-                       "turnPlayer='Bob' state='c3RhcnQ='>"
+                       "turnPlayer='Bob' state='" +
+                       encodeBase64(game31State()) +
+                       "'>"
                        "<Player name='Alice' civ='orcs'/><Player name='Bob'/></Game>";
     for (int id = 100; id < 140; ++id)
         text += "<Game id='" + std::to_string(id) +
@@ -143,7 +158,7 @@ TEST_F(ServerHostileTest, StoredTextsAreTheContentsCivsOrBoundedAsTheClientSends
         fields.back().second = method;
         return fields;
     };
-    const std::string state = encodeBase64("first");
+    const std::string state = base64(firstState(3, {{0, "orcs"}}));
     const struct {
         const char* name;
         std::string who;
@@ -206,16 +221,16 @@ TEST_F(ServerHostileTest, GameIdsAreNeverGivenAgain) {
     EXPECT_GT(create("alice", "Bob"), second);
 }
 
-// Alice submits a state the bot cannot play and then removes the game; the
-// bot forgets it, and Bob's next game against the bot is answered after
-// his first turn and every later one.
+// Alice's state the bot could not play is refused, and she removes the
+// game; Bob's next game against the bot is answered after his first turn
+// and every later one.
 TEST_F(ServerHostileTest, TheBotForgetsARemovedGameAndAnswersTheNextOne) {
     start(true);
     const int64_t spoiled = create("alice", "Rook");
     ASSERT_GT(spoiled, 0);
     ASSERT_EQ(post("alice", "Game/submitTurn", turnFields(std::to_string(spoiled), "2"),
                    stateFields("no game at all")),
-              "Game/");
+              "Error/InvalidTurn");
     ASSERT_EQ(status("alice", spoiled, "inactive", "resigned"), "Success/");
     ASSERT_EQ(status("alice", spoiled, "deleted"), "Success/");
     ASSERT_FALSE(stored(spoiled).has_value());
@@ -245,7 +260,7 @@ TEST_F(ServerHostileTest, TheBotForgetsARemovedGameAndAnswersTheNextOne) {
 // game or without a state is refused, and no one has a win.
 TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
     start();
-    const std::string first = text(firstState(7, {{0, "orcs"}, {1, "humans"}}));
+    const std::string first = game30State();
     ASSERT_FALSE(first.empty());
     const struct {
         const char* name;
@@ -277,7 +292,9 @@ TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
         EXPECT_EQ(as(who).post("Game/getMyWinStatsByCiv", {}).mBody,
                   "<player><civs></civs></player>")
             << who;
-    EXPECT_EQ(post("alice", "Game/submitTurn", turnFields("30", "2"), stateFields(first)), "Game/");
+    EXPECT_EQ(post("alice", "Game/submitTurn", turnFields("30", "2"),
+                   stateFields(text(playedTurn({first.begin(), first.end()}, 0, 7, 0)))),
+              "Game/");
 }
 
 // Deleting is for a finished game: an open invitation or a running game
@@ -288,7 +305,7 @@ TEST_F(ServerHostileTest, OnlyAFinishedGameIsDeleted) {
     EXPECT_EQ(status("bob", 31, "deleted"), "Error/StatusNotAllowed");
     EXPECT_EQ(status("alice", 30, "deleted"), "Error/StatusNotAllowed");
     EXPECT_EQ(post("bob", "Game/matchAccepted", {{"civName", "humans"}, {"gameid", "31"}},
-                   {{"state", encodeBase64("accepted")}}),
+                   {{"state", base64(acceptance(firstState(8, {{0, "orcs"}}), 1, "humans"))}}),
               "Success/");
     const std::optional<ServerGame> invitation = stored(31);
     ASSERT_TRUE(invitation.has_value());
@@ -324,8 +341,13 @@ TEST_F(ServerHostileTest, ASubmitsCountIsExactlyTheNextOne) {
     EXPECT_EQ(post("alice", "Game/submitTurn", {}, recordFields(INT32_MAX)),
               "Error/InvalidTurnCount");
     EXPECT_EQ(stored(30)->mTurnCount, 0);
-    EXPECT_EQ(post("alice", "Game/submitTurn", turnFields("30", "2"), stateFields("a")), "Game/");
-    EXPECT_EQ(post("bob", "Game/submitTurn", turnFields("30", "3"), stateFields("b")), "Game/");
+    const std::string first = game30State();
+    const std::vector<uint8_t> alices = playedTurn({first.begin(), first.end()}, 0, 1, 0);
+    EXPECT_EQ(post("alice", "Game/submitTurn", turnFields("30", "2"), stateFields(text(alices))),
+              "Game/");
+    EXPECT_EQ(post("bob", "Game/submitTurn", turnFields("30", "3"),
+                   stateFields(text(playedTurn(alices, 1, 2, 1)))),
+              "Game/");
     EXPECT_EQ(post("alice", "Game/submitTurn", {}, recordFields(4)), "Success/");
     EXPECT_EQ(stored(30)->mTurnCount, 3);
 }

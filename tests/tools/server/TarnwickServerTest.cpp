@@ -316,3 +316,30 @@ TEST_F(TarnwickServerTest, AWholeGameThroughTheServiceClientEndsTheSameForTheSam
     EXPECT_GT(runs[0].size(), 10u);
     EXPECT_EQ(runs[0], runs[1]);
 }
+
+// Two people's turns, made as players make them (undos, resets, rack tiles
+// placed) by the command-line tool's serverplay, submitted to a running
+// tarnwick-server that plays each one again: every one is taken.
+TEST_F(TarnwickServerTest, TurnsMadeAsPlayersMakeThemAreEachPlayedAgainAndTaken) {
+    const auto seed = writeSeed("two.xml", "<ServerSeed>"
+                                           "<Account login='ann' password='pw-a' nickname='Ann'/>"
+                                           "<Account login='ben' password='pw-b' nickname='Ben'/>"
+                                           "</ServerSeed>")
+                          .string();
+    ServerProcess server({"--port", "0", "--db", (mFolder / "two.sqlite3").string(), "--seed",
+                          seed, "--root", TARNWICK_SOURCE_DIR});
+    const int port = server.readPort();
+    ASSERT_GT(port, 0);
+    const std::string command = std::string(TARNWICK_CLI_PROGRAM) + " --root " +
+                                TARNWICK_SOURCE_DIR + " serverplay http://127.0.0.1:" +
+                                std::to_string(port) + "/ ann pw-a ben pw-b 5 2 --max-turns 14";
+    FILE* tool = popen(command.c_str(), "r");
+    ASSERT_NE(tool, nullptr);
+    std::string output;
+    char line[512];
+    while (fgets(line, sizeof line, tool) != nullptr)
+        output += line;
+    EXPECT_EQ(pclose(tool), 0) << output;
+    EXPECT_NE(output.find("2 games ("), std::string::npos) << output;
+    EXPECT_NE(output.find(" turns submitted, 0 refused"), std::string::npos) << output;
+}

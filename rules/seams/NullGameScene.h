@@ -1,5 +1,6 @@
-// A game scene whose every line does nothing: tests and fuzzers derive from
-// it and answer only the lines they need.
+// A game scene whose every line does nothing: the stand-in scene of games
+// played away from the screen (StandInScene), and the base of the tests'
+// and fuzzers' scenes, which answer only the lines they need.
 #pragma once
 
 #include "rules/seams/GameSceneInterface.h"
