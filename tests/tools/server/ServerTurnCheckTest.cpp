@@ -47,11 +47,8 @@ protected:
     void SetUp() override {
         ServerFolderTest::SetUp();
         ASSERT_TRUE(loadSampleContent());
-        LoopbackServerOptions options;
-        options.database = mFolder / "server.sqlite3";
-        options.seed = writeSeed("seed.xml", cSeed);
-        mServer = std::make_unique<LoopbackServer>(options);
-        ASSERT_TRUE(mServer->start()) << mServer->error();
+        mServer = startSeededServer(cSeed);
+        ASSERT_NE(mServer, nullptr);
         for (const char* name : {"alice", "bob"}) {
             mClients.emplace(name, ServiceClient(mServer->baseUrl()));
             ASSERT_TRUE(mClients.at(name).login(name, "pw"));
