@@ -3,6 +3,7 @@
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
 #include "platform/browser/ExternalLink.h"
+#include "platform/browser/PageProxy.h"
 #include "platform/browser/PageStorage.h"
 #include "platform/browser/RefusalLog.h"
 
@@ -193,10 +194,24 @@ private:
     bool mNeeded = true;
 };
 
+// Plain-HTTP requests go through the page's proxy (its port, when it
+// listens); the rest go direct.
+void sendWebThroughProxy(WebKitWebsiteDataManager* manager, int proxyPort) {
+    if (proxyPort == 0)
+        return;
+    const std::string address = "http://127.0.0.1:" + std::to_string(proxyPort);
+    WebKitNetworkProxySettings* proxy = webkit_network_proxy_settings_new(nullptr, nullptr);
+    webkit_network_proxy_settings_add_proxy_for_scheme(proxy, "http", address.c_str());
+    webkit_website_data_manager_set_network_proxy_settings(manager,
+                                                           WEBKIT_NETWORK_PROXY_MODE_CUSTOM, proxy);
+    webkit_network_proxy_settings_free(proxy);
+}
+
 // The page's engine: its data and cache in the page's own folder, with no
 // room for a page to store anything there (no quota at all: the interface
-// needs none), no disk cache, the scheme, and no downloads.
-WebKitWebContext* newPageContext(const PageStorage& storage) {
+// needs none), no disk cache, the scheme, no downloads, and plain HTTP
+// through the proxy.
+WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort) {
     const std::string data = storage.dataFolder();
     const std::string cache = storage.cacheFolder();
     WebKitWebsiteDataManager* manager =
@@ -205,6 +220,7 @@ WebKitWebContext* newPageContext(const PageStorage& storage) {
                            WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data.c_str(),
                            "base-cache-directory", cache.c_str(), "origin-storage-ratio", 0.0,
                            "total-storage-ratio", 0.0, nullptr));
+    sendWebThroughProxy(manager, proxyPort);
     WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
@@ -440,7 +456,8 @@ OffscreenPage::OffscreenPage(int width, int height) {
     const GLContextKeeper keeper;
     gMainThread = std::this_thread::get_id();
     mStorage = std::make_unique<PageStorage>();
-    WebKitWebContext* context = newPageContext(*mStorage);
+    mProxy = std::make_unique<PageProxy>();
+    WebKitWebContext* context = newPageContext(*mStorage, mProxy->port());
     mContext = context;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -507,6 +524,7 @@ OffscreenPage::~OffscreenPage() {
     g_object_unref(mContext);
     while (g_main_context_iteration(nullptr, FALSE)) {
     }
+    mProxy.reset();
     mStorage.reset();
     cairo_region_destroy(mDamage);
     if (mCanvas)
@@ -695,6 +713,10 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
+    for (uint64_t refused = mProxy->takeRefusedRedirects(); refused > 0; --refused)
+        logRefusal("page: refused a site's redirect to an address that is not http or https");
+    for (uint64_t refused = mProxy->takeOversizedReplies(); refused > 0; --refused)
+        logRefusal("page: refused a site's reply larger than the bound");
     flushRefusalLog();
     // A page that renders no frames, or whose document went (a load, a
     // reload), never answers: its settled paints are due by their deadline.

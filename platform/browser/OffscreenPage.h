@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+class PageProxy;
 class PageStorage;
 struct _WebKitWebContext;
 struct _WebKitWebView;
@@ -133,6 +134,7 @@ private:
     void settle(uint64_t token);
 
     std::unique_ptr<PageStorage> mStorage; // the page's own folder
+    std::unique_ptr<PageProxy> mProxy;     // its road to plain-HTTP sites
     _WebKitWebContext* mContext = nullptr;
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;

@@ -9,6 +9,7 @@
 #include "platform/browser/ClientHandler.h"
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/ExternalLink.h"
+#include "platform/browser/PageProxy.h"
 #include "platform/browser/RefusalLog.h"
 
 #include "platform/engine/CCDirector.h"
@@ -279,6 +280,29 @@ protected:
         });
         sSite->Get("/hoard.html", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content(kHoardingNews, "text/html");
+        });
+        // A redirect of any status to any Location, given as it is.
+        sSite->Get("/redirect", [](const httplib::Request& request, httplib::Response& reply) {
+            reply.status = std::stoi(request.get_param_value("code"));
+            reply.set_header("Location", request.get_param_value("to"));
+        });
+        // A page whose own frame is redirected so; it tells our page once
+        // that frame has loaded.
+        sSite->Get("/nest", [](const httplib::Request& request, httplib::Response& reply) {
+            reply.set_content("<!DOCTYPE html><html><body><iframe onload=\"top.postMessage("
+                              "'nested loaded', '*')\" src=\"/redirect?" +
+                                  httplib::detail::params_to_query_str(request.params) +
+                                  "\"></iframe></body></html>",
+                              "text/html");
+        });
+        // A page one byte beyond the bound of a site's reply.
+        sSite->Get("/huge", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(std::string(kMostProxiedReplyBytes + 1, ' '), "text/html");
+        });
+        sSite->Get("/followed", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content("<!DOCTYPE html><html><body><script>top.postMessage('followed', '*');"
+                              "</script></body></html>",
+                              "text/html");
         });
         sSite->Get("/worker.js", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content("self.oninstall = function () {};", "application/javascript");
@@ -734,6 +758,83 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     EXPECT_EQ(report["blobURL"], std::to_string(32 << 20));
     EXPECT_EQ(bytesOutside("tarnwick-"), before) << filesOutside();
     removeFrame();
+}
+
+// A site redirecting the news frame, or a frame within it, out of the web
+// (to a local file in any spelling, to our own scheme), by every redirect
+// status: the redirect is refused and logged, the frame shows nothing of
+// where it pointed, and the page's web process lives on. A redirect within
+// the web is followed.
+TEST_F(OffscreenPageTest, ARedirectOutOfTheWebIsRefusedAndThePageLivesOn) {
+    waitForLoad();
+    int processEnds = 0;
+    sPage->setProcessGoneHandler([&processEnds] { ++processEnds; });
+    const std::string secret = "file://" + (sFolder / "secret.txt").string();
+    struct Case {
+        bool nested;
+        int status;
+        std::string to;
+    };
+    const std::vector<Case> cases = {
+        {false, 302, "file:///etc/hostname"},
+        {false, 301, secret},
+        {false, 303, secret},
+        {false, 307, secret},
+        {false, 308, secret},
+        {false, 302, "FILE:///etc/hostname"},
+        {false, 302, "file:/etc/hostname"},
+        {false, 302, "file://localhost/etc/hostname"},
+        {false, 302, " \tfi\tle:///etc/hostname "},
+        {false, 302, "tarnwick://app/Test.html"},
+        {true, 302, "file:///etc/hostname"},
+        {true, 307, "File:" + secret.substr(5)},
+        {true, 302, "tarnwick://data/Background.png"},
+    };
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.nested ? "a frame in the news, " : "the news frame, ") +
+                     std::to_string(c.status) + " to " + c.to);
+        resetRefusalLog();
+        const std::string query = httplib::detail::params_to_query_str(
+            {{"code", std::to_string(c.status)}, {"to", c.to}});
+        ::testing::internal::CaptureStderr();
+        addFrame(site + (c.nested ? "/nest?" : "/redirect?") + query, true);
+        EXPECT_TRUE(pumpUntil([&c] {
+            return c.nested ? evaluate("String(window.frameReport)") == "nested loaded"
+                            : evaluate("String(window.probeLoaded)") == "1";
+        }));
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(log, "page: refused a site's redirect to an address that is not http or https\n");
+        EXPECT_EQ(evaluate("String(window.frameReport)"), c.nested ? "nested loaded" : "undefined");
+        removeFrame();
+    }
+    // Within the web, relative or not, a redirect is followed.
+    for (const std::string& to : {site + "/followed", std::string("/followed")}) {
+        addFrame(site + "/redirect?" +
+                     httplib::detail::params_to_query_str({{"code", "302"}, {"to", to}}),
+                 true);
+        EXPECT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "followed"; }))
+            << to;
+        removeFrame();
+    }
+    sPage->setProcessGoneHandler({});
+    EXPECT_EQ(processEnds, 0);
+    EXPECT_EQ(evaluate("document.title.length >= 0"), "true");
+}
+
+// A site's reply beyond the bound never reaches the page whole: the frame
+// gets an empty error, the refusal is logged, and the page goes on.
+TEST_F(OffscreenPageTest, ASitesReplyBeyondTheBoundIsRefused) {
+    waitForLoad();
+    resetRefusalLog();
+    ::testing::internal::CaptureStderr();
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    addFrame(site + "/huge", true);
+    EXPECT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    const std::string log = ::testing::internal::GetCapturedStderr();
+    removeFrame();
+    EXPECT_EQ(log, "page: refused a site's reply larger than the bound\n");
+    EXPECT_EQ(evaluate("document.title.length >= 0"), "true");
 }
 
 TEST_F(OffscreenPageTest, AFileOfTheDataFolderIsNoPageAndReadsNothingOfOurs) {

@@ -515,30 +515,52 @@ void pushMainWindowEvent(uint8_t windowEvent) {
 
 } // namespace
 
+// A local site that is also the game server, its routes set by the test
+// before it starts, for menus about to start.
+struct LocalSite {
+    httplib::Server server;
+    std::thread thread;
+    int port = 0;
+    // Listens on a free port, is named the game server, and readies the
+    // bridge and a page to come.
+    bool start() {
+        port = server.bind_to_any_port("127.0.0.1");
+        if (port <= 0)
+            return false;
+        thread = std::thread([this] { server.listen_after_bind(); });
+        setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(),
+               1);
+        installBridgeSeams();
+        gPrepLaunchDone = false;
+        gPageReady = false;
+        return true;
+    }
+    void stop() {
+        server.stop();
+        if (thread.joinable())
+            thread.join();
+    }
+    ~LocalSite() { stop(); }
+};
+
 // The News screen opens without waiting for the news service: the count of
 // unread items, held back by the server until the screen has opened, comes
 // to the page once the reply does.
 TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
     setDesktopModeOverride(DesktopMode{1600, 1200, 4});
-    httplib::Server site;
+    LocalSite site;
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
-    site.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
+    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
         reply.set_content("<!DOCTYPE html><html><body>News</body></html>", "text/html");
     });
-    site.Post("/News/getTarnwickNewsGetLargeID",
-              [released](const httplib::Request&, httplib::Response& reply) {
-                  released.wait_for(std::chrono::seconds(20));
-                  reply.set_content("<root key=\"9\" diff=\"3\"/>", "text/xml");
-              });
-    const int port = site.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread siteThread([&site] { site.listen_after_bind(); });
-    setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
-    installBridgeSeams();
-    gPrepLaunchDone = false;
-    gPageReady = false;
+    site.server.Post("/News/getTarnwickNewsGetLargeID",
+                     [released](const httplib::Request&, httplib::Response& reply) {
+                         released.wait_for(std::chrono::seconds(20));
+                         reply.set_content("<root key=\"9\" diff=\"3\"/>", "text/xml");
+                     });
+    ASSERT_TRUE(site.start());
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
     std::optional<std::string> opened;
@@ -564,71 +586,135 @@ TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
     if (!opened)
         release.set_value();
     site.stop();
-    siteThread.join();
     EXPECT_EQ(opened.value_or("never"), "[]");
     EXPECT_EQ(unread, "3 unread");
 }
 
-// A news page that ends the page's web process whenever it is shown (a
-// hidden frame redirected to a local file), from a hostile local server
-// that is also the game server: the menus come back once as before, then,
-// stopped again soon after, once more without the news, saying so; the
-// news is not shown again and nothing stops the menus after that.
-TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
+// A news page with a hidden frame redirected to a local file, from a
+// hostile local server that is also the game server: the redirect is
+// refused, the news shows, and the menus go on as they were.
+TEST_F(DesktopTest, ANewsFrameRedirectedToALocalFileStopsNothing) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
     setDesktopModeOverride(DesktopMode{1600, 1200, 4});
-    httplib::Server site;
-    std::atomic<int> newsServed{0};
-    site.Get("/News/getTarnwickNews", [&newsServed](const httplib::Request&, httplib::Response& reply) {
-        ++newsServed;
+    LocalSite site;
+    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
         reply.set_content("<!DOCTYPE html><html><body>News<iframe style=\"display:none\""
+                          " onload=\"top.postMessage('hidden frame loaded', '*')\""
                           " src=\"/redirect\"></iframe></body></html>",
                           "text/html");
     });
-    site.Get("/redirect", [](const httplib::Request&, httplib::Response& reply) {
+    site.server.Get("/redirect", [](const httplib::Request&, httplib::Response& reply) {
         reply.set_redirect("file:///etc/hostname", 302);
     });
-    const int port = site.bind_to_any_port("127.0.0.1");
-    ASSERT_GT(port, 0);
-    std::thread siteThread([&site] { site.listen_after_bind(); });
-    setenv("TARNWICK_SERVER_URL", ("http://127.0.0.1:" + std::to_string(port) + "/").c_str(), 1);
-    installBridgeSeams();
+    ASSERT_TRUE(site.start());
     gNewsOff = false;
-    gPrepLaunchDone = false;
-    gPageReady = false;
+    resetPopups();
+    gPopupText.clear();
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
-    std::optional<std::chrono::steady_clock::time_point> newsOffAt;
-    std::string newsFrame;
-    int servedBeforeNewsOff = -1;
-    auto lastAsk = start;
+    bool asked = false;
+    std::string report;
+    std::string afterwards;
     page.setWorkHandler([&] {
-        const auto now = std::chrono::steady_clock::now();
-        const std::vector<std::string> calls = shellCalls();
-        if (!newsOffAt && std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews") > 0) {
-            newsOffAt = now;
-            servedBeforeNewsOff = newsServed;
+        if (!asked && gPageReady && page.pageShown()) {
+            asked = true;
+            page.runStatement("window.addEventListener('message', function (e) {"
+                              " window.newsReport = String(e.data); }); drawNews();");
         }
-        // Each page that said it is ready opens the news (and again, in
-        // case the engine let one redirect pass).
-        if (gPageReady && page.pageShown() && now - lastAsk > std::chrono::milliseconds(1500)) {
-            lastAsk = now;
-            page.evaluate("(function () { if (typeof drawNews !== 'function') return 'none';"
-                          " drawNews(); return document.getElementById('NewsFrame').src; })()",
-                          [&newsFrame](const std::string& value) { newsFrame = value; });
-        }
-        if ((newsOffAt && now - *newsOffAt > std::chrono::seconds(4)) ||
-            now - start > std::chrono::seconds(60))
+        if (asked && report.empty())
+            page.evaluate("String(window.newsReport)", [&report](const std::string& value) {
+                if (value != "undefined")
+                    report = value;
+            });
+        // Once the frame has loaded, the page still answers.
+        if (!report.empty() && afterwards.empty())
+            page.evaluate("document.getElementById('NewsFrame').src",
+                          [&afterwards](const std::string& value) { afterwards = value; });
+        if (!afterwards.empty() ||
+            std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
             quitApplication();
     });
     EXPECT_EQ(runShellOnPage(page), 0);
     site.stop();
-    siteThread.join();
     const std::vector<std::string> calls = shellCalls();
+    EXPECT_EQ(report, "hidden frame loaded");
+    EXPECT_EQ(afterwards,
+              "http://127.0.0.1:" + std::to_string(site.port) + "/News/getTarnwickNews");
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 0);
+    EXPECT_EQ(gPopupText, "");
+    resetPopups();
+}
+
+// A news page shown whenever the page's web process ends (it is ended here
+// as a crash would end it, from outside): the menus come back once as before, then,
+// stopped again soon after, once more without the news, saying so; the
+// news is not asked for again, and when even that page stops, the menus
+// are not started again and the player is told once.
+TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    LocalSite site;
+    std::atomic<int> newsServed{0};
+    site.server.Get(
+        "/News/getTarnwickNews", [&newsServed](const httplib::Request&, httplib::Response& reply) {
+            ++newsServed;
+            reply.set_content("<!DOCTYPE html><html><body>News</body></html>", "text/html");
+        });
+    ASSERT_TRUE(site.start());
+    const std::string news =
+        "http://127.0.0.1:" + std::to_string(site.port) + "/News/getTarnwickNews";
+    gNewsOff = false;
+    resetPopups();
+    gPopupText.clear();
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    std::vector<std::string> popups;
+    std::string newsFrame;
+    int ended = 0;
+    int servedBeforeNewsOff = -1;
+    bool asking = false;
+    bool endNow = false;
+    page.setWorkHandler([&] {
+        if (endNow) {
+            endNow = false;
+            ++ended;
+            webkit_web_view_terminate_web_process(getOSRBrowser()->webView());
+        }
+        if (!gPopupText.empty() && (popups.empty() || popups.back() != gPopupText))
+            popups.push_back(gPopupText);
+        const std::vector<std::string> calls = shellCalls();
+        // Each page, once filled (the first, then each refilled after a
+        // restart), opens the news and is ended once its frame is set.
+        const long refilled = std::count(calls.begin(), calls.end(), "prepLaunch:refill");
+        if (ended < 3 && refilled == ended && gPageReady && page.pageShown() && !asking &&
+            !endNow) {
+            asking = true;
+            page.evaluate("(function () { if (typeof drawNews !== 'function') return 'none';"
+                          " drawNews(); return document.getElementById('NewsFrame').src; })()",
+                          [&](const std::string& value) {
+                              asking = false;
+                              newsFrame = value;
+                              if (value != (ended < 2 ? news : "about:blank"))
+                                  return;
+                              if (ended == 2)
+                                  servedBeforeNewsOff = newsServed;
+                              endNow = true;
+                          });
+        }
+        if (gPopupText == localizedString(cPageStoppedText) ||
+            std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
+            quitApplication();
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    site.stop();
+    const std::vector<std::string> calls = shellCalls();
+    EXPECT_EQ(ended, 3);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
-    EXPECT_TRUE(newsOffAt.has_value()) << "the news never stopped the menus";
-    EXPECT_EQ(gPopupText, localizedString(cNewsOffText));
+    EXPECT_EQ(popups, (std::vector<std::string>{localizedString(cPageRestartedText),
+                                                localizedString(cNewsOffText),
+                                                localizedString(cPageStoppedText)}));
     EXPECT_EQ(newsFrame, "about:blank");
     EXPECT_EQ(newsServed, servedBeforeNewsOff) << "the news was asked for again";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "initGameSystems"), 1);
