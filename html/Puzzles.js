@@ -2,12 +2,22 @@
 // (addMenuEntryWithArt) when the page asks for them (requestPuzzleList);
 // pressing a category's entry opens it, pressing a puzzle's entry starts the
 // puzzle on the board. Texts are set as text, never as markup.
+//
+// Each request carries a ticket, and the program names the ticket before the
+// entries that answer it (puzzleEntriesFollow): entries of a request the
+// player has since left, for another category or screen, are dropped rather
+// than filling the list now shown.
 
 function puzzlesApp() { return (window.cef && window.cef.uiapp) ? window.cef.uiapp : null; }
 
 var puzzleCatalogueLoaded = false;
 // The screen whose list receives the entries: 'Tutorials' or 'Challenges'.
 var puzzleMenuScreen = 'Tutorials';
+// The ticket of the page's latest list request, and that of the request the
+// entries now arriving answer (0: a request without a ticket, whose entries
+// go to the list shown).
+var puzzleListTicket = 0;
+var puzzleReplyTicket = 0;
 
 // Shows the tutorials' or the challenges' menu with the top category's
 // entries.
@@ -28,8 +38,25 @@ function puzzleScreenShown(screen) {
   }
   var category = screen === 'Challenges' ? uiapp.getPuzzleChallengeCategory()
                                          : uiapp.getPuzzleTutorialCategory();
-  prepareForNewPuzzles('');
-  uiapp.requestPuzzleList(category);
+  requestPuzzleEntries(category, '');
+}
+
+// Opens a category in the shown menu: its list empties under the category's
+// name and its entries are asked for under a new ticket.
+function requestPuzzleEntries(category, name) {
+  prepareForNewPuzzles(name);
+  puzzleListTicket += 1;
+  var uiapp = puzzlesApp();
+  if (uiapp) uiapp.requestPuzzleList(category, puzzleListTicket);
+}
+
+// The entries that follow answer the request of this ticket.
+function puzzleEntriesFollow(ticket) {
+  puzzleReplyTicket = Number(ticket) || 0;
+}
+
+function puzzleReplyIsCurrent() {
+  return puzzleReplyTicket === 0 || puzzleReplyTicket === puzzleListTicket;
 }
 
 function puzzleMenuList() { return $('#' + puzzleMenuScreen + 'Screen .PuzzleEntries'); }
@@ -81,6 +108,7 @@ $(function () {
 
 // addMenuEntryWithArt(id, name, [pressed, released,] onPress)
 function addMenuEntryWithArt(id, name) {
+  if (!puzzleReplyIsCurrent()) return;
   var rest = Array.prototype.slice.call(arguments, 2);
   var onPress = rest.pop();
   var entry = $('<li class="PuzzleEntry"></li>').attr('id', id);

@@ -18,8 +18,9 @@
 //
 // Every class of the archive is registered with both archives in the order
 // of ArchiveClass, so its class id is its ArchiveClass value. Included only
-// by the archive sources (the *_archive.cpp files) and their tests; the
-// model headers only declare their serialize member templates.
+// by the archive sources (the *_archive.cpp files), their tests and the fuzz
+// seeds' writer (tarnwick-cli fuzzseeds); the model headers only declare
+// their serialize member templates.
 
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"

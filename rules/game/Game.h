@@ -314,7 +314,8 @@ public:
     // charges refill, the other player gets its action points, the end of
     // the game is tested, the turn count advances, the rack is refilled
     // and, with a taunt count above 0, the taunts are chosen. False, with
-    // nothing changed, when the other player is missing.
+    // nothing changed, when the other player is missing or the game was
+    // over before the turn ended.
     bool finishTurn(int32_t tauntCount);
     // The current player's knocked-out units count one more turn; those at
     // "knockoutDeathThreshold" go to the graveyard with a fade record.

@@ -65,6 +65,10 @@ constexpr CivWins cCivWins[] = {
 bool Game::finishTurn(int32_t tauntCount) {
     if ((mFlags & cGameTurnFinished) != 0)
         return true;
+    // A game that is over has no next turn: its players keep no points and
+    // its count stays where the end left it.
+    if (mGameOver)
+        return false;
     // A damaged game without the other player is refused before anything
     // changes, so that a second call does not report success.
     const int32_t other = otherPlayer(mCurrentPlayer);

@@ -21,10 +21,13 @@ bool puzzleOnBoard() {
 
 } // namespace
 
-void sendPuzzleMenuEntries(int32_t categoryIndex) {
+void sendPuzzleMenuEntries(int32_t categoryIndex, int32_t ticket) {
     const SettingsManager& settings = SettingsManager::instance();
     const int32_t mode = GameScene::layoutMode();
     const std::string category = std::to_string(categoryIndex);
+
+    // The page drops the entries when it has asked for another list since.
+    runInPage("puzzleEntriesFollow(" + std::to_string(ticket) + ");");
 
     for (int32_t i = 0; i < settings.subcategoryCount(categoryIndex); ++i) {
         const int32_t subIndex = settings.getSubcategory(categoryIndex, i);
@@ -35,9 +38,8 @@ void sendPuzzleMenuEntries(int32_t categoryIndex) {
                                      ? MenuEntryArt::CompletedStar
                                      : MenuEntryArt::Incomplete;
         runInPage("addMenuEntryWithArt(\"NavCategoryButton" + std::to_string(i) + "\", \"" + title +
-                  "\", " + menuEntryArt(art, mode) + "function() { prepareForNewPuzzles(\"" +
-                  title + "\"); cef.uiapp.requestPuzzleList(" + std::to_string(subIndex) +
-                  "); } );");
+                  "\", " + menuEntryArt(art, mode) + "function() { requestPuzzleEntries(" +
+                  std::to_string(subIndex) + ", \"" + title + "\"); } );");
     }
 
     const bool tutorials = categoryIndex == settings.mTutorialsCategoryIndex;
@@ -79,7 +81,7 @@ BridgeResult bridgeGetPuzzleChallengeCategory(CocosV8Handler&, const BridgeArgum
 }
 
 BridgeResult bridgeRequestPuzzleList(CocosV8Handler&, const BridgeArguments& arguments) {
-    sendPuzzleMenuEntries(arguments.integer(0));
+    sendPuzzleMenuEntries(arguments.integer(0), arguments.integer(1));
     return std::nullopt;
 }
 

@@ -8,10 +8,12 @@
 
 #include <cstdint>
 
-// The page's menu entries of a category: one per sub-category, then one
-// per puzzle, each with the art of its completion for the layout mode;
-// then the puzzle on the board is marked when the game view shows.
-void sendPuzzleMenuEntries(int32_t categoryIndex);
+// The page's menu entries of a category, answering the page's request of
+// that ticket (0: none; the entries go to the list shown): the ticket, then
+// one entry per sub-category, whose press asks for its own list, then one
+// per puzzle, each with the art of its completion for the layout mode; then
+// the puzzle on the board is marked when the game view shows.
+void sendPuzzleMenuEntries(int32_t categoryIndex, int32_t ticket = 0);
 
 BridgeResult bridgeInitPuzzles(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeGetPuzzleTutorialCategory(CocosV8Handler& handler,

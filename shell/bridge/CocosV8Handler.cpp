@@ -65,6 +65,7 @@ constexpr BridgeFunction cFunctions[] = {
     {"initPuzzles", "", 0, bridgeInitPuzzles},
     {"getPuzzleTutorialCategory", "", 0, bridgeGetPuzzleTutorialCategory},
     {"getPuzzleChallengeCategory", "", 0, bridgeGetPuzzleChallengeCategory},
+    // The page also sends its request's ticket, which the entries answer.
     {"requestPuzzleList", "category", 1, bridgeRequestPuzzleList},
     {"launchPuzzle", "category, puzzleIndex", 2, bridgeLaunchPuzzle},
     {"launchFirstTutorial", "", 0, bridgeLaunchFirstTutorial},

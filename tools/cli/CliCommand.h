@@ -43,5 +43,6 @@ int runSettings(const CliArguments& arguments);
 int runNewGame(const CliArguments& arguments);
 int runSelfPlay(const CliArguments& arguments);
 int runEndGame(const CliArguments& arguments);
+int runFuzzSeeds(const CliArguments& arguments);
 int runServerPlay(const CliArguments& arguments);
 int runSound(const CliArguments& arguments);

@@ -37,6 +37,7 @@ constexpr CliCommand cCommands[] = {
     {"selfplay", "[SEED [GAMES]] [CIV1 CIV2] [--max-turns N] [--check] [--replay] [--like-players] [--check-turns] [--quiet]", true,
      runSelfPlay},
     {"endgame", "SEED CIV1 CIV2 PLAYER1 PLAYER2", true, runEndGame},
+    {"fuzzseeds", "DIR | --count DIR", true, runFuzzSeeds},
     {"serverplay", "URL LOGIN1 PASSWORD1 LOGIN2 PASSWORD2 [SEED [GAMES]] [--max-turns N]", true,
      runServerPlay},
     {"sound", "NAME", true, runSound},

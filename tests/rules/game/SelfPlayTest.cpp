@@ -181,6 +181,35 @@ public:
     int mLookups = 0;
 };
 
+TEST_F(SelfPlayTest, AFinishedGameHasNoFurtherTurn) {
+    // The first seed whose game the rules end, as each player opens its
+    // last state: no turn ends on it, and nothing of it changes.
+    std::vector<uint8_t> finished;
+    for (int32_t seed = 1; seed <= 20 && finished.empty(); ++seed) {
+        const SelfPlayResult result = SelfPlay(options(seed)).run();
+        if (result.mProblems.empty() && result.mWinner >= 0)
+            finished = result.mFinalBlob;
+    }
+    ASSERT_FALSE(finished.empty()) << "no game of the first 20 seeds ended";
+    for (int32_t opener = 0; opener < 2; ++opener) {
+        SCOPED_TRACE("opened by player " + std::to_string(opener));
+        Game* game = new Game();
+        game->mCurrentPlayer = opener;
+        ASSERT_TRUE(archive_test::load(*game, finished));
+        ASSERT_TRUE(game->mGameOver);
+        const std::vector<uint8_t> before = game->saveToBuffer();
+        EXPECT_FALSE(game->finishTurn(1));
+        EXPECT_EQ(game->saveToBuffer(), before);
+        const int32_t turnCount = game->mTurnCount;
+        game->release();
+        // Played on as the bot plays a state sent to it: refused too.
+        SelfPlay play(options(3));
+        SelfPlayTurn turn;
+        SelfPlayResult result;
+        EXPECT_TRUE(play.playTurn(finished, opener, turnCount - 1, turn, result).empty());
+    }
+}
+
 TEST_F(SelfPlayTest, NeverAsksTheProcessGamesList) {
     RefusingGamesList installed;
     GamesList* previous = &gamesList();

@@ -16,12 +16,13 @@
 namespace {
 
 // Each entry the page receives as "id|name|art...", then what pressing it
-// calls.
+// calls; before them, the ticket of the request they answer.
 constexpr const char* cMenuStubs =
     "var entries = [], calls = [];"
     "function note(name) { return function() {"
     "    calls.push(name + '(' + Array.prototype.slice.call(arguments).join(',') + ')'); }; }"
-    "var prepareForNewPuzzles = note('prepareForNewPuzzles'), hideBoardElements = function() {};"
+    "var requestPuzzleEntries = note('requestPuzzleEntries'), hideBoardElements = function() {};"
+    "function puzzleEntriesFollow(ticket) { entries.push('ticket ' + ticket); }"
     "$ = function() { return { show: function() {} }; };"
     "var cef = { uiapp: { showGameView: note('showGameView'),"
     "    requestPuzzleList: note('requestPuzzleList'), launchPuzzle: note('launchPuzzle') } };"
@@ -92,7 +93,7 @@ TEST_F(BridgePuzzleTest, RequestPuzzleListSendsEachEntryWithTheArtOfItsState) {
         {2,
          1,
          {"NavCategoryButton0|Basics|" + incompleteLge +
-              " => prepareForNewPuzzles(Basics) requestPuzzleList(0)",
+              " => requestPuzzleEntries(0,Basics)",
           "NavPuzzleButton1-0|First \"Steps\"|MenuNav-Complete-Dn_Lge.png|"
           "MenuNav-Complete-Up_Lge.png => showGameView() launchPuzzle(1,0)",
           "NavPuzzleButton1-1|Second|" + incompleteLge + " => showGameView() launchPuzzle(1,1)"}},
@@ -100,7 +101,7 @@ TEST_F(BridgePuzzleTest, RequestPuzzleListSendsEachEntryWithTheArtOfItsState) {
         {1,
          3,
          {"NavCategoryButton0|Done|MenuNavStar-Complete-Dn_Med.png|"
-          "MenuNavStar-Complete-Up_Med.png => prepareForNewPuzzles(Done) requestPuzzleList(2)",
+          "MenuNavStar-Complete-Up_Med.png => requestPuzzleEntries(2,Done)",
           "NavPuzzleButton3-0|Hold|MenuNavStar-Complete-Dn_Med.png|"
           "MenuNavStar-Complete-Up_Med.png => showGameView() launchPuzzle(3,0)",
           "NavPuzzleButton3-1|Open|MenuNav-Incomplete-Dn_Med.png|MenuNav-Incomplete-Up_Med.png"
@@ -113,8 +114,8 @@ TEST_F(BridgePuzzleTest, RequestPuzzleListSendsEachEntryWithTheArtOfItsState) {
         // No puzzles: only categories.
         {0,
          4,
-         {"NavCategoryButton0|Basics => prepareForNewPuzzles(Basics) requestPuzzleList(0)",
-          "NavCategoryButton1|Done => prepareForNewPuzzles(Done) requestPuzzleList(2)"}},
+         {"NavCategoryButton0|Basics => requestPuzzleEntries(0,Basics)",
+          "NavCategoryButton1|Done => requestPuzzleEntries(2,Done)"}},
         {2, 9, {}},
         {2, -1, {}},
     };
@@ -122,9 +123,15 @@ TEST_F(BridgePuzzleTest, RequestPuzzleListSendsEachEntryWithTheArtOfItsState) {
         SCOPED_TRACE(std::to_string(c.mode) + " " + std::to_string(c.category));
         GameScene::setLayoutMode(c.mode);
         const size_t from = statements().size();
-        EXPECT_EQ(call("requestPuzzleList", {c.category}), std::nullopt);
-        EXPECT_EQ(entries(from), c.expected);
+        EXPECT_EQ(call("requestPuzzleList", {c.category, 7}), std::nullopt);
+        std::vector<std::string> expected = c.expected;
+        expected.insert(expected.begin(), "ticket 7");
+        EXPECT_EQ(entries(from), expected);
     }
+    // A request without a ticket is answered as ticket 0.
+    const size_t unticketed = statements().size();
+    call("requestPuzzleList", {0});
+    EXPECT_EQ(entries(unticketed).front(), "ticket 0");
     // Without its argument: nothing.
     const size_t sent = statements().size();
     call("requestPuzzleList");

@@ -32,6 +32,7 @@
 #include "content/LocalizedStrings.h"
 #include "content/StartupOptions.h"
 #include "content/protos/Database.h"
+#include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientOSRHandler.h"
@@ -517,6 +518,119 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     setPuzzleScriptFactory(nullptr);
     GameScene::setDialogManagerFactory(nullptr);
     GameScene::setLayoutMode(0);
+}
+
+// The entries of a category as the menu shows them: its sub-categories'
+// names, then its puzzles' titles.
+std::string menuEntriesOf(int32_t category) {
+    const SettingsManager& settings = SettingsManager::instance();
+    std::string out;
+    for (int32_t i = 0; i < settings.subcategoryCount(category); ++i) {
+        std::string name;
+        settings.categoryName(settings.getSubcategory(category, i), name);
+        out += (out.empty() ? "" : "|") + name;
+    }
+    for (int32_t j = 0; j < settings.puzzleCount(category); ++j)
+        if (const ProtoPuzzle* puzzle = settings.getPuzzle(category, j))
+            out += (out.empty() ? "" : "|") + puzzleMenuTitle(*puzzle);
+    return out;
+}
+
+TEST_F(PuzzlePagesTest, AListAnsweredAfterThePlayerMovedOnIsDropped) {
+    HandledPage page(recordCall);
+    // The program's answers to the page's list requests are held back
+    // until the test lets them go, in the order they were asked for.
+    std::vector<nlohmann::json> held;
+    setBridgeDispatcher([&page, &held](const std::string& function, const nlohmann::json& arguments)
+                            -> std::optional<nlohmann::json> {
+        if (function == "report")
+            return recordCall(function, arguments);
+        if (function == "requestPuzzleList") {
+            held.push_back(arguments);
+            return std::nullopt;
+        }
+        return page.handler.Execute(function, arguments);
+    });
+    const auto answer = [&page, &held] {
+        for (const nlohmann::json& arguments : held)
+            page.handler.Execute("requestPuzzleList", arguments);
+        held.clear();
+    };
+    // The catalogue with the program's puzzle scripts, as the page's first
+    // menu loads it.
+    installPuzzleScriptSupport();
+    page.handler.Execute("initPuzzles", nlohmann::json::array());
+    const SettingsManager& settings = SettingsManager::instance();
+    const int32_t tutorials = settings.mTutorialsCategoryIndex;
+    const int32_t challenges = settings.mChallengesCategoryIndex;
+    ASSERT_GE(tutorials, 0);
+    ASSERT_GE(challenges, 0);
+    ASSERT_GT(settings.subcategoryCount(tutorials), 0);
+    ASSERT_GT(settings.puzzleCount(challenges), 0);
+    const int32_t council = settings.getSubcategory(tutorials, 0);
+    std::string councilName;
+    ASSERT_TRUE(settings.categoryName(council, councilName));
+
+    const std::string tutorialsNav = "$('#TutorialsNav').click();";
+    const std::string challengesNav = "$('#ChallengesNav').click();";
+    const std::string openCouncil = "$('#TutorialsScreen #NavCategoryButton0').click();";
+    const struct {
+        const char* what;
+        std::vector<std::string> steps; // statements of the page; "" lets the answers go
+        std::string tutorialsList;
+        std::string challengesList;
+        std::string title; // the tutorials' category name
+    } cases[] = {
+        {"the tutorials asked for, then the challenges shown",
+         {tutorialsNav, challengesNav, ""},
+         "",
+         menuEntriesOf(challenges),
+         ""},
+        {"a category opened, then the top shown again",
+         {tutorialsNav, "", openCouncil, tutorialsNav, ""},
+         menuEntriesOf(tutorials),
+         "",
+         ""},
+        {"a category opened, left and opened again",
+         {tutorialsNav, "", openCouncil, tutorialsNav, "", openCouncil, ""},
+         menuEntriesOf(council),
+         "",
+         councilName},
+        {"the top shown, a category opened at once",
+         {tutorialsNav, "", openCouncil, challengesNav, tutorialsNav, "", openCouncil, ""},
+         menuEntriesOf(council),
+         "",
+         councilName},
+        {"both menus, each answered in turn",
+         {challengesNav, "", tutorialsNav, ""},
+         menuEntriesOf(tutorials),
+         menuEntriesOf(challenges),
+         ""},
+    };
+    const std::string listOf =
+        "$('#%sScreen .PuzzleEntry').map(function () { return $(this).text(); }).get().join('|')";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        runInPage("$('.PuzzleEntries').empty();");
+        for (const std::string& step : c.steps) {
+            if (step.empty())
+                answer();
+            else
+                runInPage(step);
+            // Whatever the step ran in the page has run.
+            read("0");
+        }
+        EXPECT_TRUE(held.empty());
+        const auto list = [&listOf](const char* screen) {
+            std::string expression = listOf;
+            expression.replace(expression.find("%s"), 2, screen);
+            return read(expression);
+        };
+        EXPECT_EQ(list("Tutorials"), c.tutorialsList);
+        EXPECT_EQ(list("Challenges"), c.challengesList);
+        EXPECT_EQ(read("$('#TutorialsScreen .PuzzleCategoryName').text()"), c.title);
+    }
+    setPuzzleScriptFactory(nullptr);
 }
 
 TEST_F(PuzzlePagesTest, TheAppearanceScreenChangesColourAndAvatar) {
