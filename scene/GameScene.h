@@ -276,6 +276,10 @@ public:
     // Which of Submit, Rematch and Next Game show, and their overlays'
     // pulses; untouched while a tutorial hides Submit.
     void refreshTurnButtons();
+    // The games list changed (another game came to the local player's turn
+    // or left it, a record's status moved): the turn buttons of an online
+    // game follow it, except while a replay keeps them hidden.
+    void onGamesListChanged();
     // The action-points button, its arrow and gems, then the turn buttons.
     void refreshActionPoints() override;
     // The action-points button's tooltip, as the partial-undo setting reads
