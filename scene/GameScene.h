@@ -337,6 +337,8 @@ protected:
 private:
     void buildButtons(float w, float h);
     void buildBanners(float w, float h);
+    // Puts the score tally for the local player of that index.
+    void placeScoreTally(int32_t side);
     void buildFlyouts();
     void buildGems();
     void buildReticleFrames();

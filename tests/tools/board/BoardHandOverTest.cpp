@@ -302,14 +302,8 @@ protected:
 // panel of it.
 TEST_F(BoardUnitUnderOkTest, TheNextSeatSeesNothingTheLastSeatSelected) {
     // Which board a seed gives also depends on what the process drew before.
-    for (int32_t turns = 9; unitUnderOk() == nullptr && turns < 40; ++turns) {
-        mApp.reset();
-        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, turns);
-        mApp->setClock([this] { return mNow; });
-        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
-        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
-        frames(3);
-    }
+    for (int32_t turns = 9; unitUnderOk() == nullptr && turns < 40; ++turns)
+        restartAfter(turns);
     Entity* under = unitUnderOk();
     ASSERT_NE(under, nullptr) << "no unit stands where OK is";
     ASSERT_FALSE(game()->mGameOver);
