@@ -171,10 +171,11 @@ void BoardApplication::showGame(Game* game) {
     CCDirector* director = CCDirector::sharedDirector();
     director->popScene();
     director->applyPendingSceneChange();
-    // A board asked for since the last frame (two hand-overs between
-    // frames) never ran; it only waits for the end of the frame to die.
-    if (gGameScene != nullptr)
-        gGameScene = nullptr;
+    // It has left the screen (exited, its game unlinked, its timers and
+    // actions dropped); the engine lets go of it when the frame's
+    // autorelease pool drains, as of a board asked for since the last frame
+    // that never ran: neither is the game scene any more.
+    gGameScene = nullptr;
     Game* old = mGame;
     mGame = game;
     gCurrentGame = game;

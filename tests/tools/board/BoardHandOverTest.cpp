@@ -222,20 +222,29 @@ TEST_F(BoardHandOverTest, EachHandOverLeavesOneBoardWithItsSpriteSheets) {
     struct Road {
         const char* name;
         std::function<void()> handOver;
+        int32_t passes; // seats handed over to
     };
     const Road roads[] = {
-        {"N", [&] { key(SDLK_n); }},
+        {"N", [&] { key(SDLK_n); }, 1},
+        {"N twice before a frame",
+         [&] {
+             key(SDLK_n);
+             key(SDLK_n);
+         },
+         2},
         {"GO and OK",
          [&] {
              clickButton(scene()->mSubmitButton);
              confirmWithOk();
-         }},
+         },
+         1},
         {"GO after a resignation",
          [&] {
              resignThroughSettings();
              ASSERT_TRUE(game()->mGameOver);
              clickButton(scene()->mSubmitButton);
-         }},
+         },
+         1},
     };
     for (const Road& road : roads) {
         SCOPED_TRACE(road.name);
@@ -248,7 +257,7 @@ TEST_F(BoardHandOverTest, EachHandOverLeavesOneBoardWithItsSpriteSheets) {
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(printed.find("gGameScene not NULL"), std::string::npos) << printed;
         ASSERT_NE(game(), last) << "the screen was not handed over";
-        EXPECT_NE(game()->mCurrentPlayer, seat);
+        EXPECT_EQ(game()->mCurrentPlayer, (seat + road.passes) % 2);
         ASSERT_NE(scene(), nullptr);
         EXPECT_EQ(gGameScene, scene());
         EXPECT_EQ(scene()->getGame(), game());
