@@ -91,7 +91,8 @@ void GameScene::unloadSpriteSheets() {
     // A board that leaves after the next one was built (the shell opens a
     // game before the director swaps the scenes) keeps the sheets that one
     // shows.
-    const Game* next = gGameScene != nullptr && gGameScene != this ? gGameScene->getGame() : nullptr;
+    const Game* next =
+        gGameScene != nullptr && gGameScene != this ? gGameScene->getGame() : nullptr;
     const auto shownNext = [next](const ProtoCiv* civ) {
         if (next == nullptr || civ == nullptr)
             return false;

@@ -124,7 +124,8 @@ TEST_F(GameSceneEffectsTest, TheTallyAddsCountedScoresAndShowsOnlyInTheLargeLayo
             bool counts;
             int32_t tally;
         };
-        for (const Flyout& flyout : {Flyout{7, true, 7}, Flyout{8, false, 7}, Flyout{5, true, 12}}) {
+        const Flyout flyouts[] = {{7, true, 7}, {8, false, 7}, {5, true, 12}};
+        for (const Flyout& flyout : flyouts) {
             scene->showScoreFlyout(flyout.amount, CCPoint(10, 10), 0, flyout.counts);
             run(0.1f);
             EXPECT_EQ(scene->mScoreTallyCount, flyout.tally);
