@@ -28,8 +28,10 @@
 
 #include <boost/thread/recursive_mutex.hpp>
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <string>
 
 using cocos2d::CCDirector;
 using cocos2d::CCNode;
@@ -245,4 +247,16 @@ void GameScene::quit(CCObject*) {
     CCDirector::sharedDirector()->end();
 }
 
-void GameScene::onScoreFlyoutDone(CCNode*, void*) {}
+void GameScene::onScoreFlyoutDone(CCNode*, void* data) {
+    const auto amount = static_cast<int32_t>(reinterpret_cast<intptr_t>(data));
+    if (amount <= 0 || mScoreTallyBackground == nullptr || mScoreTallyLabel == nullptr)
+        return;
+    mScoreTallyCount += amount;
+    mScoreTallyLabel->setString(("+" + std::to_string(mScoreTallyCount)).c_str());
+    // The thin top band of the small and medium layouts would put it over
+    // the board's top row: there the flyouts alone tell the score.
+    if (compactTopBand())
+        return;
+    mScoreTallyBackground->setOpacity(255);
+    mScoreTallyBackground->setIsVisible(true);
+}

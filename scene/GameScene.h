@@ -276,6 +276,10 @@ public:
     // Which of Submit, Rematch and Next Game show, and their overlays'
     // pulses; untouched while a tutorial hides Submit.
     void refreshTurnButtons();
+    // The games list changed (another game came to the local player's turn
+    // or left it, a record's status moved): the turn buttons of an online
+    // game follow it, except while a replay keeps them hidden.
+    void onGamesListChanged();
     // The action-points button, its arrow and gems, then the turn buttons.
     void refreshActionPoints() override;
     // The action-points button's tooltip, as the partial-undo setting reads
@@ -333,6 +337,8 @@ protected:
 private:
     void buildButtons(float w, float h);
     void buildBanners(float w, float h);
+    // Puts the score tally for the local player of that index.
+    void placeScoreTally(int32_t side);
     void buildFlyouts();
     void buildGems();
     void buildReticleFrames();

@@ -163,9 +163,7 @@ void GameScene::setGame(Game* game) {
     refreshTurnButtons();
     hideTurnMarkers();
     refreshCrystalDebuffs(0.0f);
-    if (mScoreTallyBackground != nullptr)
-        mScoreTallyBackground->setPosition(
-            CCPoint(local == 0 ? 128.0f : 353.0f, mScoreTallyBackground->getPosition().y));
+    placeScoreTally(local);
     // The views stand at the model's state; an online game rewinds them at
     // once for the replay that follows when the scene appears.
     game->finishVisualsNow();

@@ -101,10 +101,8 @@ bool GameScene::init() {
     const CCSize tally = mScoreTallyBackground->getContentSize();
     mScoreTallyLabel->setPosition(CCPoint(tally.width * 0.5f, tally.height * 0.5f));
     mScoreTallyBackground->addChild(mScoreTallyLabel, 1);
-    // The large layout's banners cover the waiting tally; the thin band of
-    // the smaller layouts would leave its text over the board's top row.
-    if (compactTopBand())
-        mScoreTallyBackground->setIsVisible(false);
+    // Hidden until a score of the turn counts (onScoreFlyoutDone).
+    mScoreTallyBackground->setIsVisible(false);
 
     cocos2d::CCTextureCache* textures = cocos2d::CCTextureCache::sharedTextureCache();
     mHealthGreenTexture = textures->addImage("HP_Green.png");
@@ -258,6 +256,27 @@ void GameScene::buildBanners(float w, float h) {
         mVsBadge->setPosition(CCPoint(w * 0.5f, h - cCompactBandHeight / 2));
     }
     addChild(mVsBadge, 6);
+}
+
+void GameScene::placeScoreTally(int32_t side) {
+    if (mScoreTallyBackground == nullptr)
+        return;
+    const CCSize win = cocos2d::CCDirector::sharedDirector()->getWinSize();
+    CCPoint at(side == 0 ? 128.0f : 353.0f, mScoreTallyBackground->getPosition().y);
+    // The large layout's top band has a free corner across from Settings,
+    // past the end of the right banner's body (the avatars and the turn
+    // markers take the banners' outer ends): the tally stands there for
+    // either player, as tall as Settings. The small and medium layouts
+    // never show it.
+    const float height = mScoreTallyBackground->getContentSize().height;
+    if (!compactTopBand() && mSettingsButton != nullptr && height > 0.0f) {
+        const CCPoint settings = mSettingsButton->getPosition();
+        const float tall = mSettingsButton->getSprite()->getContentSize().height *
+                           mSettingsButton->getScale();
+        mScoreTallyBackground->setScale(std::min(1.0f, tall / height));
+        at = CCPoint(win.width - settings.x, settings.y);
+    }
+    mScoreTallyBackground->setPosition(at);
 }
 
 float GameScene::topBandBottom() {

@@ -258,6 +258,12 @@ void GameScene::markChatRead() {
         local->mNewChatCount = 0;
 }
 
+void GameScene::onGamesListChanged() {
+    if (mGame == nullptr || mGame->isLocalGame() || mGame->isReplaying())
+        return;
+    refreshTurnButtons();
+}
+
 void GameScene::hideScoreTally() {
     if (mScoreTallyBackground == nullptr || mScoreTallyLabel == nullptr)
         return;

@@ -88,7 +88,22 @@ void GameScene::unloadSpriteSheets() {
         localPlayer != nullptr ? settings.getCiv(localPlayer->mCivId) : nullptr;
     const ProtoCiv* otherCiv =
         otherPlayer != nullptr ? settings.getCiv(otherPlayer->mCivId) : nullptr;
-    unloadSpriteSheet(localCiv);
-    if (localCiv != nullptr && otherCiv != nullptr && otherCiv->mId != localCiv->mId)
+    // A board that leaves after the next one was built (the shell opens a
+    // game before the director swaps the scenes) keeps the sheets that one
+    // shows.
+    const Game* next =
+        gGameScene != nullptr && gGameScene != this ? gGameScene->getGame() : nullptr;
+    const auto shownNext = [next](const ProtoCiv* civ) {
+        if (next == nullptr || civ == nullptr)
+            return false;
+        for (int32_t seat = 0; seat < 2; ++seat)
+            if (const Player* player = next->getPlayer(seat); player && player->mCivId == civ->mId)
+                return true;
+        return false;
+    };
+    if (!shownNext(localCiv))
+        unloadSpriteSheet(localCiv);
+    if (localCiv != nullptr && otherCiv != nullptr && otherCiv->mId != localCiv->mId &&
+        !shownNext(otherCiv))
         unloadSpriteSheet(otherCiv);
 }

@@ -17,6 +17,7 @@
 #include "rules/core/NoCase.h"
 #include "rules/seams/GameSceneInterface.h"
 #include "rules/seams/GamesList.h"
+#include "scene/GameScene.h"
 #include "scene/views/ImagePaths.h"
 #include "service/ListNotifications.h"
 #include "service/WebService.h"
@@ -122,6 +123,9 @@ void rebuildGamesList(CocosV8Handler& handler) {
         prepChat(handler, current, true);
         noteShownGameMovedOn(handler, current);
     }
+    // The board's Next Game and GO read the list too.
+    if (auto* board = dynamic_cast<GameScene*>(gGameScene))
+        board->onGamesListChanged();
     handler.mGamesListBuilt = true;
 }
 

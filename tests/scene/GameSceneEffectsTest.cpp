@@ -10,6 +10,7 @@
 #include "platform/engine/CCCallFunc.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCLabelBMFont.h"
+#include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCParticleSystemQuad.h"
 #include "platform/render/CCSprite.h"
 
@@ -107,6 +108,37 @@ TEST_F(GameSceneEffectsTest, TheScoreHookHearsOnlyCountedScoresOutsideAReplay) {
     run(0.1f);
     EXPECT_EQ(scene->mHeard, (std::vector<int32_t>{7, 0, 0}));
     EXPECT_STREQ(scene->mScoreFlyouts.mEntries[0]->mLabel->getString(), "7");
+}
+
+// The tally adds the scores that count as their flyouts show, whatever the
+// layout, but shows only in the large one; the undo path empties it.
+TEST_F(GameSceneEffectsTest, TheTallyAddsCountedScoresAndShowsOnlyInTheLargeLayout) {
+    for (const int32_t layout : {0, 1, 2}) {
+        SCOPED_TRACE(layout);
+        GameScene::setLayoutMode(layout);
+        GameScene* scene = enter();
+        ASSERT_NE(scene, nullptr);
+        EXPECT_FALSE(scene->mScoreTallyBackground->getIsVisible()) << "nothing counted yet";
+        struct Flyout {
+            int32_t amount;
+            bool counts;
+            int32_t tally;
+        };
+        const Flyout flyouts[] = {{7, true, 7}, {8, false, 7}, {5, true, 12}};
+        for (const Flyout& flyout : flyouts) {
+            scene->showScoreFlyout(flyout.amount, CCPoint(10, 10), 0, flyout.counts);
+            run(0.1f);
+            EXPECT_EQ(scene->mScoreTallyCount, flyout.tally);
+        }
+        EXPECT_STREQ(scene->mScoreTallyLabel->getString(), "+12");
+        EXPECT_EQ(scene->mScoreTallyBackground->getIsVisible(), layout == 2);
+        scene->hideScoreTally();
+        EXPECT_FALSE(scene->mScoreTallyBackground->getIsVisible());
+        scene->showScoreFlyout(3, CCPoint(10, 10), 0, true);
+        run(0.1f);
+        EXPECT_STREQ(scene->mScoreTallyLabel->getString(), "+3") << "counting starts again";
+        scene->removeFromParentAndCleanup(true);
+    }
 }
 
 TEST_F(GameSceneEffectsTest, AnAwardsScaleMultipliesTheFlyoutsScales) {

@@ -22,11 +22,14 @@
 #include "rules/grid/TileRack.h"
 #include "scene/GameScene.h"
 #include "scene/ShellServices.h"
+#include "scene/widgets/Button.h"
+#include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"
 #include "tools/server/ServerGames.h"
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -132,6 +135,17 @@ protected:
             return blob;
         });
     }
+    // Bob fetches alice's invitation and accepts it with the civ.
+    void bobAccepts(int64_t id, const std::string& civ) {
+        ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
+        const std::vector<uint8_t> accepted = bobsAcceptance(id, civ);
+        ASSERT_FALSE(accepted.empty());
+        ASSERT_EQ(asBob([&] {
+                      return mBob.matchAccepted(civ, id, accepted.data(),
+                                                int32_t(accepted.size()));
+                  }),
+                  0);
+    }
     // Bob plays his side on the state he holds (seat, his turn count).
     int bobPlays(int64_t id, int32_t seat, int32_t turns) {
         return asBob([&] {
@@ -165,6 +179,15 @@ protected:
     void submitOnTheBoard() {
         ASSERT_NE(board(), nullptr);
         board()->onSubmitConfirmed(nullptr);
+    }
+    // The list as the program's poll brings it, drawn by the next update
+    // (its notice goes to the test's handler, not the program's).
+    void pollTheList() {
+        setListNotificationHook(
+            [this](const std::string& name) { onGamesListNotification(*mHandler, name); });
+        gamesListThreadProc(mHandler.get(), mClient);
+        installGamesListHooks();
+        pass(1);
     }
     // One update after moving the clock on (no poll starts).
     void pass(uint32_t advance) {
@@ -289,14 +312,7 @@ TEST_F(TwoSeatsTest, AnAcceptanceAfterTheCreatorsTurnKeepsThatTurn) {
 TEST_F(TwoSeatsTest, TheDarkElvesAndTheDwarvesMeetOnlineEachWithItsOwnTiles) {
     int64_t id = 0;
     ASSERT_EQ(createGameWithCiv(mClient, "darkelves", "bob", id), 0);
-    ASSERT_EQ(asBob([&] { return mBob.getGameState(id); }), 0);
-    const std::vector<uint8_t> accepted = bobsAcceptance(id, "dwarves");
-    ASSERT_FALSE(accepted.empty());
-    ASSERT_EQ(asBob([&] {
-                  return mBob.matchAccepted("dwarves", id, accepted.data(),
-                                            int32_t(accepted.size()));
-              }),
-              0);
+    bobAccepts(id, "dwarves");
 
     // Each seat's rack holds tiles of its own civ only.
     const auto expectOwnTiles = [&](const std::string& state) {
@@ -337,4 +353,86 @@ TEST_F(TwoSeatsTest, TheDarkElvesAndTheDwarvesMeetOnlineEachWithItsOwnTiles) {
     const ServerGame game = stored(id);
     EXPECT_EQ(game.mPlayers.at(0).mCiv, "darkelves");
     EXPECT_EQ(game.mPlayers.at(1).mCiv, "dwarves");
+}
+
+// While alice looks at one game's board, bob acts in her other game: the
+// program's next poll of the list puts Next Game in place of a disabled GO
+// when that game comes to her turn, and takes it away when it leaves it.
+TEST_F(TwoSeatsTest, TheBoardsTurnButtonsFollowTheListThePollBrings) {
+    int64_t shown = 0;
+    int64_t other = 0;
+    int64_t third = 0;
+    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", shown), 0);
+    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", other), 0);
+    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", third), 0);
+    for (const int64_t id : {other, third, shown}) {
+        bobAccepts(id, "humans");
+        ASSERT_EQ(mClient.getGameState(id), 0);
+        open(id);
+        submitOnTheBoard();
+        ASSERT_EQ(stored(id).mTurnCount, 1);
+    }
+    // The program's own drawing of the list.
+    gamesPageHooks().rebuildGamesList = rebuildGamesList;
+    pollTheList();
+    ASSERT_NE(board(), nullptr);
+    ASSERT_EQ(gCurrentGame->mGameID, shown);
+    ASSERT_FALSE(gCurrentGame->isReplaying());
+
+    struct Step {
+        const char* what;
+        std::function<int()> bobActs;
+        bool waiting; // the other game is alice's to play
+    };
+    const Step steps[] = {
+        {"nothing yet", [] { return 0; }, false},
+        {"bob plays the other game",
+         [&] {
+             const int fetched = asBob([&] { return mBob.getGameState(other); });
+             return fetched != 0 ? fetched : bobPlays(other, 1, 1);
+         },
+         true},
+        {"bob resigns the other game",
+         [&] {
+             return asBob(
+                 [&] { return mBob.updatePlayerStatus(other, cGameInactive, cSubstatusResigned); });
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        ASSERT_EQ(step.bobActs(), 0);
+        pollTheList();
+        GameScene* shownBoard = board();
+        ASSERT_NE(shownBoard, nullptr);
+        ASSERT_EQ(shownBoard->getGame()->mGameID, shown) << "the board stays on its game";
+        EXPECT_EQ(shownBoard->mNextGameButton->getIsVisible(), step.waiting);
+        EXPECT_EQ(shownBoard->mSubmitButton->getIsVisible(), !step.waiting);
+        EXPECT_TRUE(step.waiting ? !shownBoard->mNextGameButton->mDisabled
+                                 : shownBoard->mSubmitButton->mDisabled)
+            << "the button shown is the one that can be used: Next Game, or a disabled GO";
+    }
+
+    // Bob answers on the board alice looks at: it opens again and replays
+    // his turn, and a game that comes to her turn meanwhile (bob plays the
+    // third) leaves the turn buttons hidden until the replay ends.
+    ASSERT_EQ(asBob([&] { return mBob.getGameState(shown); }), 0);
+    ASSERT_EQ(bobPlays(shown, 1, 1), 0);
+    pollTheList();
+    pass(2001);
+    ASSERT_NE(board(), nullptr);
+    ASSERT_EQ(gCurrentGame->mGameID, shown);
+    ASSERT_TRUE(gCurrentGame->isReplaying());
+    ASSERT_EQ(asBob([&] { return mBob.getGameState(third); }), 0);
+    ASSERT_EQ(bobPlays(third, 1, 1), 0);
+    pollTheList();
+    EXPECT_FALSE(board()->mSubmitButton->getIsVisible());
+    EXPECT_FALSE(board()->mNextGameButton->getIsVisible());
+    {
+        // The fast-forward tap runs inside the tick, under the game lock.
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        gCurrentGame->skipReplay();
+    }
+    EXPECT_TRUE(board()->mSubmitButton->getIsVisible()) << "alice's turn on the board";
+    EXPECT_FALSE(board()->mNextGameButton->getIsVisible());
 }

@@ -164,18 +164,24 @@ void BoardApplication::showGame(Game* game) {
     // platform's statistics and achievements is dropped, not kept pending
     // for the next seat.
     AchievementTracker::popScope(true);
+    // The last seat's board leaves, with its game still the current one,
+    // before the next board is built: left for the director's next frame,
+    // it would take that frame's input on a game no longer played, and on
+    // leaving let go of the sprite sheets the new board had just taken.
+    CCDirector* director = CCDirector::sharedDirector();
+    director->popScene();
+    director->applyPendingSceneChange();
+    // It has left the screen (exited, its game unlinked, its timers and
+    // actions dropped); the engine lets go of it when the frame's
+    // autorelease pool drains, as of a board asked for since the last frame
+    // that never ran: neither is the game scene any more.
+    gGameScene = nullptr;
     Game* old = mGame;
     mGame = game;
     gCurrentGame = game;
-    CCDirector* director = CCDirector::sharedDirector();
-    CCScene* scene = GameScene::sceneWithGame();
-    if (director->getRunningScene() == nullptr)
-        director->runWithScene(scene);
-    else
-        director->replaceScene(scene);
-    // The old scene keeps its own reference until it goes.
     if (old != nullptr)
         old->release();
+    director->runWithScene(GameScene::sceneWithGame());
     mAppearIn = 1;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/engine/CCFileUtils.h"
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
+#include "platform/render/CCSpriteFrameCache.h"
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
 #include "rules/core/EntityState.h"
@@ -117,7 +118,11 @@ TEST_F(GameOpeningTest, AListedGameOpensInANewSceneAsTheCurrentGame) {
     EXPECT_NE(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
     EXPECT_NE(printed.find("gotoGame in "), std::string::npos) << printed;
 
-    // A second game replaces the first one's scene and game.
+    // A second game of the same civs replaces the first one's scene and
+    // game; the first scene leaves on the director's next tick without
+    // taking the civs' sprite sheets from the second.
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    director->tick(0);
     listGame(6, firstState(4), {{"bob", "humans"}, {"alice", "orcs"}});
     const GameSceneInterface* first = gGameScene;
     open(6);
@@ -126,6 +131,12 @@ TEST_F(GameOpeningTest, AListedGameOpensInANewSceneAsTheCurrentGame) {
     EXPECT_EQ(gCurrentGame->mCurrentPlayer, 1);
     EXPECT_NE(gGameScene, first);
     EXPECT_EQ(mHandler->mCurrentGameID, 6);
+    director->tick(0);
+    EXPECT_EQ(gGameScene->getSceneNode()->getParent(), director->getRunningScene());
+    for (const char* frame : {"Civ/Humans/Helm.png", "Civ/Orcs/Cleaver.png"})
+        EXPECT_NE(cocos2d::CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame),
+                  nullptr)
+            << frame;
 }
 
 // The questions on the shown board.

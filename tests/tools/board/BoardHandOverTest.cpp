@@ -22,8 +22,10 @@
 #include "platform/render/CCImage.h"
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
+#include "platform/render/CCSpriteFrameCache.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -66,6 +68,22 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The current seat resigns through Settings and the confirmation's OK.
+    void resignThroughSettings() {
+        clickButton(scene()->mSettingsButton);
+        frames(30);
+        auto* settings = shownLayer<SettingsLayer>();
+        ASSERT_NE(settings, nullptr);
+        CCNode* resign = menuItem(*settings, "Resign");
+        ASSERT_NE(resign, nullptr);
+        clickButton(resign);
+        frames(30);
+        auto* confirm = shownLayer<ConfirmLayer>();
+        ASSERT_NE(confirm, nullptr);
+        clickButton(confirm->getOkButton());
+        frames(30);
     }
 
     // The pixels of the window as drawn now, without time passing.
@@ -163,18 +181,7 @@ TEST_F(BoardHandOverTest, AHotSeatGameEndsWithoutTauntsSolidForBothSeatsAndStore
         frames(20);
     }
     const int32_t loser = game()->mCurrentPlayer;
-    clickButton(scene()->mSettingsButton);
-    frames(30);
-    auto* settings = shownLayer<SettingsLayer>();
-    ASSERT_NE(settings, nullptr);
-    CCNode* resign = menuItem(*settings, "Resign");
-    ASSERT_NE(resign, nullptr);
-    clickButton(resign);
-    frames(30);
-    confirm = shownLayer<ConfirmLayer>();
-    ASSERT_NE(confirm, nullptr);
-    clickButton(confirm->getOkButton());
-    frames(30);
+    resignThroughSettings();
     ASSERT_TRUE(game()->mGameOver);
     ASSERT_TRUE(mApp->endShownTo(loser));
 
@@ -199,6 +206,68 @@ TEST_F(BoardHandOverTest, AHotSeatGameEndsWithoutTauntsSolidForBothSeatsAndStore
     EXPECT_EQ(builtInPreferenceStore().values(), preferences);
     EXPECT_EQ(AchievementTracker::queuedRecords().size(), queued);
     EXPECT_TRUE(AchievementTracker::pendingRecords().empty());
+}
+
+// Each road by which a seat hands the screen over leaves one board: the last
+// seat's is gone (with its hold on its game) before the next one is built,
+// no second board is reported alive, and the civs' sprite sheets the new
+// board took are still there after the old one left.
+TEST_F(BoardHandOverTest, EachHandOverLeavesOneBoardWithItsSpriteSheets) {
+    const auto confirmWithOk = [&] {
+        frames(150);
+        auto* confirm = shownLayer<ConfirmLayer>();
+        ASSERT_NE(confirm, nullptr);
+        clickButton(confirm->getOkButton());
+    };
+    struct Road {
+        const char* name;
+        std::function<void()> handOver;
+        int32_t passes; // seats handed over to
+    };
+    const Road roads[] = {
+        {"N", [&] { key(SDLK_n); }, 1},
+        {"N twice before a frame",
+         [&] {
+             key(SDLK_n);
+             key(SDLK_n);
+         },
+         2},
+        {"GO and OK",
+         [&] {
+             clickButton(scene()->mSubmitButton);
+             confirmWithOk();
+         },
+         1},
+        {"GO after a resignation",
+         [&] {
+             resignThroughSettings();
+             ASSERT_TRUE(game()->mGameOver);
+             clickButton(scene()->mSubmitButton);
+         },
+         1},
+    };
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.name);
+        Game* last = game();
+        last->retain();
+        const int32_t seat = last->mCurrentPlayer;
+        testing::internal::CaptureStdout();
+        road.handOver();
+        frames(30);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(printed.find("gGameScene not NULL"), std::string::npos) << printed;
+        ASSERT_NE(game(), last) << "the screen was not handed over";
+        EXPECT_EQ(game()->mCurrentPlayer, (seat + road.passes) % 2);
+        ASSERT_NE(scene(), nullptr);
+        EXPECT_EQ(gGameScene, scene());
+        EXPECT_EQ(scene()->getGame(), game());
+        EXPECT_EQ(last->retainCount(), 1u) << "the last seat's board still holds its game";
+        last->release();
+        for (const char* frame : {"Civ/Humans/Helm.png", "Civ/Orcs/Cleaver.png"})
+            EXPECT_NE(CCSpriteFrameCache::sharedSpriteFrameCache()->spriteFrameByName(frame),
+                      nullptr)
+                << frame;
+    }
 }
 
 namespace {
@@ -242,14 +311,8 @@ protected:
 // panel of it.
 TEST_F(BoardUnitUnderOkTest, TheNextSeatSeesNothingTheLastSeatSelected) {
     // Which board a seed gives also depends on what the process drew before.
-    for (int32_t turns = 9; unitUnderOk() == nullptr && turns < 40; ++turns) {
-        mApp.reset();
-        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, turns);
-        mApp->setClock([this] { return mNow; });
-        ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
-        ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
-        frames(3);
-    }
+    for (int32_t turns = 9; unitUnderOk() == nullptr && turns < 40; ++turns)
+        restartAfter(turns);
     Entity* under = unitUnderOk();
     ASSERT_NE(under, nullptr) << "no unit stands where OK is";
     ASSERT_FALSE(game()->mGameOver);

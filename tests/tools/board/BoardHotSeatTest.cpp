@@ -298,6 +298,74 @@ TEST_F(BoardPlayTest, GoEndsTheTurnAndPutsALiftedTileBack) {
 
 namespace {
 
+// A game under way in which the seat to play has an attack to make.
+class BoardTallyTest : public BoardPlayTest {
+protected:
+    BoardTallyTest() { mTurns = 13; }
+
+    bool findAttack(SelfPlay::Drop& found) const {
+        for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*game()))
+            if (drop.mKind == cActionAttack && drop.mGridType == cGridGameBoard) {
+                found = drop;
+                return true;
+            }
+        return false;
+    }
+};
+
+} // namespace
+
+// An attack's points fill the tally in the top band with the turn's score
+// so far; the undo of the turn takes it away.
+TEST_F(BoardTallyTest, TheTallyShowsTheTurnsPointsInTheTopBandUntilAnUndo) {
+    SelfPlay::Drop attack{};
+    // Which game a seed gives also depends on what the process drew before.
+    for (int32_t turns = mTurns + 1; !findAttack(attack) && turns < 40; ++turns)
+        restartAfter(turns);
+    ASSERT_TRUE(findAttack(attack)) << "no attack to make";
+    frames(120); // the awards of the turn's start land
+    GameScene* shown = scene();
+    CCSprite* tally = shown->mScoreTallyBackground;
+    // What the turn's start awarded counts already.
+    const int32_t counted = shown->mScoreTallyCount;
+    EXPECT_EQ(tally->getIsVisible(), counted > 0);
+    const int32_t before = game()->getCurrentPlayer()->mScore;
+
+    drag(viewPoint(*game()->getEntity(attack.mEntityId)),
+         squarePoint(cGridGameBoard, 0, GridSlot(attack.mX, attack.mY)));
+    frames(240);
+    ASSERT_EQ(game()->mCommands.size(), 1u);
+    const int32_t gained = game()->getCurrentPlayer()->mScore - before;
+    ASSERT_GT(gained, 0) << "the attack scored nothing";
+    EXPECT_EQ(shown->mScoreTallyCount, counted + gained);
+    EXPECT_EQ(std::string(shown->mScoreTallyLabel->getString()),
+              "+" + std::to_string(counted + gained));
+    EXPECT_TRUE(tally->getIsVisible());
+    EXPECT_EQ(tally->getOpacity(), 255);
+    // Whole in the top band, clear of the board, Settings and the banners'
+    // names and numbers.
+    const CCRect box = worldBox(tally);
+    const CCRect band = worldBox(shown);
+    const float bandBottom = world(CCPoint(0, shown->topBandBottom())).y;
+    EXPECT_GE(box.origin.y, bandBottom);
+    EXPECT_LE(box.origin.y + box.size.height, band.origin.y + band.size.height);
+    EXPECT_LE(box.origin.x + box.size.width, band.origin.x + band.size.width);
+    for (CCNode* other :
+         std::initializer_list<CCNode*>{shown->mSettingsButton->getSprite(), shown->mLocalNameLabel,
+                                        shown->mOpponentNameLabel, shown->mLocalHealthLabel,
+                                        shown->mOpponentHealthLabel, shown->mVsBadge})
+        EXPECT_FALSE(CCRect::CCRectIntersectsRect(box, worldBox(other)));
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-score-tally.png"));
+
+    clickButton(shown->mActionPointsButton);
+    frames(30);
+    EXPECT_TRUE(game()->mCommands.empty()) << "the turn was undone";
+    EXPECT_FALSE(tally->getIsVisible());
+    EXPECT_EQ(shown->mScoreTallyCount, 0);
+}
+
+namespace {
+
 // The failure notice of a submit, in English and in a longer translation.
 constexpr const char* cFailureNotices[] = {
     "Failed to submit turn.\nPlease check your internet connection\nor try again later.",

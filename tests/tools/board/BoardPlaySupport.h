@@ -85,13 +85,19 @@ protected:
         setupLanguageAndPaths(mLanguage);
         loadLocalizableStrings();
         ASSERT_TRUE(loadGameData());
-        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, mTurns);
+        restartAfter(mTurns);
+    }
+    void TearDown() override { mApp.reset(); }
+
+    // The program started (again) on its game after that many turns.
+    void restartAfter(int32_t turns) {
+        mApp.reset();
+        mApp = std::make_unique<BoardApplication>(mSeed, std::array<int32_t, 2>{0, 3}, turns);
         mApp->setClock([this] { return mNow; });
         ASSERT_TRUE(mApp->setLayoutMode(mLayoutMode));
         ASSERT_TRUE(mApp->runStart(nullptr, mApp->layout().width, mApp->layout().height));
         frames(3);
     }
-    void TearDown() override { mApp.reset(); }
 
     // Runs that many frames of 1/60 s.
     void frames(int count) {
