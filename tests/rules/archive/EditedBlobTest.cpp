@@ -797,3 +797,35 @@ TEST_F(EditedBlobTest, TheListOfAVersion7GameIsHeldToTheBoardsSquares) {
             loaded->release();
     }
 }
+
+// Without victory pools the victory units decide nothing, but set-up lists
+// them all the same: a player lists the crystals the board placed for it,
+// each once, and no more.
+TEST_F(EditedBlobTest, WithoutVictoryPoolsVictoryUnitsAreNoMoreThanTheBoardPlaced) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<int32_t>&)> edit;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"as set-up listed them", [](std::vector<int32_t>&) {}, true},
+        {"none", [](std::vector<int32_t>& ids) { ids.clear(); }, true},
+        {"a crystal listed twice", [](std::vector<int32_t>& ids) { ids.push_back(ids.front()); },
+         false},
+        {"a crystal listed 100,000 times",
+         [](std::vector<int32_t>& ids) { ids.assign(100000, ids.front()); }, false},
+    };
+    SettingsManager& settings = SettingsManager::instance();
+    const bool pools = settings.mUseVictoryHealthPool;
+    settings.mUseVictoryHealthPool = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> blob =
+            edited([&](Game& g) { c.edit(g.mPlayers[1 - mMover]->mVictoryUnitIds); });
+        Game* game = open(blob, mMover);
+        EXPECT_EQ(game != nullptr, c.loads);
+        if (game != nullptr)
+            game->release();
+    }
+    settings.mUseVictoryHealthPool = pools;
+}
