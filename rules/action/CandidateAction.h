@@ -35,6 +35,9 @@ class Game;
 class ProtoEntity;
 
 // Values of CandidateAction::mPlaybackState (-1 until init).
+// The proto of the power a SendTrain square casts.
+inline constexpr std::string_view cTrainHazardProto = "TrainHazard";
+
 enum PlaybackState : int32_t {
     cPlaybackConstructed = -1,
     cPlaybackReady = 0,

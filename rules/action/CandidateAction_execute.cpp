@@ -247,7 +247,7 @@ void CandidateAction::triggerSlotHazard(ActionResultInfo* result, const GridSlot
     if (entry == nullptr || entry->mType != cPremiumSendTrain)
         return;
     const int32_t train =
-        mGame->createEntity(Database::getProtoIdByName("TrainHazard"), entity->mOwner);
+        mGame->createEntity(Database::getProtoIdByName(cTrainHazardProto), entity->mOwner);
     if (train < 0)
         return;
     auto* hazard = new CandidateAction(mGame, 0);

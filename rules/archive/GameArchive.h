@@ -7,7 +7,8 @@
 // - GameOArchive can write a class at an older class version, so that tests
 //   can make archives of earlier releases with the same serialize code.
 // - GameIArchive treats its bytes as untrusted: it refuses a collection or
-//   string count above the bytes left, a bool byte other than 0 or 1, a
+//   string count above the bytes left (a vector's above what they hold at
+//   the fewest bytes an element takes), a bool byte other than 0 or 1, a
 //   pointer's class id outside the saved classes or of a class the pointer
 //   cannot hold, and an object id other than the next one or a reference
 //   to an object read before of the same class; it reads objects and
@@ -561,7 +562,8 @@ public:
 protected:
     // An object of a class the library gives a preamble or tracking is
     // read here, the rest (values, arrays, collections) the library's way.
-    template <class T> void load_override(T& t) {
+    template <class T> void load_override(T& t) { loadValue(t); }
+    template <class T> void loadValue(T& t) {
         namespace bs = boost::serialization;
         constexpr int level = bs::implementation_level<T>::value;
         if constexpr (!std::is_array_v<T> && !std::is_enum_v<T> && level != bs::primitive_type &&
@@ -587,8 +589,27 @@ protected:
     void load_override(boost::serialization::collection_size_type& t) {
         const std::size_t count =
             mLibraryVersion > 5 ? mSource.value<std::size_t>() : mSource.value<unsigned int>();
-        checkCount(count);
+        // A vector's elements each take at least the bytes it set just before.
+        const std::size_t least = std::exchange(mLeastElementBytes, 1);
+        if (count > mSource.remaining() / least)
+            refuse("count beyond the end of the archive");
         t = boost::serialization::collection_size_type(count);
+    }
+    // A vector: no more elements than the bytes left hold at the fewest
+    // bytes one takes (a number its width, a pointer its class id), so
+    // that the storage the library makes before reading them is never
+    // much larger than the archive.
+    template <class T, class A> void load_override(std::vector<T, A>& t) {
+        mLeastElementBytes = leastBytes<T>();
+        loadValue(t);
+    }
+    template <class T> static constexpr std::size_t leastBytes() {
+        if constexpr (std::is_pointer_v<T>)
+            return sizeof(int16_t);
+        else if constexpr (std::is_arithmetic_v<T>)
+            return sizeof(T);
+        else
+            return 1;
     }
     // Two bytes at every library version. Pointers name the registered
     // classes only (or none: -1); any other id would reach a class the
@@ -750,6 +771,8 @@ private:
     bool mClassesRegistered = false;
     int32_t mActionDepth = 0;
     unsigned mLibraryVersion = 0; // the header's
+    // The fewest bytes an element of the collection about to be read takes.
+    std::size_t mLeastElementBytes = 1;
     std::array<ClassInfo, cClassSlots> mClasses{};
     std::vector<LoadedObject> mObjects;
     std::vector<std::pair<void*, ArchiveClass>> mCreated;

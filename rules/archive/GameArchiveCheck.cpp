@@ -166,6 +166,8 @@ private:
         if (grid->getGridType() != gridTypeOf(kind))
             inconsistent("grid type");
         const auto slotCount = static_cast<int64_t>(grid->getSlots().size());
+        if (grid->getFlagCount() > static_cast<size_t>(cGridFlagCount))
+            inconsistent("grid flags");
         if (grid->isFlagSet(cGridLinear)) {
             if (slotCount < 1)
                 inconsistent("linear grid without slots");
@@ -265,6 +267,13 @@ private:
             checkId(result->mEntityID, "result entity");
             checkRange(result->mInitialState, -1, cEntityStateCount - 1, "result state");
             checkRange(result->mFinalState, -1, cEntityStateCount - 1, "result state");
+            // Older records held as many flags or fewer.
+            constexpr auto auras = static_cast<size_t>(ActionResultInfo::cAuraFlagCount);
+            constexpr auto flags = static_cast<size_t>(ActionResultInfo::cFlagCount);
+            if (result->mInitialAuraFlags.size() > auras ||
+                result->mFinalAuraFlags.size() > auras || result->mInitialFlags.size() > flags ||
+                result->mFinalFlags.size() > flags)
+                inconsistent("result flags");
         }
         for (CandidateAction* sub : action->mSubActions)
             checkAction(sub, true);

@@ -6,9 +6,11 @@
 // tree (players, grids, entities with their equipment grids, actions with
 // their records and sub-actions, taunts and fades), every pointer must name
 // an object of the right class, every slot's entity must name that grid and
-// square, an entity no slot holds must be dead or stateless, and the values
-// the rules index or count with must be in range. A failed read frees what it created without
-// following any pointer it read.
+// square, an entity no slot holds must be dead or stateless, the values the
+// rules index or count with must be in range, and runs of flags no longer
+// than the rules make them (a grid's two, a record's twenty aura flags and
+// two flags). A failed read frees what it created without following any
+// pointer it read.
 
 #include "rules/archive/GameArchive.h"
 

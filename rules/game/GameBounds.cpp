@@ -1,5 +1,6 @@
 #include "rules/game/GameBounds.h"
 
+#include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/grid/GameBoard.h"
@@ -7,7 +8,11 @@
 #include "content/Preferences.h"
 #include "content/protos/BuffInfo.h"
 #include "content/protos/Database.h"
+#include "content/protos/ProtoAttackInfo.h"
 #include "content/protos/ProtoEntity.h"
+#include "content/settings/PremiumTileInfo.h"
+#include "content/settings/PremiumTileType.h"
+#include "content/settings/ScoringInfo.h"
 #include "content/settings/SettingsManager.h"
 
 #include <algorithm>
@@ -28,7 +33,98 @@ int32_t add(int64_t a, int64_t b) {
     return static_cast<int32_t>(std::min<int64_t>(a + b, int64_t{1} << 28));
 }
 
+// What every square of one kind on the board adds together, each at least 0.
+int64_t premiumSum(const PremiumTileInfo* squares, int32_t type) {
+    const ProtoPremiumTile* kind = SettingsManager::instance().premiumTileKind(type);
+    if (squares == nullptr || kind == nullptr)
+        return 0;
+    return int64_t{squares->countOfType(type)} * std::max(kind->mAmount, 0);
+}
+
+// The most entities one heal reaches: its area, or its chain and the first
+// target, or the one target.
+int64_t mostPatients(int64_t squares) {
+    int64_t most = 1;
+    for (int32_t id = 0; id < Database::protoCount(); ++id) {
+        const ProtoEntity* proto = Database::getProto(id);
+        if (proto == nullptr)
+            continue;
+        const int64_t radius = std::clamp(proto->mAOERadius, 0, 1 << 12);
+        most = std::max(most, (2 * radius + 1) * (2 * radius + 1));
+        if (proto->mAttackInfo)
+            most = std::max<int64_t>(most,
+                                     std::clamp(proto->mAttackInfo->mChainJumps, 0, 1 << 12) + 1);
+    }
+    return std::min(most, squares);
+}
+
+// Works out the score bounds of GameBounds. A record (an action or a
+// sub-action) scores at most for a deploy, an equip, its damage (twice: an
+// attack and an ability), each entity it heals or revives, and each entity
+// on the board it knocks out. A turn holds the actions its points pay for,
+// each setting off a sub-action for every link and auto-attached item of
+// the game's entities, the actions that cost nothing where a scoring drop
+// can, and its end; every train is a record of its own, made once.
+void boundScore(const Game& game, GameBounds& bounds) {
+    const SettingsManager& settings = SettingsManager::instance();
+    const ScoringInfo* scoring = settings.mScoringInfo.get();
+    if (scoring == nullptr) {
+        bounds.mTurnScore = GameBounds::cMaxScore;
+        return;
+    }
+    const GameBoard* board = game.mGameBoard;
+    const int64_t squares =
+        std::max<int64_t>(board != nullptr ? board->getSlotCount()
+                                           : int64_t{settings.mBoardWidth} * settings.mBoardHeight,
+                          1);
+    const auto gain = [](int32_t points) { return int64_t{std::max(points, 0)}; };
+    const int64_t record =
+        gain(scoring->mDeploy) + gain(scoring->mEquip) + 2 * gain(scoring->mDamage) +
+        mostPatients(squares) * std::max(gain(scoring->mHeal), gain(scoring->mRevive)) +
+        squares * gain(scoring->mKnockout);
+
+    bool stompPoints = false;
+    bool freeDrops = false;
+    for (int32_t id = 0; id < Database::protoCount(); ++id) {
+        if (const ProtoEntity* proto = Database::getProto(id)) {
+            stompPoints = stompPoints || proto->mAPForStomp;
+            freeDrops = freeDrops || proto->mDeployCost < 1;
+        }
+    }
+    for (int32_t type : {cActionDeploy, cActionAttack, cActionHeal, cActionEquip, cActionUseItem,
+                         cActionCastPower, cActionAllyAbility})
+        freeDrops = freeDrops || settings.mDefaultActionCost[static_cast<size_t>(type)] < 1;
+    const int64_t paid = bounds.mTurnActionPoints + (stompPoints ? squares : 0);
+
+    // Entities only grow in number: those of the game now are every one
+    // that ever set a sub-action off.
+    int64_t linkers = 0;
+    int64_t trains = 0;
+    for (const Entity* entity : game.mEntities) {
+        const ProtoEntity* proto = entity->getProto();
+        if (proto == nullptr)
+            continue;
+        if (proto->mOngoingAttack || proto->mOngoingHeal || proto->mAutoAttachProto >= 0)
+            ++linkers;
+        if (proto->mName == cTrainHazardProto)
+            ++trains;
+    }
+    const int64_t records = paid * (1 + 2 * linkers) + (freeDrops ? 2 * squares : 0) + 1;
+
+    const PremiumTileInfo* premium = board != nullptr ? board->getPremiumSquares() : nullptr;
+    const int64_t multiplier = 1 + premiumSum(premium, cPremiumScoreMultiplier);
+    const int64_t award = premiumSum(premium, cPremiumScore);
+    const auto capped = [](int64_t value) { return std::min<int64_t>(value, int64_t{1} << 40); };
+    bounds.mTurnScore = capped(multiplier * (award + records * record));
+    bounds.mTrainScore = capped(multiplier * trains * record);
+}
+
 } // namespace
+
+int64_t GameBounds::mostScore(int32_t turnCount) const {
+    const int64_t turns = (std::max<int64_t>(turnCount, 0) + 1) / 2;
+    return std::min<int64_t>(turns * mTurnScore + mTrainScore, int64_t{1} << 62);
+}
 
 GameBounds GameBounds::of(const Game& game) {
     GameBounds bounds;
@@ -91,5 +187,6 @@ GameBounds GameBounds::of(const Game& game) {
         square = std::max({square, board->getWidth(), board->getHeight()});
     // A list grid holds each entity once at most.
     bounds.mSquare = add(std::max(square, static_cast<int32_t>(game.mEntities.size())), 1);
+    boundScore(game, bounds);
     return bounds;
 }

@@ -28,6 +28,17 @@ struct GameBounds {
     int32_t mSquare = 0;
     // The turns a unit stays knocked out at most.
     int32_t mKnockedOutTurns = 0;
+    // The most score a player gains in one of its turns (its units' award
+    // on score squares at the turn's start, what its actions and the
+    // sub-actions they set off score, what the turn's end scores), and what
+    // every train the game made scored, each at the highest multiplier the
+    // board's squares give. Without scoring settings, the rules' constant.
+    int64_t mTurnScore = 0;
+    int64_t mTrainScore = 0;
+
+    // The most score a player can hold once turnCount turns have begun:
+    // every other turn is its, and it may have moved first.
+    int64_t mostScore(int32_t turnCount) const;
 
     // A game longer than this was not played: a turn a minute for two
     // years.

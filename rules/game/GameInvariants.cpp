@@ -170,6 +170,7 @@ public:
             if (!full())
                 checkAction(action);
         checkTurnLists();
+        checkListLengths();
         return std::move(mProblems);
     }
 
@@ -501,11 +502,22 @@ private:
         }
         if (player.mActionPoints < 0 || player.mActionPoints > most)
             add(name + " has " + std::to_string(player.mActionPoints) + " action points");
-        if (player.mScore < 0 || player.mScore > GameBounds::cMaxScore)
-            add(name + " has score " + std::to_string(player.mScore));
+        checkScore(player);
         if (mGame.mGameOver && player.mActionPoints != 0)
             add(name + " has action points in a game that is over");
         checkTurnPoints(player);
+    }
+
+    // A player scores only in its own turns, no more in each than the
+    // content and settings let a turn score (GameBounds).
+    void checkScore(const Player& player) {
+        const int64_t most =
+            std::min<int64_t>(mBounds.mostScore(mGame.mTurnCount), GameBounds::cMaxScore);
+        if (player.mScore < 0)
+            add(playerName(player.mIndex) + " has score " + std::to_string(player.mScore));
+        else if (player.mScore > most)
+            add(playerName(player.mIndex) + " has score " + std::to_string(player.mScore) +
+                ", above the " + std::to_string(most) + " its turns can give");
     }
 
     // The player the game was opened for starts its turn with the turn's
@@ -969,6 +981,43 @@ private:
                                      fade->mSlot.y < 0 || fade->mSlot.y >= board->getHeight()))
                 add("a fade names square (" + std::to_string(fade->mSlot.x) + ", " +
                     std::to_string(fade->mSlot.y) + ")");
+        }
+    }
+
+    // Lists as long as play makes them: a list grid no longer than the
+    // entities it could hold (it grows by a slot when full), a taunt or a
+    // fade for an entity once at most (a turn's end makes one for each
+    // unit), and without victory pools, victory units no more than the
+    // crystals the board placed, each once (set-up lists them all the same).
+    void checkListLengths() {
+        for (const auto& [grid, role] : mGrids)
+            if (grid->isFlagSet(cGridLinear) && grid->getSlotCount() >= mBounds.mSquare)
+                add(std::string(role.kind == GridRole::cChest ? "a chest" : "a graveyard") +
+                    " of player " + std::to_string(role.player) + " has " +
+                    std::to_string(grid->getSlotCount()) + " slots");
+        const auto once = [this](const auto& list, const char* what) {
+            std::unordered_set<int32_t> seen;
+            for (const auto& entry : list)
+                if (!seen.insert(entry->mEntityId).second) {
+                    add(std::string(what) + " names entity " + std::to_string(entry->mEntityId) +
+                        " twice");
+                    return;
+                }
+        };
+        once(mGame.mTaunts, "a taunt");
+        once(mGame.mKnockOutFades, "a fade");
+        if (SettingsManager::instance().mUseVictoryHealthPool)
+            return;
+        const GameBoard* board = mGame.mGameBoard;
+        const size_t pieces = board != nullptr && board->getProtoGameBoard() != nullptr
+                                  ? GameInvariants::victoryPieces(mGame).size()
+                                  : mGame.mEntities.size();
+        for (const Player* player : mGame.mPlayers) {
+            const std::vector<int32_t>& ids = player->mVictoryUnitIds;
+            const std::unordered_set<int32_t> distinct(ids.begin(), ids.end());
+            if (ids.size() > pieces || distinct.size() != ids.size())
+                add(playerName(player->mIndex) + " lists " + std::to_string(ids.size()) +
+                    " victory units");
         }
     }
 

@@ -43,7 +43,10 @@
 // gives rise to, so every replay ends by itself; the player the game is
 // opened for has its turn's points, or what its own recorded actions left
 // of them; the player not to move has a full rack while its chest has
-// tiles; the saved name table names each proto once.
+// tiles; the saved name table names each proto once; a player's score is
+// no more than its turns so far can give (GameBounds::mostScore); a taunt
+// or a fade names an entity once, and without victory pools the victory
+// units are no more than the crystals the board placed.
 
 #include <cstddef>
 #include <cstdint>

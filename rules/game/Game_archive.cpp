@@ -83,6 +83,15 @@ void findOlderCiv(Game& game, Player& player) {
     player.mCivId = 0;
 }
 
+// The squares of the settings' board, else of the board read.
+size_t boardSquares(const GameBoard* board) {
+    const SettingsManager& settings = SettingsManager::instance();
+    const int64_t squares = int64_t{settings.mBoardWidth} * settings.mBoardHeight;
+    if (squares > 0)
+        return static_cast<size_t>(squares);
+    return board != nullptr ? static_cast<size_t>(std::max(board->getSlotCount(), 0)) : 0;
+}
+
 } // namespace
 
 template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
@@ -114,9 +123,14 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
     if (version >= 6)
         serializeOwned(ar, mTaunts);
     if (version == 7) {
-        // A list only that version had; nothing follows it.
+        // A list only that version had; nothing follows it. Read, it is held
+        // to what a list of the board's squares can be: two numbers each.
         std::vector<int32_t> dropped;
         ar& dropped;
+        if constexpr (loading) {
+            if (dropped.size() > 2 * boardSquares(mGameBoard))
+                throw ArchiveRefusal("a list longer than the board");
+        }
     } else {
         if (version >= 9)
             serializeOwned(ar, mKnockOutFades);

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <new>
 
-EntityGrid::EntityGrid(int32_t owner, Game* game) : mOwner(owner), mGame(game), mFlags(2, false) {}
+EntityGrid::EntityGrid(int32_t owner, Game* game)
+    : mOwner(owner), mGame(game), mFlags(cGridFlagCount, false) {}
 
 EntityGrid::~EntityGrid() {
     mSlots.clear();

@@ -38,6 +38,8 @@ enum GridType : int32_t {
 // Flag bits.
 inline constexpr int32_t cGridLinear = 0;
 inline constexpr int32_t cGridHidden = 1;
+// The flags a grid has.
+inline constexpr int32_t cGridFlagCount = 2;
 
 class EntityGrid : public CocosLinkageDelegate {
 public:
@@ -124,6 +126,8 @@ public:
     virtual void clearSlotHighlights(int32_t id);
     virtual bool isFlagSet(int32_t bit) const;
     virtual void setFlag(int32_t bit, bool on);
+    // The flags held: cGridFlagCount, or what a saved game gave.
+    size_t getFlagCount() const { return mFlags.size(); }
     virtual std::string getName() const;
     // Hands the outline of the rows and columns to the scene's debug drawing.
     virtual void drawDebug();

@@ -21,6 +21,7 @@ namespace archive_test {
 // Reaches a grid's protected fields to make grids the rules never make.
 struct GridAccess : EntityGrid {
     using EntityGrid::mCount;
+    using EntityGrid::mFlags;
     using EntityGrid::mGridType;
     using EntityGrid::mHeight;
     using EntityGrid::mOwner;

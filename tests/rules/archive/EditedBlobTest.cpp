@@ -12,6 +12,7 @@
 
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
+#include "rules/game/GameBounds.h"
 #include "rules/game/GameInvariants.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
@@ -417,6 +418,36 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
                  result->mFinalState = cStateDeployedToGameBoard;
              g.mActions.push_back(hit);
          }},
+        // Lists far longer than play makes them.
+        {"100,000 taunts of one unit",
+         [&](Game& g) {
+             const int32_t unit = standingUnit(g, other)->mId;
+             for (int32_t i = 0; i < 100000; ++i)
+                 g.mTaunts.push_back(std::make_unique<TauntInfo>(TauntInfo{unit, 31}));
+         }},
+        {"100,000 fades of one unit",
+         [&](Game& g) {
+             const Entity& unit = *standingUnit(g, other);
+             for (int32_t i = 0; i < 100000; ++i)
+                 g.mKnockOutFades.push_back(
+                     std::make_unique<KnockOutFadeInfo>(KnockOutFadeInfo{unit.mId, unit.mSlot}));
+         }},
+        {"100,000 aura flags on a record",
+         [&](Game& g) { firstResult(g).mFinalAuraFlags = FlagBits(100000); }},
+        {"3 flags on a record", [&](Game& g) { firstResult(g).mInitialFlags = FlagBits(3); }},
+        {"100,000 flags on the board",
+         [&](Game& g) { field(g.mGameBoard, &GridAccess::mFlags).resize(100000, false); }},
+        {"100,000 empty slots in a graveyard",
+         [&](Game& g) {
+             field(g.mPlayers[other]->mGraveyard, &GridAccess::mSlots).resize(100000, -1);
+         }},
+        // Scores beyond what the turns so far can give.
+        {"a score of 10,000,000", [&](Game& g) { g.mPlayers[mover]->mScore = 10000000; }},
+        {"a score one above what the turns so far can give",
+         [&](Game& g) {
+             g.mPlayers[other]->mScore =
+                 static_cast<int32_t>(GameBounds::of(g).mostScore(g.mTurnCount)) + 1;
+         }},
         // Entities out of their places, and entities play never made.
         {"the other player's board unit taken out as dead, its health kept",
          [&](Game& g) { takeOut(*standingUnit(g, other), false); }},
@@ -734,4 +765,67 @@ TEST_F(EditedBlobTest, OlderPlayersOpenWithTheirCrystalsAndCivsAndPlayOn) {
         EXPECT_EQ(result.mProblems, std::vector<std::string>{});
     }
     current->release();
+}
+
+// A game written at Game version 7 ends with a list of numbers that nothing
+// reads, held to what a list of the board's squares can be (two numbers a
+// square): a list of every square loads, one entry more or 100,000 entries
+// are refused.
+TEST_F(EditedBlobTest, TheListOfAVersion7GameIsHeldToTheBoardsSquares) {
+    Game* game = open(mBlob, mMover);
+    ASSERT_NE(game, nullptr);
+    const std::vector<uint8_t> archive = archiveOf(*game, {{cArchiveGame, 7}});
+    const auto squares = static_cast<size_t>(game->mGameBoard->getSlotCount());
+    game->release();
+    // The list, empty, is the archive's last field: its count of 8 bytes.
+    ASSERT_GE(archive.size(), 8u);
+    ASSERT_EQ(std::vector<uint8_t>(archive.end() - 8, archive.end()), std::vector<uint8_t>(8, 0));
+    struct Case {
+        size_t entries;
+        bool loads;
+    };
+    for (const Case& c : {Case{0, true}, Case{2 * squares, true}, Case{2 * squares + 1, false},
+                          Case{100000, false}}) {
+        std::vector<uint8_t> bytes(archive.begin(), archive.end() - 8);
+        const uint64_t count = c.entries;
+        const auto* countBytes = reinterpret_cast<const uint8_t*>(&count);
+        bytes.insert(bytes.end(), countBytes, countBytes + sizeof(count));
+        bytes.resize(bytes.size() + 4 * c.entries, 0);
+        Game* loaded = open(bytes, mMover);
+        EXPECT_EQ(loaded != nullptr, c.loads) << c.entries << " entries";
+        if (loaded != nullptr)
+            loaded->release();
+    }
+}
+
+// Without victory pools the victory units decide nothing, but set-up lists
+// them all the same: a player lists the crystals the board placed for it,
+// each once, and no more.
+TEST_F(EditedBlobTest, WithoutVictoryPoolsVictoryUnitsAreNoMoreThanTheBoardPlaced) {
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<int32_t>&)> edit;
+        bool loads;
+    };
+    const std::vector<Case> cases = {
+        {"as set-up listed them", [](std::vector<int32_t>&) {}, true},
+        {"none", [](std::vector<int32_t>& ids) { ids.clear(); }, true},
+        {"a crystal listed twice", [](std::vector<int32_t>& ids) { ids.push_back(ids.front()); },
+         false},
+        {"a crystal listed 100,000 times",
+         [](std::vector<int32_t>& ids) { ids.assign(100000, ids.front()); }, false},
+    };
+    SettingsManager& settings = SettingsManager::instance();
+    const bool pools = settings.mUseVictoryHealthPool;
+    settings.mUseVictoryHealthPool = false;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> blob =
+            edited([&](Game& g) { c.edit(g.mPlayers[1 - mMover]->mVictoryUnitIds); });
+        Game* game = open(blob, mMover);
+        EXPECT_EQ(game != nullptr, c.loads);
+        if (game != nullptr)
+            game->release();
+    }
+    settings.mUseVictoryHealthPool = pools;
 }

@@ -953,26 +953,28 @@ TEST(ArchiveSourceTest, StreamReadsAndFieldReadsShareOneCursor) {
 }
 
 // Flag runs of a record are read eight bytes at a time: runs ending inside
-// and at the edges of a group of eight and of a 64-flag word load back flag
-// for flag, and a byte other than 0 or 1 anywhere in a run is refused.
-TEST_F(GameArchiveTest, FlagRunsOfAnyLengthLoadBackAndABadFlagByteIsRefused) {
+// and at the edges of a group of eight, up to the length the rules give a
+// record, load back flag for flag; a byte other than 0 or 1 anywhere in a
+// run is refused, and so is a run longer than the rules make.
+TEST_F(GameArchiveTest, FlagRunsLoadBackUpToTheirLengthAndLongerOrBadOnesAreRefused) {
     playSomeActions();
     ActionResultInfo* result = mGame->mActions.front()->mResults.front();
-    for (const size_t size : {0u, 1u, 7u, 8u, 9u, 20u, 63u, 64u, 65u, 130u}) {
+    for (const size_t size : {0u, 1u, 7u, 8u, 9u, 16u, 17u, 20u}) {
         FlagBits flags(size);
         for (size_t i = 0; i < size; ++i)
             flags[i] = (i * 7 + size) % 3 == 0;
         result->mInitialAuraFlags = flags;
-        result->mFinalFlags = FlagBits(size, true);
+        result->mFinalAuraFlags = FlagBits(size, true);
         const std::vector<uint8_t> blob = mGame->saveToBuffer();
         Game* loaded = freshGame();
         ASSERT_TRUE(load(*loaded, blob)) << size;
         const ActionResultInfo* read = loaded->mActions.front()->mResults.front();
         EXPECT_EQ(read->mInitialAuraFlags, flags) << size;
-        EXPECT_EQ(read->mFinalFlags, FlagBits(size, true)) << size;
+        EXPECT_EQ(read->mFinalAuraFlags, FlagBits(size, true)) << size;
         if (size == 0)
             continue;
-        // The final flags, all set, are the record's only run of ones of that length.
+        // The final aura flags, all set, are the record's only run of ones
+        // of that length.
         std::vector<uint8_t> archive = archiveOf(*mGame);
         std::vector<uint8_t> run(8);
         std::memcpy(run.data(), &size, 8);
@@ -982,5 +984,20 @@ TEST_F(GameArchiveTest, FlagRunsOfAnyLengthLoadBackAndABadFlagByteIsRefused) {
             archive[at] = bad;
             EXPECT_FALSE(load(*freshGame(), archive)) << size << " " << int{bad};
         }
+    }
+    result->mInitialAuraFlags = FlagBits(ActionResultInfo::cAuraFlagCount);
+    result->mFinalAuraFlags = FlagBits(ActionResultInfo::cAuraFlagCount);
+    struct Run {
+        FlagBits ActionResultInfo::*flags;
+        size_t size;
+    };
+    for (const Run& longer :
+         {Run{&ActionResultInfo::mInitialAuraFlags, 21},
+          Run{&ActionResultInfo::mFinalAuraFlags, 130}, Run{&ActionResultInfo::mInitialFlags, 3},
+          Run{&ActionResultInfo::mFinalFlags, 64}}) {
+        const FlagBits kept = result->*longer.flags;
+        result->*longer.flags = FlagBits(longer.size);
+        EXPECT_FALSE(load(*freshGame(), mGame->saveToBuffer())) << longer.size;
+        result->*longer.flags = kept;
     }
 }
