@@ -5,6 +5,7 @@
 #include "platform/browser/ExternalLink.h"
 #include "platform/browser/PageProxy.h"
 #include "platform/browser/PageStorage.h"
+#include "platform/browser/PageUrlBound.h"
 #include "platform/browser/RefusalLog.h"
 
 #include <SDL2/SDL.h>
@@ -157,7 +158,11 @@ void answerFileRequest(WebKitURISchemeRequest* request) {
             origin = value;
     int descriptor = -1;
     uint64_t size = 0;
-    if (otherWindow)
+    const size_t uriLength = strnlen(uri, kSchemeMaxUrlBytes + 1);
+    if (uriLength > kSchemeMaxUrlBytes || std::string_view(uri, uriLength) == kRefusedUrlAddress)
+        logRefusal("page: refused a request of an address over " +
+                   std::to_string(kSchemeMaxUrlBytes) + " bytes");
+    else if (otherWindow)
         logRefusal("scheme: refused a request from a window other than the interface page's");
     else if (!ClientHandler::acceptsOrigin(origin))
         logRefusal("scheme: refused a request from another origin");
@@ -254,17 +259,27 @@ void turnOffStorageFeatures(WebKitSettings* settings) {
     webkit_feature_list_unref(features);
 }
 
-// The interface page's top frame only: frames (the news) and pages of any
-// other address get no native road.
-void addBridgeScript(WebKitUserContentManager* content) {
-    const std::string source = bridgeUserScript();
+// A script run at the start of each document of our page, in the given
+// frames of it; pages of any other address never get it.
+void addPageScript(WebKitUserContentManager* content, const char* source,
+                   WebKitUserContentInjectedFrames frames) {
     const std::string pattern = interfacePageAddress("*");
     const char* const allowed[] = {pattern.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new(
-        source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
+        source, frames, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
+}
+
+// The interface page's top frame only: frames (the news) and pages of any
+// other address get no native road.
+void addBridgeScript(WebKitUserContentManager* content) {
+    addPageScript(content, bridgeUserScript().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
+}
+
+// Every frame of our page: addresses beyond the bound never leave it.
+void addUrlBoundScript(WebKitUserContentManager* content) {
+    addPageScript(content, pageUrlBoundScript().c_str(), WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES);
 }
 
 // The interface page's uncaught script errors (at most 8, each "message
@@ -282,13 +297,7 @@ constexpr const char* kScriptErrorRecorder = R"JS((function () {
 })();)JS";
 
 void addScriptErrorRecorder(WebKitUserContentManager* content) {
-    const std::string pattern = interfacePageAddress("*");
-    const char* const allowed[] = {pattern.c_str(), nullptr};
-    WebKitUserScript* script = webkit_user_script_new(
-        kScriptErrorRecorder, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allowed, nullptr);
-    webkit_user_content_manager_add_script(content, script);
-    webkit_user_script_unref(script);
+    addPageScript(content, kScriptErrorRecorder, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME);
 }
 
 // What WebKit compiles the content rules into, for the run: a folder of
@@ -461,6 +470,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     mContext = context;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    addUrlBoundScript(content);
     addBridgeScript(content);
     addScriptErrorRecorder(content);
     addSchemeRule(content);

@@ -10,6 +10,7 @@
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/ExternalLink.h"
 #include "platform/browser/PageProxy.h"
+#include "platform/browser/PageUrlBound.h"
 #include "platform/browser/RefusalLog.h"
 
 #include "platform/engine/CCDirector.h"
@@ -1018,6 +1019,64 @@ TEST_F(OffscreenPageTest, AMegabyteArgumentIsRefusedAndThePageGoesOn) {
     EXPECT_EQ(evaluate("String(cef.uiapp.displayError('short'))"), "1");
     EXPECT_EQ(calls, 1);
     setBridgeDispatcher({});
+}
+
+// An address of megabytes made by our page's script, by any of its roads,
+// leaves the page as the refused address: the scheme answers it 404 with a
+// line, and the page goes on (a call whose address is long but within the
+// bound still goes through).
+TEST_F(OffscreenPageTest, AnAddressOfMegabytesNeverLeavesOurPage) {
+    waitForLoad();
+    resetRefusalLog();
+    int calls = 0;
+    countCalls(calls);
+    evaluate("window.longAddress = 'tarnwick://app/x.png?' + 'x'.repeat(16 << 20);"
+             " window.wideAddress = 'tarnwick://app/x.png?' + '\\u00e9'.repeat(60000); 1");
+    const struct {
+        const char* road;
+        const char* script; // sets window.roadReport to "<outcome> <the address sent>"
+        const char* outcome;
+    } roads[] = {
+        {"a waited request",
+         "var r = new XMLHttpRequest(); r.open('GET', window.longAddress, false); r.send(null);"
+         " window.roadReport = r.status + ' ' + r.responseURL;",
+         "404"},
+        {"an image's source",
+         "var i = new Image(); i.onerror = function () { window.roadReport = 'failed ' + i.src; };"
+         " i.src = window.longAddress;",
+         "failed"},
+        {"an attribute, its escapes counted",
+         "var i = document.createElement('img');"
+         " i.onerror = function () { window.roadReport = 'failed ' + i.src; };"
+         " i.setAttribute('src', window.wideAddress);",
+         "failed"},
+        {"a fetch",
+         "fetch(window.longAddress).then(function (r) {"
+         " window.roadReport = r.status + ' ' + r.url; });",
+         "404"},
+    };
+    for (const auto& road : roads) {
+        ::testing::internal::CaptureStderr();
+        evaluate(std::string("window.roadReport = undefined; ") + road.script + " 1");
+        const bool answered =
+            pumpUntil([] { return evaluate("typeof window.roadReport") == "string"; });
+        const std::string log = ::testing::internal::GetCapturedStderr();
+        ASSERT_TRUE(answered) << road.road;
+        // The address sent, named when it is the refused one, else its start.
+        EXPECT_EQ(evaluate(std::string("(function (r) { var at = r.indexOf(' '), sent = r.slice(at + 1);"
+                                       " return r.slice(0, at) + ' ' + (sent === '") +
+                           kRefusedUrlAddress +
+                           "' ? 'the refused address' : sent.slice(0, 60)); })(window.roadReport)"),
+                  std::string(road.outcome) + " the refused address")
+            << road.road;
+        EXPECT_EQ(log, "page: refused a request of an address over " +
+                           std::to_string(kSchemeMaxUrlBytes) + " bytes\n")
+            << road.road;
+    }
+    EXPECT_EQ(evaluate("String(cef.uiapp.displayError('\\u00e9'.repeat(5000)))"), "1");
+    EXPECT_EQ(calls, 1);
+    setBridgeDispatcher({});
+    evaluate("window.longAddress = window.wideAddress = undefined; 1");
 }
 
 TEST_F(OffscreenPageTest, TheInterfacePageGetsItsScriptsStylesAndRoadFromTheScheme) {
