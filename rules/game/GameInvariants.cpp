@@ -767,23 +767,30 @@ private:
         return creator != nullptr && creator->mOwner == buff.mOwner;
     }
 
-    // The player not to move ended its turn with its rack refilled while
-    // its chest had tiles, and the turn being played cannot take from it.
+    // Each player's last turn end refilled its rack while its chest had
+    // tiles: the player not to move cannot lose tiles in the turn being
+    // played, and the player to move takes from its rack only with actions
+    // of its own. Before the first of them (the state as received, whose
+    // recorded actions are the other player's or none), its rack is as its
+    // last turn end left it too; once its turn has actions (the live game,
+    // or undo reloading a snapshot of the turn) the tiles they took leave
+    // room.
     void checkRacks() {
         if (mGame.mCurrentPlayer < 0 || mGame.mGameOver || mGame.mPuzzleIndex >= 0 ||
             mGame.isLocalGame())
             return;
         const SettingsManager& settings = SettingsManager::instance();
+        const bool withinTurn = mGame.hasActions();
         for (const Player* player : mGame.mPlayers) {
             // A player who has not chosen a civ yet has drawn nothing.
-            if (player->mIndex == mGame.mCurrentPlayer || player->mTileRack == nullptr ||
-                !player->mCivAssigned)
+            if ((withinTurn && player->mIndex == mGame.mCurrentPlayer) ||
+                player->mTileRack == nullptr || !player->mCivAssigned)
                 continue;
             const TileChest* chest =
                 settings.mSplitTileChest ? player->mTileChest : mGame.mTileChest;
             int32_t drawable = chest != nullptr ? chest->getEntityCount() : 0;
-            // Tiles the player to move swapped into the shared chest came
-            // after the refill.
+            // Tiles the recorded actions swapped into the shared chest may
+            // have come after the refill.
             if (!settings.mSplitTileChest)
                 for (const CandidateAction* action : mGame.mActions)
                     if (action != nullptr && action->mActionType == cActionSwap)

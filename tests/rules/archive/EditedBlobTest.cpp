@@ -189,6 +189,16 @@ CandidateAction* knockOutRecord(Game& game, const Entity& source,
     return action;
 }
 
+// Drops the entity on the first square of the board that takes it, as a
+// player drags it there; false when none does.
+bool dropOnBoard(Game& game, const Entity& entity) {
+    for (int32_t y = 0; y < game.mGameBoard->getHeight(); ++y)
+        for (int32_t x = 0; x < game.mGameBoard->getWidth(); ++x)
+            if (game.dropEntity(entity.mId, cGridGameBoard, GridSlot(x, y)))
+                return true;
+    return false;
+}
+
 // The proto of a cast power some civ's tiles hold.
 int32_t civPower() {
     for (const auto& civ : SettingsManager::instance().mCivs)
@@ -281,6 +291,35 @@ protected:
         const char* name;
         std::function<void(Game&)> apply;
     };
+
+    // The picked turn loads as its mover opens it, and each edit of it is
+    // refused with the open game left as it was.
+    void expectRefused(const std::vector<Edit>& edits) {
+        OneGameList games(mMover, mTurnCount);
+        Game* target = new Game();
+        target->mCurrentPlayer = mMover;
+        ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
+                                           cGameId, true));
+        const std::string before = describe(*target);
+        int32_t refused = 0;
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            const std::vector<uint8_t> blob = edited(edit.apply);
+            ASSERT_FALSE(blob.empty());
+            ASSERT_NE(blob, mBlob) << "the edit changed nothing";
+            const bool loaded = target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()),
+                                                       cGameId, true);
+            EXPECT_FALSE(loaded);
+            refused += loaded ? 0 : 1;
+            if (loaded) {
+                ASSERT_TRUE(target->loadFromBuffer(
+                    mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
+            }
+            EXPECT_EQ(describe(*target), before);
+        }
+        EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
+        target->release();
+    }
 
     std::vector<uint8_t> mBlob;
     int32_t mMover = 0;
@@ -422,6 +461,12 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          [&](Game& g) { takeOut(*standingUnit(g, other), false); }},
         {"the other player's rack tile taken out as dead",
          [&](Game& g) { takeOut(*rackTile(g, other, cEntityUnit), true); }},
+        {"a hole in the mover's rack at its turn's start, its tile back in the chest",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             moveInto(*tile, g.mTileChest, cStateInTileChest);
+             tile->mOwner = -1;
+         }},
         {"a crystal taken out as dead",
          [&](Game& g) { takeOut(*g.getEntity(victoryUnits(g, other).front()), true); }},
         {"a tile more in the chest",
@@ -603,30 +648,53 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          [&](Game& g) { g.mProtoNames[ProtoRemap::cMaxSavedId] = "potion"; }},
     };
 
-    OneGameList games(mover, mTurnCount);
-    Game* target = new Game();
-    target->mCurrentPlayer = mover;
+    expectRefused(edits);
+}
+
+// A rack tile dropped on the board leaves a hole in the mover's rack until
+// its turn ends and the rack is refilled. The undo snapshot taken after the
+// drop holds that hole and reloads; the same bytes received as the other
+// player's turn (its mover has not acted in it yet, so its rack is as its
+// last turn end filled it) are refused.
+TEST_F(EditedBlobTest, AHoleInTheMoversRackLoadsOnlyWithinItsOwnTurn) {
+    OneGameList games(mMover, mTurnCount);
+    Game* game = new Game();
+    game->mCurrentPlayer = mMover;
     ASSERT_TRUE(
-        target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
-    const std::string before = describe(*target);
-    int32_t refused = 0;
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        const std::vector<uint8_t> blob = edited(edit.apply);
-        ASSERT_FALSE(blob.empty());
-        ASSERT_NE(blob, mBlob) << "the edit changed nothing";
-        const bool loaded =
-            target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cGameId, true);
-        EXPECT_FALSE(loaded);
-        refused += loaded ? 0 : 1;
-        if (loaded) {
-            ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
-                                               cGameId, true));
-        }
-        EXPECT_EQ(describe(*target), before);
+        game->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
+    const auto rackCount = [&] { return game->mPlayers[mMover]->mTileRack->getEntityCount(); };
+    const int32_t full = rackCount();
+    ASSERT_EQ(full, game->mPlayers[mMover]->mTileRack->getSlotCount());
+    ASSERT_GT(game->mTileChest->getEntityCount(), 0);
+
+    // The unit tile the refused edit puts back in the chest, deployed; then
+    // a second drop, which snapshots the game with the hole.
+    ASSERT_TRUE(dropOnBoard(*game, *rackTile(*game, mMover, cEntityUnit)));
+    bool dropped = false;
+    for (size_t id = 0; id < game->mEntities.size() && !dropped; ++id) {
+        const Entity& entity = *game->mEntities[id];
+        dropped = entity.mOwner == mMover && entity.canBeDragged() && dropOnBoard(*game, entity);
     }
-    EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
-    target->release();
+    ASSERT_TRUE(dropped) << "no second drop";
+    ASSERT_EQ(undoStack().size(), 2u);
+    const std::vector<uint8_t> snapshot = undoStack().back()->mBuffer;
+
+    game->undo(false);
+    EXPECT_EQ(game->mActions.size(), 1u) << "the snapshot did not reload";
+    EXPECT_EQ(rackCount(), full - 1);
+    EXPECT_EQ(GameInvariants::problems(*game), std::vector<std::string>{});
+    // Read as a turn without actions of its mover, its rack is the fault.
+    game->mFlags &= static_cast<uint8_t>(~cGameHasActions);
+    const std::vector<std::string> problems = GameInvariants::problems(*game);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().find("rack"), std::string::npos) << problems.front();
+    game->release();
+
+    Game* received = new Game();
+    received->mCurrentPlayer = mMover;
+    EXPECT_FALSE(received->loadFromBuffer(snapshot.data(), static_cast<int32_t>(snapshot.size()),
+                                          cGameId, true));
+    received->release();
 }
 
 // Edits a peer may make that play could have made too: the game loads, is
