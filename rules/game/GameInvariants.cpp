@@ -746,25 +746,84 @@ private:
                     if ((sameProto || sameClass) && !allowed)
                         add(entityName(*holder) + " carries " + a.mName + " and " + b.mName);
                 }
-                if (held[i]->mOwner != holder->mOwner && a.mType == cEntityBuff &&
-                    !castOnEnemies(*held[i], a))
-                    add(entityName(*held[i]) + " (" + a.mName + ") of player " +
-                        std::to_string(held[i]->mOwner) + " is on a unit of player " +
-                        std::to_string(holder->mOwner));
+                if (a.mType == cEntityBuff)
+                    checkBuff(*held[i], a, *holder);
             }
         }
     }
 
-    // Whether a player's buff can sit on the other player's unit: a tile
-    // dropped on enemies, or one the rules made (no civ's tile) for its
-    // creator's side.
-    bool castOnEnemies(const Entity& buff, const ProtoEntity& proto) const {
-        if (isCivTile(proto)) {
-            const DeployInfo* deploy = proto.mDeployInfo.get();
-            return deploy != nullptr && deploy->mRelation == cDeployRelationEnemy;
+    // The buffs the content's rules give, by who casts them: the debuffs an
+    // attack or a spotting mark puts on the other side; the buffs a heal,
+    // an ally's ability, a healing link or a unit's own turn end puts on its
+    // own side; the buffs a link carries to its target, of either side.
+    struct BuffMakers {
+        std::unordered_set<int32_t> mOnEnemies;
+        std::unordered_set<int32_t> mOnAllies;
+        std::unordered_set<int32_t> mOnLinkTargets;
+    };
+
+    const BuffMakers& buffMakers() {
+        if (mBuffMakers)
+            return *mBuffMakers;
+        BuffMakers& makers = mBuffMakers.emplace();
+        // A spotting attack marks whatever its blast reaches.
+        const int32_t spotting = Database::getProtoIdByName("spottingBuff");
+        makers.mOnEnemies.insert(spotting);
+        makers.mOnAllies.insert(spotting);
+        for (int32_t id = 0; id < Database::protoCount(); ++id) {
+            const ProtoEntity* proto = Database::getProto(id);
+            if (proto == nullptr)
+                continue;
+            if (proto->mAttackInfo)
+                makers.mOnEnemies.insert(proto->mAttackInfo->mAttachProto);
+            makers.mOnAllies.insert(proto->mHealAttachProto);
+            makers.mOnAllies.insert(proto->mLinkedFullHealthAttachProto);
+            makers.mOnAllies.insert(proto->mAutoAttachProto);
+            if (proto->mAllyAbility)
+                makers.mOnAllies.insert(proto->mAllyAbility->mAttachProto);
+            const BuffInfo* buff = proto->mBuffInfo.get();
+            if (buff == nullptr)
+                continue;
+            if (buff->mEquipWithOngoingBegin)
+                makers.mOnLinkTargets.insert(id);
+            for (const auto& effect : buff->mEffects)
+                if (effect && effect->mType == cBuffAttachProtoToLinkedUnits)
+                    makers.mOnLinkTargets.insert(effect->mAttachProto);
         }
-        const Entity* creator = mGame.getEntity(buff.mCreatorEntityID);
-        return creator != nullptr && creator->mOwner == buff.mOwner;
+        // A link's buffs go to the linking unit's side as well.
+        makers.mOnAllies.insert(makers.mOnLinkTargets.begin(), makers.mOnLinkTargets.end());
+        return makers;
+    }
+
+    // The buff sits on the holder as a rule puts it there. A tile is
+    // dropped by its player on a unit its relation allows. A buff a rule
+    // makes names its caster (a unit, a power, or an item linking it): it
+    // is the holder's player's, from a caster of the side the rule serves,
+    // or, on a link's target, the caster's own. (Games saved before buffs
+    // named their caster keep the holder's player.)
+    void checkBuff(const Entity& buff, const ProtoEntity& proto, const Entity& holder) {
+        const Entity* caster = mGame.getEntity(buff.mCreatorEntityID);
+        const bool ownSide = buff.mOwner == holder.mOwner;
+        bool fits = ownSide;
+        if (caster == nullptr && isCivTile(proto)) {
+            const DeployInfo* deploy = proto.mDeployInfo.get();
+            const int32_t relation = deploy != nullptr ? deploy->mRelation : cDeployRelationAny;
+            fits = relation == cDeployRelationAny ||
+                   (relation == cDeployRelationAlly) == ownSide;
+        } else if (caster != nullptr) {
+            const BuffMakers& makers = buffMakers();
+            if (!ownSide)
+                fits = caster->mOwner == buff.mOwner && makers.mOnLinkTargets.contains(buff.mProtoId);
+            else if (caster->mOwner == holder.mOwner)
+                fits = makers.mOnAllies.contains(buff.mProtoId);
+            else
+                fits = makers.mOnEnemies.contains(buff.mProtoId);
+        }
+        if (fits)
+            return;
+        add(entityName(buff) + " (" + proto.mName + ") of player " + std::to_string(buff.mOwner) +
+            (caster != nullptr ? " cast by player " + std::to_string(caster->mOwner) : "") +
+            " is on a unit of player " + std::to_string(holder.mOwner));
     }
 
     // Each player's last turn end refilled its rack while its chest had
@@ -1020,6 +1079,7 @@ private:
     std::vector<std::pair<const EntityGrid*, GridRole>> mGrids; // in the order collected
     std::unordered_map<int32_t, const EntityGrid*> mPlaced;
     std::optional<std::vector<const BuffInfo*>> mRaisers;
+    std::optional<BuffMakers> mBuffMakers;
 };
 
 // Adds the units the action (or its sub-actions) took an item from.

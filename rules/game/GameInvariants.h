@@ -29,8 +29,11 @@
 // unit that takes them, a player's tiles of its civ, carried items too) and
 // each grid has its kind's flags and owner; a unit's items are ones it
 // could equip one after the other (one per proto, gear one per class,
-// unless an item replaces or multiplies), another player's buff only one
-// that player could put on an enemy; a player's victory units are the
+// unless an item replaces or multiplies), and each buff one a rule puts
+// there: a tile on a unit its relation allows, a rule's buff the holder's
+// player's from a caster of the side that rule serves (a heal's or an
+// ally's of its own side, an attack's debuff of the other), a caster's own
+// only on its link's target; a player's victory units are the
 // crystals the board placed for it, each on its square while it stands;
 // the chests and racks hold no more tiles than the allocations gave, the
 // game no more tiles than those (but units raised on corpses) and no more

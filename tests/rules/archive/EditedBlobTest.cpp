@@ -697,6 +697,58 @@ TEST_F(EditedBlobTest, AHoleInTheMoversRackLoadsOnlyWithinItsOwnTurn) {
     received->release();
 }
 
+// A buff a rule gives names its caster: a healer's shield or an ally's
+// blessing comes from the holder's side, an attack's debuff from the other.
+// A self-played turn where a unit carries a buff of its own side's casting
+// loads; with the buff's caster, or its player, switched to the other side
+// it is refused.
+TEST_F(EditedBlobTest, ABuffCastByTheOtherSideIsRefused) {
+    const auto ownSideBuff = [](const Game& game) -> Entity* {
+        for (const Entity* holder : game.mEntities) {
+            if (!onBoard(game, *holder) || holder->mInventory == nullptr)
+                continue;
+            for (int32_t id : holder->mInventory->getSlots()) {
+                Entity* item = game.getEntity(id);
+                const Entity* caster =
+                    item != nullptr ? game.getEntity(item->mCreatorEntityID) : nullptr;
+                if (caster != nullptr && item->getProto()->mType == cEntityBuff &&
+                    caster->mOwner == holder->mOwner && item->mOwner == holder->mOwner)
+                    return item;
+            }
+        }
+        return nullptr;
+    };
+    mBlob.clear();
+    for (int32_t seed = 1; seed <= 12 && mBlob.empty(); ++seed)
+        pickTurn(seed, [&](const Game& game, int32_t) { return ownSideBuff(game) != nullptr; });
+    ASSERT_FALSE(mBlob.empty()) << "no self-played turn has a unit with a buff of its side";
+    const auto otherSideUnit = [](const Game& g, const Entity& buff) {
+        return first(g, [&](const Entity& e) {
+            return e.mOwner == 1 - buff.mOwner && e.getProto()->mType == cEntityUnit;
+        });
+    };
+    // The buff, and the equipment grid every entity has, of the other player.
+    const auto switchPlayer = [](Entity& buff) {
+        buff.mOwner = 1 - buff.mOwner;
+        field(buff.mInventory, &GridAccess::mOwner) = buff.mOwner;
+    };
+    const std::vector<Edit> edits = {
+        {"the buff's caster switched to the other side",
+         [&](Game& g) {
+             Entity* buff = ownSideBuff(g);
+             buff->mCreatorEntityID = otherSideUnit(g, *buff)->mId;
+         }},
+        {"the buff cast and held by the other side",
+         [&](Game& g) {
+             Entity* buff = ownSideBuff(g);
+             buff->mCreatorEntityID = otherSideUnit(g, *buff)->mId;
+             switchPlayer(*buff);
+         }},
+        {"the buff held by the other side", [&](Game& g) { switchPlayer(*ownSideBuff(g)); }},
+    };
+    expectRefused(edits);
+}
+
 // Edits a peer may make that play could have made too: the game loads, is
 // sound, and plays on.
 TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
