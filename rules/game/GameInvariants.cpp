@@ -166,6 +166,7 @@ public:
         checkItems();
         checkRacks();
         checkTurnRecords();
+        checkPointsLeft();
         for (const CandidateAction* action : mGame.mActions)
             if (!full())
                 checkAction(action);
@@ -934,6 +935,45 @@ private:
     }
 
     static constexpr int32_t cMostSubActionDepth = 4;
+
+    // The player whose actions the turn records has what they left of its
+    // turn's points (and a point for each unit its stomping units killed),
+    // until the other player ends a turn, which gives it a whole turn's
+    // points again; a turn without a drop leaves these records in place.
+    // The first player's first turn starts with the points its own client
+    // sets.
+    void checkPointsLeft() {
+        if (mGame.mGameOver || mGame.isLocalGame() || mGame.mPuzzleIndex >= 0 ||
+            mGame.mPuzzleCategory >= 0)
+            return;
+        int32_t mover = -1;
+        int64_t spent = 0;
+        for (const CandidateAction* action : mGame.mActions) {
+            if (action == nullptr)
+                continue;
+            const Entity* source = mGame.getEntity(action->mSourceEntity);
+            if (source != nullptr && (source->mOwner == 0 || source->mOwner == 1))
+                mover = source->mOwner;
+            spent += std::max(action->mActionPointCost, 0);
+        }
+        const Player* player = mGame.getPlayer(mover);
+        if (player == nullptr || (mover == 0 && mGame.mTurnCount <= 2))
+            return;
+        bool stomps = false;
+        for (const Entity* entity : mGame.mEntities) {
+            const ProtoEntity* proto = entity->getProto();
+            stomps = stomps || (proto != nullptr && proto->mAPForStomp && entity->mOwner == mover);
+        }
+        const int32_t perTurn = SettingsManager::instance().mActionPointsPerTurn;
+        const int64_t left = perTurn - spent;
+        const int32_t points = player->mActionPoints;
+        if ((points >= left && (stomps || points <= left)) ||
+            (!mGame.hasActions() && points == perTurn))
+            return;
+        add(playerName(mover) + " has " + std::to_string(points) +
+            " action points after its turn's actions, not the " + std::to_string(left) +
+            " they left");
+    }
 
     // The saved names: one name per id, for ids a saved game can name.
     void checkProtoNames() {

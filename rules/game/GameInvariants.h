@@ -45,9 +45,11 @@
 // touch each entity once per action and nest no deeper than the board
 // gives rise to, so every replay ends by itself; the player the game is
 // opened for has its turn's points, or what its own recorded actions left
-// of them; each player has a full rack while its chest has tiles, but the
-// player to move once its turn has actions (the live game, or undo reloading
-// a snapshot of the turn); the saved name table names each proto once.
+// of them, and the player who made the recorded actions what they left
+// until the other player's turn end gives it a turn's points again; each
+// player has a full rack while its chest has tiles, but the player to move
+// once its turn has actions (the live game, or undo reloading a snapshot of
+// the turn); the saved name table names each proto once.
 
 #include <cstddef>
 #include <cstdint>

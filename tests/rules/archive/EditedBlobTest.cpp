@@ -430,6 +430,11 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
         {"fewer action points at the turn's start",
          [&](Game& g) { g.mPlayers[mover]->mActionPoints = 1; }},
         {"the turn count 1000 above the service's", [&](Game& g) { g.mTurnCount += 1000; }},
+        {"the sender's action points left other than its actions left them",
+         [&](Game& g) {
+             int32_t& left = g.mPlayers[other]->mActionPoints;
+             left = left == 0 ? 1 : 0;
+         }},
         {"recorded costs five times the turn's points",
          [&](Game& g) {
              for (CandidateAction* action : g.mActions)
@@ -769,15 +774,10 @@ TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
          }},
         {"a higher score", [](Game& g) { g.mPlayers[0]->mScore += 50; }},
         // What only the state the turn started from shows: a unit of the
-        // receiver killed in the sender's turn with no record of it, the
-        // sender's action points, a record of another outcome.
+        // receiver killed in the sender's turn with no record of it, a
+        // record of another outcome.
         {"the mover's board unit taken out as killed, with no record",
          [&](Game& g) { takeOut(*standingUnit(g, mover), true); }},
-        {"the sender's action points left",
-         [&](Game& g) {
-             int32_t& left = g.mPlayers[1 - mover]->mActionPoints;
-             left = left == 0 ? 1 : 0;
-         }},
         {"a record of another power",
          [&](Game& g) {
              ActionResultInfo& result = *g.mActions.front()->mResults.front();
