@@ -3,9 +3,10 @@
 // at older Player versions, which must open and play on): each edit to
 // a state the rules never reach (a won or ended game, numbers beyond what
 // the rules, settings and protos produce, entities where their kind never
-// goes, a name table that turns one proto into another) is refused by
-// Game::loadFromBuffer with the open game left as it was; the legal edits
-// load and play on.
+// goes, a buff from a caster of the wrong side, a hole in a rack no action
+// of its player made, a name table that turns one proto into another) is
+// refused by Game::loadFromBuffer with the open game left as it was; the
+// legal edits, and undo's snapshots of a turn being built, load and play on.
 
 #include "ActionsTestSupport.h"
 #include "GameArchiveTestSupport.h"
