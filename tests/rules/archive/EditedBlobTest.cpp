@@ -16,6 +16,7 @@
 #include "rules/game/GameInvariants.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
@@ -701,6 +702,38 @@ TEST_F(EditedBlobTest, AHoleInTheMoversRackLoadsOnlyWithinItsOwnTurn) {
     EXPECT_FALSE(received->loadFromBuffer(snapshot.data(), static_cast<int32_t>(snapshot.size()),
                                           cGameId, true));
     received->release();
+}
+
+// A turn ended without a drop keeps the other player's records of its last
+// turn, and its turn end gives that player a whole turn's points: the state
+// loads for both players, and the turn check plays it again.
+TEST_F(EditedBlobTest, ATurnEndedWithoutADropLoadsForBothPlayers) {
+    const int32_t sender = 1 - mMover;
+    std::vector<uint8_t> ended;
+    {
+        OneGameList games(mMover, mTurnCount);
+        Game* game = new Game();
+        game->mCurrentPlayer = mMover;
+        ASSERT_TRUE(game->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
+                                         cGameId, true));
+        ASSERT_TRUE(game->finishTurn(0));
+        ended = game->saveToBuffer();
+        game->release();
+    }
+    EXPECT_EQ(TurnReplayCheck::checkTurn(mBlob, ended, mMover, 0), "");
+    OneGameList games(sender, mTurnCount + 1);
+    for (const int32_t opener : {sender, mMover}) {
+        SCOPED_TRACE("opened by player " + std::to_string(opener));
+        Game* game = new Game();
+        game->mCurrentPlayer = opener;
+        ASSERT_TRUE(game->loadFromBuffer(ended.data(), static_cast<int32_t>(ended.size()),
+                                         cGameId, true));
+        ASSERT_FALSE(game->mActions.empty());
+        EXPECT_EQ(game->getEntity(game->mActions.front()->mSourceEntity)->mOwner, sender);
+        EXPECT_EQ(game->mPlayers[sender]->mActionPoints,
+                  SettingsManager::instance().mActionPointsPerTurn);
+        game->release();
+    }
 }
 
 // A buff a rule gives names its caster: a healer's shield or an ally's
