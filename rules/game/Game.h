@@ -424,6 +424,10 @@ public:
     // The service holds the finished turn (keepSubmittedTurn): reloads of
     // the undo stack keep it finished.
     bool mTurnSubmitted = false;
+    // Set while undo reloads a snapshot taken during the turn: its rack
+    // still lacks the tiles the turn's actions took, so the load reads it
+    // as a game whose turn has actions.
+    bool mReloadingWithinTurn = false;
 };
 
 // The game being shown; null when none. Not owned.

@@ -166,6 +166,7 @@ public:
         checkItems();
         checkRacks();
         checkTurnRecords();
+        checkPointsLeft();
         for (const CandidateAction* action : mGame.mActions)
             if (!full())
                 checkAction(action);
@@ -758,44 +759,110 @@ private:
                     if ((sameProto || sameClass) && !allowed)
                         add(entityName(*holder) + " carries " + a.mName + " and " + b.mName);
                 }
-                if (held[i]->mOwner != holder->mOwner && a.mType == cEntityBuff &&
-                    !castOnEnemies(*held[i], a))
-                    add(entityName(*held[i]) + " (" + a.mName + ") of player " +
-                        std::to_string(held[i]->mOwner) + " is on a unit of player " +
-                        std::to_string(holder->mOwner));
+                if (a.mType == cEntityBuff)
+                    checkBuff(*held[i], a, *holder);
             }
         }
     }
 
-    // Whether a player's buff can sit on the other player's unit: a tile
-    // dropped on enemies, or one the rules made (no civ's tile) for its
-    // creator's side.
-    bool castOnEnemies(const Entity& buff, const ProtoEntity& proto) const {
-        if (isCivTile(proto)) {
-            const DeployInfo* deploy = proto.mDeployInfo.get();
-            return deploy != nullptr && deploy->mRelation == cDeployRelationEnemy;
+    // The buffs the content's rules give, by who casts them: the debuffs an
+    // attack or a spotting mark puts on the other side; the buffs a heal,
+    // an ally's ability, a healing link or a unit's own turn end puts on its
+    // own side; the buffs a link carries to its target, of either side.
+    struct BuffMakers {
+        std::unordered_set<int32_t> mOnEnemies;
+        std::unordered_set<int32_t> mOnAllies;
+        std::unordered_set<int32_t> mOnLinkTargets;
+    };
+
+    const BuffMakers& buffMakers() {
+        if (mBuffMakers)
+            return *mBuffMakers;
+        BuffMakers& makers = mBuffMakers.emplace();
+        // A spotting attack marks whatever its blast reaches.
+        const int32_t spotting = Database::getProtoIdByName("spottingBuff");
+        makers.mOnEnemies.insert(spotting);
+        makers.mOnAllies.insert(spotting);
+        for (int32_t id = 0; id < Database::protoCount(); ++id) {
+            const ProtoEntity* proto = Database::getProto(id);
+            if (proto == nullptr)
+                continue;
+            if (proto->mAttackInfo)
+                makers.mOnEnemies.insert(proto->mAttackInfo->mAttachProto);
+            makers.mOnAllies.insert(proto->mHealAttachProto);
+            makers.mOnAllies.insert(proto->mLinkedFullHealthAttachProto);
+            makers.mOnAllies.insert(proto->mAutoAttachProto);
+            if (proto->mAllyAbility)
+                makers.mOnAllies.insert(proto->mAllyAbility->mAttachProto);
+            const BuffInfo* buff = proto->mBuffInfo.get();
+            if (buff == nullptr)
+                continue;
+            if (buff->mEquipWithOngoingBegin)
+                makers.mOnLinkTargets.insert(id);
+            for (const auto& effect : buff->mEffects)
+                if (effect && effect->mType == cBuffAttachProtoToLinkedUnits)
+                    makers.mOnLinkTargets.insert(effect->mAttachProto);
         }
-        const Entity* creator = mGame.getEntity(buff.mCreatorEntityID);
-        return creator != nullptr && creator->mOwner == buff.mOwner;
+        // A link's buffs go to the linking unit's side as well.
+        makers.mOnAllies.insert(makers.mOnLinkTargets.begin(), makers.mOnLinkTargets.end());
+        return makers;
     }
 
-    // The player not to move ended its turn with its rack refilled while
-    // its chest had tiles, and the turn being played cannot take from it.
+    // The buff sits on the holder as a rule puts it there. A tile is
+    // dropped by its player on a unit its relation allows. A buff a rule
+    // makes names its caster (a unit, a power, or an item linking it): it
+    // is the holder's player's, from a caster of the side the rule serves,
+    // or, on a link's target, the caster's own. (Games saved before buffs
+    // named their caster keep the holder's player.)
+    void checkBuff(const Entity& buff, const ProtoEntity& proto, const Entity& holder) {
+        const Entity* caster = mGame.getEntity(buff.mCreatorEntityID);
+        const bool ownSide = buff.mOwner == holder.mOwner;
+        bool fits = ownSide;
+        if (caster == nullptr && isCivTile(proto)) {
+            const DeployInfo* deploy = proto.mDeployInfo.get();
+            const int32_t relation = deploy != nullptr ? deploy->mRelation : cDeployRelationAny;
+            fits = relation == cDeployRelationAny ||
+                   (relation == cDeployRelationAlly) == ownSide;
+        } else if (caster != nullptr) {
+            const BuffMakers& makers = buffMakers();
+            if (!ownSide)
+                fits = caster->mOwner == buff.mOwner && makers.mOnLinkTargets.contains(buff.mProtoId);
+            else if (caster->mOwner == holder.mOwner)
+                fits = makers.mOnAllies.contains(buff.mProtoId);
+            else
+                fits = makers.mOnEnemies.contains(buff.mProtoId);
+        }
+        if (fits)
+            return;
+        add(entityName(buff) + " (" + proto.mName + ") of player " + std::to_string(buff.mOwner) +
+            (caster != nullptr ? " cast by player " + std::to_string(caster->mOwner) : "") +
+            " is on a unit of player " + std::to_string(holder.mOwner));
+    }
+
+    // Each player's last turn end refilled its rack while its chest had
+    // tiles: the player not to move cannot lose tiles in the turn being
+    // played, and the player to move takes from its rack only with actions
+    // of its own. Before the first of them (the state as received, whose
+    // recorded actions are the other player's or none), its rack is as its
+    // last turn end left it too; once its turn has actions (the live game,
+    // or undo reloading a snapshot of the turn) the tiles they took leave
+    // room.
     void checkRacks() {
         if (mGame.mCurrentPlayer < 0 || mGame.mGameOver || mGame.mPuzzleIndex >= 0 ||
             mGame.isLocalGame())
             return;
         const SettingsManager& settings = SettingsManager::instance();
+        const bool withinTurn = mGame.hasActions();
         for (const Player* player : mGame.mPlayers) {
             // A player who has not chosen a civ yet has drawn nothing.
-            if (player->mIndex == mGame.mCurrentPlayer || player->mTileRack == nullptr ||
-                !player->mCivAssigned)
+            if ((withinTurn && player->mIndex == mGame.mCurrentPlayer) ||
+                player->mTileRack == nullptr || !player->mCivAssigned)
                 continue;
             const TileChest* chest =
                 settings.mSplitTileChest ? player->mTileChest : mGame.mTileChest;
             int32_t drawable = chest != nullptr ? chest->getEntityCount() : 0;
-            // Tiles the player to move swapped into the shared chest came
-            // after the refill.
+            // Tiles the recorded actions swapped into the shared chest may
+            // have come after the refill.
             if (!settings.mSplitTileChest)
                 for (const CandidateAction* action : mGame.mActions)
                     if (action != nullptr && action->mActionType == cActionSwap)
@@ -880,6 +947,45 @@ private:
     }
 
     static constexpr int32_t cMostSubActionDepth = 4;
+
+    // The player whose actions the turn records has what they left of its
+    // turn's points (and a point for each unit its stomping units killed),
+    // until the other player ends a turn, which gives it a whole turn's
+    // points again; a turn without a drop leaves these records in place.
+    // The first player's first turn starts with the points its own client
+    // sets.
+    void checkPointsLeft() {
+        if (mGame.mGameOver || mGame.isLocalGame() || mGame.mPuzzleIndex >= 0 ||
+            mGame.mPuzzleCategory >= 0)
+            return;
+        int32_t mover = -1;
+        int64_t spent = 0;
+        for (const CandidateAction* action : mGame.mActions) {
+            if (action == nullptr)
+                continue;
+            const Entity* source = mGame.getEntity(action->mSourceEntity);
+            if (source != nullptr && (source->mOwner == 0 || source->mOwner == 1))
+                mover = source->mOwner;
+            spent += std::max(action->mActionPointCost, 0);
+        }
+        const Player* player = mGame.getPlayer(mover);
+        if (player == nullptr || (mover == 0 && mGame.mTurnCount <= 2))
+            return;
+        bool stomps = false;
+        for (const Entity* entity : mGame.mEntities) {
+            const ProtoEntity* proto = entity->getProto();
+            stomps = stomps || (proto != nullptr && proto->mAPForStomp && entity->mOwner == mover);
+        }
+        const int32_t perTurn = SettingsManager::instance().mActionPointsPerTurn;
+        const int64_t left = perTurn - spent;
+        const int32_t points = player->mActionPoints;
+        if ((points >= left && (stomps || points <= left)) ||
+            (!mGame.hasActions() && points == perTurn))
+            return;
+        add(playerName(mover) + " has " + std::to_string(points) +
+            " action points after its turn's actions, not the " + std::to_string(left) +
+            " they left");
+    }
 
     // The saved names: one name per id, for ids a saved game can name.
     void checkProtoNames() {
@@ -1062,6 +1168,7 @@ private:
     std::vector<std::pair<const EntityGrid*, GridRole>> mGrids; // in the order collected
     std::unordered_map<int32_t, const EntityGrid*> mPlaced;
     std::optional<std::vector<const BuffInfo*>> mRaisers;
+    std::optional<BuffMakers> mBuffMakers;
 };
 
 // Adds the units the action (or its sub-actions) took an item from.

@@ -29,8 +29,11 @@
 // unit that takes them, a player's tiles of its civ, carried items too) and
 // each grid has its kind's flags and owner; a unit's items are ones it
 // could equip one after the other (one per proto, gear one per class,
-// unless an item replaces or multiplies), another player's buff only one
-// that player could put on an enemy; a player's victory units are the
+// unless an item replaces or multiplies), and each buff one a rule puts
+// there: a tile on a unit its relation allows, a rule's buff the holder's
+// player's from a caster of the side that rule serves (a heal's or an
+// ally's of its own side, an attack's debuff of the other), a caster's own
+// only on its link's target; a player's victory units are the
 // crystals the board placed for it, each on its square while it stands;
 // the chests and racks hold no more tiles than the allocations gave, the
 // game no more tiles than those (but units raised on corpses) and no more
@@ -42,11 +45,14 @@
 // touch each entity once per action and nest no deeper than the board
 // gives rise to, so every replay ends by itself; the player the game is
 // opened for has its turn's points, or what its own recorded actions left
-// of them; the player not to move has a full rack while its chest has
-// tiles; the saved name table names each proto once; a player's score is
-// no more than its turns so far can give (GameBounds::mostScore); a taunt
-// or a fade names an entity once, and without victory pools the victory
-// units are no more than the crystals the board placed.
+// of them, and the player who made the recorded actions what they left
+// until the other player's turn end gives it a turn's points again; each
+// player has a full rack while its chest has tiles, but the player to move
+// once its turn has actions (the live game, or undo reloading a snapshot of
+// the turn); the saved name table names each proto once; a player's score
+// is no more than its turns so far can give (GameBounds::mostScore); a
+// taunt or a fade names an entity once, and without victory pools the
+// victory units are no more than the crystals the board placed.
 
 #include <cstddef>
 #include <cstdint>

@@ -230,6 +230,9 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
     scratch->mCurrentPlayer = mCurrentPlayer;
     scratch->mTurnCount = mTurnCount;
     scratch->mFlags = mFlags & (cGameEndShown | cGameLocal);
+    // A snapshot of the turn being built is checked as that turn's game.
+    if (mReloadingWithinTurn)
+        scratch->mFlags |= cGameHasActions;
     scratch->mPuzzleCategory = mPuzzleCategory;
     scratch->mPuzzleIndex = mPuzzleIndex;
     bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);

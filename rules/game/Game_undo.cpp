@@ -50,9 +50,11 @@ void Game::undo(bool wholeTurn) {
     // Only the bottom snapshot, the state as received, has not had the
     // turn-start score.
     mSkipTurnStartScore = (!wholeTurn && stack.size() > 1) || mTurnSubmitted;
+    mReloadingWithinTurn = !wholeTurn && stack.size() > 1;
     const bool loaded =
         loadFromBuffer(snapshot.data(), static_cast<int32_t>(snapshot.size()), mGameID, false);
     mSkipTurnStartScore = false;
+    mReloadingWithinTurn = false;
     // A failed load leaves the game as it was (it loads into a scratch
     // game first), so its views come back either way.
     if (linked)

@@ -3,9 +3,10 @@
 // at older Player versions, which must open and play on): each edit to
 // a state the rules never reach (a won or ended game, numbers beyond what
 // the rules, settings and protos produce, entities where their kind never
-// goes, a name table that turns one proto into another) is refused by
-// Game::loadFromBuffer with the open game left as it was; the legal edits
-// load and play on.
+// goes, a buff from a caster of the wrong side, a hole in a rack no action
+// of its player made, a name table that turns one proto into another) is
+// refused by Game::loadFromBuffer with the open game left as it was; the
+// legal edits, and undo's snapshots of a turn being built, load and play on.
 
 #include "ActionsTestSupport.h"
 #include "GameArchiveTestSupport.h"
@@ -16,6 +17,7 @@
 #include "rules/game/GameInvariants.h"
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
+#include "rules/game/TurnReplayCheck.h"
 #include "rules/grid/Graveyard.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
@@ -190,6 +192,16 @@ CandidateAction* knockOutRecord(Game& game, const Entity& source,
     return action;
 }
 
+// Drops the entity on the first square of the board that takes it, as a
+// player drags it there; false when none does.
+bool dropOnBoard(Game& game, const Entity& entity) {
+    for (int32_t y = 0; y < game.mGameBoard->getHeight(); ++y)
+        for (int32_t x = 0; x < game.mGameBoard->getWidth(); ++x)
+            if (game.dropEntity(entity.mId, cGridGameBoard, GridSlot(x, y)))
+                return true;
+    return false;
+}
+
 // The proto of a cast power some civ's tiles hold.
 int32_t civPower() {
     for (const auto& civ : SettingsManager::instance().mCivs)
@@ -282,6 +294,35 @@ protected:
         const char* name;
         std::function<void(Game&)> apply;
     };
+
+    // The picked turn loads as its mover opens it, and each edit of it is
+    // refused with the open game left as it was.
+    void expectRefused(const std::vector<Edit>& edits) {
+        OneGameList games(mMover, mTurnCount);
+        Game* target = new Game();
+        target->mCurrentPlayer = mMover;
+        ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
+                                           cGameId, true));
+        const std::string before = describe(*target);
+        int32_t refused = 0;
+        for (const Edit& edit : edits) {
+            SCOPED_TRACE(edit.name);
+            const std::vector<uint8_t> blob = edited(edit.apply);
+            ASSERT_FALSE(blob.empty());
+            ASSERT_NE(blob, mBlob) << "the edit changed nothing";
+            const bool loaded = target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()),
+                                                       cGameId, true);
+            EXPECT_FALSE(loaded);
+            refused += loaded ? 0 : 1;
+            if (loaded) {
+                ASSERT_TRUE(target->loadFromBuffer(
+                    mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
+            }
+            EXPECT_EQ(describe(*target), before);
+        }
+        EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
+        target->release();
+    }
 
     std::vector<uint8_t> mBlob;
     int32_t mMover = 0;
@@ -392,6 +433,11 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
         {"fewer action points at the turn's start",
          [&](Game& g) { g.mPlayers[mover]->mActionPoints = 1; }},
         {"the turn count 1000 above the service's", [&](Game& g) { g.mTurnCount += 1000; }},
+        {"the sender's action points left other than its actions left them",
+         [&](Game& g) {
+             int32_t& left = g.mPlayers[other]->mActionPoints;
+             left = left == 0 ? 1 : 0;
+         }},
         {"recorded costs five times the turn's points",
          [&](Game& g) {
              for (CandidateAction* action : g.mActions)
@@ -453,6 +499,12 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          [&](Game& g) { takeOut(*standingUnit(g, other), false); }},
         {"the other player's rack tile taken out as dead",
          [&](Game& g) { takeOut(*rackTile(g, other, cEntityUnit), true); }},
+        {"a hole in the mover's rack at its turn's start, its tile back in the chest",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             moveInto(*tile, g.mTileChest, cStateInTileChest);
+             tile->mOwner = -1;
+         }},
         {"a crystal taken out as dead",
          [&](Game& g) { takeOut(*g.getEntity(victoryUnits(g, other).front()), true); }},
         {"a tile more in the chest",
@@ -634,30 +686,137 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
          [&](Game& g) { g.mProtoNames[ProtoRemap::cMaxSavedId] = "potion"; }},
     };
 
-    OneGameList games(mover, mTurnCount);
-    Game* target = new Game();
-    target->mCurrentPlayer = mover;
+    expectRefused(edits);
+}
+
+// A rack tile dropped on the board leaves a hole in the mover's rack until
+// its turn ends and the rack is refilled. The undo snapshot taken after the
+// drop holds that hole and reloads; the same bytes received as the other
+// player's turn (its mover has not acted in it yet, so its rack is as its
+// last turn end filled it) are refused.
+TEST_F(EditedBlobTest, AHoleInTheMoversRackLoadsOnlyWithinItsOwnTurn) {
+    OneGameList games(mMover, mTurnCount);
+    Game* game = new Game();
+    game->mCurrentPlayer = mMover;
     ASSERT_TRUE(
-        target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
-    const std::string before = describe(*target);
-    int32_t refused = 0;
-    for (const Edit& edit : edits) {
-        SCOPED_TRACE(edit.name);
-        const std::vector<uint8_t> blob = edited(edit.apply);
-        ASSERT_FALSE(blob.empty());
-        ASSERT_NE(blob, mBlob) << "the edit changed nothing";
-        const bool loaded =
-            target->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), cGameId, true);
-        EXPECT_FALSE(loaded);
-        refused += loaded ? 0 : 1;
-        if (loaded) {
-            ASSERT_TRUE(target->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
-                                               cGameId, true));
-        }
-        EXPECT_EQ(describe(*target), before);
+        game->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()), cGameId, true));
+    const auto rackCount = [&] { return game->mPlayers[mMover]->mTileRack->getEntityCount(); };
+    const int32_t full = rackCount();
+    ASSERT_EQ(full, game->mPlayers[mMover]->mTileRack->getSlotCount());
+    ASSERT_GT(game->mTileChest->getEntityCount(), 0);
+
+    // The unit tile the refused edit puts back in the chest, deployed; then
+    // a second drop, which snapshots the game with the hole.
+    ASSERT_TRUE(dropOnBoard(*game, *rackTile(*game, mMover, cEntityUnit)));
+    bool dropped = false;
+    for (size_t id = 0; id < game->mEntities.size() && !dropped; ++id) {
+        const Entity& entity = *game->mEntities[id];
+        dropped = entity.mOwner == mMover && entity.canBeDragged() && dropOnBoard(*game, entity);
     }
-    EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
-    target->release();
+    ASSERT_TRUE(dropped) << "no second drop";
+    ASSERT_EQ(undoStack().size(), 2u);
+    const std::vector<uint8_t> snapshot = undoStack().back()->mBuffer;
+
+    game->undo(false);
+    EXPECT_EQ(game->mActions.size(), 1u) << "the snapshot did not reload";
+    EXPECT_EQ(rackCount(), full - 1);
+    EXPECT_EQ(GameInvariants::problems(*game), std::vector<std::string>{});
+    // Read as a turn without actions of its mover, its rack is the fault.
+    game->mFlags &= static_cast<uint8_t>(~cGameHasActions);
+    const std::vector<std::string> problems = GameInvariants::problems(*game);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems.front().find("rack"), std::string::npos) << problems.front();
+    game->release();
+
+    Game* received = new Game();
+    received->mCurrentPlayer = mMover;
+    EXPECT_FALSE(received->loadFromBuffer(snapshot.data(), static_cast<int32_t>(snapshot.size()),
+                                          cGameId, true));
+    received->release();
+}
+
+// A turn ended without a drop keeps the other player's records of its last
+// turn, and its turn end gives that player a whole turn's points: the state
+// loads for both players, and the turn check plays it again.
+TEST_F(EditedBlobTest, ATurnEndedWithoutADropLoadsForBothPlayers) {
+    const int32_t sender = 1 - mMover;
+    std::vector<uint8_t> ended;
+    {
+        OneGameList games(mMover, mTurnCount);
+        Game* game = new Game();
+        game->mCurrentPlayer = mMover;
+        ASSERT_TRUE(game->loadFromBuffer(mBlob.data(), static_cast<int32_t>(mBlob.size()),
+                                         cGameId, true));
+        ASSERT_TRUE(game->finishTurn(0));
+        ended = game->saveToBuffer();
+        game->release();
+    }
+    EXPECT_EQ(TurnReplayCheck::checkTurn(mBlob, ended, mMover, 0), "");
+    OneGameList games(sender, mTurnCount + 1);
+    for (const int32_t opener : {sender, mMover}) {
+        SCOPED_TRACE("opened by player " + std::to_string(opener));
+        Game* game = new Game();
+        game->mCurrentPlayer = opener;
+        ASSERT_TRUE(game->loadFromBuffer(ended.data(), static_cast<int32_t>(ended.size()),
+                                         cGameId, true));
+        ASSERT_FALSE(game->mActions.empty());
+        EXPECT_EQ(game->getEntity(game->mActions.front()->mSourceEntity)->mOwner, sender);
+        EXPECT_EQ(game->mPlayers[sender]->mActionPoints,
+                  SettingsManager::instance().mActionPointsPerTurn);
+        game->release();
+    }
+}
+
+// A buff a rule gives names its caster: a healer's shield or an ally's
+// blessing comes from the holder's side, an attack's debuff from the other.
+// A self-played turn where a unit carries a buff of its own side's casting
+// loads; with the buff's caster, or its player, switched to the other side
+// it is refused.
+TEST_F(EditedBlobTest, ABuffCastByTheOtherSideIsRefused) {
+    const auto ownSideBuff = [](const Game& game) -> Entity* {
+        for (const Entity* holder : game.mEntities) {
+            if (!onBoard(game, *holder) || holder->mInventory == nullptr)
+                continue;
+            for (int32_t id : holder->mInventory->getSlots()) {
+                Entity* item = game.getEntity(id);
+                const Entity* caster =
+                    item != nullptr ? game.getEntity(item->mCreatorEntityID) : nullptr;
+                if (caster != nullptr && item->getProto()->mType == cEntityBuff &&
+                    caster->mOwner == holder->mOwner && item->mOwner == holder->mOwner)
+                    return item;
+            }
+        }
+        return nullptr;
+    };
+    mBlob.clear();
+    for (int32_t seed = 1; seed <= 12 && mBlob.empty(); ++seed)
+        pickTurn(seed, [&](const Game& game, int32_t) { return ownSideBuff(game) != nullptr; });
+    ASSERT_FALSE(mBlob.empty()) << "no self-played turn has a unit with a buff of its side";
+    const auto otherSideUnit = [](const Game& g, const Entity& buff) {
+        return first(g, [&](const Entity& e) {
+            return e.mOwner == 1 - buff.mOwner && e.getProto()->mType == cEntityUnit;
+        });
+    };
+    // The buff, and the equipment grid every entity has, of the other player.
+    const auto switchPlayer = [](Entity& buff) {
+        buff.mOwner = 1 - buff.mOwner;
+        field(buff.mInventory, &GridAccess::mOwner) = buff.mOwner;
+    };
+    const std::vector<Edit> edits = {
+        {"the buff's caster switched to the other side",
+         [&](Game& g) {
+             Entity* buff = ownSideBuff(g);
+             buff->mCreatorEntityID = otherSideUnit(g, *buff)->mId;
+         }},
+        {"the buff cast and held by the other side",
+         [&](Game& g) {
+             Entity* buff = ownSideBuff(g);
+             buff->mCreatorEntityID = otherSideUnit(g, *buff)->mId;
+             switchPlayer(*buff);
+         }},
+        {"the buff held by the other side", [&](Game& g) { switchPlayer(*ownSideBuff(g)); }},
+    };
+    expectRefused(edits);
 }
 
 // Edits a peer may make that play could have made too: the game loads, is
@@ -680,15 +839,10 @@ TEST_F(EditedBlobTest, LegalEditsLoadAndPlayOn) {
          }},
         {"a higher score", [](Game& g) { g.mPlayers[0]->mScore += 50; }},
         // What only the state the turn started from shows: a unit of the
-        // receiver killed in the sender's turn with no record of it, the
-        // sender's action points, a record of another outcome.
+        // receiver killed in the sender's turn with no record of it, a
+        // record of another outcome.
         {"the mover's board unit taken out as killed, with no record",
          [&](Game& g) { takeOut(*standingUnit(g, mover), true); }},
-        {"the sender's action points left",
-         [&](Game& g) {
-             int32_t& left = g.mPlayers[1 - mover]->mActionPoints;
-             left = left == 0 ? 1 : 0;
-         }},
         {"a record of another power",
          [&](Game& g) {
              ActionResultInfo& result = *g.mActions.front()->mResults.front();
