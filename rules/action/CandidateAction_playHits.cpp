@@ -85,10 +85,6 @@ bool isValid(const GridSlot& slot) {
     return slot.x >= 0 && slot.y >= 0;
 }
 
-int32_t protoIdNamed(const char* name) {
-    return Database::getProtoIdByName(name);
-}
-
 } // namespace
 
 void CandidateAction::playAttack(Entity& source) {
@@ -421,8 +417,8 @@ void playTrainRun(GameBoard* board, cocos2d::CCNode* node, const GridSlot& targe
 } // namespace
 
 void CandidateAction::playCastPower(Entity& power) {
-    static const int32_t typhoon = protoIdNamed("typhoon");
-    static const int32_t train = protoIdNamed("TrainHazard");
+    static const int32_t typhoon = Database::getProtoIdByName("typhoon");
+    static const int32_t train = Database::getProtoIdByName(cTrainHazardProto);
     const bool isTyphoon = typhoon >= 0 && power.mProtoId == typhoon;
     const bool isTrain = train >= 0 && power.mProtoId == train;
     cocos2d::CCNode* powerNode = viewNodeOf(&power);

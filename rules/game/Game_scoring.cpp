@@ -10,7 +10,7 @@
 #include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/ProtoEntity.h"
-#include "content/settings/ProtoGameBoard.h"
+#include "content/settings/PremiumTileInfo.h"
 #include "content/settings/SettingsManager.h"
 
 #include <algorithm>
@@ -20,12 +20,10 @@
 
 namespace {
 
-// The board's premium squares; null when the board or its layout has none.
+// The board's premium squares; null when there is no board or its layout
+// has none.
 const PremiumTileInfo* premiumSquares(const GameBoard* board) {
-    const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
-    if (layout == nullptr || !layout->mPremiumTiles || layout->mPremiumTiles->mEntries.empty())
-        return nullptr;
-    return layout->mPremiumTiles.get();
+    return board != nullptr ? board->getPremiumSquares() : nullptr;
 }
 
 // Calls visit(unit) for each living board unit, in slot order.

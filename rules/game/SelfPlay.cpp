@@ -29,14 +29,14 @@ namespace {
 constexpr int64_t cSelfPlayGameId = StandInGamesList::cGameId;
 
 // The trains an action sent: its sub-actions (and theirs) cast by a
-// "TrainHazard".
+// train hazard.
 int32_t countTrains(const Game& game, const CandidateAction& action) {
-    static const std::string cTrain = "TrainHazard";
     int32_t trains = 0;
     for (const CandidateAction* sub : action.mSubActions) {
         const Entity* source = game.getEntity(sub->mSourceEntity);
         const ProtoEntity* proto = source != nullptr ? source->getProto() : nullptr;
-        if (proto != nullptr && sub->mActionType == cActionCastPower && proto->mName == cTrain)
+        if (proto != nullptr && sub->mActionType == cActionCastPower &&
+            proto->mName == cTrainHazardProto)
             ++trains;
         trains += countTrains(game, *sub);
     }
