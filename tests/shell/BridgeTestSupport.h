@@ -8,7 +8,10 @@
 #include "ShellTestSupport.h"
 
 #include "shell/bridge/CocosV8Handler.h"
+#include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
+
+#include "service/ListNotifications.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/PageSink.h"
@@ -32,7 +35,12 @@ protected:
     void TearDown() override {
         setBridgeDispatcher({});
         setPageHost(nullptr);
+        // A case may have installed the program's own seams and hooks
+        // (installBridgeSeams): the next case gets the recording ones.
         resetShellSeams();
+        resetGamesPageHooks();
+        setListNotificationHook({});
+        setGamePurgeHook({});
         ShellTest::TearDown();
     }
 
