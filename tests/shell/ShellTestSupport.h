@@ -9,6 +9,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +59,13 @@ protected:
         setShellCallRecording(false);
         std::error_code ignored;
         std::filesystem::remove_all(mFolder, ignored);
+    }
+
+    // Whether the main loop has begun its passes (work done before it, at
+    // start-up, is not a pass).
+    static bool mainLoopRunning() {
+        const std::vector<std::string> calls = shellCalls();
+        return std::find(calls.begin(), calls.end(), "mainLoop") != calls.end();
     }
 
     // The recorded calls without the ones every pass makes.

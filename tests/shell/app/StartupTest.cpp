@@ -65,9 +65,7 @@ TEST_F(StartupTest, StepsRunInOrderAndTheLoopEndsAfterTheQuittingPass) {
     page.setWorkHandler([&] {
         // Passes of the loop only (the application stays started after an
         // earlier run in this process).
-        const std::vector<std::string>& calls = shellCalls();
-        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end() ||
-            cocos2d::CCApplication::sharedApplication() == nullptr ||
+        if (!mainLoopRunning() || cocos2d::CCApplication::sharedApplication() == nullptr ||
             !cocos2d::CCApplication::sharedApplication()->isStarted() || ++passes != 3)
             return;
         highDefinition = cocos2d::CCDirector::sharedDirector()->getIsHighDefinition();
@@ -118,8 +116,7 @@ TEST_F(StartupTest, ThePageClosesTheSplashWindow) {
     bool splashAfter = true;
     bool mainShownAfter = false;
     page.setWorkHandler([&] {
-        const std::vector<std::string>& calls = shellCalls();
-        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+        if (!mainLoopRunning())
             return;
         if (++passes == 1) {
             splashAtFirst = splashWindow() != nullptr;
@@ -168,8 +165,7 @@ TEST_F(StartupTest, APageThatNeverLoadsEndsWithAFatalMessage) {
     ready.setAwaitsReadiness("");
     int passes = 0;
     ready.setWorkHandler([&] {
-        const std::vector<std::string>& calls = shellCalls();
-        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+        if (!mainLoopRunning())
             return;
         if (++passes == 1)
             answerBridgeCall("closeSplashScreen", "[]");
@@ -214,8 +210,7 @@ TEST_F(StartupTest, TheReadinessBoundSkipsTheQuittingPassAndTheTimeABoxWasUp) {
                 page.setAwaitsReadiness("");
                 int passes = 0;
                 page.setWorkHandler([&] {
-                    const std::vector<std::string>& calls = shellCalls();
-                    if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+                    if (!mainLoopRunning())
                         return;
                     ++passes;
                     if (passes == 1) {

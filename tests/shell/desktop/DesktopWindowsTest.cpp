@@ -410,8 +410,7 @@ TEST_F(DesktopTest, TheSplashWindowGoesOnceThePageLoaded) {
     std::string before;
     std::string after;
     page.setWorkHandler([&] {
-        const std::vector<std::string>& calls = shellCalls();
-        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+        if (!mainLoopRunning())
             return;
         if (++passes == 1) {
             SDL_PumpEvents();

@@ -489,8 +489,7 @@ TEST_F(StartupRoadsTest, TheMainWindowShowsWithItsFirstPicture) {
     std::vector<uint8_t> settled;
     int x = 0, y = 0, width = 0, height = 0;
     page.setWorkHandler([&] {
-        const std::vector<std::string>& calls = shellCalls();
-        if (std::find(calls.begin(), calls.end(), "mainLoop") == calls.end())
+        if (!mainLoopRunning())
             return;
         ++passes;
         if (passes == 1) {
