@@ -54,11 +54,13 @@
 #include "scene/GameScene.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <string>
 #include <string_view>
@@ -67,7 +69,9 @@ using namespace cocos2d;
 
 namespace {
 
-constexpr int cPageWaitFrames = 600;
+// How long the frames wait for the menu page to show: its web process
+// starts slowly on a busy machine (sanitizers, two cores, other tests).
+constexpr std::chrono::seconds cPageWait{90};
 // The games list shows this soon after a login: the login fetches it itself,
 // where the first poll would come 30 s later at the earliest. The bound
 // leaves room for a machine loaded by other programs.
@@ -357,7 +361,7 @@ int main(int argc, char** argv) {
     bool opened = false;
     int status = 0;
     int drawn = 0;
-    int waited = 0;
+    std::optional<std::chrono::steady_clock::time_point> waitingSince;
     // The page asks for the game data once loaded.
     const std::function<void()> onWork = [&] {
         CCApplication* app = CCApplication::sharedApplication();
@@ -393,10 +397,14 @@ int main(int argc, char** argv) {
     int paintsAtStart = 0;
     int replays = 0;
     setBeforeSwapHandler([&] {
-        // Frames count once the page loaded and showed (at most 600 frames
-        // of waiting).
-        if (browserPage && !browserPage->pageShown() && ++waited < cPageWaitFrames)
-            return;
+        // Frames count once the page loaded and showed (waiting at most
+        // cPageWait).
+        if (browserPage && !browserPage->pageShown()) {
+            if (!waitingSince)
+                waitingSince = std::chrono::steady_clock::now();
+            if (std::chrono::steady_clock::now() - *waitingSince < cPageWait)
+                return;
+        }
         if (measureSeconds > 0) {
             if (!opened)
                 return;
