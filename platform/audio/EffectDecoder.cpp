@@ -3,15 +3,21 @@
 #include <SDL2/SDL.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace CocosDenshion {
 
 namespace {
 
-// Frames read from the file at a time.
+// The device's frames one piece of the file may make: a piece is read,
+// converted and checked against the bound as one, so this is all a piece
+// can cost beyond the bound, whatever the two rates.
 constexpr sf_count_t kPieceFrames = 4096;
-// What a file may say of itself and still be read as a sound effect.
+// What a file may say of itself and still be read as a sound effect. Below
+// the lowest rate any sound format uses, a few bytes of a file would claim
+// minutes of sound.
+constexpr int kLeastRate = 4000;
 constexpr int kMostRate = 384000;
 constexpr int kMostChannels = 8;
 
@@ -34,7 +40,7 @@ DecodedEffect decodeEffect(const std::string& path, const DeviceFormat& device, 
     };
     SF_INFO info{};
     const std::unique_ptr<SNDFILE, FileCloser> file(sf_open(path.c_str(), SFM_READ, &info));
-    if (!file || info.samplerate <= 0 || info.samplerate > kMostRate || info.channels <= 0 ||
+    if (!file || info.samplerate < kLeastRate || info.samplerate > kMostRate || info.channels <= 0 ||
         info.channels > kMostChannels || device.rate <= 0 || device.channels <= 0)
         return refuse("its sound cannot be read");
     const std::unique_ptr<SDL_AudioStream, StreamFreer> stream(
@@ -45,7 +51,12 @@ DecodedEffect decodeEffect(const std::string& path, const DeviceFormat& device, 
     const uint64_t frameBytes = uint64_t(SDL_AUDIO_BITSIZE(device.format) / 8) * uint64_t(device.channels);
     // One frame more than the bound tells a sound that is too long.
     const uint64_t mostBytes = (uint64_t(maxSeconds * device.rate) + 1) * frameBytes;
-    std::vector<int16_t> piece(size_t(kPieceFrames) * size_t(info.channels));
+    // A file of a lower rate than the device's makes more frames than it
+    // holds: it is read in smaller pieces, so that no piece makes more than
+    // kPieceFrames of the device's.
+    const sf_count_t pieceFrames = std::clamp<sf_count_t>(
+        kPieceFrames * info.samplerate / std::max(device.rate, info.samplerate), 1, kPieceFrames);
+    std::vector<int16_t> piece(size_t(pieceFrames) * size_t(info.channels));
     const uint64_t pieceBytes = piece.size() * sizeof(int16_t);
     const auto drain = [&]() {
         const int ready = SDL_AudioStreamAvailable(stream.get());
@@ -62,7 +73,7 @@ DecodedEffect decodeEffect(const std::string& path, const DeviceFormat& device, 
         return true;
     };
     for (;;) {
-        const sf_count_t frames = sf_readf_short(file.get(), piece.data(), kPieceFrames);
+        const sf_count_t frames = sf_readf_short(file.get(), piece.data(), pieceFrames);
         if (frames <= 0)
             break;
         if (SDL_AudioStreamPut(stream.get(), piece.data(),

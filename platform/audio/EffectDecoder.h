@@ -5,7 +5,10 @@
 // is decoded (libsndfile: WAV, Ogg Vorbis, FLAC, Opus, MP3) and converted
 // (SDL's audio stream) a piece at a time, and the decode stops, refused, as
 // soon as it holds more than the longest sound allowed. A file that claims
-// a few frames and holds hours costs no more than the bound.
+// a few frames and holds hours costs no more than the bound. A file of a
+// low rate is read in pieces small enough that none makes more than a few
+// thousand of the device's frames, and one whose rate is below any sound
+// format's (a few bytes claiming minutes) is refused unread.
 
 #include <cstdint>
 #include <string>

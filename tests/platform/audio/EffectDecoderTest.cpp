@@ -37,6 +37,33 @@ void writeMp3(const std::string& path, uint32_t claimedFrames, size_t frames) {
         out.write(reinterpret_cast<const char*>(frame.data()), std::streamsize(frame.size()));
 }
 
+// A 16-bit mono WAV at rate Hz holding frames frames of silence.
+void writeWav(const std::string& path, uint32_t rate, uint32_t frames) {
+    const uint32_t dataBytes = frames * 2;
+    std::vector<uint8_t> bytes;
+    const auto text = [&bytes](const char* four) { bytes.insert(bytes.end(), four, four + 4); };
+    const auto le = [&bytes](uint32_t value, int size) {
+        for (int i = 0; i < size; ++i)
+            bytes.push_back(uint8_t(value >> (8 * i)));
+    };
+    text("RIFF");
+    le(36 + dataBytes, 4);
+    text("WAVE");
+    text("fmt ");
+    le(16, 4);
+    le(1, 2); // PCM
+    le(1, 2); // mono
+    le(rate, 4);
+    le(rate * 2, 4);
+    le(2, 2);
+    le(16, 2);
+    text("data");
+    le(dataBytes, 4);
+    bytes.resize(bytes.size() + dataBytes, 0);
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
 // Whatever the headers claim, the decode holds no more than the bound at
 // once, refuses what is longer and decodes what is not.
 TEST(EffectDecoderTest, TheDecodeIsBoundedByTheSoundNotByItsHeaders) {
@@ -73,6 +100,43 @@ TEST(EffectDecoderTest, TheDecodeIsBoundedByTheSoundNotByItsHeaders) {
     std::ofstream(folder / "noise.mp3") << "not a sound at all";
     EXPECT_EQ(decodeEffect((folder / "noise.mp3").string(), device, kBound).refusal,
               "its sound cannot be read");
+    std::filesystem::remove_all(folder);
+}
+
+// A few bytes at a very low rate claim minutes: such a file is refused
+// before anything is converted, and one at the lowest rate read costs no
+// more than the bound, converted a small piece at a time.
+TEST(EffectDecoderTest, ALowRateCostsNoMoreThanTheBound) {
+    const std::filesystem::path folder =
+        std::filesystem::path(::testing::TempDir()) / ("low-rates-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    const DeviceFormat device{48000, AUDIO_F32SYS, 2};
+    constexpr double kBound = 2.0;
+    const uint64_t boundBytes = uint64_t(kBound * 48000) * 8;
+    const struct {
+        const char* name;
+        uint32_t rate;
+        uint32_t frames;
+        const char* refusal;
+        double decodedSeconds;
+    } cases[] = {
+        {"1hz.wav", 1, 2048, "its sound cannot be read", 0},
+        {"3999hz.wav", 3999, 4000, "its sound cannot be read", 0},
+        {"4000hz-1s.wav", 4000, 4000, "", 1.0},
+        {"4000hz-60s.wav", 4000, 240000, "longer than a sound effect", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (folder / c.name).string();
+        writeWav(file, c.rate, c.frames);
+        const DecodedEffect decoded = decodeEffect(file, device, kBound);
+        EXPECT_EQ(decoded.refusal, c.refusal);
+        EXPECT_LE(decoded.peakBytes, 2 * boundBytes + 256 * 1024);
+        EXPECT_NEAR(double(decoded.samples.size()) / 8 / 48000, c.decodedSeconds, 0.01);
+        if (*c.refusal) {
+            EXPECT_TRUE(decoded.samples.empty());
+        }
+    }
     std::filesystem::remove_all(folder);
 }
 
