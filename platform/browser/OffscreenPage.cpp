@@ -727,6 +727,10 @@ void OffscreenPage::pump() {
         logRefusal("page: refused a site's redirect to an address that is not http or https");
     for (uint64_t refused = mProxy->takeOversizedReplies(); refused > 0; --refused)
         logRefusal("page: refused a site's reply larger than the bound");
+    for (uint64_t refused = mProxy->takeLateReplies(); refused > 0; --refused)
+        logRefusal("page: cut off a site's reply that took longer than the bound");
+    for (uint64_t refused = mProxy->takeUndecodableReplies(); refused > 0; --refused)
+        logRefusal("page: refused a site's reply in an encoding it cannot decode");
     flushRefusalLog();
     // A page that renders no frames, or whose document went (a load, a
     // reload), never answers: its settled paints are due by their deadline.

@@ -18,8 +18,9 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b) {
 }
 
 // Headers of one hop, the proxy's own, and those the proxy sets itself: not
-// passed on either way. (No Accept-Encoding either: the site answers
-// plainly, and the proxy's server encodes what the engine accepts.)
+// passed on either way. (No Accept-Encoding either: the proxy asks the site
+// for the encodings it decodes, and its server encodes what the engine
+// accepts.)
 bool passesHop(std::string_view name) {
     static constexpr std::array<std::string_view, 15> kHop = {"Connection",
                                                               "Keep-Alive",
@@ -42,6 +43,17 @@ bool passesHop(std::string_view name) {
 
 constexpr int kConnectSeconds = 5;
 constexpr int kReadSeconds = 20;
+// More than the engine opens to one proxy at once, so that requests that
+// hang until their deadline leave the page's others a thread.
+constexpr size_t kThreads = 32;
+
+// The encodings the upstream client decodes; any other is refused, never
+// passed on for the proxy's server to encode once more.
+bool isDecodedEncoding(std::string_view encoding) {
+    return encoding.empty() || equalsIgnoringCase(encoding, "identity") ||
+           equalsIgnoringCase(encoding, "gzip") || equalsIgnoringCase(encoding, "deflate") ||
+           equalsIgnoringCase(encoding, "br");
+}
 
 } // namespace
 
@@ -66,7 +78,9 @@ bool isWebRedirect(std::string_view location) {
     return equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https");
 }
 
-PageProxy::PageProxy() : mServer(std::make_unique<httplib::Server>()) {
+PageProxy::PageProxy(std::chrono::milliseconds wholeReplyTime)
+    : mWholeReplyTime(wholeReplyTime), mServer(std::make_unique<httplib::Server>()) {
+    mServer->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     mServer->set_payload_max_length(kMostProxiedReplyBytes);
     mServer->set_read_timeout(kReadSeconds, 0);
     mServer->set_write_timeout(kReadSeconds, 0);
@@ -86,18 +100,43 @@ PageProxy::PageProxy() : mServer(std::make_unique<httplib::Server>()) {
         return;
     }
     mThread = std::thread([this] { mServer->listen_after_bind(); });
+    mWatchThread = std::thread([this] { watchDeadlines(); });
 }
 
 PageProxy::~PageProxy() {
     {
         std::lock_guard<std::mutex> lock(mUpstreamMutex);
         mStopping = true;
-        for (httplib::Client* upstream : mUpstreams)
-            upstream->stop();
+        for (const auto& entry : mUpstreams)
+            entry.first->stop();
     }
+    mUpstreamsChanged.notify_all();
     mServer->stop();
     if (mThread.joinable())
         mThread.join();
+    if (mWatchThread.joinable())
+        mWatchThread.join();
+}
+
+void PageProxy::watchDeadlines() {
+    std::unique_lock<std::mutex> lock(mUpstreamMutex);
+    while (!mStopping) {
+        const auto now = std::chrono::steady_clock::now();
+        auto next = std::chrono::steady_clock::time_point::max();
+        for (auto& [upstream, state] : mUpstreams) {
+            if (state.cut)
+                continue;
+            if (state.deadline <= now) {
+                // Ends the read or write under way, whether of the site's
+                // headers or its body.
+                upstream->stop();
+                state.cut = true;
+            } else {
+                next = std::min(next, state.deadline);
+            }
+        }
+        mUpstreamsChanged.wait_until(lock, next);
+    }
 }
 
 void PageProxy::forward(const httplib::Request& request, httplib::Response& reply) {
@@ -123,7 +162,7 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
     upstream.set_connection_timeout(kConnectSeconds, 0);
     upstream.set_read_timeout(kReadSeconds, 0);
     upstream.set_write_timeout(kReadSeconds, 0);
-    upstream.set_decompress(false);
+    upstream.set_decompress(true);
     upstream.set_follow_location(false);
 
     httplib::Request out;
@@ -135,6 +174,8 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
             out.headers.emplace(name, value);
     std::string body;
     bool oversized = false;
+    // The body as decoded: the bound holds for what the site's compression
+    // unfolds to.
     out.content_receiver = [&body, &oversized](const char* data, size_t length, uint64_t,
                                                uint64_t) {
         if (body.size() + length > kMostProxiedReplyBytes) {
@@ -151,18 +192,31 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
             reply.status = 503;
             return;
         }
-        mUpstreams.insert(&upstream);
+        mUpstreams[&upstream] = {std::chrono::steady_clock::now() + mWholeReplyTime, false};
     }
+    mUpstreamsChanged.notify_all();
     httplib::Response answer;
     httplib::Error error = httplib::Error::Success;
     const bool answered = upstream.send(out, answer, error);
+    bool late = false;
     {
         std::lock_guard<std::mutex> lock(mUpstreamMutex);
+        late = mUpstreams[&upstream].cut;
         mUpstreams.erase(&upstream);
+    }
+    if (late) {
+        ++mLateReplies;
+        reply.status = 504;
+        return;
     }
     if (oversized)
         ++mOversizedReplies;
     if (!answered || oversized) {
+        reply.status = 502;
+        return;
+    }
+    if (!isDecodedEncoding(answer.get_header_value("Content-Encoding"))) {
+        ++mUndecodableReplies;
         reply.status = 502;
         return;
     }
@@ -175,8 +229,9 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
             return;
         }
     reply.status = answer.status;
+    // The body is passed on decoded: the site's encoding goes with it.
     for (const auto& [name, value] : answer.headers)
-        if (passesHop(name))
+        if (passesHop(name) && !equalsIgnoringCase(name, "Content-Encoding"))
             reply.headers.emplace(name, value);
     reply.body = std::move(body);
 }
