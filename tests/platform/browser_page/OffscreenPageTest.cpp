@@ -286,6 +286,73 @@ document.addEventListener('keyup', function () { top.postMessage('released', '*'
 </script></body></html>
 )HTML";
 
+// What the program writes to its standard error from now on, readable
+// while it goes on (the refusal log among it).
+class StderrTap {
+public:
+    StderrTap() : mFile(memfd_create("stderr-tap", 0)) {
+        std::fflush(stderr);
+        mSaved = dup(2);
+        dup2(mFile, 2);
+    }
+    ~StderrTap() {
+        std::fflush(stderr);
+        dup2(mSaved, 2);
+        close(mSaved);
+        close(mFile);
+    }
+    StderrTap(const StderrTap&) = delete;
+    StderrTap& operator=(const StderrTap&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        std::string out;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(mFile, buffer, sizeof buffer, at);
+            if (got <= 0)
+                return out;
+            out.append(buffer, size_t(got));
+            at += got;
+        }
+    }
+    // Its lines that begin so.
+    std::string linesStarting(const std::string& start) const {
+        std::string out;
+        std::istringstream lines(text());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(start))
+                out += line + "\n";
+        return out;
+    }
+
+private:
+    int mFile;
+    int mSaved = -1;
+};
+
+// The windows on the X display's screen (mapped children of the root, of
+// any program): a dialog or a menu of the engine's would be one.
+int shownTopLevels() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -1;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 class OffscreenPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -581,6 +648,18 @@ protected:
         });
     }
 
+    // After a page asked for a dialog, a menu or a window: the one refusal
+    // line (none when line is null), no window more on the screen than
+    // before, and our page's button still answers a click.
+    static void expectRefusedAlone(const StderrTap& tap, const char* line, int shownBefore) {
+        if (line != nullptr)
+            EXPECT_TRUE(pumpUntil([&tap] { return !tap.linesStarting("page: ").empty(); }));
+        waitForPaints(); // what a default would have shown by now
+        EXPECT_EQ(shownTopLevels(), shownBefore);
+        EXPECT_TRUE(menusAnswerAClick());
+        EXPECT_EQ(tap.linesStarting("page: "), line != nullptr ? std::string(line) + "\n" : "");
+    }
+
     static inline httplib::Server* sSite = nullptr;
     static inline std::thread sSiteThread;
     static inline int sSitePort = 0;
@@ -593,73 +672,6 @@ protected:
     static inline int sLastPaintWidth = 0;
     static inline std::vector<PageRect> sPaintedRects;
 };
-
-// What the program writes to its standard error from now on, readable
-// while it goes on (the refusal log among it).
-class StderrTap {
-public:
-    StderrTap() : mFile(memfd_create("stderr-tap", 0)) {
-        std::fflush(stderr);
-        mSaved = dup(2);
-        dup2(mFile, 2);
-    }
-    ~StderrTap() {
-        std::fflush(stderr);
-        dup2(mSaved, 2);
-        close(mSaved);
-        close(mFile);
-    }
-    StderrTap(const StderrTap&) = delete;
-    StderrTap& operator=(const StderrTap&) = delete;
-    std::string text() const {
-        std::fflush(stderr);
-        std::string out;
-        char buffer[4096];
-        for (off_t at = 0;;) {
-            const ssize_t got = pread(mFile, buffer, sizeof buffer, at);
-            if (got <= 0)
-                return out;
-            out.append(buffer, size_t(got));
-            at += got;
-        }
-    }
-    // Its lines that begin so.
-    std::string linesStarting(const std::string& start) const {
-        std::string out;
-        std::istringstream lines(text());
-        for (std::string line; std::getline(lines, line);)
-            if (line.starts_with(start))
-                out += line + "\n";
-        return out;
-    }
-
-private:
-    int mFile;
-    int mSaved = -1;
-};
-
-// The windows on the X display's screen (mapped children of the root, of
-// any program): a dialog or a menu of the engine's would be one.
-int shownTopLevels() {
-    Display* display = XOpenDisplay(nullptr);
-    if (display == nullptr)
-        return -1;
-    Window root = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    int shown = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
-        for (unsigned int i = 0; i < count; ++i) {
-            XWindowAttributes attributes{};
-            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
-                attributes.map_state == IsViewable)
-                ++shown;
-        }
-        XFree(children);
-    }
-    XCloseDisplay(display);
-    return shown;
-}
 
 void expectColor(const uint8_t* pixel, const uint8_t* want, const char* where) {
     for (int i = 0; i < 3; ++i)
@@ -1380,13 +1392,8 @@ TEST_F(OffscreenPageTest, TheNewsOpensNoDialogMenuOrWindowAndTheMenusAnswerAfter
             event.type = SDL_MOUSEBUTTONUP;
             handle(event);
         }
-        EXPECT_TRUE(pumpUntil([&tap] { return !tap->linesStarting("page: ").empty(); }));
-        waitForPaints(); // what a default would have shown by now
-        EXPECT_EQ(shownTopLevels(), shownBefore);
-        EXPECT_TRUE(menusAnswerAClick());
-        const std::string lines = tap->linesStarting("page: ");
+        expectRefusedAlone(*tap, c.line, shownBefore);
         tap.reset();
-        EXPECT_EQ(lines, std::string(c.line) + "\n");
         removeFrame();
     }
     sHandler->setAllowRightMouse({});
@@ -1425,18 +1432,12 @@ TEST_F(OffscreenPageTest, AFrameWithoutTheSandboxGetsNoScriptDialogPrintFullScre
         std::optional<StderrTap> tap(std::in_place);
         evaluate("window.frameReport = undefined, 1");
         click(140, c.y);
-        if (c.line != nullptr)
-            EXPECT_TRUE(pumpUntil([&tap] { return !tap->linesStarting("page: ").empty(); }));
         if (c.report != nullptr)
             EXPECT_TRUE(pumpUntil(
                 [&c] { return evaluate("String(window.frameReport)") == c.report; }))
                 << evaluate("String(window.frameReport)");
-        waitForPaints();
-        EXPECT_EQ(shownTopLevels(), shownBefore);
-        EXPECT_TRUE(menusAnswerAClick());
-        const std::string lines = tap->linesStarting("page: ");
+        expectRefusedAlone(*tap, c.line, shownBefore);
         tap.reset();
-        EXPECT_EQ(lines, c.line != nullptr ? std::string(c.line) + "\n" : "");
     }
     removeFrame();
 }
