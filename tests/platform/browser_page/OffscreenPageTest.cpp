@@ -652,8 +652,9 @@ protected:
     // line (none when line is null), no window more on the screen than
     // before, and our page's button still answers a click.
     static void expectRefusedAlone(const StderrTap& tap, const char* line, int shownBefore) {
-        if (line != nullptr)
+        if (line != nullptr) {
             EXPECT_TRUE(pumpUntil([&tap] { return !tap.linesStarting("page: ").empty(); }));
+        }
         waitForPaints(); // what a default would have shown by now
         EXPECT_EQ(shownTopLevels(), shownBefore);
         EXPECT_TRUE(menusAnswerAClick());
@@ -1432,10 +1433,11 @@ TEST_F(OffscreenPageTest, AFrameWithoutTheSandboxGetsNoScriptDialogPrintFullScre
         std::optional<StderrTap> tap(std::in_place);
         evaluate("window.frameReport = undefined, 1");
         click(140, c.y);
-        if (c.report != nullptr)
+        if (c.report != nullptr) {
             EXPECT_TRUE(pumpUntil(
                 [&c] { return evaluate("String(window.frameReport)") == c.report; }))
                 << evaluate("String(window.frameReport)");
+        }
         expectRefusedAlone(*tap, c.line, shownBefore);
         tap.reset();
     }
