@@ -217,6 +217,7 @@ void OffscreenPage::releaseHeldInput() {
         const HeldInput input = std::move(next);
         mHeldInput.pop_front();
         deliverInput(input.kind, input.events, input.deliver);
+        mInputWaitStartUs = g_get_monotonic_time(); // what waits next, from now
     }
 }
 
