@@ -199,7 +199,7 @@ void ClientOSRHandler::passToPage(const SDL_Event& event) {
         focusPageElement();
         if (mPage)
             mPage->sendKey(event.type == SDL_KEYDOWN ? PageSink::kKeyDown : PageSink::kKeyUp,
-                           event.key.keysym.sym, event.key.keysym.mod);
+                           event.key.keysym.sym, event.key.keysym.mod, event.key.repeat != 0);
         return;
     case SDL_TEXTINPUT:
         noteUserActivity();

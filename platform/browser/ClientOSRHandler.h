@@ -11,7 +11,9 @@
 // is summed and moves are dropped. A left press with Shift held starts a
 // drag the page never sees (nor its release, nor a capture change); right
 // buttons reach the page only while allowRightMouse says so. Clicks, keys,
-// text and focus changes are never held back. While the game view is shown
+// text and focus changes are never held back here (the page keeps them in
+// the order made, OffscreenPage), and a held key's repeats go as key-downs
+// marked as repeats. While the game view is shown
 // every event also goes to the view handler, whether the page got it or not,
 // but for a click that the page itself handles (its buttons and links over
 // the board): with a page hit test installed, a left press and what follows

@@ -424,6 +424,7 @@ struct OffscreenPage::Callbacks {
                      reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
                      : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
                                                                         : "ended");
+        page->forgetInputInFlight();
         if (page->mProcessGoneHandler)
             page->mProcessGoneHandler();
     }
@@ -474,6 +475,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     addBridgeScript(content);
     addScriptErrorRecorder(content);
     addSchemeRule(content);
+    watchInputArrival(content);
 
     // The page comes from the scheme, and no file page is ever loaded. The
     // engine keeps the pages of a local scheme apart file by file unless
@@ -491,6 +493,9 @@ OffscreenPage::OffscreenPage(int width, int height) {
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     turnOffStorageFeatures(settings);
+    // No page of ours takes the full screen; a site's element that took it
+    // would lie over all of our menus.
+    webkit_settings_set_enable_fullscreen(settings, FALSE);
 
     mView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
                                          settings, "user-content-manager", content, nullptr));
@@ -503,6 +508,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     g_signal_connect(mView, "close", G_CALLBACK(Callbacks::close), this);
     g_signal_connect(mView, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
     g_signal_connect(mView, "create", G_CALLBACK(Callbacks::create), this);
+    refusePrompts();
 
     mWindow = gtk_offscreen_window_new();
     g_signal_connect(mWindow, "damage-event", G_CALLBACK(Callbacks::damaged), this);
@@ -723,6 +729,7 @@ void OffscreenPage::pump() {
     }
     for (const std::string& statement : statements)
         runScript(statement);
+    releaseHeldInput();
     for (uint64_t refused = mProxy->takeRefusedRedirects(); refused > 0; --refused)
         logRefusal("page: refused a site's redirect to an address that is not http or https");
     for (uint64_t refused = mProxy->takeOversizedReplies(); refused > 0; --refused)

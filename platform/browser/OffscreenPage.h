@@ -17,6 +17,14 @@
 // the toolkit may leave its own current. Page statements from other threads
 // are queued (runPageStatement) and run at the next pump.
 //
+// Input reaches the page in the order the player made it, a press never
+// before the keys typed ahead of it, nor keys before a press
+// (OffscreenPage_input.cpp). No page opens a dialog, a menu or a window of
+// the engine's: password requests, file and colour choosers, context and
+// drop-down menus, script dialogs, printing, permission requests,
+// notifications and the full screen are refused, one log line each
+// (OffscreenPage_prompts.cpp).
+//
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
 // could be opened.
 
@@ -24,6 +32,7 @@
 #include "platform/browser/PageSink.h"
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
@@ -31,6 +40,7 @@
 
 class PageProxy;
 class PageStorage;
+struct _WebKitUserContentManager;
 struct _WebKitWebContext;
 struct _WebKitWebView;
 struct _GtkWidget;
@@ -102,7 +112,7 @@ public:
     void sendMouseMove(int x, int y) override;
     void sendMouseButton(int x, int y, MouseButton button, bool up) override;
     void sendMouseWheel(int x, int y, int delta) override;
-    void sendKey(KeyType type, int key, int modifiers) override;
+    void sendKey(KeyType type, int key, int modifiers, bool repeat) override;
     void sendText(const std::string& text) override;
     void sendFocus(bool focused) override;
     void sendCaptureLost() override;
@@ -125,6 +135,33 @@ private:
     // the desktop's browser: only one of a user's gesture, and only the
     // first since the last press. Each press's first refusal is logged.
     bool takeOutsideLink(bool userGesture);
+
+    // Every request of the page for a dialog, a menu or a window of the
+    // engine's is refused.
+    void refusePrompts();
+
+    // The order of the player's input (OffscreenPage_input.cpp). Key events
+    // and button events are told by the page as they arrive; the rest is
+    // not counted.
+    enum class InputKind { kOther, kKey, kButton };
+    struct HeldInput {
+        InputKind kind;
+        int events; // counted events it hands the view
+        std::function<void()> deliver;
+    };
+    // The script that tells of the page's input, and its handler.
+    void watchInputArrival(_WebKitUserContentManager* content);
+    void noteInputArrived();
+    // What was sent counts as arrived (the page's process went, or the
+    // wait gave up on it).
+    void forgetInputInFlight();
+    // Whether input of that kind must wait for the other kind sent before it.
+    bool mustWait(InputKind kind) const;
+    // Hands the input to the view now, or behind what waits.
+    void submitInput(InputKind kind, int events, std::function<void()> deliver);
+    void deliverInput(InputKind kind, int events, const std::function<void()>& deliver);
+    // Hands on the waiting input that may go (at each pump).
+    void releaseHeldInput();
 
     // Adds a rectangle of the view (x, y, width, height) to what is painted next.
     void addDamage(int x, int y, int width, int height);
@@ -160,6 +197,11 @@ private:
     uint32_t mButtonsDown = 0; // GDK modifier bits of held buttons
     bool mOutsideLinkArmed = false;   // a press came, no window of it yet
     bool mOutsideRefusalLogged = false; // since the last press
+    std::deque<HeldInput> mHeldInput;   // in the order made
+    InputKind mLastInputKind = InputKind::kOther; // of the last counted input sent
+    uint64_t mInputSent = 0; // counted events handed to the view
+    uint64_t mInputSeen = 0; // of those, the ones the page told of
+    int64_t mInputWaitStartUs = 0; // the wait began or the page last told
 };
 
 // The off-screen page while it lives, else null.

@@ -1,6 +1,18 @@
 // Synthesised input of the off-screen page: SDL's mouse, wheel, key, text
 // and focus events become GDK events handed to the web view's widget, as if
-// its window had received them.
+// its window had received them, in the order the player made them.
+//
+// The engine sends the page's process key events and mouse events by two
+// queues, each event of a queue only once the page has taken the one
+// before: a press right after typing could reach the page before the last
+// keys (which then land in the field the press moved to), and keys typed
+// right after a press could overtake it. So a script of ours, in a world of
+// its own in every frame, tells us each key and button event a document of
+// the page got; a press or release waits here until the keys sent before it
+// were told, keys wait until the presses and releases sent before them were,
+// and everything after a waiting event waits behind it. What the page does
+// not tell (an event no document gets) holds the rest back only until
+// kInputWaitUs passed with nothing told.
 
 #include "platform/browser/OffscreenPage.h"
 
@@ -8,7 +20,24 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <string>
+
 namespace {
+
+constexpr int64_t kInputWaitUs = 1'000'000;
+constexpr const char* kInputWorld = "tarnwick-input";
+constexpr const char* kInputHandler = "tarnwickInput";
+
+// Tells of every key and button event a document got from the player
+// (events a page makes itself are not trusted, and not told); the first
+// listener of the window, out of the page's reach.
+constexpr const char* kInputArrivalScript = R"JS((function () {
+  var handler = window.webkit.messageHandlers.tarnwickInput;
+  function arrived(event) { if (event.isTrusted) handler.postMessage(0); }
+  ['keydown', 'keyup', 'mousedown', 'mouseup'].forEach(function (type) {
+    window.addEventListener(type, arrived, true);
+  });
+})();)JS";
 
 unsigned gdkModifiers(int sdlModifiers) {
     unsigned state = 0;
@@ -127,76 +156,160 @@ void sendKeyval(GtkWidget* widget, unsigned keyval, unsigned state, bool press) 
 
 } // namespace
 
-void OffscreenPage::sendMouseMove(int x, int y) {
-    GtkWidget* widget = GTK_WIDGET(mView);
-    GdkEvent* event = newEvent(widget, GDK_MOTION_NOTIFY, false);
-    place(event->motion, x, y);
-    event->motion.state = mButtonsDown;
-    deliver(widget, event);
+void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
+    const std::string signal = std::string("script-message-received::") + kInputHandler;
+    g_signal_connect(content, signal.c_str(),
+                     G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer self) {
+                         static_cast<OffscreenPage*>(self)->noteInputArrived();
+                     }),
+                     this);
+    webkit_user_content_manager_register_script_message_handler_in_world(content, kInputHandler,
+                                                                         kInputWorld);
+    WebKitUserScript* script = webkit_user_script_new_for_world(
+        kInputArrivalScript, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kInputWorld, nullptr, nullptr);
+    webkit_user_content_manager_add_script(content, script);
+    webkit_user_script_unref(script);
 }
 
-void OffscreenPage::sendMouseButton(int x, int y, MouseButton button, bool up) {
-    GtkWidget* widget = GTK_WIDGET(mView);
-    const unsigned number = button == kRightButton ? 3 : 1;
-    const unsigned mask = button == kRightButton ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK;
-    GdkEvent* event = newEvent(widget, up ? GDK_BUTTON_RELEASE : GDK_BUTTON_PRESS, false);
-    place(event->button, x, y);
-    event->button.button = number;
-    event->button.state = mButtonsDown;
-    mButtonsDown = up ? (mButtonsDown & ~mask) : (mButtonsDown | mask);
-    if (!up)
-        armOutsideLink();
-    deliver(widget, event);
+void OffscreenPage::noteInputArrived() {
+    // One told after the wait gave up on it counts for nothing.
+    if (mInputSeen < mInputSent)
+        ++mInputSeen;
+    mInputWaitStartUs = g_get_monotonic_time();
 }
 
-void OffscreenPage::sendMouseWheel(int x, int y, int delta) {
-    GtkWidget* widget = GTK_WIDGET(mView);
-    GdkEvent* event = newEvent(widget, GDK_SCROLL, false);
-    place(event->scroll, x, y);
-    event->scroll.direction = GDK_SCROLL_SMOOTH;
-    event->scroll.delta_x = 0;
-    event->scroll.delta_y = -delta / 120.0; // away from the user scrolls up
-    deliver(widget, event);
+void OffscreenPage::forgetInputInFlight() {
+    mInputSeen = mInputSent;
 }
 
-void OffscreenPage::sendKey(KeyType type, int key, int modifiers) {
-    const unsigned keyval = keyvalFor(key, modifiers);
-    if (type == kKeyChar || keyval == 0)
+bool OffscreenPage::mustWait(InputKind kind) const {
+    return kind != InputKind::kOther && mLastInputKind != InputKind::kOther &&
+           kind != mLastInputKind && mInputSeen < mInputSent;
+}
+
+void OffscreenPage::submitInput(InputKind kind, int events, std::function<void()> deliver) {
+    if (mHeldInput.empty() && !mustWait(kind)) {
+        deliverInput(kind, events, deliver);
         return;
-    if (type == kKeyDown)
-        armOutsideLink(); // Enter on a focused link
-    sendKeyval(GTK_WIDGET(mView), keyval, gdkModifiers(modifiers), type == kKeyDown);
+    }
+    if (mHeldInput.empty())
+        mInputWaitStartUs = g_get_monotonic_time();
+    mHeldInput.push_back(HeldInput{kind, events, std::move(deliver)});
 }
 
-void OffscreenPage::sendText(const std::string& text) {
-    if (!g_utf8_validate(text.c_str(), gssize(text.size()), nullptr))
-        return;
-    GtkWidget* widget = GTK_WIDGET(mView);
-    const unsigned state = gdkModifiers(SDL_GetModState()) & GDK_SHIFT_MASK;
-    for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
-        const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(p));
-        sendKeyval(widget, keyval, state, true);
-        sendKeyval(widget, keyval, state, false);
+void OffscreenPage::deliverInput(InputKind kind, int events, const std::function<void()>& deliver) {
+    if (kind != InputKind::kOther && events > 0) {
+        mInputSent += uint64_t(events);
+        mLastInputKind = kind;
+    }
+    deliver();
+}
+
+void OffscreenPage::releaseHeldInput() {
+    while (!mHeldInput.empty()) {
+        HeldInput& next = mHeldInput.front();
+        if (mustWait(next.kind)) {
+            if (g_get_monotonic_time() - mInputWaitStartUs < kInputWaitUs)
+                return;
+            forgetInputInFlight(); // the page did not tell them
+        }
+        const HeldInput input = std::move(next);
+        mHeldInput.pop_front();
+        deliverInput(input.kind, input.events, input.deliver);
+        mInputWaitStartUs = g_get_monotonic_time(); // what waits next, from now
     }
 }
 
+void OffscreenPage::sendMouseMove(int x, int y) {
+    submitInput(InputKind::kOther, 0, [this, x, y, buttons = mButtonsDown] {
+        GtkWidget* widget = GTK_WIDGET(mView);
+        GdkEvent* event = newEvent(widget, GDK_MOTION_NOTIFY, false);
+        place(event->motion, x, y);
+        event->motion.state = buttons;
+        deliver(widget, event);
+    });
+}
+
+void OffscreenPage::sendMouseButton(int x, int y, MouseButton button, bool up) {
+    const unsigned number = button == kRightButton ? 3 : 1;
+    const unsigned mask = button == kRightButton ? GDK_BUTTON3_MASK : GDK_BUTTON1_MASK;
+    const unsigned buttons = mButtonsDown;
+    mButtonsDown = up ? (mButtonsDown & ~mask) : (mButtonsDown | mask);
+    submitInput(InputKind::kButton, 1, [this, x, y, number, buttons, up] {
+        GtkWidget* widget = GTK_WIDGET(mView);
+        GdkEvent* event = newEvent(widget, up ? GDK_BUTTON_RELEASE : GDK_BUTTON_PRESS, false);
+        place(event->button, x, y);
+        event->button.button = number;
+        event->button.state = buttons;
+        if (!up)
+            armOutsideLink();
+        deliver(widget, event);
+    });
+}
+
+void OffscreenPage::sendMouseWheel(int x, int y, int delta) {
+    submitInput(InputKind::kOther, 0, [this, x, y, delta] {
+        GtkWidget* widget = GTK_WIDGET(mView);
+        GdkEvent* event = newEvent(widget, GDK_SCROLL, false);
+        place(event->scroll, x, y);
+        event->scroll.direction = GDK_SCROLL_SMOOTH;
+        event->scroll.delta_x = 0;
+        event->scroll.delta_y = -delta / 120.0; // away from the user scrolls up
+        deliver(widget, event);
+    });
+}
+
+void OffscreenPage::sendKey(KeyType type, int key, int modifiers, bool repeat) {
+    const unsigned keyval = keyvalFor(key, modifiers);
+    if (type == kKeyChar || keyval == 0)
+        return;
+    const unsigned state = gdkModifiers(modifiers);
+    submitInput(InputKind::kKey, 1, [this, type, keyval, state, repeat] {
+        // Enter on a focused link; a held key opens no more than its first
+        // down did.
+        if (type == kKeyDown && !repeat)
+            armOutsideLink();
+        sendKeyval(GTK_WIDGET(mView), keyval, state, type == kKeyDown);
+    });
+}
+
+void OffscreenPage::sendText(const std::string& text) {
+    if (!g_utf8_validate(text.c_str(), gssize(text.size()), nullptr) || text.empty())
+        return;
+    const unsigned state = gdkModifiers(SDL_GetModState()) & GDK_SHIFT_MASK;
+    const int events = 2 * int(g_utf8_strlen(text.c_str(), gssize(text.size())));
+    submitInput(InputKind::kKey, events, [this, text, state] {
+        GtkWidget* widget = GTK_WIDGET(mView);
+        for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
+            const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(p));
+            sendKeyval(widget, keyval, state, true);
+            sendKeyval(widget, keyval, state, false);
+        }
+    });
+}
+
 void OffscreenPage::sendFocus(bool focused) {
-    // Only the view's focus: a focus change of the offscreen toplevel sends
-    // the X server requests about a window it does not have.
-    GtkWidget* widget = GTK_WIDGET(mView);
-    GdkEvent* event = newEvent(widget, GDK_FOCUS_CHANGE, true);
-    event->focus_change.in = focused ? TRUE : FALSE;
-    gtk_widget_send_focus_change(widget, event);
-    gdk_event_free(event);
-    if (focused)
-        gtk_widget_grab_focus(widget);
+    submitInput(InputKind::kOther, 0, [this, focused] {
+        // Only the view's focus: a focus change of the offscreen toplevel
+        // sends the X server requests about a window it does not have.
+        GtkWidget* widget = GTK_WIDGET(mView);
+        GdkEvent* event = newEvent(widget, GDK_FOCUS_CHANGE, true);
+        event->focus_change.in = focused ? TRUE : FALSE;
+        gtk_widget_send_focus_change(widget, event);
+        gdk_event_free(event);
+        if (focused)
+            gtk_widget_grab_focus(widget);
+    });
 }
 
 void OffscreenPage::sendCaptureLost() {
-    GtkWidget* widget = GTK_WIDGET(mView);
-    GdkEvent* event = newEvent(widget, GDK_LEAVE_NOTIFY, false);
-    event->crossing.time = GDK_CURRENT_TIME;
-    event->crossing.mode = GDK_CROSSING_UNGRAB;
     mButtonsDown = 0;
-    deliver(widget, event);
+    submitInput(InputKind::kOther, 0, [this] {
+        GtkWidget* widget = GTK_WIDGET(mView);
+        GdkEvent* event = newEvent(widget, GDK_LEAVE_NOTIFY, false);
+        event->crossing.time = GDK_CURRENT_TIME;
+        event->crossing.mode = GDK_CROSSING_UNGRAB;
+        deliver(widget, event);
+    });
 }

@@ -17,8 +17,9 @@ public:
     virtual void sendMouseButton(int x, int y, MouseButton button, bool up) = 0;
     // delta in wheel units, 120 a notch, positive away from the user.
     virtual void sendMouseWheel(int x, int y, int delta) = 0;
-    // key: the SDL key code; modifiers: SDL's key modifiers.
-    virtual void sendKey(KeyType type, int key, int modifiers) = 0;
+    // key: the SDL key code; modifiers: SDL's key modifiers; repeat: a
+    // key-down of a held key after its first (the keyboard's repeat).
+    virtual void sendKey(KeyType type, int key, int modifiers, bool repeat) = 0;
     // Typed text (UTF-8), one character event per character.
     virtual void sendText(const std::string& text) = 0;
     virtual void sendFocus(bool focused) = 0;

@@ -85,7 +85,7 @@ public:
     void sendMouseMove(int, int) override {}
     void sendMouseButton(int, int, MouseButton, bool) override {}
     void sendMouseWheel(int, int, int) override {}
-    void sendKey(KeyType, int, int) override {}
+    void sendKey(KeyType, int, int, bool) override {}
     void sendText(const std::string&) override {}
     void sendFocus(bool) override {}
     void sendCaptureLost() override {}

@@ -22,8 +22,8 @@ public:
     void sendMouseWheel(int x, int y, int delta) override {
         add("wheel " + std::to_string(delta) + " " + xy(x, y));
     }
-    void sendKey(KeyType type, int key, int) override {
-        add("key " + std::to_string(type) + " " + std::to_string(key));
+    void sendKey(KeyType type, int key, int, bool repeat) override {
+        add("key " + std::to_string(type) + " " + std::to_string(key) + (repeat ? " repeat" : ""));
     }
     void sendText(const std::string& text) override { add("text " + text); }
     void sendFocus(bool focused) override { add(focused ? "focus" : "blur"); }
@@ -233,6 +233,23 @@ TEST_F(ClientOSRHandlerTest, KeysAndClicksFocusTheElementOnlyWhileTheGameViewSho
     EXPECT_EQ(mPage.calls,
               (std::vector<std::string>{"run $('#ChatInput').focus();", "key 1 13",
                                         "run $('#ChatInput').focus();", "down 0 5,6"}));
+}
+
+// A held key: its first down, the keyboard's repeats, its release. Every
+// down reaches the page; the page knows which ones only repeat.
+TEST_F(ClientOSRHandlerTest, AHeldKeysRepeatsReachThePageMarkedAsRepeats) {
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.keysym.sym = SDLK_BACKSPACE;
+    mHandler.handleEvent(key);
+    key.key.repeat = 1;
+    mHandler.handleEvent(key);
+    mHandler.handleEvent(key);
+    key.type = SDL_KEYUP;
+    key.key.repeat = 0;
+    mHandler.handleEvent(key);
+    EXPECT_EQ(mPage.calls, (std::vector<std::string>{"key 1 8", "key 1 8 repeat", "key 1 8 repeat",
+                                                     "key 0 8"}));
 }
 
 TEST_F(ClientOSRHandlerTest, IdleTiersByTheTimeSinceTheLastInput) {

@@ -27,11 +27,14 @@
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <httplib.h>
+#include <webkit2/webkit2.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -39,8 +42,13 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
+#include <sstream>
 #include <thread>
 #include <vector>
+
+// Last: its macros (None, Status, ...) would clash with the headers above.
+#include <X11/Xlib.h>
 
 using namespace cocos2d;
 
@@ -208,6 +216,143 @@ top.postMessage('read ' + request.responseText.length, '*');
 </script></body></html>
 )HTML";
 
+// A news page whose controls would open the engine's desktop windows: a
+// file chooser, a colour chooser, a drop-down list's menu. Each control is
+// 30 pixels high, one under the other, at the frame's left.
+const char* kPromptNews = R"HTML(<!DOCTYPE html>
+<html><head><style>
+body { margin: 0; }
+input, select { position: absolute; left: 0; width: 80px; height: 30px; margin: 0; }
+</style></head><body>
+<input id="file" type="file" style="top: 0">
+<input id="color" type="color" style="top: 40px">
+<select id="list" style="top: 80px"><option>one</option><option>two</option></select>
+</body></html>
+)HTML";
+
+// A news page with a hidden frame that asks for a password: the engine's
+// own dialog would be drawn over the whole view, taking its input.
+const char* kLockingNews = R"HTML(<!DOCTYPE html>
+<html><body><iframe style="display: none" src="/password"></iframe></body></html>
+)HTML";
+
+// What the news frame's sandbox refuses, tried from a frame without one:
+// a click on each button asks for its dialog. Each button is 20 pixels
+// high, one under the other.
+const char* kBarePrompts = R"HTML(<!DOCTYPE html>
+<html><head><style>
+body { margin: 0; }
+button { position: absolute; left: 0; width: 80px; height: 20px; margin: 0; }
+</style></head><body>
+<button style="top: 0" onclick="alert('your password')">alert</button>
+<button style="top: 25px" onclick="top.postMessage('confirmed ' + confirm('sure?'), '*')">confirm</button>
+<button style="top: 50px" onclick="top.postMessage('prompted ' + prompt('password?'), '*')">prompt</button>
+<button style="top: 75px" onclick="print()">print</button>
+<button style="top: 100px" onclick="full()">full</button>
+<button style="top: 125px" onclick="ask()">ask</button>
+<script>
+function tell(what) { top.postMessage(what, '*'); }
+function full() {
+  var root = document.documentElement;
+  if (!root.requestFullscreen) return tell('no full screen');
+  root.requestFullscreen().then(function () { tell('full screen'); },
+                                function () { tell('no full screen'); });
+}
+function ask() {
+  try {
+    Notification.requestPermission().then(function (p) { tell('permission ' + p); },
+                                          function (e) { tell('permission ' + e); });
+  } catch (e) { tell('permission ' + e); }
+}
+</script>
+</body></html>
+)HTML";
+
+// A news page whose link takes the keyboard's focus once the frame is
+// clicked below it; it tells our page of each key down it got, and of a
+// key released.
+const char* kLinkNews = R"HTML(<!DOCTYPE html>
+<html><body style="margin: 0; height: 150px">
+<a id="link" href="/launched" target="_blank" style="position: absolute; top: 0">news</a>
+<script>
+document.body.addEventListener('click', function (event) {
+  if (event.target.id === 'link') return;
+  document.getElementById('link').focus();
+  top.postMessage('focused ' + (document.activeElement.id || 'none'), '*');
+});
+var downs = 0;
+document.addEventListener('keydown', function () { top.postMessage('down ' + ++downs, '*'); });
+document.addEventListener('keyup', function () { top.postMessage('released', '*'); });
+</script></body></html>
+)HTML";
+
+// What the program writes to its standard error from now on, readable
+// while it goes on (the refusal log among it).
+class StderrTap {
+public:
+    StderrTap() : mFile(memfd_create("stderr-tap", 0)) {
+        std::fflush(stderr);
+        mSaved = dup(2);
+        dup2(mFile, 2);
+    }
+    ~StderrTap() {
+        std::fflush(stderr);
+        dup2(mSaved, 2);
+        close(mSaved);
+        close(mFile);
+    }
+    StderrTap(const StderrTap&) = delete;
+    StderrTap& operator=(const StderrTap&) = delete;
+    std::string text() const {
+        std::fflush(stderr);
+        std::string out;
+        char buffer[4096];
+        for (off_t at = 0;;) {
+            const ssize_t got = pread(mFile, buffer, sizeof buffer, at);
+            if (got <= 0)
+                return out;
+            out.append(buffer, size_t(got));
+            at += got;
+        }
+    }
+    // Its lines that begin so.
+    std::string linesStarting(const std::string& start) const {
+        std::string out;
+        std::istringstream lines(text());
+        for (std::string line; std::getline(lines, line);)
+            if (line.starts_with(start))
+                out += line + "\n";
+        return out;
+    }
+
+private:
+    int mFile;
+    int mSaved = -1;
+};
+
+// The windows on the X display's screen (mapped children of the root, of
+// any program): a dialog or a menu of the engine's would be one.
+int shownTopLevels() {
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr)
+        return -1;
+    Window root = 0, parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    int shown = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) != 0) {
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes attributes{};
+            if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+                attributes.map_state == IsViewable)
+                ++shown;
+        }
+        XFree(children);
+    }
+    XCloseDisplay(display);
+    return shown;
+}
+
 class OffscreenPageTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
@@ -305,6 +450,23 @@ protected:
                               "</script></body></html>",
                               "text/html");
         });
+        sSite->Get("/prompts.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kPromptNews, "text/html");
+        });
+        sSite->Get("/locked.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kLockingNews, "text/html");
+        });
+        sSite->Get("/password", [](const httplib::Request&, httplib::Response& reply) {
+            reply.status = 401;
+            reply.set_header("WWW-Authenticate", "Basic realm=\"your password\"");
+            reply.set_content("locked", "text/plain");
+        });
+        sSite->Get("/bare-prompts.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kBarePrompts, "text/html");
+        });
+        sSite->Get("/link.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content(kLinkNews, "text/html");
+        });
         sSite->Get("/worker.js", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content("self.oninstall = function () {};", "application/javascript");
         });
@@ -326,20 +488,28 @@ protected:
     // page makes its news frame when asked (its sandbox and its policy),
     // over the whole page. window.probeLoaded is set once it loaded.
     static void addFrame(const std::string& address, bool asTheNews = false) {
-        std::string tag = "<iframe>";
-        if (asTheNews) {
-            std::ifstream layout(sFolder / "html/GameLayoutLarge.html");
-            const std::string text((std::istreambuf_iterator<char>(layout)), {});
-            const size_t start = text.find("<iframe id=\"NewsFrame\"");
-            ASSERT_NE(start, std::string::npos);
-            tag = text.substr(start, text.find('>', start) + 1 - start);
+        if (!asTheNews) {
+            addFrameTag("<iframe>", address, "");
+            return;
         }
+        addNewsFrame(address, "left:0;top:0;width:200px;height:150px");
+    }
+    // The news frame at that place (CSS of its left, top, width and height).
+    static void addNewsFrame(const std::string& address, const std::string& place) {
+        std::ifstream layout(sFolder / "html/GameLayoutLarge.html");
+        const std::string text((std::istreambuf_iterator<char>(layout)), {});
+        const size_t start = text.find("<iframe id=\"NewsFrame\"");
+        ASSERT_NE(start, std::string::npos);
+        addFrameTag(text.substr(start, text.find('>', start) + 1 - start), address,
+                    "position:absolute;border:0;" + place);
+    }
+    // A frame of that opening tag, address and style, as window.probe.
+    static void addFrameTag(const std::string& tag, const std::string& address,
+                            const std::string& style) {
         evaluate("(function () { var t = document.createElement('template'); t.innerHTML = " +
                  nlohmann::json(tag + "</iframe>").dump() +
                  "; var f = t.content.firstChild; f.id = 'probe';" +
-                 std::string(asTheNews ? " f.style.cssText = 'position:absolute;left:0;top:0;"
-                                         "width:200px;height:150px;border:0';"
-                                       : "") +
+                 (style.empty() ? std::string() : " f.style.cssText = '" + style + "';") +
                  " f.onload = function () { window.probeLoaded = 1; };"
                  " f.src = '" + address + "'; document.body.appendChild(f); return 1; })()");
     }
@@ -442,6 +612,53 @@ protected:
         handle(event);
         event.type = SDL_MOUSEBUTTONUP;
         handle(event);
+    }
+
+    // A key of the keyboard going down (again, while held: repeat) or up.
+    static void key(SDL_Keycode sym, bool up, bool repeat = false) {
+        SDL_Event event{};
+        event.type = up ? SDL_KEYUP : SDL_KEYDOWN;
+        event.key.keysym.sym = sym;
+        event.key.repeat = repeat ? 1 : 0;
+        handle(event);
+    }
+    // Typed as a player types, key by key (ASCII only).
+    static void type(const std::string& text) {
+        for (const char c : text) {
+            key(SDL_Keycode(c), false);
+            SDL_Event event{};
+            event.type = SDL_TEXTINPUT;
+            event.text.text[0] = c;
+            handle(event);
+            key(SDL_Keycode(c), true);
+        }
+    }
+    static void focusWindow() {
+        SDL_Event focus{};
+        focus.type = SDL_WINDOWEVENT;
+        focus.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+        handle(focus);
+    }
+    // Clicks our page's button (over no frame) and waits for its handler.
+    static bool menusAnswerAClick() {
+        const std::string before = evaluate("String(window.clicked || 0)");
+        click(40, 25);
+        return pumpUntil([&before] {
+            return evaluate("String(window.clicked || 0)") == std::to_string(std::stoi(before) + 1);
+        });
+    }
+
+    // After a page asked for a dialog, a menu or a window: the one refusal
+    // line (none when line is null), no window more on the screen than
+    // before, and our page's button still answers a click.
+    static void expectRefusedAlone(const StderrTap& tap, const char* line, int shownBefore) {
+        if (line != nullptr) {
+            EXPECT_TRUE(pumpUntil([&tap] { return !tap.linesStarting("page: ").empty(); }));
+        }
+        waitForPaints(); // what a default would have shown by now
+        EXPECT_EQ(shownTopLevels(), shownBefore);
+        EXPECT_TRUE(menusAnswerAClick());
+        EXPECT_EQ(tap.linesStarting("page: "), line != nullptr ? std::string(line) + "\n" : "");
     }
 
     static inline httplib::Server* sSite = nullptr;
@@ -1094,6 +1311,244 @@ TEST_F(OffscreenPageTest, TheInterfacePageGetsItsScriptsStylesAndRoadFromTheSche
               "false");
     sPage->loadInterfacePage("Test.html");
     waitForLoad();
+}
+
+// Every signal of the web view (of the engine's own types) is either
+// handled by the page or known to open nothing: a new engine version's
+// signal that could show a dialog, a menu or a window fails here until it
+// is handled or judged harmless.
+TEST_F(OffscreenPageTest, EverySignalOfTheViewIsHandledOrOpensNothing) {
+    const std::set<std::string> opensNothing = {
+        // Loads and the view's life; a window's later steps (never made).
+        "load-changed", "load-failed", "load-failed-with-tls-errors", "ready-to-show",
+        "run-as-modal", "close", "web-process-crashed", "web-process-terminated",
+        "resource-load-started", "insecure-content-detected", "mouse-target-changed",
+        // Decisions and notices with nothing to show of their own.
+        "decide-policy", "submit-form", "context-menu-dismissed", "leave-fullscreen",
+        "user-message-received", "query-permission-state"};
+    WebKitWebView* view = sPage->webView();
+    std::vector<std::string> open;
+    int listed = 0;
+    for (GType type = G_OBJECT_TYPE(view);
+         type != 0 && std::string_view(g_type_name(type)).starts_with("WebKit");
+         type = g_type_parent(type)) {
+        guint count = 0;
+        guint* ids = g_signal_list_ids(type, &count);
+        for (guint i = 0; i < count; ++i) {
+            ++listed;
+            const std::string name = g_signal_name(ids[i]);
+            if (!opensNothing.contains(name) && !g_signal_has_handler_pending(view, ids[i], 0, FALSE))
+                open.push_back(name);
+        }
+        g_free(ids);
+    }
+    EXPECT_GE(listed, 28);
+    EXPECT_TRUE(open.empty()) << "neither handled nor known to open nothing: " << open.front();
+}
+
+// A site in the news frame asks for the engine's dialogs, menus and
+// windows, as the player's clicks would open them: each is refused with one
+// line, no window shows on the screen, and the menus still answer a click.
+TEST_F(OffscreenPageTest, TheNewsOpensNoDialogMenuOrWindowAndTheMenusAnswerAfterwards) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    focusWindow();
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    sHandler->setAllowRightMouse([] { return true; });
+    const int shownBefore = shownTopLevels();
+    ASSERT_GE(shownBefore, 0);
+    // The news frame lies right of our page's button, from x = 100.
+    struct Case {
+        const char* attack;
+        const char* page;
+        int x, y;
+        Uint8 button; // 0: no click
+        const char* line;
+    } cases[] = {
+        {"a hidden frame asks for a password", "/locked.html", 0, 0, 0,
+         "page: refused a site's request for a password"},
+        {"a file chooser", "/prompts.html", 140, 15, SDL_BUTTON_LEFT,
+         "page: refused a file chooser"},
+        {"a colour chooser", "/prompts.html", 140, 55, SDL_BUTTON_LEFT,
+         "page: refused a colour chooser"},
+        {"a drop-down list", "/prompts.html", 140, 95, SDL_BUTTON_LEFT,
+         "page: refused a drop-down list's menu"},
+        {"the context menu", "/prompts.html", 150, 130, SDL_BUTTON_RIGHT,
+         "page: refused a context menu"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attack);
+        resetRefusalLog();
+        std::optional<StderrTap> tap(std::in_place);
+        addNewsFrame(site + c.page, "left:100px;top:0;width:100px;height:150px");
+        EXPECT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+        if (c.button != 0) {
+            waitForPaints();
+            SDL_Event event{};
+            event.type = SDL_MOUSEBUTTONDOWN;
+            event.button.button = c.button;
+            event.button.x = c.x;
+            event.button.y = c.y;
+            handle(event);
+            event.type = SDL_MOUSEBUTTONUP;
+            handle(event);
+        }
+        expectRefusedAlone(*tap, c.line, shownBefore);
+        tap.reset();
+        removeFrame();
+    }
+    sHandler->setAllowRightMouse({});
+}
+
+// Behind the sandbox that the news frame has: a frame of a site without
+// one gets no script dialog, printing, full screen or permission either.
+// (A notification needs a permission first.)
+TEST_F(OffscreenPageTest, AFrameWithoutTheSandboxGetsNoScriptDialogPrintFullScreenOrPermission) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    focusWindow();
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    const int shownBefore = shownTopLevels();
+    const struct {
+        int y;
+        const char* line;   // the refusal, if any
+        const char* report; // what the page tells of the answer, if anything
+    } cases[] = {
+        {10, "page: refused a script dialog", nullptr},
+        {35, "page: refused a script dialog", "confirmed false"},
+        {60, "page: refused a script dialog", "prompted null"},
+        {85, "page: refused to print", nullptr},
+        // Neither is even asked of us: the full screen is off, and the
+        // engine denies a frame of another site a permission itself.
+        {110, nullptr, "no full screen"},
+        {135, nullptr, "permission denied"},
+    };
+    addFrameTag("<iframe allow=\"fullscreen; geolocation\">", site + "/bare-prompts.html",
+                "position:absolute;border:0;left:100px;top:0;width:100px;height:150px");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.y);
+        resetRefusalLog();
+        std::optional<StderrTap> tap(std::in_place);
+        evaluate("window.frameReport = undefined, 1");
+        click(140, c.y);
+        if (c.report != nullptr) {
+            EXPECT_TRUE(pumpUntil(
+                [&c] { return evaluate("String(window.frameReport)") == c.report; }))
+                << evaluate("String(window.frameReport)");
+        }
+        expectRefusedAlone(*tap, c.line, shownBefore);
+        tap.reset();
+    }
+    removeFrame();
+}
+
+// A held Return on a focused link of the news opens the outside address
+// once, however long it is held; a held Backspace in our field deletes a
+// character each repeat.
+TEST_F(OffscreenPageTest, AHeldKeyOpensOneOutsideAddressAndAHeldBackspaceKeepsDeleting) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    focusWindow();
+    resetRefusalLog();
+    std::vector<std::string> opened;
+    setLinkOpener([&opened](const std::string& address) { opened.push_back(address); });
+    const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    addNewsFrame(site + "/link.html", "left:100px;top:0;width:100px;height:150px");
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
+    waitForPaints();
+    click(150, 100); // below the link: it takes the focus
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "focused link"; }));
+    std::optional<StderrTap> tap(std::in_place);
+    // The keyboard repeats a held key once the page took the down before.
+    for (int down = 1; down <= 6; ++down) {
+        key(SDLK_RETURN, false, down > 1);
+        ASSERT_TRUE(pumpUntil([down] {
+            return evaluate("String(window.frameReport)") == "down " + std::to_string(down);
+        }));
+    }
+    key(SDLK_RETURN, true);
+    ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "released"; }));
+    waitForPaints();
+    const std::string lines = tap->linesStarting("page: ");
+    tap.reset();
+    removeFrame();
+    setLinkOpener({});
+    EXPECT_EQ(opened, std::vector<std::string>{site + "/launched"});
+    EXPECT_EQ(lines, "page: refused the further windows of one click\n");
+
+    evaluate("(function () { var f = document.getElementById('field'); f.value = 'abcde';"
+             " return 1; })()");
+    click(85, 70); // the field's end
+    key(SDLK_BACKSPACE, false);
+    for (int i = 0; i < 3; ++i)
+        key(SDLK_BACKSPACE, false, true);
+    key(SDLK_BACKSPACE, true);
+    EXPECT_TRUE(pumpUntil([] { return evaluate("document.getElementById('field').value") == "a"; }))
+        << evaluate("document.getElementById('field').value");
+}
+
+// A login form on a page slowed on purpose (a key handler, or a press
+// handler, that keeps the page busy): what the player types and clicks
+// without a pause reaches the page in the order made, so each field gets
+// its own text whole.
+TEST_F(OffscreenPageTest, TypingAndClicksReachASlowPageInTheOrderMade) {
+    waitForLoad();
+    waitForPaints(); // laid out
+    focusWindow();
+    // Two fields and a button right of our page's own, one under the other.
+    const int kFirstY = 20, kSecondY = 50, kSendY = 85, kFormX = 140;
+    const struct {
+        const char* name;
+        int busyKeyMs;   // each key down keeps the page busy so long
+        int busyPressMs; // each press in the form, so long
+        std::function<void()> play;
+        const char* sent; // the fields' texts when the button is clicked
+    } cases[] = {
+        {"typing, then at once a click on the next field and on the button", 25, 0,
+         [&] {
+             click(kFormX, kFirstY);
+             type("demo");
+             click(kFormX, kSecondY);
+             type("secret-word1");
+             click(kFormX, kSendY);
+         },
+         "demo|secret-word1"},
+        {"a click, then at once typing", 0, 150,
+         [&] {
+             click(kFormX, kFirstY);
+             click(kFormX, kSecondY);
+             type("abc");
+             click(kFormX, kSendY);
+         },
+         "|abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        evaluate("(function () { var form = document.createElement('div'); form.id = 'login';"
+                 " var box = 'position:absolute;left:100px;width:80px;height:20px;margin:0;';"
+                 " form.innerHTML = '<input id=\"first\" style=\"' + box + 'top:10px\">'"
+                 " + '<input id=\"second\" style=\"' + box + 'top:40px\">'"
+                 " + '<button id=\"send\" style=\"' + box + 'top:75px\">send</button>';"
+                 " document.body.appendChild(form);"
+                 " function busy(ms) { var end = performance.now() + ms;"
+                 "   while (performance.now() < end) {} }"
+                 " form.addEventListener('keydown', function () { busy(" +
+                 std::to_string(c.busyKeyMs) +
+                 "); });"
+                 " form.addEventListener('mousedown', function () { busy(" +
+                 std::to_string(c.busyPressMs) +
+                 "); });"
+                 " document.getElementById('send').onclick = function () {"
+                 "   window.sent = first.value + '|' + second.value; };"
+                 " window.sent = undefined; return 1; })()");
+        waitForPaints();
+        c.play();
+        EXPECT_TRUE(pumpUntil([] { return evaluate("typeof window.sent") == "string"; }));
+        EXPECT_EQ(evaluate("String(window.sent)"), c.sent);
+        evaluate("document.getElementById('login').remove(), 1");
+    }
 }
 
 } // namespace
