@@ -406,8 +406,9 @@ protected:
     // Pumps the page until the condition holds (false after a bound fit for
     // a machine with every core busy: the web process and the page's first
     // loads take seconds there).
-    static bool pumpUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    static bool pumpUntil(const std::function<bool()>& condition,
+                          std::chrono::seconds bound = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + bound;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -785,7 +786,11 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     waitForLoad();
     const uint64_t before = bytesOutside("tarnwick-");
     addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/hoard.html", true);
-    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; }));
+    // The frame goes even when the case fails: the next cases find their own.
+    const std::unique_ptr<void, void (*)(void*)> frameGoes(sPage, [](void*) { removeFrame(); });
+    // It fills and offers 128 MB: minutes on a machine with every core busy.
+    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; },
+                          std::chrono::seconds(300)));
     const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
     EXPECT_EQ(report["cache"], "refused");
     EXPECT_EQ(report["serviceWorker"], "refused");
@@ -793,7 +798,6 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     // Its blobs it may keep and read while it lives.
     EXPECT_EQ(report["blobURL"], std::to_string(32 << 20));
     EXPECT_EQ(bytesOutside("tarnwick-"), before) << filesOutside();
-    removeFrame();
 }
 
 // A site redirecting the news frame, or a frame within it, out of the web
