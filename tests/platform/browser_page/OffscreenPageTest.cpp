@@ -574,7 +574,9 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
     sHandler->createBrowserTexture(kWidth, kHeight);
     waitForPaints();
     sHandler->drawBrowserOverlay();
-    // What earlier tests left drawing (a resize, a caret) comes first.
+    // What earlier tests left drawing (a resize, a caret, a settled paint's
+    // deadline) comes first: a second without a paint, which a machine with
+    // every core busy needs.
     auto quietSince = std::chrono::steady_clock::now();
     size_t seen = sPaintedRects.size();
     ASSERT_TRUE(pumpUntil([&] {
@@ -582,7 +584,7 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
             seen = sPaintedRects.size();
             quietSince = std::chrono::steady_clock::now();
         }
-        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(150);
+        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(1000);
     }));
 
     // A 12-pixel square appears near the page's bottom-right corner.
