@@ -28,15 +28,20 @@ endfunction()
 # Builds the static library of the current source folder from every .cpp in it
 # and in its subfolders, but not in a subfolder with a CMakeLists.txt of its
 # own: that one is another library (rules/core is `rulescore`).
-# The folder is reachable as "<folder>/<File>.h" only to targets that link the
-# library, themselves or through public links: each library gets its own
-# include root holding a link to its folder, so an include of a library out of
-# that reach fails to compile. tools/check-links.py checks the rest (direct
-# links, quoted includes found beside their file, "..").
+# Each library gets an include root of its own holding a link to its folder,
+# so that "<folder>/<File>.h" is on the include path of the targets that link
+# it, themselves or through public links. That alone does not keep every
+# other library out: a library nested in another's folder is reached through
+# the outer one's root ("content/protos/Database.h" through content's), a
+# quoted include finds the files beside its own, and ".." reaches anything.
+# The configure step refuses links against the layer order
+# (cmake/TarnwickLayers.cmake); tools/check-links.py, after the build, the
+# includes that the links do not cover.
 function(tarnwick_library name)
   tarnwick_own_files(sources ${CMAKE_CURRENT_SOURCE_DIR} cpp)
   tarnwick_own_files(headers ${CMAKE_CURRENT_SOURCE_DIR} h)
   add_library(${name} STATIC ${sources} ${headers})
+  set_property(TARGET ${name} PROPERTY TARNWICK_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
 
   tarnwick_include_root(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
 endfunction()

@@ -1,171 +1,259 @@
 #!/usr/bin/env python3
-"""Compares each library's includes with its links.
+"""Compares each library's includes with its links, after the build.
 
-A library is every library target of the tree: a folder whose CMakeLists.txt
-calls tarnwick_library(NAME), whose files are the folder's and its
-subfolders', less any subfolder with a CMakeLists.txt of its own; and a
-target made with a plain add_library(NAME ...), whose files are the ones it
-lists.
+The libraries, their folders and their direct links with their scope are
+what the configure step read from the targets themselves
+(BUILD/tarnwick-libraries.txt, written by cmake/TarnwickLayers.cmake, which
+has already refused a link against the layer order). A folder library owns
+its folder, less the folders of libraries nested in it, and its build folder
+(the files it generates); a plain add_library one the folders of the files
+it lists.
 
-Each include is resolved as the compiler would: a quoted one in the including
-file's own folder first, then, like one in angle brackets, under the include
-roots, which hold the repository's folders by their repository paths. An
-include that names a file of another library must be covered by a link of
-the including library to that one, whatever form it takes: a library a header
-includes must be linked PUBLIC (its users compile that header too), and one
-only the sources include PRIVATE. A link nothing includes is reported too. An
-include that climbs with ".." or names an absolute path is refused outright:
-it leaves the include roots, so the links cannot say what it reaches.
+What each object of a library read is taken from the dependencies the build
+recorded (ninja -t deps), each path through its real path, so that an
+include reaches the check however it was spelt or found: beside its file,
+through any include folder, as a generated header, an .inl, a source added
+with target_sources or a header no list names.
 
-The build alone lets through what a target reaches by other roads (a
-library's public links hand its include roots on to every user, and a quoted
-include finds a subfolder of its own folder), which is why this check runs
-before anything is built. Exits 1 on any finding, printing each; 0 when the
-links and the includes agree.
+- Reach: every file an object of a library read that another library owns
+  must be of a library it reaches by its links (its own, and the public links
+  of those, on and on). A file of the repository that no library owns is no
+  library's to read.
+- Direct includes: each include of a library's own files (those its objects
+  read, and every file of its folder, even one nothing includes) is matched
+  with the file the compiler read for it. A library it names must be linked
+  directly: PUBLIC when a header includes it (its users compile that header
+  too), PRIVATE when only sources do; a link that nothing includes is
+  reported too. An include that climbs with ".." or names an absolute path,
+  and one whose header is named by a macro, are refused outright.
 
-Run from anywhere: python3 tools/check-links.py [REPOSITORY]
+Without recorded dependencies (a tree configured but not built) the
+includes are resolved as text: a quoted one beside its file first, then
+under the repository's root. Exits 1 on any finding, printing each; 0 when
+the links and the includes agree.
+
+Usage: python3 tools/check-links.py [BUILD]   (a configured, built tree;
+build/sanitize of the repository by default)
 """
+import functools
 import os
 import re
+import subprocess
 import sys
 
-INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"\n]+)"|<([^>\n]+)>)', re.M)
-TARNWICK_LIBRARY = re.compile(r'\btarnwick_library\(\s*([\w-]+)\s*\)')
-ADD_LIBRARY = re.compile(r'\badd_library\(\s*([\w-]+)([^)]*)\)', re.S)
-LINKS = re.compile(r'\btarget_link_libraries\(\s*([\w-]+)\s+([^)]*)\)', re.S)
-LIBRARY_KINDS = ('STATIC', 'SHARED', 'OBJECT', 'MODULE', 'INTERFACE', 'EXCLUDE_FROM_ALL')
-SOURCE = ('.h', '.hpp', '.cpp', '.cc', '.c')
+real_path = functools.lru_cache(maxsize=None)(os.path.realpath)
+
+DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(.*?)[ \t]*(?://.*|/\*.*)?$', re.M)
+SOURCE = ('.h', '.hpp', '.inl', '.ipp', '.cpp', '.cc', '.cxx', '.c')
+COMPILED = ('.cpp', '.cc', '.cxx', '.c')
+OBJECT = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
 
 
-def strip_comments(text):
-    return re.sub(r'#[^\n]*', '', text)
+def cache_value(build, name):
+    with open(os.path.join(build, 'CMakeCache.txt'), encoding='utf-8') as f:
+        for line in f:
+            if line.startswith(name + ':'):
+                return line.split('=', 1)[1].strip()
+    return ''
 
 
-def relative(path, root):
-    return os.path.relpath(path, root).replace(os.sep, '/')
+def read_libraries(build):
+    """({name: {kind, binary, folders, listed}}, {name: {library: scope}})."""
+    libraries, links = {}, {}
+    with open(os.path.join(build, 'tarnwick-libraries.txt'), encoding='utf-8') as f:
+        for line in f:
+            fields = line.rstrip('\n').split('\t')
+            if fields[0] == 'library':
+                _, name, kind, binary, folders, listed = fields
+                libraries[name] = {
+                    'kind': kind,
+                    'binary': os.path.realpath(binary),
+                    'folders': [os.path.realpath(p) for p in folders.split(';') if p],
+                    'listed': [os.path.realpath(p) for p in listed.split(';') if p],
+                }
+                links.setdefault(name, {})
+            elif fields[0] == 'link':
+                _, name, other, scope = fields
+                links.setdefault(name, {})[other] = scope
+    return libraries, links
 
 
-def cmake_lists(root):
-    """(folder relative to the root, text without comments) of each CMakeLists.txt."""
-    for folder, dirs, files in os.walk(root):
-        dirs[:] = sorted(d for d in dirs if not d.startswith('.') and d != 'build')
-        if 'CMakeLists.txt' in files:
-            with open(os.path.join(folder, 'CMakeLists.txt'), encoding='utf-8') as f:
-                yield relative(folder, root), strip_comments(f.read())
+def read_deps(build):
+    """{library target: [(object, [recorded path, ...]), ...]} from ninja's log."""
+    ninja = cache_value(build, 'CMAKE_MAKE_PROGRAM') or 'ninja'
+    try:
+        text = subprocess.run([ninja, '-C', build, '-t', 'deps'], capture_output=True,
+                              text=True, check=True).stdout
+    except (OSError, subprocess.CalledProcessError):
+        return {}
+    deps, current = {}, None
+    for line in text.splitlines():
+        if not line.strip():
+            current = None
+        elif not line.startswith(' '):
+            target = line.split(':', 1)[0]
+            # An object no longer there (its source gone, or removed) says
+            # nothing of the sources as they are.
+            match = OBJECT.search(target) if os.path.exists(os.path.join(build, target)) else None
+            current = [] if match else None
+            if match:
+                deps.setdefault(match.group(1), []).append((target, current))
+        elif current is not None:
+            path = line.strip()
+            current.append(os.path.normpath(os.path.join(build, path)))
+    return deps
 
 
-def folder_files(root, folder, other_folders):
-    """The source files of a folder and its subfolders, less other libraries' folders."""
-    for here, dirs, files in os.walk(os.path.join(root, folder)):
-        rel = relative(here, root)
-        dirs[:] = [d for d in dirs if (f'{rel}/{d}' if rel != '.' else d) not in other_folders]
-        for file in files:
-            if file.endswith(SOURCE):
-                yield relative(os.path.join(here, file), root)
+class Owners:
+    """The library that owns a real path: the longest folder that holds it."""
+
+    def __init__(self, libraries):
+        self.folders = sorted(((folder, name) for name, library in libraries.items()
+                               for folder in library['folders'] + [library['binary']]),
+                              key=lambda entry: -len(entry[0]))
+
+    @functools.lru_cache(maxsize=None)
+    def __call__(self, path):
+        for folder, name in self.folders:
+            if path.startswith(folder + os.sep):
+                return name
+        return None
 
 
-def listed_files(root, folder, arguments):
-    """The files an add_library call lists, relative to the root."""
-    for word in arguments.split():
-        if word in LIBRARY_KINDS or word.startswith('$<'):
-            continue
-        word = word.replace('${CMAKE_CURRENT_SOURCE_DIR}', os.path.join(root, folder))
-        word = word.replace('${PROJECT_SOURCE_DIR}', root)
-        if '${' in word:
-            continue
-        path = os.path.normpath(os.path.join(root, folder, word))
-        if path.endswith(SOURCE) and os.path.isfile(path):
-            yield relative(path, root)
+def reach(links, name):
+    """The libraries a library reaches: its links, then their public ones, on and on."""
+    reached, todo = set(), list(links.get(name, {}))
+    while todo:
+        other = todo.pop()
+        if other not in reached:
+            reached.add(other)
+            todo.extend(o for o, scope in links.get(other, {}).items() if scope == 'PUBLIC')
+    return reached
 
 
-def find_libraries(root):
-    """({library: [file, ...]}, {library: {library: (scope, CMakeLists.txt)}})."""
-    lists = list(cmake_lists(root))
-    folders = {}  # tarnwick_library folder -> name
-    plain = {}  # add_library name -> [file, ...]
-    links = {}
-    for folder, text in lists:
-        match = TARNWICK_LIBRARY.search(text)
-        if match:
-            folders[folder] = match.group(1)
-        for name, arguments in ADD_LIBRARY.findall(text):
-            if '$' not in name:
-                plain[name] = sorted(listed_files(root, folder, arguments))
-    names = set(folders.values()) | set(plain)
-    for folder, text in lists:
-        for target, arguments in LINKS.findall(text):
-            if target not in names:
-                continue
-            scope = 'PUBLIC'
-            for word in arguments.split():
-                if word in ('PUBLIC', 'PRIVATE', 'INTERFACE'):
-                    scope = 'PUBLIC' if word == 'INTERFACE' else word
-                elif word in names:
-                    target_links = links.setdefault(target, {})
-                    if target_links.get(word, ('PRIVATE',))[0] != 'PUBLIC':
-                        where = f'{folder}/CMakeLists.txt' if folder != '.' else 'CMakeLists.txt'
-                        target_links[word] = (scope, where)
-    files = {name: sorted(folder_files(root, folder, folders)) for folder, name in folders.items()}
-    files.update(plain)
-    return files, links
+def directives(path):
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = f.read()
+    except OSError:
+        return []
+    return [m.group(1) for m in DIRECTIVE.finditer(text)]
 
 
-def resolve(root, including, include, quoted):
-    """The repository file an include names (relative to the root), or None."""
-    candidates = []
-    if quoted:
-        candidates.append(os.path.join(root, os.path.dirname(including), include))
-    candidates.append(os.path.join(root, include))
-    for candidate in candidates:
-        if os.path.isfile(candidate):
-            return relative(os.path.realpath(candidate), os.path.realpath(root))
-    return None
+def own_files(root, name, library, libraries, owner):
+    """Every file of a library by its folders (or its list), compiled or not."""
+    if library['kind'] == 'listed':
+        return [p for p in library['listed'] if p.endswith(SOURCE)]
+    files = []
+    for folder in library['folders']:
+        for here, dirs, names in os.walk(folder):
+            dirs[:] = [d for d in dirs if owner(os.path.join(here, d, 'x')) == name]
+            files += [os.path.realpath(os.path.join(here, n)) for n in names if n.endswith(SOURCE)]
+    return files
 
 
-def check(root):
-    files, links = find_libraries(root)
-    owner = {path: name for name, paths in files.items() for path in paths}
+def check(build):
+    root = real_path(cache_value(build, 'CMAKE_HOME_DIRECTORY') or '.')
+    libraries, links = read_libraries(build)
+    owner = Owners(libraries)
+    deps = read_deps(build)
+    shown_path = lambda path: os.path.relpath(path, root).replace(os.sep, '/')
     findings = []
-    for name in sorted(files):
+    for name in sorted(libraries):
         declared = links.get(name, {})
-        used = {}  # library -> 'PUBLIC' when a header includes it, else 'PRIVATE'
-        undeclared = {}  # library -> [(file, include), ...]
-        for path in files[name]:
-            with open(os.path.join(root, path), encoding='utf-8', errors='replace') as f:
-                text = f.read()
-            for quoted_include, angled_include in INCLUDE.findall(text):
-                include = quoted_include or angled_include
-                shown = f'"{include}"' if quoted_include else f'<{include}>'
-                if '..' in re.split(r'[/\\]', include) or os.path.isabs(include):
-                    findings.append(f'{path}: includes {shown}, which leaves the include roots')
+        reached = reach(links, name)
+        # For each real path read, the paths recorded by the first object
+        # that read it (the library's include folders are the same for all of
+        # its objects); and the library's own files among them (an object's
+        # source is its own wherever it lies).
+        recorded = {}
+        own = set()
+        for _, paths in deps.get(name, []):
+            for index, path in enumerate(paths):
+                real = real_path(path)
+                recorded.setdefault(real, paths)
+                if index == 0 or owner(real) == name:
+                    own.add(real)
+        own.update(own_files(root, name, libraries[name], libraries, owner))
+
+        used, undeclared = {}, {}
+        for path in sorted(own):
+            seen_by = recorded.get(path)
+            for argument in directives(path):
+                quoted = re.fullmatch(r'"([^"]+)"', argument)
+                angled = re.fullmatch(r'<([^>]+)>', argument)
+                if not quoted and not angled:
+                    findings.append(f'{shown_path(path)}: includes {argument}, a macro, which '
+                                    'the check cannot follow: name the header')
                     continue
-                target = resolve(root, path, include, bool(quoted_include))
-                library = owner.get(target)
+                include = (quoted or angled).group(1)
+                if '..' in re.split(r'[/\\]', include) or os.path.isabs(include):
+                    findings.append(f'{shown_path(path)}: includes {argument}, which leaves '
+                                    'the include roots')
+                    continue
+                target = None
+                if seen_by:
+                    beside = os.path.normpath(os.path.join(os.path.dirname(path), include))
+                    matches = [p for p in seen_by if p == beside] if quoted else []
+                    matches = matches or [p for p in seen_by if p.endswith(os.sep + include)]
+                    target = real_path(matches[0]) if matches else None
+                if target is None:
+                    for candidate in ([os.path.join(os.path.dirname(path), include)] if quoted else []) + \
+                            [os.path.join(root, include)]:
+                        if os.path.isfile(candidate):
+                            target = real_path(candidate)
+                            break
+                library = owner(target) if target else None
                 if library is None or library == name:
                     continue
                 if library not in declared:
-                    undeclared.setdefault(library, []).append((path, shown))
-                if path.endswith(('.h', '.hpp')):
-                    used[library] = 'PUBLIC'
+                    undeclared.setdefault(library, []).append((shown_path(path), argument))
+                if not path.endswith(COMPILED):
+                    used[library] = ('PUBLIC', shown_path(path))
                 else:
-                    used.setdefault(library, 'PRIVATE')
+                    used.setdefault(library, ('PRIVATE', shown_path(path)))
         for library, places in sorted(undeclared.items()):
-            where, shown = places[0]
+            where, argument = places[0]
             more = f' (and {len(places) - 1} more)' if len(places) > 1 else ''
-            findings.append(f'{where}: includes {shown}{more} but {name} does not link {library}')
-        for library, (scope, where) in sorted(declared.items()):
+            findings.append(f'{where}: includes {argument}{more} but {name} does not link {library}')
+        for library, scope in sorted(declared.items()):
             if library not in used:
-                findings.append(f'{where}: {name} links {library} but includes none of it')
-            elif scope == 'PRIVATE' and used[library] == 'PUBLIC':
-                findings.append(f'{where}: {name} links {library} PRIVATE but a header includes it')
-            elif scope == 'PUBLIC' and used[library] == 'PRIVATE':
-                findings.append(f'{where}: {name} links {library} PUBLIC but only its sources include it')
+                findings.append(f'{name} links {library} but includes none of it')
+            elif scope == 'PRIVATE' and used[library][0] == 'PUBLIC':
+                findings.append(f'{name} links {library} PRIVATE but a header includes it '
+                                f'({used[library][1]})')
+            elif scope == 'PUBLIC' and used[library][0] == 'PRIVATE':
+                findings.append(f'{name} links {library} PUBLIC but only its sources include it')
+
+        # Whatever the spelling, what the compiler read must be in reach.
+        reported = set(undeclared)
+        for _, paths in deps.get(name, []):
+            for path in paths[1:]:
+                real = real_path(path)
+                library = owner(real)
+                if library == name or library in reached:
+                    continue
+                if library is None:
+                    if not real.startswith(root + os.sep) or real.startswith(
+                            real_path(build) + os.sep):
+                        continue
+                    key, text = real, f'{shown_path(real)}, which no library owns'
+                else:
+                    key, text = library, f'{shown_path(real)} of {library}, which {name} reaches by no link'
+                if key not in reported:
+                    reported.add(key)
+                    findings.append(f'{shown_path(paths[0])}: reads {text}')
     return findings
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..'))
-    findings = check(root)
+    build = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), '..',
+                                                                 'build', 'sanitize')
+    if len(sys.argv) > 2 or not os.path.isfile(os.path.join(build, 'tarnwick-libraries.txt')):
+        print('usage: check-links.py [BUILD] (a tree configured by CMake and built; '
+              'build/sanitize by default)', file=sys.stderr)
+        return 2
+    findings = check(os.path.abspath(build))
     for finding in findings:
         print(finding)
     if findings:

@@ -3,14 +3,16 @@
 // progress bar, a particle effect and a coloured layer, at the program's
 // content scale 2.0 with "-hd" art.
 //
-// Usage: engine-demo [--root FOLDER] [--page] [--screenshot FILE]. The
-// root holds data/ (default: the current folder). With --screenshot the
-// demo renders offscreen (no display needed), runs 1.5 s of animation,
-// writes the frame as a PNG and exits; otherwise it opens a window until it
-// is closed. With --page the scene is the board of the large layout: the
-// interface page html/GameLayoutLarge.html of the root is drawn under it
-// over the whole 1434 x 990 window, the scene in the page's board rectangle
-// (the page needs an X display, e.g. xvfb-run -a -s "-screen 0 1600x1200x24").
+// Usage: engine-demo [--root FOLDER] [--page [--page-seconds N]]
+// [--screenshot FILE]. The root holds data/ (default: the current folder).
+// With --screenshot the demo renders offscreen (no display needed), runs
+// 1.5 s of animation, writes the frame as a PNG and exits; otherwise it
+// opens a window until it is closed. With --page the scene is the board of
+// the large layout: the interface page html/GameLayoutLarge.html of the root
+// is drawn under it over the whole 1434 x 990 window, the scene in the
+// page's board rectangle (the page needs an X display, e.g. xvfb-run -a -s
+// "-screen 0 1600x1200x24"); its screenshot waits for a paint of the loaded
+// page up to N seconds (10), and without one the run fails, writing nothing.
 
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
@@ -157,7 +159,7 @@ bool saveWindow(CCEGLView* view, int width, int height, const std::string& path)
 }
 
 // The page of the large layout under the board: one frame a pass.
-int runWithPage(const std::string& root, const std::string& screenshot) {
+int runWithPage(const std::string& root, const std::string& screenshot, double pageSeconds) {
     if (!OffscreenPage::initToolkit()) {
         std::fprintf(stderr, "the page needs an X display (try xvfb-run -a)\n");
         return 1;
@@ -195,7 +197,8 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
         client.setGameViewShown(true);
         client.setPageGLView(view.get());
         client.createBrowserTexture(kPageWidth, kPageHeight);
-        page.setPaintHandler([&](const PagePaint& paint) { client.takePaint(paint); });
+        bool painted = false;
+        page.setPaintHandler([&](const PagePaint& paint) { painted |= client.takePaint(paint); });
         page.loadInterfacePage("GameLayoutLarge.html");
 
         Uint64 last = SDL_GetPerformanceCounter();
@@ -216,12 +219,20 @@ int runWithPage(const std::string& root, const std::string& screenshot) {
             director->tick(float(double(now - last) / double(SDL_GetPerformanceFrequency())));
             last = now;
             // A screenshot waits for a paint that holds the loaded page (at
-            // most 10 s).
+            // most the bound); a window without one is no picture of it.
             if (!screenshot.empty() && frame >= 90 && !page.isLoading() && !settledPaintAsked) {
                 page.requestSettledPaint();
                 settledPaintAsked = true;
             }
-            if (!screenshot.empty() && (page.settledPaintCount() > 0 || seconds > 10)) {
+            const bool settled = painted && page.settledPaintCount() > 0;
+            if (!screenshot.empty() && !settled && seconds > pageSeconds) {
+                std::fprintf(stderr, "the page never painted in %g s (%s); %s not written\n",
+                             pageSeconds, page.isLoading() ? "still loading" : "loaded",
+                             screenshot.c_str());
+                status = 1;
+                break;
+            }
+            if (!screenshot.empty() && settled) {
                 if (!saveWindow(view.get(), kPageWidth, kPageHeight, screenshot)) {
                     std::fprintf(stderr, "could not write %s\n", screenshot.c_str());
                     status = 1;
@@ -247,19 +258,23 @@ int main(int argc, char** argv) {
     std::string root = ".";
     std::string screenshot;
     bool withPage = false;
+    double pageSeconds = 10;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc)
             root = argv[++i];
         else if (arg == "--page")
             withPage = true;
+        else if (arg == "--page-seconds" && i + 1 < argc && std::atof(argv[i + 1]) > 0)
+            pageSeconds = std::atof(argv[++i]);
         else if (arg == "--screenshot" && i + 1 < argc)
             // Relative to the folder the program was started in (the page
             // run moves to the root).
             screenshot = std::filesystem::absolute(argv[++i]).string();
         else {
             std::fprintf(stderr,
-                         "usage: engine-demo [--root FOLDER] [--page] [--screenshot FILE]\n");
+                         "usage: engine-demo [--root FOLDER] [--page [--page-seconds N]] "
+                         "[--screenshot FILE]\n");
             return 2;
         }
     }
@@ -271,7 +286,7 @@ int main(int argc, char** argv) {
     director->setContentScaleFactor(2.0f);
     director->setIsHighDefinition(true);
     if (withPage)
-        return runWithPage(std::filesystem::absolute(root).string(), screenshot);
+        return runWithPage(std::filesystem::absolute(root).string(), screenshot, pageSeconds);
     auto* view = new CCEGLView();
     if (!view->Create("Tarnwick engine demo", kWidth, kHeight)) {
         delete view;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is needed, checks that each library links every library
-# whose headers it includes (tools/check-links.py), then builds everything
-# once, with clang, in build/sanitize: Debug with AddressSanitizer and
+# Installs what is needed, then builds everything once, with clang, in
+# build/sanitize (its configure step refuses a link against the layer order,
+# and once it is built tools/check-links.py checks that each library links
+# every library whose headers it includes): Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests, the programs, the benchmarks and the
 # fuzz targets together (the libraries carry the fuzzers' coverage marks,
 # which the tests and programs merely ignore). It runs every test there, each
@@ -20,7 +21,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
-python3 tools/check-links.py
 
 jobs=$(nproc)
 # Dynamic TLS is not tracked: blocks a driver library kept in it after it was
@@ -34,8 +34,12 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/platform/browser_pag
 run_config() {
   local dir=$1
   shift
+  # The configure step refuses a link against the layer order; once built,
+  # each library's includes, as the build recorded them, must agree with its
+  # links.
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
+  python3 tools/check-links.py "$dir"
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 

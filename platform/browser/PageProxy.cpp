@@ -1,21 +1,15 @@
 #include "platform/browser/PageProxy.h"
 
+#include "rules/core/NoCase.h"
+
 #include <httplib.h>
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cstdio>
 #include <string>
 
 namespace {
-
-bool equalsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 // Headers of one hop, the proxy's own, and those the proxy sets itself: not
 // passed on either way. (No Accept-Encoding either: the proxy asks the site
@@ -38,7 +32,7 @@ bool passesHop(std::string_view name) {
                                                               "LOCAL_ADDR",
                                                               "LOCAL_PORT"};
     return std::none_of(kHop.begin(), kHop.end(),
-                        [name](std::string_view hop) { return equalsIgnoringCase(name, hop); });
+                        [name](std::string_view hop) { return equalsNoCase(name, hop); });
 }
 
 constexpr int kConnectSeconds = 5;
@@ -75,7 +69,7 @@ bool isWebRedirect(std::string_view location) {
     if (end == std::string::npos || text[end] != ':')
         return true;
     const std::string_view scheme = std::string_view(text).substr(0, end);
-    return equalsIgnoringCase(scheme, "http") || equalsIgnoringCase(scheme, "https");
+    return equalsNoCase(scheme, "http") || equalsNoCase(scheme, "https");
 }
 
 PageProxy::PageProxy(std::chrono::milliseconds wholeReplyTime)
@@ -144,7 +138,7 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
     // Only what an engine sends a proxy: "http://authority/path?query".
     constexpr std::string_view kHttp = "http://";
     const std::string_view target = request.target;
-    if (target.size() <= kHttp.size() || !equalsIgnoringCase(target.substr(0, kHttp.size()), kHttp))
+    if (target.size() <= kHttp.size() || !equalsNoCase(target.substr(0, kHttp.size()), kHttp))
         return;
     const std::string_view rest = target.substr(kHttp.size());
     const size_t pathStart = rest.find_first_of("/?#");

@@ -35,11 +35,12 @@ private:
     uint32_t mShown;
 };
 
-// SDL first asks a helper program (zenity) in a forked child for its box,
-// which would outlive a program ended (SIGTERM) while its box is up. A
-// child forked by this thread while it shows the box asks to end with its
-// parent: the forking thread, which waits for the box as long as the
-// program lives.
+// SDL shows its box from a forked child: one that draws the box itself on
+// X, or, where it cannot (an X server without the fonts it wants), one that
+// runs a helper program (zenity). Either would outlive a program ended
+// (SIGTERM) while its box is up. A child forked by this thread while it
+// shows the box asks to end with its parent: the forking thread, which
+// waits for the box as long as the program lives.
 thread_local bool tShowingSdlBox = false;
 pid_t gBoxParent = 0;
 

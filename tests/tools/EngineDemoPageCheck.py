@@ -3,12 +3,16 @@
 of the large layout fills the 1434 x 990 window from its top-left corner to
 its bottom-right one, and the scene lies in the page's board rectangle
 (395, 14, 1024 x 768), its green strip exactly where the scene puts it.
+A page that never paints (its script never lets it load) fails the run,
+saying so, and leaves no picture.
 
 Usage: EngineDemoPageCheck.py ENGINE_DEMO ROOT SCREENSHOT
 """
+import os
 import struct
 import subprocess
 import sys
+import tempfile
 import zlib
 
 
@@ -69,10 +73,37 @@ LOGIN_PANEL = (50, 45, 37)  # the login form, left of the board
 BOARD_GREEN = (80, 110, 70)  # the scene's strip, (20, 60) points of the board, 472 x 150
 
 
+# The program's bound for the page's paint, within the test's timeout
+# (ctest's, 240 s), for a machine with every core busy.
+PAGE_SECONDS = 150
+
+
+def never_painted(program, root):
+    """The failures of a run whose page never loads: it must fail, say why and write nothing."""
+    with tempfile.TemporaryDirectory() as work:
+        os.symlink(os.path.join(os.path.abspath(root), 'data'), os.path.join(work, 'data'))
+        os.mkdir(os.path.join(work, 'html'))
+        with open(os.path.join(work, 'html', 'GameLayoutLarge.html'), 'w') as f:
+            f.write('<!DOCTYPE html><html><body><script>for (;;) {}</script></body></html>\n')
+        shot = os.path.join(work, 'never.png')
+        run = subprocess.run([program, '--root', work, '--page', '--page-seconds', '3',
+                              '--screenshot', shot], capture_output=True, text=True, timeout=40)
+        failures = []
+        if run.returncode == 0 or 'the page never painted in 3 s' not in run.stderr:
+            failures.append(f'a page that never loads: exit {run.returncode}\n{run.stdout}{run.stderr}')
+        if os.path.exists(shot):
+            failures.append('a page that never loads: a picture was written')
+        return failures
+
+
 def main():
     program, root, screenshot = sys.argv[1:4]
-    run = subprocess.run([program, '--root', root, '--page', '--screenshot', screenshot],
-                         capture_output=True, text=True, timeout=120)
+    failures = never_painted(program, root)
+    for failure in failures:
+        print(f'FAILED: {failure}')
+    run = subprocess.run([program, '--root', root, '--page', '--page-seconds', str(PAGE_SECONDS),
+                          '--screenshot', screenshot],
+                         capture_output=True, text=True, timeout=PAGE_SECONDS + 30)
     if run.returncode != 0:
         print(run.stdout, run.stderr)
         print(f'engine-demo exited {run.returncode}')
@@ -97,7 +128,7 @@ def main():
     for name, _, seen in failed:
         print(f'FAILED: {name}: {seen}')
     print(f'{len(checks) - len(failed)} of {len(checks)} checks of {screenshot} hold')
-    return 1 if failed else 0
+    return 1 if failed or failures else 0
 
 
 if __name__ == '__main__':

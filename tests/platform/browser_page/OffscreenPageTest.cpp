@@ -573,9 +573,12 @@ protected:
         return frame;
     }
 
-    // Pumps the page until the condition holds (false after 10 s).
-    static bool pumpUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Pumps the page until the condition holds (false after a bound fit for
+    // a machine with every core busy: the web process and the page's first
+    // loads take seconds there).
+    static bool pumpUntil(const std::function<bool()>& condition,
+                          std::chrono::seconds bound = std::chrono::seconds(60)) {
+        const auto end = std::chrono::steady_clock::now() + bound;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
@@ -679,6 +682,39 @@ void expectColor(const uint8_t* pixel, const uint8_t* want, const char* where) {
         EXPECT_NEAR(pixel[i], want[i], 2) << where << " channel " << i;
 }
 
+// What the program writes to stderr while it lives, readable at any time
+// (the page logs a refusal at a later pump than the one that made it).
+class StderrLines {
+public:
+    StderrLines() : mFile(std::tmpfile()), mSaved(dup(2)) {
+        std::fflush(stderr);
+        dup2(fileno(mFile), 2);
+    }
+    ~StderrLines() {
+        std::fflush(stderr);
+        dup2(mSaved, 2);
+        close(mSaved);
+        std::fclose(mFile);
+    }
+    StderrLines(const StderrLines&) = delete;
+    StderrLines& operator=(const StderrLines&) = delete;
+
+    // The lines written so far that hold the text.
+    std::vector<std::string> naming(const std::string& text) const {
+        std::fflush(stderr);
+        std::vector<std::string> lines;
+        std::ifstream in("/proc/self/fd/" + std::to_string(fileno(mFile)));
+        for (std::string line; std::getline(in, line);)
+            if (line.find(text) != std::string::npos)
+                lines.push_back(line);
+        return lines;
+    }
+
+private:
+    FILE* mFile;
+    int mSaved;
+};
+
 // An SDL window of the page's size and the engine's view of the given
 // size in it, for one test; the page's client drops the view with it.
 struct PageWindow {
@@ -755,7 +791,9 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
     sHandler->createBrowserTexture(kWidth, kHeight);
     waitForPaints();
     sHandler->drawBrowserOverlay();
-    // What earlier tests left drawing (a resize, a caret) comes first.
+    // What earlier tests left drawing (a resize, a caret, a settled paint's
+    // deadline) comes first: a second without a paint, which a machine with
+    // every core busy needs.
     auto quietSince = std::chrono::steady_clock::now();
     size_t seen = sPaintedRects.size();
     ASSERT_TRUE(pumpUntil([&] {
@@ -763,7 +801,7 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
             seen = sPaintedRects.size();
             quietSince = std::chrono::steady_clock::now();
         }
-        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(150);
+        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(1000);
     }));
 
     // A 12-pixel square appears near the page's bottom-right corner.
@@ -967,7 +1005,11 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     waitForLoad();
     const uint64_t before = bytesOutside("tarnwick-");
     addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/hoard.html", true);
-    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; }));
+    // The frame goes even when the case fails: the next cases find their own.
+    const std::unique_ptr<void, void (*)(void*)> frameGoes(sPage, [](void*) { removeFrame(); });
+    // It fills and offers 128 MB: minutes on a machine with every core busy.
+    ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; },
+                          std::chrono::seconds(300)));
     const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
     EXPECT_EQ(report["cache"], "refused");
     EXPECT_EQ(report["serviceWorker"], "refused");
@@ -975,7 +1017,6 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     // Its blobs it may keep and read while it lives.
     EXPECT_EQ(report["blobURL"], std::to_string(32 << 20));
     EXPECT_EQ(bytesOutside("tarnwick-"), before) << filesOutside();
-    removeFrame();
 }
 
 // A site redirecting the news frame, or a frame within it, out of the web
@@ -1009,30 +1050,38 @@ TEST_F(OffscreenPageTest, ARedirectOutOfTheWebIsRefusedAndThePageLivesOn) {
         {true, 302, "tarnwick://data/Background.png"},
     };
     const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
+    const std::string refused =
+        "page: refused a site's redirect to an address that is not http or https";
     for (const Case& c : cases) {
         SCOPED_TRACE((c.nested ? "a frame in the news, " : "the news frame, ") +
                      std::to_string(c.status) + " to " + c.to);
         resetRefusalLog();
         const std::string query = httplib::detail::params_to_query_str(
             {{"code", std::to_string(c.status)}, {"to", c.to}});
-        ::testing::internal::CaptureStderr();
+        // The refusal reaches the log at a pump of its own, before or after
+        // the frame's load: the case waits for both, so that no line of it
+        // is left to the next.
+        const StderrLines log;
         addFrame(site + (c.nested ? "/nest?" : "/redirect?") + query, true);
-        EXPECT_TRUE(pumpUntil([&c] {
-            return c.nested ? evaluate("String(window.frameReport)") == "nested loaded"
-                            : evaluate("String(window.probeLoaded)") == "1";
+        EXPECT_TRUE(pumpUntil([&c, &log] {
+            return !log.naming("redirect").empty() &&
+                   (c.nested ? evaluate("String(window.frameReport)") == "nested loaded"
+                             : evaluate("String(window.probeLoaded)") == "1");
         }));
-        const std::string log = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(log, "page: refused a site's redirect to an address that is not http or https\n");
+        EXPECT_EQ(log.naming("redirect"), std::vector<std::string>{refused});
         EXPECT_EQ(evaluate("String(window.frameReport)"), c.nested ? "nested loaded" : "undefined");
         removeFrame();
     }
-    // Within the web, relative or not, a redirect is followed.
+    // Within the web, relative or not, a redirect is followed, and nothing
+    // is refused.
     for (const std::string& to : {site + "/followed", std::string("/followed")}) {
+        const StderrLines log;
         addFrame(site + "/redirect?" +
                      httplib::detail::params_to_query_str({{"code", "302"}, {"to", to}}),
                  true);
         EXPECT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "followed"; }))
             << to;
+        EXPECT_EQ(log.naming("redirect"), std::vector<std::string>{}) << to;
         removeFrame();
     }
     sPage->setProcessGoneHandler({});
@@ -1045,13 +1094,15 @@ TEST_F(OffscreenPageTest, ARedirectOutOfTheWebIsRefusedAndThePageLivesOn) {
 TEST_F(OffscreenPageTest, ASitesReplyBeyondTheBoundIsRefused) {
     waitForLoad();
     resetRefusalLog();
-    ::testing::internal::CaptureStderr();
+    const StderrLines log;
     const std::string site = "http://127.0.0.1:" + std::to_string(sSitePort);
     addFrame(site + "/huge", true);
-    EXPECT_TRUE(pumpUntil([] { return evaluate("String(window.probeLoaded)") == "1"; }));
-    const std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(pumpUntil([&log] {
+        return !log.naming("larger").empty() && evaluate("String(window.probeLoaded)") == "1";
+    }));
     removeFrame();
-    EXPECT_EQ(log, "page: refused a site's reply larger than the bound\n");
+    EXPECT_EQ(log.naming("refused"),
+              std::vector<std::string>{"page: refused a site's reply larger than the bound"});
     EXPECT_EQ(evaluate("document.title.length >= 0"), "true");
 }
 

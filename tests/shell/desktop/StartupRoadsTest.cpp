@@ -36,8 +36,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <functional>
+#include <iterator>
+#include <sstream>
 #include <thread>
 
 namespace {
@@ -77,6 +80,26 @@ std::vector<uint8_t> screenPixels(int x, int y, int width, int height) {
                 rgb.push_back(pixels[row * stride + column * channels + c]);
     g_object_unref(picture);
     return rgb;
+}
+
+// The fields of /proc/<pid>/stat after the command's name (state, parent,
+// group, ...), empty once the process has gone.
+std::vector<std::string> processFields(pid_t pid) {
+    const std::string stat = readWhole("/proc/" + std::to_string(pid) + "/stat");
+    const size_t close = stat.rfind(')');
+    std::vector<std::string> fields;
+    if (close == std::string::npos)
+        return fields;
+    std::istringstream rest(stat.substr(close + 1));
+    for (std::string field; rest >> field;)
+        fields.push_back(field);
+    return fields;
+}
+
+// A process that ended and waits to be reaped counts as gone.
+bool processAlive(pid_t pid) {
+    const std::vector<std::string> fields = processFields(pid);
+    return !fields.empty() && fields[0] != "Z";
 }
 
 // A window event of the main window, as SDL reports it.
@@ -228,6 +251,23 @@ public:
         return mStatus;
     }
     std::string output() const { return readWhole(mOutput); }
+    // The live processes of its group but itself: what it forked and what
+    // those ran.
+    std::vector<pid_t> others() const {
+        std::vector<pid_t> found;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+            pid_t pid = 0;
+            const std::string name = entry.path().filename().string();
+            if (std::from_chars(name.data(), name.data() + name.size(), pid).ec != std::errc() ||
+                pid == mPid)
+                continue;
+            const std::vector<std::string> fields = processFields(pid);
+            if (fields.size() > 2 && fields[0] != "Z" && fields[2] == std::to_string(mPid))
+                found.push_back(pid);
+        }
+        return found;
+    }
     // SIGTERM to the program alone (not to its group), as a desktop's
     // session or a person's kill ends it; waits for its end.
     void terminate() {
@@ -370,9 +410,13 @@ TEST_F(StartupRoadsTest, ASecondStartIsRefusedWhateverItsRuntimeFolder) {
     }
 }
 
-// Where SDL asks its helper program (zenity, here a stand-in that only
-// waits, as a box waits for its OK) for the "already running" box, the
-// helper ends with the program when SIGTERM ends it, never left behind.
+// SDL shows the "already running" box through a process of its own: its
+// helper program (zenity, here a stand-in that only waits, as a box waits
+// for its OK) where it asks one, which it does when it cannot draw the box
+// itself (an X server without the fonts it wants), else a child it forks to
+// draw the box. Whichever it is ends with the program when SIGTERM ends it,
+// never left behind; where the toolkit draws the box in the program itself
+// there is no such process to end.
 TEST_F(StartupRoadsTest, TheAlreadyRunningBoxsHelperEndsWithItsProgram) {
     const std::filesystem::path helpers = mFolder / "helpers";
     std::filesystem::create_directories(helpers);
@@ -389,25 +433,43 @@ TEST_F(StartupRoadsTest, TheAlreadyRunningBoxsHelperEndsWithItsProgram) {
 
     const std::string path = helpers.string() + ":" + std::getenv("PATH");
     auto second = start("helper-second", {{"PATH", path}});
-    second->waitFor([&] { return std::filesystem::exists(helperPid) &&
-                                 std::filesystem::file_size(helperPid) > 0; },
+    // The helper writes its pid once it runs; a box SDL draws shows its
+    // window. The helper's line is whole once it is there.
+    const auto helperText = [&] { return readWhole(helperPid); };
+    second->waitFor([&] { return !helperText().empty() || mX.viewable("ERROR"); },
                     std::chrono::seconds(60));
     ASSERT_TRUE(second->running()) << second->output();
-    const pid_t helper = std::stoi(readWhole(helperPid));
-    // A process that ended and waits to be reaped counts as gone.
-    const auto alive = [helper] {
-        const std::string stat = readWhole("/proc/" + std::to_string(helper) + "/stat");
-        const size_t close = stat.rfind(')');
-        return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
-    };
-    ASSERT_TRUE(alive());
+    ASSERT_TRUE(!helperText().empty() || mX.viewable("ERROR"))
+        << "neither the helper ran nor a box showed; the program printed:\n"
+        << second->output();
+    const std::vector<pid_t> box = second->others();
+    if (!helperText().empty()) {
+        pid_t helper = 0;
+        const std::string text = helperText();
+        const bool read =
+            std::from_chars(text.data(), text.data() + text.size(), helper).ec == std::errc();
+        ASSERT_TRUE(read && helper > 0)
+            << "the helper's pid file holds \"" << text << "\"; the program printed:\n"
+            << second->output();
+        EXPECT_NE(std::find(box.begin(), box.end(), helper), box.end())
+            << "the helper runs outside the program's group";
+    }
+    if (box.empty())
+        GTEST_SKIP() << "the box is drawn in the program itself here";
+
     second->terminate();
     EXPECT_EQ(second->exitCode(), 128 + SIGTERM);
-    for (int i = 0; i < 100 && alive(); ++i)
+    const auto left = [&box] {
+        std::vector<pid_t> alive;
+        std::copy_if(box.begin(), box.end(), std::back_inserter(alive), processAlive);
+        return alive;
+    };
+    for (int i = 0; i < 200 && !left().empty(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(alive()) << "the box's helper outlived its program";
+    EXPECT_TRUE(left().empty()) << "the box's process outlived its program: " << left().front();
     second->stop();
     first->stop();
+    waitForNoBox();
 }
 
 // A display that SDL opens but the page's toolkit does not: the run ends in
