@@ -23,6 +23,8 @@
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCSpriteFrameCache.h"
+#include "puppet/PuppetInstance.h"
+#include "puppet/PuppetRegistry.h"
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
 #include "rules/core/EntityState.h"
@@ -335,6 +337,49 @@ TEST_F(GameOpeningTest, OpeningsThatShowANoticeOrNothing) {
         EXPECT_EQ(newStatements(), c.statements) << c.what;
         EXPECT_EQ(gCurrentGame, nullptr) << c.what;
         EXPECT_EQ(mHandler->mCurrentGameID, 0) << c.what;
+    }
+}
+
+// A game over before anybody acted (resigned on its first turn) has no
+// turn to replay, whose end would show the result: the board shows it as
+// it opens, to the winner and to the one who resigned; a game that goes
+// on shows none.
+TEST_F(GameOpeningTest, AGameResignedBeforeAnyActionOpensOnItsResult) {
+    struct Case {
+        const char* what;
+        int32_t alice, bob; // substatus; inactive unless none
+        bool complete;
+        const char* effect; // null: no result shown
+    };
+    const Case cases[] = {
+        {"alice won", cSubstatusWon, cSubstatusResigned, true, "Effects/Victory01"},
+        {"alice resigned", cSubstatusResigned, cSubstatusWon, true, "Effects/Defeated01"},
+        {"the game goes on", cSubstatusNone, cSubstatusNone, false, nullptr},
+    };
+    const std::vector<uint8_t> state = firstState(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mClient.clearGames(0);
+        GameRecord* record =
+            listGame(5, state, {{"alice", "orcs", c.alice}, {"bob", "humans", c.bob}});
+        record->mTurnCount = 0;
+        record->mIsComplete = c.complete;
+        for (const auto& player : record->mPlayers)
+            if (player->mSubstatus != cSubstatusNone)
+                player->mStatus = cGameInactive;
+        open(5);
+        cocos2d::CCDirector::sharedDirector()->tick(0);
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->mGame->mActions.empty());
+        EXPECT_FALSE(scene->mGame->isReplaying());
+        if (c.effect == nullptr) {
+            EXPECT_EQ(scene->mEndEffectPuppet, nullptr);
+            continue;
+        }
+        ASSERT_NE(scene->mEndEffectPuppet, nullptr);
+        EXPECT_TRUE(scene->mEndEffectPuppet->getIsVisible());
+        EXPECT_EQ(scene->mEndEffectPuppet->getPuppetIndex(), PuppetRegistry::loadPuppet(c.effect));
     }
 }
 
