@@ -1027,14 +1027,21 @@ void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
     script.add("demo's line in the server's tables",
                tableIs(road, chatRows(road, gameId), std::to_string(count) + "|" + lines),
                cOtherWaitMs);
+    if (firstTurn)
+        script.add("her first turn in the server's tables",
+                   tableIs(road,
+                           [road, gameId] {
+                               return "SELECT turn_count, current_turn_player FROM games WHERE "
+                                      "id = " + (*road).*gameId;
+                           },
+                           "0|Ann"));
     addOpenGameSteps(script, road, gameId);
     if (firstTurn)
-        script.add("her first turn on the board, nothing done", [] {
+        script.add("her turn on the board, nothing done", [] {
             boost::recursive_mutex::scoped_lock lock(gameDataMutex());
             noteSeen(boardEnd());
-            return gCurrentGame != nullptr && gCurrentGame->mTurnCount == 0 &&
-                           gCurrentGame->isLocalTurn() && gCurrentGame->mCommands.empty() &&
-                           !gCurrentGame->mGameOver
+            return gCurrentGame != nullptr && gCurrentGame->isLocalTurn() &&
+                           gCurrentGame->mCommands.empty() && !gCurrentGame->mGameOver
                        ? State::Done
                        : State::Waiting;
         });
