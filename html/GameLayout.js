@@ -33,8 +33,10 @@ function navigateTo(screen) {
   if ((shown === 'TutorialsScreen' || shown === 'ChallengesScreen') &&
       typeof puzzleScreenShown === 'function')
     puzzleScreenShown(shown.replace(/Screen$/, ''));
+  // The program keeps the screen shown, for a page started anew.
   var uiapp = layoutApp();
-  if (uiapp && pageLoggedIn()) uiapp.enableGamesList($('#GamesListScreen').is(':visible'));
+  if (uiapp && pageLoggedIn())
+    uiapp.enableGamesList($('#GamesListScreen').is(':visible'), shown || '');
 }
 
 // A player's colour as a style value: a game's first player takes the

@@ -22,17 +22,51 @@ function setPageLoggedIn(loggedIn) {
   $('body').toggleClass('LoggedIn', loggedIn).toggleClass('LoggedOut', !loggedIn);
 }
 
-// Logged in: the games list shows and is asked for at once (the program's
-// own poll would come only later). The page holds nobody's data here: the
-// logout forgot it (a list already drawn for this login stays).
-function loginSuccess() {
-  var uiapp = app();
+// The logged-in look: the user's name, no password left in a form.
+function showLoggedIn(uiapp) {
   $('#password, #NewAccountPassword').val('');
   clearCreateAccountForm();
   $('#LoggedInName').text(uiapp ? uiapp.getCurrentUserNickname() : '');
   $('#LoginMessage').text('');
   setPageLoggedIn(true);
+}
+
+// Logged in: the games list shows and is asked for at once (the program's
+// own poll would come only later). The page holds nobody's data here: the
+// logout forgot it (a list already drawn for this login stays).
+function loginSuccess() {
+  var uiapp = app();
+  showLoggedIn(uiapp);
   navigateTo('GamesListScreen');
+  if (uiapp) uiapp.manualRequestGamesList();
+}
+
+// The screens a page started anew can show again, each with what draws its
+// contents (the puzzle menus list theirs as they show). A team choice holds
+// the moment's game and roster, and gives way to the games list.
+var kScreensShownAgain = {
+  GamesListScreen: null,
+  CreateGameScreen: null,
+  TutorialsScreen: null,
+  ChallengesScreen: null,
+  SettingsScreen: 'drawSettings',
+  AppearanceScreen: 'drawAppearance',
+  NewsScreen: 'drawNews',
+  LeaderboardScreen: 'showLeaderboardScreen',
+  FriendsScreen: 'showFriendsScreen'
+};
+
+// The program still holds its login while the page was started anew (its
+// web process ended): the page shows the user's menus again on the screen
+// it showed (screen: its id, as the page told the program) and asks for the
+// list, without a new login.
+function loginKept(screen) {
+  var uiapp = app();
+  showLoggedIn(uiapp);
+  if (!kScreensShownAgain.hasOwnProperty(screen)) screen = 'GamesListScreen';
+  navigateTo(screen);
+  var draw = kScreensShownAgain[screen];
+  if (draw && typeof window[draw] === 'function') window[draw]();
   if (uiapp) uiapp.manualRequestGamesList();
 }
 
@@ -139,12 +173,17 @@ function loginOnEnter(event) {
 }
 
 // On load the page asks for the game data, tries the stored key, and lets
-// the splash go.
+// the splash go, once every file of the page has set its part up: the ready
+// handlers run one after another, each in a task of its own, and a page
+// started anew is filled with the board's buttons and the chat's lines,
+// which the game view's file makes and the chat's file empties.
 $(function () {
   $('#account, #password').on('keydown', loginOnEnter);
   var uiapp = app();
   if (!uiapp) return;
-  uiapp.prepLaunch();
-  uiapp.autoLogin();
-  uiapp.closeSplashScreen();
+  setTimeout(function () {
+    uiapp.prepLaunch();
+    uiapp.autoLogin();
+    uiapp.closeSplashScreen();
+  }, 0);
 });

@@ -221,10 +221,14 @@ void GameScene::onExit() {
 void GameScene::onViewDidAppear(bool animated) {
     if (mGame == nullptr)
         return;
-    // A game just opened replays the opponent's last turn; without one to
-    // replay the new tiles fly into the rack at once.
-    if (mJustBound && !mGame->isLocalGame() && !mGame->startReplay())
+    // A game just opened replays the opponent's last turn, whose end shows
+    // the summary of a finished game; without one to replay the new tiles
+    // fly into the rack at once, and a finished game (one resigned before
+    // any action) shows its summary now.
+    if (mJustBound && !mGame->isLocalGame() && !mGame->startReplay()) {
         mGame->animateRackRefill(0.0f);
+        showEndIfFinished();
+    }
     mJustBound = false;
     CCNode::onViewDidAppear(animated);
 }

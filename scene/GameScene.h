@@ -350,6 +350,10 @@ private:
     void chooseAvatar(int32_t player);
     void startPuzzleScript();
     void showBonusActionNotice();
+    // The end summary of a game that is over, or that its record says is
+    // complete (a resignation leaves the state as it was); nothing for a
+    // game that goes on.
+    void showEndIfFinished();
     void dropEndOfGameEffect();
     const PlayerRecord* cardPlayer(bool opponent) const;
     void showPlayerBanner(bool shown);

@@ -215,6 +215,16 @@ void GameScene::onTurnStarted() {
     setVisible(mActionPointsButton, !game->mGameOver);
     setVisible(mReplayBar, false);
     setVisible(mReplaySkipButton, false);
+    showEndIfFinished();
+    if (current->mActionPoints > SettingsManager::instance().mActionPointsPerTurn)
+        showBonusActionNotice();
+    mDragTooltipEntity = nullptr;
+}
+
+void GameScene::showEndIfFinished() {
+    Game* game = mGame;
+    if (game == nullptr || game->getCurrentPlayer() == nullptr)
+        return;
     bool complete = game->mGameOver;
     if (!complete) {
         std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
@@ -223,9 +233,6 @@ void GameScene::onTurnStarted() {
     }
     if (complete)
         showEndOfGameSummary(game->isCurrentPlayerWinner(), false);
-    if (current->mActionPoints > SettingsManager::instance().mActionPointsPerTurn)
-        showBonusActionNotice();
-    mDragTooltipEntity = nullptr;
 }
 
 void GameScene::showBonusActionNotice() {

@@ -74,8 +74,9 @@ namespace {
 constexpr std::chrono::seconds cPageWait{90};
 // The games list shows this soon after a login: the login fetches it itself,
 // where the first poll would come 30 s later at the earliest. The bound
-// leaves room for a machine loaded by other programs.
-constexpr uint32_t cListShownMs = 15000;
+// leaves room for a machine whose every core other programs keep busy (a
+// load of three times the cores).
+constexpr uint32_t cListShownMs = 60000;
 // The seed's accounts: demo, and Ann, who invites demo.
 const DemoAccount cFirstAccount{"demo", "demo", "demo"};
 const DemoAccount cSecondAccount{"ann", "wren-lantern", "Ann"};

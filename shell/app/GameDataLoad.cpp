@@ -117,8 +117,9 @@ void prepLaunch() {
         gPageRefillDue = false;
         recordShellCall("prepLaunch:refill");
         fillLoginPage(GameScene::layoutMode());
-        // The game on the board keeps its place on the new page.
-        shellSeams().restoreShownGame();
+        // The login and the game on the board keep their place on the new
+        // page.
+        shellSeams().restorePageSession();
         showErrorPopup(localizedString(gPageRefillText));
         return;
     }

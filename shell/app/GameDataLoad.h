@@ -25,12 +25,12 @@ inline constexpr const char* cPageStoppedText =
 // The first call of the run loads the game data (initGame) and fills the
 // login page; later calls do nothing, except the first after the page was
 // started again (pageRestarted), which fills the new page (the game data
-// stay loaded), gives it back the game view of the game on the board, and
-// tells the player.
+// stay loaded), gives it back the login the client holds with the screen it
+// showed and the game view of the game on the board, and tells the player.
 void prepLaunch();
 // The menu page's process ended and the page is loading anew: its next
-// prepLaunch fills it again (its autoLogin logs in again by the stored
-// key).
+// prepLaunch fills it again (while the client holds its login, the page's
+// autoLogin makes no new one).
 void pageRestarted();
 // As pageRestarted, for a page that stopped again soon after it was started
 // again: the news is off (gNewsOff) and the refill says so instead.

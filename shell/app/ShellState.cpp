@@ -47,7 +47,7 @@ ShellSeams recordingSeams() {
         recordShellCall(newTurn ? "seam:setTrayIcon(true)" : "seam:setTrayIcon(false)");
     };
     seams.resetWaitingGamesCount = [] { recordShellCall("seam:resetWaitingGamesCount"); };
-    seams.restoreShownGame = [] { recordShellCall("seam:restoreShownGame"); };
+    seams.restorePageSession = [] { recordShellCall("seam:restorePageSession"); };
     return seams;
 }
 

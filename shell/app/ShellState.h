@@ -69,9 +69,10 @@ struct ShellSeams {
     std::function<void(bool newTurn)> setTrayIcon;
     // Logout: the new-turn notice forgets its count of waiting games.
     std::function<void()> resetWaitingGamesCount;
-    // prepLaunch on a page started anew: the game view of the game on the
+    // prepLaunch on a page started anew: the login the client holds, with
+    // the screen the page showed, and the game view of the game on the
     // board given back to the page.
-    std::function<void()> restoreShownGame;
+    std::function<void()> restorePageSession;
 };
 ShellSeams& shellSeams();
 // Every seam back to its recording default.

@@ -113,8 +113,24 @@ BridgeResult bridgeGetCurrentGame(CocosV8Handler& handler, const BridgeArguments
     return nlohmann::json(std::to_string(handler.mCurrentGameID.load()));
 }
 
+namespace {
+
+// A screen's id as the page names its elements: letters only, short.
+bool screenId(const std::string& text) {
+    return !text.empty() && text.size() <= 64 &&
+           std::all_of(text.begin(), text.end(), [](char c) {
+               return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+           });
+}
+
+} // namespace
+
 BridgeResult bridgeEnableGamesList(CocosV8Handler& handler, const BridgeArguments& arguments) {
     handler.mGamesListEnabled = arguments.boolean(0);
+    // The page names the screen it shows beside the flag; anything else
+    // leaves no screen to put back.
+    const std::string screen = arguments.size() > 1 ? arguments.text(1) : std::string();
+    handler.mShownScreen = screenId(screen) ? screen : std::string();
     setPageFocusElement("ChatInput");
     return std::nullopt;
 }

@@ -6,6 +6,8 @@
 #include "shell/games/GameOpening.h"
 #include "shell/page/PageHost.h"
 
+#include "platform/browser/PageText.h"
+
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "platform/steam/SteamClient.h"
@@ -36,6 +38,12 @@ void completeBridgeLogin(CocosV8Handler& handler) {
     runInPage("loginSuccess();");
 }
 
+void restoreLoginOnPage(CocosV8Handler& handler) {
+    if (!handler.service().isLoggedIn())
+        return;
+    runInPage("loginKept(" + singleQuotedForPage(handler.mShownScreen) + ");");
+}
+
 BridgeResult bridgeLoginButton(CocosV8Handler& handler, const BridgeArguments& arguments) {
     WebService& service = handler.service();
     service.setStoredUsername(arguments.text(0));
@@ -64,6 +72,7 @@ void forgetUserSession(CocosV8Handler& handler) {
     handler.mRebuildGamesList = false;
     handler.mGamesListBuilt = false;
     handler.mGamesListEnabled = false;
+    handler.mShownScreen.clear();
     closeShownGame(handler.service());
     handler.service().forgetGames();
 }
@@ -89,6 +98,10 @@ BridgeResult bridgeAutoLogin(CocosV8Handler& handler, const BridgeArguments&) {
     if (BConfig::instance().isSetById(cOptDisableAutoLogin))
         return std::nullopt;
     WebService& service = handler.service();
+    // A page started anew while the login holds was given it back with its
+    // filling (restoreLoginOnPage): a second login would only redraw it.
+    if (service.isLoggedIn())
+        return std::nullopt;
     if (!checkServerVersion(service))
         return std::nullopt;
     const int code = service.loginWithAuthKey();

@@ -10,6 +10,11 @@
 // printed), then tells the page "loginSuccess();".
 void completeBridgeLogin(CocosV8Handler& handler);
 
+// A page started anew (its web process ended) while the client holds its
+// login: tells it "loginKept(screen);" with the screen it showed, so that it
+// shows the user's menus again without a new login; nothing when logged out.
+void restoreLoginOnPage(CocosV8Handler& handler);
+
 BridgeResult bridgeLoginButton(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeAutoLogin(CocosV8Handler& handler, const BridgeArguments& arguments);

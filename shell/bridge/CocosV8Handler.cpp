@@ -185,9 +185,11 @@ void installBridgeSeams() {
     // A logout leaves nothing told of the user's games for the next one.
     shellSeams().resetWaitingGamesCount = forgetToldTurns;
     shellSeams().setTrayIcon = setTrayIcon;
-    shellSeams().restoreShownGame = [] {
-        if (gHandler)
-            showShownGameOnPage(*gHandler);
+    shellSeams().restorePageSession = [] {
+        if (!gHandler)
+            return;
+        restoreLoginOnPage(*gHandler);
+        showShownGameOnPage(*gHandler);
     };
 }
 

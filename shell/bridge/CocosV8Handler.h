@@ -84,6 +84,9 @@ public:
     std::string mTeamSelectOpponent;
     bool mTeamSelectMatchmake = false;
     bool mGamesListEnabled = false;
+    // The menu screen the page last showed to a logged-in user (the id of
+    // its element), put back on a page started anew; empty for none.
+    std::string mShownScreen;
     // Set by the games-list notification on the worker, cleared by the
     // update.
     std::atomic<bool> mRebuildGamesList{false};

@@ -6,7 +6,9 @@
 # end (tarnwick-cli endgame), which they play to its end, and the same
 # position seated the other way round; Ann resigns that one while demo
 # builds a turn in it, and before it the game they started while demo
-# watches it. Passes when both
+# watches it; then Ann invites demo again, he accepts and keeps the game on
+# his board, and she resigns it on her first turn, before anybody acted, which
+# shows him VICTORY. Passes when both
 # sides did every step; their screenshots stay in WORK_DIR/shots/demo and
 # WORK_DIR/shots/ann.
 #   bash TwoPlayersCheck.sh DEMO SERVER CLI SOURCE_DIR WORK_DIR
@@ -15,7 +17,7 @@ demo=$1 server=$2 cli=$3 root=$4
 # Absolute: the program moves to the root, and takes only absolute XDG folders.
 work=$(realpath -m "$5")
 # The whole road's bound: each side waits on conditions, never on a clock.
-bound=${TWO_PLAYERS_SECONDS:-240}
+bound=${TWO_PLAYERS_SECONDS:-480}
 rm -rf "$work"
 mkdir -p "$work/demo" "$work/ann" "$work/shots"
 
@@ -102,7 +104,8 @@ if [ "$status" != 0 ]; then
   exit 1
 fi
 for line in "demo's road is done" "demo played turn 1" "demo played turn 3" \
-            "demo destroyed Ann's crystals" "demo saw both resignations"; do
+            "demo destroyed Ann's crystals" "demo saw both resignations" \
+            "demo saw VICTORY after a resignation before any action"; do
   grep -qF "$line" "$work/demo.log" || { echo "missing in demo's log: $line"; exit 1; }
 done
 for line in "Ann's road is done" "Ann played turn 2" "Ann's crystals destroyed by demo"; do
@@ -112,10 +115,12 @@ for shot in demo/invited.png demo/accepted.png demo/demo-turn-1.png demo/demo-tu
             demo/chat.png demo/password.png demo/declined.png \
             demo/ending-before.png demo/victory.png demo/victory-list.png \
             demo/resigned-watching.png demo/resigned-building.png \
+            demo/accepted-again.png demo/resigned-first-turn.png \
             ann/ann-resigned-watched.png ann/ann-resigned-building.png \
             ann/ending-before.png ann/ending-turn.png ann/defeat.png ann/defeat-list.png \
             ann/ann-invited.png ann/ann-accepted.png ann/ann-turn-2-before.png \
-            ann/ann-turn-2.png ann/ann-chat.png ann/ann-declined.png ann/ann-deleted.png; do
+            ann/ann-turn-2.png ann/ann-chat.png ann/ann-declined.png ann/ann-deleted.png \
+            ann/ann-invited-again.png ann/ann-resigned-first-turn.png; do
   [ -s "$work/shots/$shot" ] || { echo "no screenshot $shot"; exit 1; }
 done
 echo "screenshots in $work/shots"

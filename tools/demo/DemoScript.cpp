@@ -11,6 +11,22 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace {
+
+std::string gSeen;
+
+} // namespace
+
+void noteSeen(std::string seen) {
+    gSeen = std::move(seen);
+}
+
+void DemoScript::reportFailure(const char* what, const std::string& step) {
+    std::fprintf(stderr, "tarnwick-demo: %s %s\n", what, step.c_str());
+    std::fprintf(stderr, "tarnwick-demo: the step last saw: %s\n",
+                 gSeen.empty() ? "nothing it noted" : gSeen.c_str());
+}
+
 void DemoScript::add(std::string name, Step step, uint32_t waitMs) {
     mSteps.push_back({std::move(name), std::move(step), waitMs});
 }
@@ -22,24 +38,26 @@ void DemoScript::frame() {
     if (!mStarted) {
         mStarted = true;
         mStepStart = now;
+        gSeen.clear();
     }
     while (mNext < mSteps.size()) {
         const Entry& entry = mSteps[mNext];
         const State state = entry.step();
         if (state == State::Failed) {
-            std::fprintf(stderr, "tarnwick-demo: failed: %s\n", entry.name.c_str());
+            reportFailure("failed:", entry.name);
             end(true);
             return;
         }
         if (state == State::Waiting) {
             if (now - mStepStart > entry.waitMs) {
-                std::fprintf(stderr, "tarnwick-demo: waited too long for %s\n", entry.name.c_str());
+                reportFailure("waited too long for", entry.name);
                 end(true);
             }
             return;
         }
         ++mNext;
         mStepStart = now;
+        gSeen.clear();
     }
     end(false);
 }

@@ -3,8 +3,9 @@
 // The steps of a tarnwick-demo run that drives the program as a person
 // would. Each step is asked once a frame, just before the swap (so that a
 // screenshot holds the frame just drawn), until it is done; a step that
-// fails, or waits longer than it may (a minute unless given), ends the run as a failure. The
-// program quits once no step is left.
+// fails, or waits longer than it may (a minute unless given), ends the run as a failure,
+// printed with what the step last saw (noteSeen). The program quits once no
+// step is left.
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +34,8 @@ private:
         uint32_t waitMs;
     };
     void end(bool failed);
+    // The failure's line, then what the step last saw.
+    static void reportFailure(const char* what, const std::string& step);
 
     std::vector<Entry> mSteps;
     size_t mNext = 0;
@@ -41,6 +44,11 @@ private:
     bool mEnded = false;
     bool mFailed = false;
 };
+
+// What the running step last saw (a page's answer, a row of the server's
+// tables, the board's state), printed when the step fails or waits too
+// long; each step starts with nothing seen.
+void noteSeen(std::string seen);
 
 // The whole window's picture as a PNG (drawn again when the frame was not).
 bool saveWindow(const std::string& path);

@@ -85,11 +85,24 @@ DemoScript::Step settle(int frames) {
 } // namespace
 
 void addListShownStep(DemoScript& script, BrowserPageHost& page, uint32_t waitMs) {
+    // What the page shows, for the failure's line: its screen, the login
+    // and the list's entries.
     script.add("the games list within " + std::to_string(waitMs) + " ms of the login",
-               pageStep(page, "",
-                        "$('#GamesListScreen').is(':visible') && "
-                        "$('#GamesList .CreateEntry').is(':visible') && "
-                        "$('#GamesList .GameEntry').length > 0"),
+               answerStep(
+                   page,
+                   [] {
+                       return std::string(
+                           "JSON.stringify({screen: $('.Screen:visible').map(function () {"
+                           " return this.id; }).get().join(','), loggedIn: "
+                           "$('body').hasClass('LoggedIn'), create: "
+                           "$('#GamesList .CreateEntry:visible').length, entries: "
+                           "$('#GamesList .GameEntry').length})");
+                   },
+                   [](const std::string& answer) {
+                       const nlohmann::json shown = nlohmann::json::parse(answer, nullptr, false);
+                       return shown.is_object() && shown.value("screen", "") == "GamesListScreen" &&
+                              shown.value("create", 0) > 0 && shown.value("entries", 0) > 0;
+                   }),
                waitMs);
     script.add("the list's report", [] {
         std::printf("the games list showed after the login\n");

@@ -52,6 +52,7 @@ DemoScript::Step pageStep(BrowserPageHost& page, std::function<std::string()> st
             page.evaluate("String(" + progress->check + ")",
                           [&page, progress](const std::string& answer) {
                               progress->asking = false;
+                              noteSeen("the page answered '" + answer + "' to " + progress->check);
                               if (answer == "true") {
                                   // A paint that holds what was checked.
                                   progress->held = true;
@@ -82,6 +83,7 @@ DemoScript::Step elementCentreStep(BrowserPageHost& page, std::string selector,
             progress->asking = true;
             page.evaluate(question, [progress, done](const std::string& answer) {
                 progress->asking = false;
+                noteSeen("the element's centre: '" + answer + "'");
                 const nlohmann::json place = nlohmann::json::parse(answer, nullptr, false);
                 if (place.is_array() && place.size() == 2 && place[0].is_number() &&
                     place[1].is_number()) {
@@ -108,6 +110,7 @@ DemoScript::Step answerStep(BrowserPageHost& page, std::function<std::string()> 
             progress->asking = true;
             page.evaluate(expression(), [progress, accept](const std::string& answer) {
                 progress->asking = false;
+                noteSeen("the page answered '" + answer + "'");
                 if (accept(answer))
                     progress->accepted = true;
             });

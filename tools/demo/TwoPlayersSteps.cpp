@@ -13,6 +13,7 @@
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCLabelTTF.h"
 #include "puppet/PuppetInstance.h"
+#include "puppet/PuppetRegistry.h"
 #include "rules/core/EntityState.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
@@ -47,11 +48,15 @@ namespace {
 using State = DemoScript::State;
 
 // How long a side waits for the other's move: the other's run does its own
-// steps first, on a machine shared with other programs.
-constexpr uint32_t cOtherWaitMs = 120000;
+// steps first, on a machine whose every core other programs may keep busy.
+constexpr uint32_t cOtherWaitMs = 300000;
 // A click that changed nothing yet is made again after this long (an
-// opening within 2 s of the last one is dropped, as a person clicks again).
+// opening within 2 s of the last one is dropped, as a person clicks again),
+// once the page or the program said "not yet" this many times since: a
+// click whose effect took longer (an opening on a busy machine blocks the
+// frames) is judged by what followed it, never clicked twice unseen.
 constexpr uint32_t cClickAgainMs = 4000;
+constexpr int cNotYetBeforeClickAgain = 20;
 // The server's tables are read at most this often while a step waits.
 constexpr uint32_t cTableAskMs = 250;
 // Frames the board shows, settled, before its screenshot or a drag.
@@ -134,6 +139,9 @@ struct Road {
     // The same position seated the other way round (Ann first, demo to
     // move), which Ann resigns while demo builds a turn in it.
     std::string building;
+    // Ann's second invitation of demo: he accepts it and keeps it on his
+    // board, she resigns it on her first turn, before anybody acted.
+    std::string firstTurn;
 };
 
 // Asks the tables (sql made anew each time) until accept takes the row.
@@ -145,7 +153,10 @@ DemoScript::Step tableStep(const std::shared_ptr<Road>& road, std::function<std:
         if (*last != 0 && uint32_t(now - *last) < cTableAskMs)
             return State::Waiting;
         *last = now;
-        return accept(road->tables.row(sql())) ? State::Done : State::Waiting;
+        const std::string query = sql();
+        const std::string row = road->tables.row(query);
+        noteSeen("the server's tables answered '" + row + "' to " + query);
+        return accept(row) ? State::Done : State::Waiting;
     };
 }
 
@@ -168,6 +179,12 @@ DemoScript::Step boardSettled(std::function<std::string()> gameId) {
             std::to_string(gCurrentGame->mGameID) == gameId() && !gCurrentGame->isReplaying() &&
             gGameScene->getSceneNode() != nullptr && gGameScene->getSceneNode()->getParent() == running;
         *frames = shown ? *frames + 1 : 0;
+        noteSeen("the board shows game '" + (gCurrentGame != nullptr && gGameScene != nullptr
+                                                 ? std::to_string(gCurrentGame->mGameID)
+                                                 : std::string()) +
+                 "' (wanted '" + gameId() + "'), replaying " +
+                 (gCurrentGame != nullptr && gCurrentGame->isReplaying() ? "yes" : "no") + ", " +
+                 std::to_string(*frames) + " frames settled");
         return *frames >= cSettleFrames ? State::Done : State::Waiting;
     };
 }
@@ -182,9 +199,10 @@ std::string centreQuestion(const std::string& selector) {
 
 // A person's click on the first visible element of the selector (made when
 // the step runs; none when empty), then the page asked until check answers
-// "true" (an empty check: at once), clicking again now and then; done once
-// the page painted what it checked. With shown, the program's own state is
-// asked instead, each frame.
+// "true" (an empty check: at once), clicking again now and then while the
+// element shows (a look that finds it gone asks the check again first);
+// done once the page painted what it checked. With shown, the program's own
+// state is asked instead, each frame.
 DemoScript::Step clickStep(BrowserPageHost& page, std::function<std::string()> selector,
                            std::function<std::string()> check,
                            std::function<bool()> shown = {}) {
@@ -193,7 +211,12 @@ DemoScript::Step clickStep(BrowserPageHost& page, std::function<std::string()> s
         bool clicked = false;
         bool held = false;
         uint32_t clickedAt = 0;
+        // The answers "not yet" since the click.
+        int notYet = 0;
         int paints = 0;
+        // What the last questions found, for a failure's line.
+        std::string centre;
+        std::string checked;
     };
     const auto progress = std::make_shared<Progress>();
     return [&page, selector, check, shown, progress] {
@@ -205,25 +228,38 @@ DemoScript::Step clickStep(BrowserPageHost& page, std::function<std::string()> s
             boost::recursive_mutex::scoped_lock lock(gameDataMutex());
             if (shown())
                 return State::Done;
+            ++progress->notYet;
         }
         const uint32_t now = shellMilliseconds();
         const std::string target = selector();
-        if (!progress->clicked || (!target.empty() && uint32_t(now - progress->clickedAt) > cClickAgainMs)) {
+        if (!progress->clicked ||
+            (!target.empty() && uint32_t(now - progress->clickedAt) > cClickAgainMs &&
+             progress->notYet >= cNotYetBeforeClickAgain)) {
             if (target.empty()) {
                 progress->clicked = true;
                 return State::Waiting;
             }
             progress->asking = true;
-            page.evaluate(centreQuestion(target), [progress](const std::string& answer) {
+            page.evaluate(centreQuestion(target), [progress, target](const std::string& answer) {
                 progress->asking = false;
+                progress->centre = "the centre of " + target + ": '" + answer + "'";
+                noteSeen(progress->centre + "; " + progress->checked);
                 const nlohmann::json place = nlohmann::json::parse(answer, nullptr, false);
                 if (!place.is_array() || place.size() != 2 || !place[0].is_number() ||
-                    !place[1].is_number())
+                    !place[1].is_number()) {
+                    // Not there (yet, or any more): after a click, the check
+                    // is asked again before another look.
+                    if (progress->clicked) {
+                        progress->clickedAt = shellMilliseconds();
+                        progress->notYet = 0;
+                    }
                     return;
+                }
                 pushFocus();
                 pushClick(place[0].get<int>(), place[1].get<int>());
                 progress->clicked = true;
                 progress->clickedAt = shellMilliseconds();
+                progress->notYet = 0;
             });
             return State::Waiting;
         }
@@ -233,10 +269,21 @@ DemoScript::Step clickStep(BrowserPageHost& page, std::function<std::string()> s
         if (question.empty())
             question = "true";
         progress->asking = true;
-        page.evaluate("String(" + question + ")", [&page, progress](const std::string& answer) {
+        // The check's answer, and the screens the page shows.
+        page.evaluate("JSON.stringify([String(" + question +
+                          "), $('.Screen:visible').map(function () { return this.id; })"
+                          ".get().join(',')])",
+                      [&page, progress, question](const std::string& answer) {
             progress->asking = false;
-            if (answer != "true")
+            const nlohmann::json seen = nlohmann::json::parse(answer, nullptr, false);
+            const bool held = seen.is_array() && seen.size() == 2 && seen[0] == "true";
+            progress->checked = "the page answered " + answer + " (the check, the screens shown) to " +
+                                question;
+            noteSeen(progress->centre + "; " + progress->checked);
+            if (!held) {
+                ++progress->notYet;
                 return;
+            }
             progress->held = true;
             progress->paints = page.settledPaintCount();
             page.repaint();
@@ -269,7 +316,9 @@ DemoScript::Step pageHolds(BrowserPageHost& page, std::function<std::string()> c
     return [&page, check, progress] {
         if (!progress->asked) {
             progress->asked = true;
-            page.evaluate("String(" + check() + ")", [&page, progress](const std::string& answer) {
+            const std::string question = check();
+            page.evaluate("String(" + question + ")", [&page, progress, question](const std::string& answer) {
+                noteSeen("the page answered '" + answer + "' to " + question);
                 progress->answer = answer == "true" ? 1 : 0;
                 progress->paints = page.settledPaintCount();
                 page.repaint();
@@ -350,6 +399,38 @@ template <class T> T* layerOnBoard() {
         if (auto* layer = dynamic_cast<T*>(scene->getChildren()->getObjectAtIndex(i)))
             return layer;
     return nullptr;
+}
+
+// The end effect on the board is the one of that puppet ("Effects/Victory01"
+// for VICTORY, "Effects/Defeated01" for DEFEAT) and shows; under the game
+// lock.
+bool endEffectShown(const char* puppet) {
+    const auto* scene = dynamic_cast<GameScene*>(gGameScene);
+    return scene != nullptr && scene->mEndEffectPuppet != nullptr &&
+           shownOnScreen(scene->mEndEffectPuppet) &&
+           scene->mEndEffectPuppet->getPuppetIndex() == PuppetRegistry::loadPuppet(puppet);
+}
+
+// What the board shows of its game's end, for a failure's line; under the
+// game lock.
+std::string boardEnd() {
+    const auto* scene = dynamic_cast<GameScene*>(gGameScene);
+    if (gCurrentGame == nullptr || scene == nullptr)
+        return "no game on the board";
+    std::string effect = "none";
+    if (scene->mEndEffectPuppet != nullptr) {
+        effect = shownOnScreen(scene->mEndEffectPuppet) ? "shown" : "hidden";
+        for (const char* name : {"Effects/Victory01", "Effects/Defeated01"})
+            if (scene->mEndEffectPuppet->getPuppetIndex() == PuppetRegistry::loadPuppet(name))
+                effect += std::string(" ") + name;
+    }
+    return "game " + std::to_string(gCurrentGame->mGameID) + ", turn " +
+           std::to_string(gCurrentGame->mTurnCount) + ", over " +
+           std::to_string(int(gCurrentGame->mGameOver)) + ", winner " +
+           std::to_string(gCurrentGame->getWinner(nullptr)) + ", local winner " +
+           (gCurrentGame->isCurrentPlayerWinner() ? "yes" : "no") + ", replaying " +
+           (gCurrentGame->isReplaying() ? "yes" : "no") + ", commands " +
+           std::to_string(gCurrentGame->mCommands.size()) + ", end effect " + effect;
 }
 
 // The confirmation's OK, clicked once it shows.
@@ -520,8 +601,8 @@ void addInviteSteps(DemoScript& script, const std::shared_ptr<Road>& road,
         "SELECT g.id, g.turn_count, a.civ <> '', b.civ FROM games g JOIN game_players a ON "
         "a.game_id = g.id AND a.seat = 0 AND a.name = " +
         sqlText(self) + " JOIN game_players b ON b.game_id = g.id AND b.seat = 1 AND b.name = " +
-        sqlText(opponent) + " WHERE g.creation_method = 'CUSTOM' AND g.creation_player = " +
-        sqlText(self) +
+        sqlText(opponent) + " AND b.status = 'active' WHERE g.creation_method = 'CUSTOM' AND "
+        "g.creation_player = " + sqlText(self) +
         " ORDER BY g.id DESC LIMIT 1";
     script.add("the invitation of " + opponent + " in the server's tables",
                tableStep(road, [sql] { return sql; },
@@ -732,6 +813,7 @@ void addEndShownSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                       const std::string& line) {
     script.add("the end on the board", [] {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        noteSeen(boardEnd());
         return endShown(0) ? State::Done : State::Waiting;
     });
     // The list moves the game as the board ends it, not at its next poll.
@@ -854,17 +936,58 @@ void addOpenGameSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                cOtherWaitMs);
 }
 
+// The invitation's Accept on its entry (clicked again until the list has
+// it), the roster's third team and the start button; done once the tables
+// hold the acceptance (the invitee's team, no turn yet) and the board
+// shows the game.
+void addAcceptSteps(DemoScript& script, const std::shared_ptr<Road>& road,
+                    std::string Road::*gameId, const std::string& shot) {
+    BrowserPageHost& page = road->page;
+    script.add("Accept", clickStep(page,
+                                   [road, gameId] {
+                                       return entryOf((*road).*gameId) + " .InvitationAccept";
+                                   },
+                                   [] {
+                                       return std::string("$('#TeamSelectScreen').is(':visible') && "
+                                                          "$('#TeamSelectRoster .RosterEntry').length > 1");
+                                   }),
+               cOtherWaitMs);
+    script.add("the accepted team", clickStep(page, "#TeamSelectRoster .RosterEntry:eq(2)",
+                                              "$('#TeamSelectCreateGame').is(':visible')"));
+    script.add("the start button",
+               clickStep(page, "#TeamSelectCreateGame", "!$('#TeamSelectScreen').is(':visible')"));
+    script.add("the acceptance in the server's tables",
+               tableStep(road,
+                         [road, gameId] {
+                             return "SELECT g.turn_count, p.civ <> '' FROM games g JOIN "
+                                    "game_players p ON p.game_id = g.id AND p.seat = 1 WHERE g.id "
+                                    "= " + (*road).*gameId;
+                         },
+                         [](const std::string& row) { return row == "0|1"; }));
+    script.add("the accepted game on the board",
+               boardSettled([road, gameId] { return (*road).*gameId; }), cOtherWaitMs);
+    script.add(shot, shotStep(road, shot));
+}
+
+// How demo holds the game when Ann resigns it.
+enum class Holding {
+    Watching,          // opened from its entry
+    Building,          // opened from its entry, a turn built in it
+    KeptSinceAccepted, // on the board since he accepted it, nobody acted
+};
+
 // Demo's side of a resignation: with the game on the board (and a turn
 // built in it when building), a chat line tells Ann to go ahead; her
 // resignation then reaches him through the list's poll alone, no click:
-// the board shows his win (any built turn gone), the list has the game
-// under Finished games and the tables hold the win settled.
+// the board shows his win, VICTORY (any built turn gone), the list has the
+// game under Finished games and the tables hold the win settled.
 void addDemoSeesResignationSteps(DemoScript& script, const std::shared_ptr<Road>& road,
-                                 std::string Road::*gameId, bool building,
+                                 std::string Road::*gameId, Holding holding,
                                  const std::string& line, const std::string& lines, int count,
                                  const std::string& shot) {
-    addOpenGameSteps(script, road, gameId);
-    if (building) {
+    if (holding != Holding::KeptSinceAccepted)
+        addOpenGameSteps(script, road, gameId);
+    if (holding == Holding::Building) {
         script.add("a tile dragged", dragStep());
         script.add("demo's turn being built", [] {
             boost::recursive_mutex::scoped_lock lock(gameDataMutex());
@@ -877,13 +1000,12 @@ void addDemoSeesResignationSteps(DemoScript& script, const std::shared_ptr<Road>
     addChatLineSteps(script, road, line, lines, count, gameId);
     script.add("Ann's resignation in the server's tables",
                tableIs(road, seatStatus(road, gameId, "Ann"), "inactive|resigned"), cOtherWaitMs);
-    script.add("the win shown on the board", [road, gameId] {
+    script.add("VICTORY shown on the board", [road, gameId] {
         boost::recursive_mutex::scoped_lock lock(gameDataMutex());
-        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        noteSeen(boardEnd());
         return shownGame() == (*road).*gameId && gCurrentGame->mCommands.empty() &&
                        gCurrentGame->isCurrentPlayerWinner() && !gCurrentGame->isReplaying() &&
-                       scene->mEndEffectPuppet != nullptr &&
-                       shownOnScreen(scene->mEndEffectPuppet)
+                       endEffectShown("Effects/Victory01")
                    ? State::Done
                    : State::Waiting;
     }, cOtherWaitMs);
@@ -897,14 +1019,32 @@ void addDemoSeesResignationSteps(DemoScript& script, const std::shared_ptr<Road>
 }
 
 // Ann's side: once demo's line is in the tables, the game opened and
-// resigned from the board's settings; her list has it finished at once.
+// resigned from the board's settings (on her first turn, before any action,
+// when firstTurn); her list has it finished at once.
 void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
                         std::string Road::*gameId, const std::string& lines, int count,
-                        const std::string& shot) {
+                        const std::string& shot, bool firstTurn = false) {
     script.add("demo's line in the server's tables",
                tableIs(road, chatRows(road, gameId), std::to_string(count) + "|" + lines),
                cOtherWaitMs);
+    if (firstTurn)
+        script.add("her first turn in the server's tables",
+                   tableIs(road,
+                           [road, gameId] {
+                               return "SELECT turn_count, current_turn_player FROM games WHERE "
+                                      "id = " + (*road).*gameId;
+                           },
+                           "0|Ann"));
     addOpenGameSteps(script, road, gameId);
+    if (firstTurn)
+        script.add("her turn on the board, nothing done", [] {
+            boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+            noteSeen(boardEnd());
+            return gCurrentGame != nullptr && gCurrentGame->isLocalTurn() &&
+                           gCurrentGame->mCommands.empty() && !gCurrentGame->mGameOver
+                       ? State::Done
+                       : State::Waiting;
+        });
     addSettingsItemSteps(script, "Resign");
     script.add("her resignation in the server's tables",
                tableIs(road, seatStatus(road, gameId, "Ann"), "inactive|resigned"));
@@ -915,6 +1055,7 @@ void addAnnResignsSteps(DemoScript& script, const std::shared_ptr<Road>& road,
 
 const char* const cWatchingLine = "Your move, Ann.";
 const char* const cBuildingLine = "Thinking...";
+const char* const cFirstTurnLine = "Accepted: you start.";
 
 void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     BrowserPageHost& page = road->page;
@@ -993,15 +1134,28 @@ void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
 
     // Ann resigns the game they played while demo watches it, then the
     // other seeded game while demo builds a turn in it.
-    addDemoSeesResignationSteps(script, road, &Road::invitation, false, cWatchingLine,
+    addDemoSeesResignationSteps(script, road, &Road::invitation, Holding::Watching, cWatchingLine,
                                 std::string("demo: ") + cDemoLine + "|Ann: " + cAnnLine +
                                     "|demo: " + cWatchingLine,
                                 3, "resigned-watching.png");
-    addDemoSeesResignationSteps(script, road, &Road::building, true, cBuildingLine,
+    addDemoSeesResignationSteps(script, road, &Road::building, Holding::Building, cBuildingLine,
                                 std::string("demo: ") + cBuildingLine, 1,
                                 "resigned-building.png");
     script.add("the resignations' report", [] {
         report("demo saw both resignations");
+        return State::Done;
+    });
+    // Ann invites him again: he accepts and keeps the game on his board,
+    // where her resignation on her first turn, before anybody acted, shows
+    // him VICTORY.
+    addOpenInvitationStep(script, road, "Ann", "demo", "p.civ = '' AND p.status = 'active'",
+                          &Road::firstTurn);
+    addAcceptSteps(script, road, &Road::firstTurn, "accepted-again.png");
+    addDemoSeesResignationSteps(script, road, &Road::firstTurn, Holding::KeptSinceAccepted,
+                                cFirstTurnLine, std::string("demo: ") + cFirstTurnLine, 1,
+                                "resigned-first-turn.png");
+    script.add("the first turn's resignation's report", [] {
+        report("demo saw VICTORY after a resignation before any action");
         return State::Done;
     });
 
@@ -1016,27 +1170,7 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     // Her own invitation of demo first (the one demo declines), then demo's.
     addInviteSteps(script, road, "Ann", "demo", &Road::declined, "ann-invited.png");
     addOpenInvitationStep(script, road, "demo", "Ann", "p.civ = ''", &Road::invitation);
-    script.add("Accept", clickStep(page,
-                                   [road] { return entryOf(road->invitation) + " .InvitationAccept"; },
-                                   [] {
-                                       return std::string("$('#TeamSelectScreen').is(':visible') && "
-                                                          "$('#TeamSelectRoster .RosterEntry').length > 1");
-                                   }),
-               cOtherWaitMs);
-    script.add("the accepted team", clickStep(page, "#TeamSelectRoster .RosterEntry:eq(2)",
-                                              "$('#TeamSelectCreateGame').is(':visible')"));
-    script.add("the start button",
-               clickStep(page, "#TeamSelectCreateGame", "!$('#TeamSelectScreen').is(':visible')"));
-    script.add("the acceptance in the server's tables",
-               tableStep(road,
-                         [road] {
-                             return "SELECT g.turn_count, p.civ <> '' FROM games g JOIN "
-                                    "game_players p ON p.game_id = g.id AND p.seat = 1 WHERE g.id "
-                                    "= " + road->invitation;
-                         },
-                         [](const std::string& row) { return row == "0|1"; }));
-    script.add("the accepted game on the board", boardSettled([road] { return road->invitation; }));
-    script.add("ann-accepted.png", shotStep(road, "ann-accepted.png"));
+    addAcceptSteps(script, road, &Road::invitation, "ann-accepted.png");
     addTurnSteps(script, road, "Ann", "demo", 1, "ann-turn-2");
     script.add("demo's line in the chat", pageIs(page, [] {
                    return "$('#ChatText .ChatLine').last().text() === " +
@@ -1088,6 +1222,11 @@ void addAnnSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
                        3, "ann-resigned-watched.png");
     addAnnResignsSteps(script, road, &Road::building, std::string("demo: ") + cBuildingLine, 1,
                        "ann-resigned-building.png");
+    // A second invitation of demo, which she resigns on her first turn once
+    // he accepted it.
+    addInviteSteps(script, road, "Ann", "demo", &Road::firstTurn, "ann-invited-again.png");
+    addAnnResignsSteps(script, road, &Road::firstTurn, std::string("demo: ") + cFirstTurnLine, 1,
+                       "ann-resigned-first-turn.png", true);
     script.add("Ann's report", [] {
         report("Ann's road is done");
         return State::Done;

@@ -135,6 +135,15 @@ TEST_F(BridgeLoginTest, AutoLoginTellsThePageOnlyOfSuccessAndOfNoReply) {
     }
     // The successful one fetched the games list.
     EXPECT_TRUE(requested(Endpoint::GetGameList));
+
+    // A page started anew while the login holds was given it back with its
+    // filling: no second login, nothing redrawn.
+    ASSERT_TRUE(mClient.isLoggedIn());
+    const size_t requests = mServer.requests().size();
+    const size_t before = statements().size();
+    EXPECT_EQ(call("autoLogin"), std::nullopt);
+    EXPECT_EQ(statements().size(), before);
+    EXPECT_EQ(mServer.requests().size(), requests);
 }
 
 TEST_F(BridgeLoginTest, ARefusedRegistrationReturnsItsCodeAndMakesNoLogin) {

@@ -13,6 +13,7 @@
 #include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/Tray.h"
+#include "shell/games/GameOpening.h"
 #include "shell/page/BrowserPageHost.h"
 #include "shell/page/PageHost.h"
 
@@ -32,6 +33,9 @@
 #include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"
 #include "service/WebService.h"
+#include "tools/server/LoopbackServer.h"
+
+#include "../../tools/server/ServiceClientSupport.h"
 
 #include <GLES/gl.h>
 #include <httplib.h>
@@ -513,6 +517,128 @@ void pushMainWindowEvent(uint8_t windowEvent) {
 }
 
 } // namespace
+
+// The page's web process ends while a game shows on the board with its
+// chat, the Settings screen open, the client logged in: the new page shows
+// all of it as it was (the screen, the board with its Back and Reload, the
+// chat's players and lines, the marked entry, the login) by the program's
+// refill alone: the page's own automatic login, made while the login holds,
+// redraws nothing.
+TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    std::ofstream(mFolder / "seed.xml") << R"(<ServerSeed>
+  <Account login="demo" password="demo" nickname="demo"/>
+  <Account login="ann" password="ann" nickname="Ann"/>
+  <Game id="3" created="2026-03-01 10:00:00" creator="demo" turnPlayer="demo" matchmade="1">
+    <Player name="demo" civ="humans"/><Player name="Ann" civ="orcs"/>
+  </Game>
+</ServerSeed>)";
+    LoopbackServerOptions options;
+    options.seed = mFolder / "seed.xml";
+    LoopbackServer server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    for (const auto& [login, line] :
+         {std::pair{"ann", "Good luck!"}, std::pair{"demo", "You too."}}) {
+        ServiceClient player(server.baseUrl());
+        ASSERT_TRUE(player.login(login, login));
+        ASSERT_EQ(player.post("Chat/addGameChat", {{"gameid", "3"}, {"chat", line}}).mRoot,
+                  "Success");
+    }
+    setenv("TARNWICK_SERVER_URL", server.baseUrl().c_str(), 1);
+    installBridgeSeams();
+    gPrepLaunchDone = false;
+    gPageReady = false;
+
+    // What the page shows of the session, as one text.
+    const std::string shown =
+        "JSON.stringify({screen: $('.Screen:visible').map(function () { return this.id; })"
+        ".get().join(','), loggedIn: $('body').hasClass('LoggedIn'), name: "
+        "$('#LoggedInName').text(), login: $('#LoginScreen').is(':visible'), board: "
+        "$('#GameBoard').is(':visible'), back: $('#GameBackButton').is(':visible'), reload: "
+        "$('#GameReloadButton').is(':visible'), entry: $('.GameEntry.Current').attr('data-game') "
+        "|| '', players: $('#ChatPlayers .ChatName').map(function () { return $(this).text(); })"
+        ".get().join('/'), lines: $('#ChatText .ChatLine').map(function () { return "
+        "$(this).text(); }).get().join('|'), input: !$('#ChatInput').prop('disabled')})";
+    const std::string expected =
+        R"({"screen":"SettingsScreen","loggedIn":true,"name":"demo","login":false,"board":true,)"
+        R"("back":true,"reload":true,"entry":"3","players":"demo/Ann",)"
+        R"("lines":"Ann: Good luck!|demo: You too.","input":true})";
+    enum class Phase { Loading, LoggingIn, Opening, Settings, Restarting, Done };
+    Phase phase = Phase::Loading;
+    bool asking = false;
+    std::string seen;
+    std::string before;
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    // Asks the page (one question at a time); seen holds the last answer.
+    const auto ask = [&](const std::string& question) {
+        if (asking)
+            return;
+        asking = true;
+        page.evaluate(question, [&](const std::string& answer) {
+            asking = false;
+            seen = answer;
+        });
+    };
+    const auto start = std::chrono::steady_clock::now();
+    page.setWorkHandler([&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+            quitApplication();
+        switch (phase) {
+        case Phase::Loading:
+            if (!gPageReady || !page.pageShown())
+                return;
+            runInPage("$('#account').val('demo'); $('#password').val('demo'); doLogin();");
+            phase = Phase::LoggingIn;
+            return;
+        case Phase::LoggingIn:
+            ask("String($('.GameEntry[data-game=\"3\"]').length)");
+            if (seen != "1")
+                return;
+            runInPage("$('.GameEntry[data-game=\"3\"]').click();");
+            phase = Phase::Opening;
+            return;
+        case Phase::Opening:
+            if (gOpenGameID != 3 || gGameScene == nullptr)
+                return;
+            ask("String($('#ChatText .ChatLine').length === 2 && "
+                "$('#GameBackButton').is(':visible'))");
+            if (seen != "true")
+                return;
+            runInPage("$('#SettingsNav').click();");
+            phase = Phase::Settings;
+            return;
+        case Phase::Settings:
+            ask(shown);
+            if (seen.find("\"screen\":\"SettingsScreen\"") == std::string::npos)
+                return;
+            before = seen;
+            gPageReady = false;
+            seen.clear();
+            webkit_web_view_terminate_web_process(getOSRBrowser()->webView());
+            phase = Phase::Restarting;
+            return;
+        case Phase::Restarting:
+            if (!gPageReady)
+                return;
+            ask(shown);
+            if (seen == before) {
+                phase = Phase::Done;
+                quitApplication();
+            }
+            return;
+        case Phase::Done:
+            return;
+        }
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    webService().forgetGames();
+    webService().mLoggedIn = false;
+    EXPECT_EQ(before, expected);
+    EXPECT_EQ(phase, Phase::Done) << "after the restart the page showed " << seen;
+    EXPECT_EQ(gPopupText, localizedString(cPageRestartedText));
+    resetPopups();
+}
 
 // A local site that is also the game server, its routes set by the test
 // before it starts, for menus about to start.

@@ -6,6 +6,7 @@
 
 #include "shell/app/AppDelegate.h"
 #include "shell/app/GameDataLoad.h"
+#include "shell/bridge/BridgeLogin.h"
 #include "shell/games/GameOpening.h"
 #include "shell/page/GamesPageHooks.h"
 
@@ -23,6 +24,8 @@
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCSpriteFrameCache.h"
+#include "puppet/PuppetInstance.h"
+#include "puppet/PuppetRegistry.h"
 #include "rules/game/Game.h"
 #include "rules/seams/GamesList.h"
 #include "rules/core/EntityState.h"
@@ -192,21 +195,33 @@ TEST_F(GameOpeningTest, GamesClickedWhileATurnIsBuiltAskOneQuestionForTheLastOne
 }
 
 // The menu page started anew (its process ended) while a game shows: its
-// refill gives the new page the game view of that game, chat and entry,
-// and the chat's lines are fetched again; without a game, the login page
-// alone.
+// refill gives the new page the login with the screen it showed (the one
+// the page last named), the game view of that game, chat and entry, and the
+// chat's lines are fetched again; without a game, the login alone; logged
+// out, the login page alone.
 TEST_F(GameOpeningTest, APageStartedAgainGetsTheGameOnTheBoardBack) {
     listGame(5, firstState(3));
     open(5);
     mHandler->mForceChatRefresh = false;
     // As the program installs it, for the test's handler.
-    shellSeams().restoreShownGame = [this] { showShownGameOnPage(*mHandler); };
+    shellSeams().restorePageSession = [this] {
+        restoreLoginOnPage(*mHandler);
+        showShownGameOnPage(*mHandler);
+    };
+    call("enableGamesList", {false, "SettingsScreen"});
     newStatements();
     clearShellCalls();
     pageRestarted();
     prepLaunch();
     const std::vector<std::string> sent = newStatements();
-    EXPECT_NE(std::find(sent.begin(), sent.end(), "showCurrentGameEntryByGameID('5'); "), sent.end());
+    const auto kept = std::find(sent.begin(), sent.end(), "loginKept('SettingsScreen');");
+    const auto shown = std::find(sent.begin(), sent.end(), "showCurrentGameEntryByGameID('5'); ");
+    EXPECT_NE(shown, sent.end());
+    // After the login page's statements, before the game's.
+    EXPECT_NE(std::find_if(sent.begin(), kept,
+                           [](const std::string& s) { return s.starts_with("loadingFinished("); }),
+              kept);
+    EXPECT_LT(kept, shown);
     std::vector<std::string> calls = shellCalls();
     EXPECT_NE(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
     EXPECT_NE(std::find(calls.begin(), calls.end(), "prepLaunch:refill"), calls.end());
@@ -215,12 +230,23 @@ TEST_F(GameOpeningTest, APageStartedAgainGetsTheGameOnTheBoardBack) {
     closeShownGame(mClient);
     mHandler->mCurrentGameID = 0;
     clearShellCalls();
+    // A screen name that is not one ends the screen's part: the list shows.
+    call("enableGamesList", {true, "GamesList'); alert('x"});
     pageRestarted();
     prepLaunch();
-    for (const std::string& statement : newStatements())
+    std::vector<std::string> again = newStatements();
+    EXPECT_NE(std::find(again.begin(), again.end(), "loginKept('');"), again.end());
+    for (const std::string& statement : again)
         EXPECT_EQ(statement.find("showCurrentGameEntryByGameID"), std::string::npos) << statement;
     calls = shellCalls();
     EXPECT_EQ(std::find(calls.begin(), calls.end(), "prepChat(5)"), calls.end());
+
+    mClient.mLoggedIn = false;
+    pageRestarted();
+    prepLaunch();
+    again = newStatements();
+    for (const std::string& statement : again)
+        EXPECT_EQ(statement.find("loginKept"), std::string::npos) << statement;
     resetShellSeams();
 }
 
@@ -335,6 +361,49 @@ TEST_F(GameOpeningTest, OpeningsThatShowANoticeOrNothing) {
         EXPECT_EQ(newStatements(), c.statements) << c.what;
         EXPECT_EQ(gCurrentGame, nullptr) << c.what;
         EXPECT_EQ(mHandler->mCurrentGameID, 0) << c.what;
+    }
+}
+
+// A game over before anybody acted (resigned on its first turn) has no
+// turn to replay, whose end would show the result: the board shows it as
+// it opens, to the winner and to the one who resigned; a game that goes
+// on shows none.
+TEST_F(GameOpeningTest, AGameResignedBeforeAnyActionOpensOnItsResult) {
+    struct Case {
+        const char* what;
+        int32_t alice, bob; // substatus; inactive unless none
+        bool complete;
+        const char* effect; // null: no result shown
+    };
+    const Case cases[] = {
+        {"alice won", cSubstatusWon, cSubstatusResigned, true, "Effects/Victory01"},
+        {"alice resigned", cSubstatusResigned, cSubstatusWon, true, "Effects/Defeated01"},
+        {"the game goes on", cSubstatusNone, cSubstatusNone, false, nullptr},
+    };
+    const std::vector<uint8_t> state = firstState(3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        mClient.clearGames(0);
+        GameRecord* record =
+            listGame(5, state, {{"alice", "orcs", c.alice}, {"bob", "humans", c.bob}});
+        record->mTurnCount = 0;
+        record->mIsComplete = c.complete;
+        for (const auto& player : record->mPlayers)
+            if (player->mSubstatus != cSubstatusNone)
+                player->mStatus = cGameInactive;
+        open(5);
+        cocos2d::CCDirector::sharedDirector()->tick(0);
+        auto* scene = dynamic_cast<GameScene*>(gGameScene);
+        ASSERT_NE(scene, nullptr);
+        ASSERT_TRUE(scene->mGame->mActions.empty());
+        EXPECT_FALSE(scene->mGame->isReplaying());
+        if (c.effect == nullptr) {
+            EXPECT_EQ(scene->mEndEffectPuppet, nullptr);
+            continue;
+        }
+        ASSERT_NE(scene->mEndEffectPuppet, nullptr);
+        EXPECT_TRUE(scene->mEndEffectPuppet->getIsVisible());
+        EXPECT_EQ(scene->mEndEffectPuppet->getPuppetIndex(), PuppetRegistry::loadPuppet(c.effect));
     }
 }
 

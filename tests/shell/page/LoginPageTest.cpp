@@ -7,7 +7,8 @@
 namespace {
 
 constexpr const char* cStandIns = R"JS(
-var window = this, calls = [], fields = {}, onLoad = [];
+var window = this, calls = [], fields = {}, onLoad = [], timers = [];
+function setTimeout(f) { timers.push(f); }
 var $ = function (what) {
   if (typeof what === 'function') { onLoad.push(what); return; }
   var id = what.replace('#', '');
@@ -42,7 +43,11 @@ protected:
 } // namespace
 
 TEST_F(LoginPageTest, OnLoadItPreparesTriesTheStoredKeyAndClosesTheSplash) {
+    // Only once the ready handlers of the page's other files (queued after
+    // its own) ran too.
     ASSERT_TRUE(mPage.run("onLoad.forEach(function (f) { f(); });"));
+    EXPECT_EQ(calls(), "");
+    ASSERT_TRUE(mPage.run("timers.forEach(function (f) { f(); });"));
     EXPECT_EQ(calls(), "prepLaunch[]\nautoLogin[]\ncloseSplashScreen[]");
 }
 
@@ -72,6 +77,15 @@ TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {
          "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
         {"logoutSuccess();", "enableGamesList[false]\nscreen LoginScreen", ""},
         {"logoutFailed();", "alert Logout failed.", ""},
+        // The login the program kept while the page started anew: the screen
+        // shown before, or the games list for one it cannot show again.
+        {"loginKept('SettingsScreen');",
+         "getCurrentUserNickname[]\nscreen SettingsScreen\nmanualRequestGamesList[]", ""},
+        {"loginKept('TeamSelectScreen');",
+         "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
+        {"loginKept('');",
+         "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
+        {"logoutSuccess();", "enableGamesList[false]\nscreen LoginScreen", ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.statement);
