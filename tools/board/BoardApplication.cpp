@@ -55,7 +55,8 @@ void BoardApplication::HotSeat::rematchHotSeat() {
 void BoardApplication::BackKey::keyBackClicked() {
     GameScene* scene = boardScene();
     for (unsigned i = 0; scene != nullptr && i < scene->getChildrenCount(); ++i)
-        if (auto* settings = dynamic_cast<SettingsLayer*>(scene->getChildren()->getObjectAtIndex(i)))
+        if (auto* settings =
+                dynamic_cast<SettingsLayer*>(scene->getChildren()->getObjectAtIndex(i)))
             settings->onClose(nullptr);
 }
 

@@ -8,8 +8,8 @@
 // confirmation) or N passes the turn, even an empty one, Settings offers
 // Resign and, once the game is over, Rematch; F1 starts the tooltip mode and
 // Esc puts a lifted tile back or closes the Settings menu; --help lists them. The end of the
-// game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is shown after N turns of
-// random legal drops (as tarnwick-cli selfplay plays them). --layout picks
+// game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is
+// shown after N turns of random legal drops (as tarnwick-cli selfplay plays them). --layout picks
 // the game scene's layout (large by default). With --screenshot
 // the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG

@@ -9,8 +9,8 @@
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
-#include "scene/widgets/Button.h"
 #include "scene/SettingsLayer.h"
+#include "scene/widgets/Button.h"
 #include "scene/widgets/ConfirmLayer.h"
 
 #include "platform/render/CCLabelTTF.h"
