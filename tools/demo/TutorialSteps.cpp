@@ -665,5 +665,7 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         return ++entry->frames > cSettleFrames ? State::Done : State::Waiting;
     });
     script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
-    script.add("the puzzle played", playMoves(shots, name), 480000);
+    // First Blood's line, the longest, plays 19 moves with their bubbles'
+    // screenshots; the bound leaves room for a busy machine.
+    script.add("the puzzle played", playMoves(shots, name), 720000);
 }
