@@ -50,7 +50,8 @@ function drawAppearance() {
       avatarColorLayer('', layer === undefined ? '' : layer, homeColorStyle())
           .attr('id', 'LocalAvatarColor'));
   showAvatarColorLayers();
-  $('#AvatarColorSetting').text('Colour layer: ' + (uiapp.getAvatarColorize() ? 'on' : 'off'));
+  $('#AvatarColorSetting')
+      .text(pageFormat('Colour layer: %@', pageText(uiapp.getAvatarColorize() ? 'on' : 'off')));
   $('#AvatarPacks').empty();
   var next = 0;
   cAvatarPacks.forEach(function (pack) {

@@ -65,9 +65,9 @@ function invitationButton(className, label, act) {
 function addInvitationButtons(gameId, opponentName) {
     var id = String(gameId);
     var buttons = $('<span class="InvitationButtons"></span>');
-    buttons.append(invitationButton('InvitationAccept', 'Accept',
+    buttons.append(invitationButton('InvitationAccept', pageText('Accept'),
                                     function(uiapp) { uiapp.selectGame(id, true); }));
-    buttons.append(invitationButton('InvitationDecline', 'Decline',
+    buttons.append(invitationButton('InvitationDecline', pageText('Decline'),
                                     function(uiapp) { uiapp.declineGame(id); }));
     gamesListEntry(id).addClass('Invitation').append(buttons);
 }

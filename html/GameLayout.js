@@ -14,6 +14,37 @@ function setBoardSize(width, height) {
 
 function layoutApp() { return (window.cef && window.cef.uiapp) ? window.cef.uiapp : null; }
 
+// The page's own fixed texts come from the program's strings table, in its
+// language: the text of a key written as the English text (the key itself
+// where the table has none, or without the program). Names, chat lines,
+// dates and news are shown as they come.
+function pageText(key) {
+  var uiapp = layoutApp();
+  var text = uiapp ? uiapp.locString(String(key)) : undefined;
+  return text === undefined || text === null ? String(key) : String(text);
+}
+
+// The text of a key with "%@" standing for a value.
+function pageFormat(key, value) {
+  return pageText(key).replace('%@', String(value));
+}
+
+// The fixed texts written into the page's markup: an element marked
+// "data-loc" shows the text of the key it was written with (kept in the
+// mark), one marked "data-loc-placeholder" its placeholder's.
+function localizePageTexts(root) {
+  $(root).find('[data-loc]').each(function () {
+    var element = $(this);
+    var key = element.attr('data-loc') || element.text();
+    element.attr('data-loc', key).text(pageText(key));
+  });
+  $(root).find('[data-loc-placeholder]').each(function () {
+    var element = $(this);
+    var key = element.attr('data-loc-placeholder') || element.attr('placeholder');
+    element.attr('data-loc-placeholder', key).attr('placeholder', pageText(key));
+  });
+}
+
 // Whether somebody is logged in, as the page last heard.
 function pageLoggedIn() { return $('body').hasClass('LoggedIn'); }
 
@@ -94,7 +125,7 @@ function avatarColorLayer(className, path, color) {
 
 // An in-page notice; pages never open the browser's own dialogs.
 // The page's texts for the keys native code passes to locAlert; any other
-// text shows as it is.
+// text shows as it is. Either is looked up in the strings table.
 var kNoticeTexts = {
   ProgressHUDTimeout: 'The server did not answer in time. Please try again.',
   ProtocolVersionOld: 'This version of Tarnwick is too old for the server. Please update it.',
@@ -103,7 +134,7 @@ var kNoticeTexts = {
 };
 
 function locAlert(text) {
-  $('#PageNoticeText').text(kNoticeTexts.hasOwnProperty(text) ? kNoticeTexts[text] : text);
+  $('#PageNoticeText').text(pageText(kNoticeTexts.hasOwnProperty(text) ? kNoticeTexts[text] : text));
   $('#PageNotice').show();
 }
 
@@ -118,6 +149,7 @@ function hideBoardOverlays() {
 
 // Nobody is logged in when the page loads.
 $(function () {
+  localizePageTexts(document);
   $('body').addClass('LoggedOut');
   if (typeof overrideStyleByLayoutType === 'function') overrideStyleByLayoutType();
   navigateTo('LoginScreen');

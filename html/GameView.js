@@ -41,11 +41,11 @@ function reloadGameBoard() {
 
 $(function () {
   $('#GameBoard').addClass('GameBoardFrame');
-  $('<button id="GameBackButton" class="NavButton">Back</button>')
+  $('<button id="GameBackButton" class="NavButton"></button>').text(pageText('Back'))
       .on('click', closeGameBoard)
       .hide()
       .appendTo('#boardContainer');
-  $('<button id="GameReloadButton" class="NavButton">Reload</button>')
+  $('<button id="GameReloadButton" class="NavButton"></button>').text(pageText('Reload'))
       .on('click', reloadGameBoard)
       .hide()
       .appendTo('#boardContainer');

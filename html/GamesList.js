@@ -7,7 +7,8 @@
 
 // The sections in the order the program sends them, by the local player's
 // state in the game (MyTurn 1, OpponentsTurn 2, NotActive 3, NotInGame 0).
-// MyTurn's title is the program's (#YourTurnText).
+// MyTurn's title is the program's (#YourTurnText); the others are keys of
+// the strings table.
 var gamesListSections = [
     {state : 1, title : ''}, {state : 2, title : "Opponent's turn"},
     {state : 3, title : 'Finished games'}, {state : 0, title : 'Other games'}
@@ -35,7 +36,7 @@ function addCreateEntry() {
         return;
     list.empty();
     $('<li class="CreateEntry"></li>')
-        .text('Create a new game')
+        .text(pageText('Create a new game'))
         .on('click',
             function() {
                 if (typeof showCreateGame === 'function')
@@ -47,7 +48,8 @@ function addCreateEntry() {
                        .attr('id', 'GamesSection' + section.state)
                        .attr('data-state', section.state)
                        .hide();
-        var title = $('<div class="SectionTitle"></div>').text(section.title);
+        var title = $('<div class="SectionTitle"></div>')
+                        .text(section.title ? pageText(section.title) : '');
         if (section.state === 1)
             title.attr('id', 'YourTurnText');
         item.append(title).append('<ul class="SectionEntries"></ul>').appendTo(list);

@@ -13,7 +13,7 @@ function setPassword(password) { $('#password').val(password); }
 
 // The page is ready: the login screen shows (firstTime: 1 for a new player).
 function loadingFinished(firstTime) {
-  $('#LoginMessage').text(firstTime ? 'Welcome! Log in or create an account.' : '');
+  $('#LoginMessage').text(firstTime ? pageText('Welcome! Log in or create an account.') : '');
   navigateTo('LoginScreen');
 }
 
@@ -72,8 +72,8 @@ function loginKept(screen) {
 
 function loginFailed(code) {
   setPageLoggedIn(false);
-  $('#LoginMessage').text(code === 1 ? 'Wrong user name or password.'
-                                     : 'Login failed (' + code + ').');
+  $('#LoginMessage').text(code === 1 ? pageText('Wrong user name or password.')
+                                     : pageFormat('Login failed (%@).', code));
   navigateTo('LoginScreen');
 }
 
@@ -157,7 +157,7 @@ function doCreateAccount() {
 function doResetPassword() {
   var uiapp = app();
   if (uiapp) uiapp.resetPassword($('#account').val());
-  $('#LoginMessage').text('If the account exists, a reset mail is on its way.');
+  $('#LoginMessage').text(pageText('If the account exists, a reset mail is on its way.'));
 }
 
 function doLogout() {

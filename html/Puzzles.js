@@ -62,17 +62,19 @@ function puzzleReplyIsCurrent() {
 function puzzleMenuList() { return $('#' + puzzleMenuScreen + 'Screen .PuzzleEntries'); }
 
 // A category's entries follow: the list empties and shows the category's
-// name (none for the top category).
+// name (none for the top category). A category's name is its key in the
+// catalogue and in the program's calls, shown in the strings table's text.
 function prepareForNewPuzzles(name) {
   puzzleMenuList().empty();
-  $('#' + puzzleMenuScreen + 'Screen .PuzzleCategoryName').text(name);
+  $('#' + puzzleMenuScreen + 'Screen .PuzzleCategoryName').text(name ? pageText(name) : '');
 }
 
 // The entry's look: its name, and the released image (the pressed one while
 // pressed) when the layout has art. arts holds the pressed and released
 // image names, or nothing.
 function drawMenuEntry(entry, name, arts, onPress) {
-  entry.empty().append($('<span class="PuzzleEntryName"></span>').text(name));
+  var shown = /^NavCategoryButton/.test(entry.attr('id')) ? pageText(name) : name;
+  entry.empty().append($('<span class="PuzzleEntryName"></span>').text(shown));
   entry.off('click mousedown mouseup mouseleave').on('click', function () {
     onPress();
     // A puzzle on the board can be left as a game is.

@@ -7,22 +7,23 @@ var cFirstTurnAPKey = 'Vellix_FirstTurnAP';
 
 function settingsApp() { return (window.cef && window.cef.uiapp) ? window.cef.uiapp : null; }
 
-function onOff(value) { return value === true ? 'on' : 'off'; }
+function onOff(value) { return pageText(value === true ? 'on' : 'off'); }
 
 // Draws the settings screen from the program's values.
 function drawSettings() {
     var app = settingsApp();
     if (!app)
         return;
-    $('#SoundSetting').text('Sound: ' + onOff(app.areSoundsEnabled()));
-    $('#PartialUndoSetting').text('Partial undo: ' + onOff(app.checkPref('Vellix_PartialUndo')));
+    $('#SoundSetting').text(pageFormat('Sound: %@', onOff(app.areSoundsEnabled())));
+    $('#PartialUndoSetting')
+        .text(pageFormat('Partial undo: %@', onOff(app.checkPref('Vellix_PartialUndo'))));
     $('#FirstTurnAPSetting')
         .text(app.formatByPrefValue('First turn action points: %d', cFirstTurnAPKey, 5));
     // The layout is chosen at start-up: a switch that differs from the
     // layout in use says when it takes effect.
     var allowed = app.allowLayoutSetting() === true;
     var medium = app.checkPref('Vellix_MediumLayout') === true;
-    $('#MediumLayoutSetting').toggle(allowed).text('Medium layout: ' + onOff(medium));
+    $('#MediumLayoutSetting').toggle(allowed).text(pageFormat('Medium layout: %@', onOff(medium)));
     $('#MediumLayoutNote')
         .toggle(allowed && medium !== (app.getLayoutMode() === 1))
         .text(app.locString('MediumLayoutNextStart'));
@@ -62,7 +63,7 @@ function drawNews() {
 // The count of unread news items; the program gives it again when the news
 // request that getNumUnreadNewsItems started has its answer.
 function showUnreadNews(unread) {
-    $('#NewsUnread').text(unread > 0 ? unread + ' unread' : '');
+    $('#NewsUnread').text(unread > 0 ? pageFormat('%@ unread', unread) : '');
 }
 
 function markNewsAsRead() {

@@ -1,7 +1,8 @@
 // The leaderboard and friends screens: the page functions the program calls
 // to fill them (createLeaderBoardSlots, fillLeaderboardSlot,
 // addFriendEntry), and their tabs and rows, which call the program through
-// cef.uiapp. Names are set as text, never as markup.
+// cef.uiapp. Names are set as text, never as markup; the screens' own texts
+// come from the strings table (pageText).
 
 var cLeaderboardSlotCount = 10;
 // The tabs: the page's team names as the program maps them to boards.
@@ -81,14 +82,14 @@ function drawLeaderboardTabs() {
             $('<button>')
                 .addClass('TabButton')
                 .toggleClass('Selected', tab[0] === leaderboardTeam)
-                .text(tab[1])
+                .text(pageText(tab[1]))
                 .on('click', function() { showLeaderboardTab(tab[0], leaderboardFriendsOnly); }));
     });
     tabs.append(
         $('<button>')
             .addClass('TabButton')
             .toggleClass('Selected', leaderboardFriendsOnly)
-            .text('Friends only')
+            .text(pageText('Friends only'))
             .on('click',
                 function() { showLeaderboardTab(leaderboardTeam, !leaderboardFriendsOnly); }));
 }
@@ -136,23 +137,23 @@ $(function() {
     $('#NavButtons')
         .append($('<button>')
                    .addClass('NavButton')
-                   .text('Leaderboards')
+                   .text(pageText('Leaderboards'))
                    .on('click', showLeaderboardScreen),
-               $('<button>').addClass('NavButton').text('Friends').on('click', showFriendsScreen));
+               $('<button>').addClass('NavButton').text(pageText('Friends')).on('click', showFriendsScreen));
     $('#navmenu-outer')
         .append($('<div>')
                     .attr('id', 'LeaderboardScreen')
                     .addClass('Screen')
-                    .append($('<div>').addClass('ScreenTitle').text('Leaderboards'),
+                    .append($('<div>').addClass('ScreenTitle').text(pageText('Leaderboards')),
                             $('<div>').attr('id', 'LeaderboardTabs'),
                             $('<ol>').attr('id', 'LeaderboardSlots'),
                             $('<p>')
                                 .attr('id', 'LeaderboardEmpty')
-                                .text('Nobody has a score on this board yet.')),
+                                .text(pageText('Nobody has a score on this board yet.'))),
                 $('<div>')
                     .attr('id', 'FriendsScreen')
                     .addClass('Screen')
-                    .append($('<div>').addClass('ScreenTitle').text('Friends'),
+                    .append($('<div>').addClass('ScreenTitle').text(pageText('Friends')),
                             $('<ul>').attr('id', 'FriendsList')));
     drawLeaderboardTabs();
     drawLeaderboard();

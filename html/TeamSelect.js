@@ -196,12 +196,12 @@ $(function() {
                 .append($('<div id="TeamSelectTitle" class="ScreenTitle"></div>'),
                         $('<div id="TeamSelectPlayers"></div>')
                             .append($('<div id="TeamSelectPlayer1" class="TeamSelectPlayer"></div>'),
-                                    $('<span class="TeamSelectVersus">vs</span>'),
+                                    $('<span class="TeamSelectVersus"></span>').text(pageText('vs')),
                                     $('<div id="TeamSelectPlayer2" class="TeamSelectPlayer"></div>')),
                         $('<div id="TeamSelectRoster"></div>'),
-                        $('<button id="TeamSelectCreateGame">Start</button>').hide()),
+                        $('<button id="TeamSelectCreateGame"></button>').text(pageText('Start')).hide()),
             $('<div id="TeamDetailsScreen" class="Screen"></div>')
-                .append($('<button id="TeamDetailsBack" class="NavButton">Back</button>')
+                .append($('<button id="TeamDetailsBack" class="NavButton"></button>').text(pageText('Back'))
                             .on('click', leaveTeamDetails)
                             .hide(),
                         $('<div id="TeamDetailsHeader"></div>'),

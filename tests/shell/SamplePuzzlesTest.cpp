@@ -299,7 +299,8 @@ TEST_F(SamplePuzzlesTest, FirstBloodExplainsRefusedDropsInPlaceOfTheHint) {
     const Shown dropped{"Deploy", {"Tutorial_Basics_DropHint"}, rack(0, "knight")};
     const Shown attackRefused{
         "Attack", {"Tutorial_Basics_AttackDrop"}, board(GridSlot(2, 1), "warrior")};
-    const Shown healRefused{"Heal", {"Tutorial_Basics_HealDrop"}, board(GridSlot(1, 4), "knight")};
+    const Shown clericRefused{"Cleric", {"Tutorial_Basics_DropHint"}, rack(2, "cleric")};
+    const Shown healRefused{"Heal", {"Tutorial_Basics_HealDrop"}, control("ResetButton")};
     play("TutorialBasics", cBasicsStart,
          {
              tapping(cBasicsDeploy),
@@ -311,11 +312,46 @@ TEST_F(SamplePuzzlesTest, FirstBloodExplainsRefusedDropsInPlaceOfTheHint) {
              // The knight far from the warrior cannot strike it.
              moving(GridSlot(1, 3), GridSlot(2, 1), attackRefused),
              moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsCleric),
-             deploying("cleric", GridSlot(0, 1), cBasicsHeal),
-             // Too far from the wounded knight: the heal is refused.
-             moving(GridSlot(0, 1), GridSlot(1, 4), healRefused),
+             // Beside the crystal but out of the wounded knight's reach: no
+             // deploy square.
+             deploying("cleric", GridSlot(0, 1), clericRefused),
+             deploying("cleric", GridSlot(1, 2), cBasicsHeal),
+             // Dropped far from the wounded knight: refused, and the way
+             // back pointed at; the heal the hint asked for still works.
+             moving(GridSlot(1, 2), GridSlot(4, 4), healRefused),
+             moving(GridSlot(1, 2), GridSlot(1, 4), cBasicsSubmit),
          });
     EXPECT_FALSE(ended());
+}
+
+TEST_F(SamplePuzzlesTest, FirstBloodsClericGoesOnlyWhereItReachesTheWoundedKnight) {
+    // With the last point left, wherever the cleric is deployed the heal
+    // hint's arrow is on a knight it can heal.
+    const Shown clericRefused{"Cleric", {"Tutorial_Basics_DropHint"}, rack(2, "cleric")};
+    const struct {
+        GridSlot knight;
+        std::vector<GridSlot> cleric; // the squares tried in turn, the last deploys
+    } cases[] = {
+        {GridSlot(0, 3), {GridSlot(0, 1), GridSlot(1, 3)}},
+        {GridSlot(0, 3), {GridSlot(1, 2)}},
+        {GridSlot(1, 2), {GridSlot(0, 3)}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("knight at (" + std::to_string(c.knight.x) + ", " +
+                     std::to_string(c.knight.y) + "), cleric at (" +
+                     std::to_string(c.cleric.back().x) + ", " + std::to_string(c.cleric.back().y) +
+                     ")");
+        Line line = {tapping(cBasicsDeploy), deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+                     deploying("knight", c.knight, cBasicsAttack),
+                     moving(GridSlot(1, 1), GridSlot(2, 1), cBasicsCleric)};
+        for (const GridSlot& square : c.cleric)
+            line.push_back(deploying("cleric", square,
+                                     square == c.cleric.back() ? cBasicsHeal : clericRefused));
+        line.push_back(moving(c.cleric.back(), GridSlot(1, 4), cBasicsSubmit));
+        winBy("TutorialBasics", cBasicsStart, line);
+        if (HasFailure())
+            return;
+    }
 }
 
 TEST_F(SamplePuzzlesTest, FirstBloodPointsAtTheActionPointsWhenTheyRunOutOffTheLine) {
@@ -417,6 +453,28 @@ TEST_F(SamplePuzzlesTest, TurnByTurnKeepsItsHintsTrueAfterEveryUndoAndAnEarlyGo)
     expectEnd(true);
 }
 
+TEST_F(SamplePuzzlesTest, TurnByTurnsEarlyGoSaysWhatIsLeftInEachStep) {
+    // The archer put out lets GO be pressed in every step; its note names
+    // what that step still wants, and its tap brings the step back.
+    play("TutorialTurns", cTurnsStart,
+         {
+             tapping(cTurnsDeploy),
+             deploying("archer", GridSlot(1, 3), cTurnsDeploy),
+             pressingGo({"First", {"Tutorial_Turns_NotYetFirst"}, cNoArrow}),
+             tapping(cTurnsDeploy),
+             deploying("knight", GridSlot(1, 2), cTurnsReset),
+             pressingGo({"Undo", {"Tutorial_Turns_NotYet"}, cNoArrow}),
+             tapping(cTurnsReset),
+             undoing(cTurnsAgain),
+             deploying("archer", GridSlot(1, 3), cTurnsAgain),
+             pressingGo({"Again", {"Tutorial_Turns_NotYetAgain"}, cNoArrow}),
+             tapping(cTurnsAgain),
+             deploying("knight", GridSlot(1, 1), cTurnsSubmit),
+             pressingGo(cWon),
+         });
+    expectEnd(true);
+}
+
 TEST_F(SamplePuzzlesTest, MeetTheCouncilIsWonByItsTaughtBlowAndStartsOverWhenPointsRunOut) {
     play("MeetTheCouncil", cCouncilStart,
          {
@@ -499,6 +557,49 @@ TEST_F(SamplePuzzlesTest, HoldTheLineIsWonByThreeKnockOuts) {
              moving(GridSlot(1, 3), GridSlot(4, 3), cHoldEnded),
          });
     expectEnd(true);
+}
+
+TEST_F(SamplePuzzlesTest, HoldTheLineShowsOneNoteAtATimeWhenTheArmorGoesOn) {
+    // The armor's note and the last point's reminder each wait for their own
+    // tap, whichever action the armor is.
+    const Shown armorNote{"ArmorNote", {"Challenge_HoldTheLine_Armor"}, cNoArrow};
+    const Shown reminder{"Defend", {"Challenge_HoldTheLine_Reminder"}, cNoArrow};
+    {
+        SCOPED_TRACE("the armor as the fourth action");
+        const Line armorLast = {
+            deploying("archer", GridSlot(1, 0), cHoldDefend),
+            deploying("archer", GridSlot(1, 4), cHoldDefend),
+            deploying("wizard", GridSlot(1, 2), cHoldDefend),
+            deploying("armor", GridSlot(1, 2),
+                      {"ArmorNoteThenReminder", {"Challenge_HoldTheLine_Armor"}, cNoArrow}),
+            tapping(reminder),
+            tapping(cHoldDefend),
+        };
+        // Played, taken back and played again: the same, one at a time.
+        Line line = {tapping(cHoldArchers), tapping(cHoldArcherArrow)};
+        line.insert(line.end(), armorLast.begin(), armorLast.end());
+        line.push_back(undoing(cHoldArchers));
+        line.push_back(tapping(cHoldArcherArrow));
+        line.insert(line.end(), armorLast.begin(), armorLast.end());
+        play("ChallengeHoldTheLine", cHoldStart, line);
+    }
+    if (HasFailure())
+        return;
+    {
+        SCOPED_TRACE("the armor as the second action");
+        play("ChallengeHoldTheLine", cHoldStart,
+             {
+                 tapping(cHoldArchers),
+                 tapping(cHoldArcherArrow),
+                 deploying("wizard", GridSlot(1, 2), cHoldDefend),
+                 deploying("armor", GridSlot(1, 2), armorNote),
+                 tapping(cHoldDefend),
+                 deploying("archer", GridSlot(1, 0), cHoldDefend),
+                 deploying("archer", GridSlot(1, 4), reminder),
+                 tapping(cHoldDefend),
+             });
+    }
+    EXPECT_FALSE(ended());
 }
 
 TEST_F(SamplePuzzlesTest, HoldTheLineIsLostByPressingGoWhileAnAxeThrowerStands) {

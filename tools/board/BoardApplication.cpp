@@ -7,10 +7,12 @@
 #include "rules/game/SelfPlay.h"
 #include "rules/seams/SceneServices.h"
 #include "scene/GameScene.h"
+#include "scene/SettingsLayer.h"
 #include "scene/widgets/TooltipManager.h"
 
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCFileUtils.h"
+#include "platform/engine/CCKeypadDispatcher.h"
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCEGLView.h"
 
@@ -50,6 +52,14 @@ void BoardApplication::HotSeat::rematchHotSeat() {
     mApp.mHandOver = HandOver::Rematch;
 }
 
+void BoardApplication::BackKey::keyBackClicked() {
+    GameScene* scene = boardScene();
+    for (unsigned i = 0; scene != nullptr && i < scene->getChildrenCount(); ++i)
+        if (auto* settings =
+                dynamic_cast<SettingsLayer*>(scene->getChildren()->getObjectAtIndex(i)))
+            settings->onClose(nullptr);
+}
+
 void BoardApplication::runHandOver() {
     const HandOver asked = mHandOver;
     mHandOver = HandOver::None;
@@ -65,8 +75,10 @@ BoardApplication::BoardApplication(int32_t seed, std::array<int32_t, 2> civs, in
 BoardApplication::~BoardApplication() {
     // The scenes and their views go while the window and the services they
     // reach still exist.
-    if (CCDirector::hasSharedDirector())
+    if (CCDirector::hasSharedDirector()) {
+        CCDirector::sharedDirector()->getKeypadDispatcher()->removeDelegate(&mBackKey);
         CCDirector::sharedDirector()->purgeDirector();
+    }
     if (mGame != nullptr)
         mGame->release();
     gCurrentGame = nullptr;
@@ -103,6 +115,7 @@ bool BoardApplication::applicationDidFinishLaunching() {
     setSceneServices(&mServices);
     setShellServices(&mHotSeat);
     installPuzzleSceneSupport();
+    director->getKeypadDispatcher()->addDelegate(&mBackKey);
 
     int32_t mover = 0;
     const std::vector<uint8_t> blob = newGame(mSeed, mTurns, mover);

@@ -6,7 +6,8 @@
 // scene's settings in place before any sprite. It then shows a
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
 // mode, GO (after the scene's confirmation) or N passes the turn to the
-// other player, Settings offers Resign. Each civ is dealt its own tiles.
+// other player, Settings offers Resign, and Esc closes the Settings menu as
+// its Close does. Each civ is dealt its own tiles.
 // When the game ends (by the rules or a resignation) the seat that lost
 // sees the end first; GO or N hands the screen to the winner, who then
 // sees it; Rematch starts a new game of the same civs.
@@ -15,6 +16,7 @@
 #include "scene/ShellServices.h"
 
 #include "platform/engine/CCApplication.h"
+#include "platform/engine/CCTouchDelegate.h"
 
 #include <array>
 #include <cstdint>
@@ -103,6 +105,13 @@ private:
         BoardApplication& mApp;
     };
 
+    // Esc, the back key, beside the scene's own (which puts a lifted tile
+    // back): closes the Settings menu when it is shown.
+    class BackKey : public cocos2d::CCKeypadDelegate {
+    public:
+        void keyBackClicked() override;
+    };
+
     // What the scene asked of the program, done at the next frame: the
     // scene's button that asked is still handling its click, and the raw
     // move of its release would reach the new seat's scene.
@@ -127,6 +136,7 @@ private:
     std::unique_ptr<cocos2d::CCEGLView> mView;
     GameSceneServices mServices;
     HotSeat mHotSeat{*this};
+    BackKey mBackKey;
     Game* mGame = nullptr; // one reference
     int32_t mGamesStarted = 0;
     // The seat that resigned this game, -1 when none did.

@@ -7,9 +7,9 @@
 // The mouse drags tiles (or taps to lift and drop them), GO (after its
 // confirmation) or N passes the turn, even an empty one, Settings offers
 // Resign and, once the game is over, Rematch; F1 starts the tooltip mode and
-// Esc puts a lifted tile back or is Back; --help lists them. The end of the
-// game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is shown after N turns of
-// random legal drops (as tarnwick-cli selfplay plays them). --layout picks
+// Esc puts a lifted tile back or closes the Settings menu; --help lists them. The end of the
+// game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is
+// shown after N turns of random legal drops (as tarnwick-cli selfplay plays them). --layout picks
 // the game scene's layout (large by default). With --screenshot
 // the board renders offscreen (no display
 // needed), runs N frames of 1/60 s (default 60), writes the last as a PNG
@@ -52,7 +52,7 @@ int help() {
                "         at the end of the game, show it to the winner\n"
                "  Settings  Resign while the game runs, Rematch once it is over\n"
                "  F1     tooltip mode: the next tap explains what it touches\n"
-               "  Esc    put a lifted tile back, else Back\n"
+               "  Esc    put a lifted tile back, or close the Settings menu\n"
                "\n  --root DIR         the folder holding data and vellix\n"
                "  --seed N           the new game's seed (default 1)\n"
                "  --civs CIV1 CIV2   the two players' civs\n"

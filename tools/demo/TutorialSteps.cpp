@@ -9,6 +9,7 @@
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/ProtoPuzzle.h"
 #include "content/settings/SettingsManager.h"
+#include "puzzle/PuzzleArrow.h"
 #include "puzzle/PuzzleCompleteLayer.h"
 #include "puzzle/PuzzleDialog.h"
 #include "puzzle/PuzzleDialogManager.h"
@@ -26,9 +27,11 @@
 #include <SDL.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,14 +97,85 @@ struct MouseEvent {
 };
 using Plan = std::function<bool(std::vector<MouseEvent>&)>; // false: cannot be planned
 
+// Where the tutorial's arrow points: nowhere, a slot of the player's rack
+// or a square of the board, with the proto that stands there, or a control
+// of the scene.
+struct Arrow {
+    enum Kind { None, Rack, Board, Control } kind = None;
+    GridSlot slot;
+    std::string holds;   // Rack, Board
+    std::string control; // Control
+};
+
+Arrow rackArrow(int32_t x, const char* holds) {
+    return {Arrow::Rack, GridSlot(x, 0), holds, ""};
+}
+Arrow boardArrow(GridSlot square, const char* holds) {
+    return {Arrow::Board, square, holds, ""};
+}
+Arrow controlArrow(const char* name) {
+    return {Arrow::Control, GridSlot(), "", name};
+}
+
+// What the player sees once a move has played: the one bubble on screen
+// (none for an empty name) and the arrow, on what the bubble names.
+struct Sight {
+    std::string bubble;
+    Arrow arrow;
+};
+
+// What the screen shows against the sight: empty when it matches.
+std::string sightMismatch(const Sight& sight) {
+    PuzzleDialogManager* dialogs = PuzzleDialogManager::current();
+    if (dialogs == nullptr || gCurrentGame == nullptr || boardScene() == nullptr)
+        return "no tutorial on the board";
+    std::string shown;
+    for (const PuzzleDialog* dialog : dialogs->shownDialogs())
+        shown += (shown.empty() ? "" : ", ") + dialog->name();
+    if (shown != sight.bubble)
+        return "bubbles shown [" + shown + "], one wanted [" + sight.bubble + "]";
+    const int32_t current = dialogs->currentArrow();
+    if (sight.arrow.kind == Arrow::None)
+        return current < 0 ? "" : "an arrow shows";
+    if (current < 0 || dialogs->arrow(current) == nullptr)
+        return "no arrow shows";
+    CCPoint wanted;
+    if (sight.arrow.kind == Arrow::Control) {
+        wanted = boardScene()->getControlPosition(sight.arrow.control);
+    } else {
+        EntityGrid* grid = gCurrentGame->getGrid(
+            sight.arrow.kind == Arrow::Rack ? cGridTileRack : cGridGameBoard, -1);
+        if (grid == nullptr)
+            return "no grid for the arrow";
+        wanted = grid->pointForCoords(sight.arrow.slot, true);
+        const Entity* there = gCurrentGame->getEntity(grid->getEntityIdAt(sight.arrow.slot));
+        const std::string holds =
+            there != nullptr && there->mState != cStateKnockedOut && there->getProto() != nullptr
+                ? there->getProto()->mName
+                : "nothing";
+        if (holds != sight.arrow.holds)
+            return "the arrow's square (" + std::to_string(sight.arrow.slot.x) + ", " +
+                   std::to_string(sight.arrow.slot.y) + ") holds " + holds + ", not " +
+                   sight.arrow.holds;
+    }
+    const CCPoint target = dialogs->arrow(current)->target();
+    if (std::fabs(target.x - wanted.x) > 0.5f || std::fabs(target.y - wanted.y) > 0.5f)
+        return "the arrow points at (" + std::to_string(target.x) + ", " +
+               std::to_string(target.y) + "), not at (" + std::to_string(wanted.x) + ", " +
+               std::to_string(wanted.y) + ")";
+    return "";
+}
+
 // One move of the tutorial: the wait until the screen takes the input
 // (none when ready is empty), the input, pushed over frames, then the wait
-// for what it brings about, then the screenshot (none for an empty name).
+// for what it brings about and for what the player then sees (not looked
+// at without a sight), then the screenshot (none for an empty name).
 struct Move {
     std::string what;
     Plan plan;
     std::function<bool()> done;
     std::string shot;
+    std::optional<Sight> sight = {};
     std::function<bool()> ready = {};
 };
 
@@ -249,49 +323,97 @@ std::vector<Move> tutorialMoves(const std::string& name) {
     };
     const auto shot = [&name](const char* step) { return name + "-" + step + ".png"; };
     const Plan rackKnight = drag(cGridTileRack, "knight", GridSlot(1, 1));
-    if (name == "TutorialBasics")
+    const auto sees = [](const char* bubble, Arrow arrow = {}) {
+        return std::optional<Sight>(Sight{bubble, std::move(arrow)});
+    };
+    const auto onBoard = [](const char* proto) {
+        return [proto] { return entityOn(cGridGameBoard, proto) != nullptr; };
+    };
+    if (name == "TutorialBasics") {
+        const Arrow firstKnight = rackArrow(0, "knight");
+        const Arrow cleric = rackArrow(2, "cleric");
+        const Arrow warrior = boardArrow(GridSlot(2, 1), "warrior");
+        const Arrow woundedKnight = boardArrow(GridSlot(1, 4), "knight");
         return {
-            {"the welcome bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy")},
+            {"the welcome bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy"),
+             sees("DeployHint", firstKnight)},
             {"a knight dropped off the deploy squares",
-             drag(cGridTileRack, "knight", GridSlot(4, 4)), shown("DropHint"), shot("3-refused")},
-            {"the first knight deployed", rackKnight, shown("Deploy2Hint"), shot("4-deploy2")},
-            {"the second knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)),
-             shown("AttackHint"), shot("5-attack")},
+             drag(cGridTileRack, "knight", GridSlot(4, 4)), shown("DropHint"), shot("3-refused"),
+             sees("DropHint", firstKnight)},
+            {"the first knight deployed", rackKnight, shown("Deploy2Hint"), shot("4-deploy2"),
+             sees("Deploy2Hint")},
+            {"the second knight deployed", drag(cGridTileRack, "knight", GridSlot(0, 3)),
+             shown("AttackHint"), shot("5-attack"), sees("AttackHint", warrior)},
             {"GO pressed early", press(&GameScene::mSubmitButton), shown("NotYetAttack"),
-             shot("6-not-yet")},
-            {"the note tapped", tapBubble(), shown("AttackHint"), ""},
+             shot("6-not-yet"), sees("NotYetAttack")},
+            {"the note tapped", tapBubble(), shown("AttackHint"), "", sees("AttackHint", warrior)},
+            {"the warrior attacked", dragFrom(GridSlot(1, 1), GridSlot(2, 1)), shown("ClericHint"),
+             shot("7-cleric"), sees("ClericHint", cleric)},
+            // Beside the crystal, but out of the wounded knight's reach: no
+            // square to deploy on.
+            {"the cleric dropped beside the crystal", drag(cGridTileRack, "cleric", GridSlot(0, 1)),
+             shown("DropHint"), shot("8-cleric-refused"), sees("DropHint", cleric)},
+            {"the cleric deployed", drag(cGridTileRack, "cleric", GridSlot(1, 3)),
+             shown("HealHint"), "", sees("HealHint", woundedKnight)},
+            {"the cleric dropped far from the knight", dragFrom(GridSlot(1, 3), GridSlot(4, 4)),
+             shown("HealDrop"), shot("9-heal-refused"),
+             sees("HealDrop", controlArrow("ResetButton"))},
             {"the turn taken back", press(&GameScene::mActionPointsButton), shown("Welcome"),
-             shot("7-undone")},
-            {"the greeting tapped", tapBubble(), shown("DeployHint"), ""},
+             shot("10-undone"), sees("Welcome")},
+            {"the greeting tapped", tapBubble(), shown("DeployHint"), "",
+             sees("DeployHint", firstKnight)},
             // The cleric out first this time: its step is passed.
             {"the cleric deployed first", drag(cGridTileRack, "cleric", GridSlot(1, 3)),
-             shown("DeployHint"), shot("8-cleric-first")},
-            {"the first knight deployed again", rackKnight, shown("Deploy2Hint"), ""},
+             shown("DeployHint"), shot("11-cleric-first"), sees("DeployHint", firstKnight)},
+            {"the first knight deployed again", rackKnight, shown("Deploy2Hint"), "",
+             sees("Deploy2Hint")},
             {"the second knight deployed again", drag(cGridTileRack, "knight", GridSlot(1, 2)),
-             shown("AttackHint"), ""},
-            {"the warrior attacked", dragFrom(GridSlot(1, 1), GridSlot(2, 1)), shown("HealHint"),
-             shot("9-heal")},
+             shown("AttackHint"), "", sees("AttackHint", warrior)},
+            {"the warrior attacked again", dragFrom(GridSlot(1, 1), GridSlot(2, 1)),
+             shown("HealHint"), shot("12-heal"), sees("HealHint", woundedKnight)},
             {"the wounded knight healed", dragFrom(GridSlot(1, 3), GridSlot(1, 4)),
-             shown("SubmitHint"), shot("10-submit")},
-            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("11-won")},
+             shown("SubmitHint"), shot("13-submit"),
+             sees("SubmitHint", controlArrow("SubmitButton"))},
+            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("14-won")},
             {"Next Tutorial pressed", pressCompletion(false),
-             [] { return tutorialShown("TutorialTurns") && dialogShown("Turns"); },
-             shot("12-next"), completionTakesInput(false)},
+             [] { return tutorialShown("TutorialTurns") && dialogShown("Turns"); }, shot("15-next"),
+             std::nullopt, completionTakesInput(false)},
         };
-    if (name == "TutorialTurns")
+    }
+    if (name == "TutorialTurns") {
+        const Arrow knight = rackArrow(0, "knight");
+        const Arrow actionPointsArrow = controlArrow("ResetButton");
         return {
-            {"the intro bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy")},
-            {"a knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)),
-             shown("ResetHint"), shot("3-reset")},
+            {"the intro bubble tapped", tapBubble(), shown("DeployHint"), shot("2-deploy"),
+             sees("DeployHint", knight)},
+            // The archer out first lets GO be pressed in every step; each
+            // step's note says what is left in it.
+            {"the archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 3)),
+             onBoard("archer"), "", sees("DeployHint", knight)},
+            {"GO pressed before any knight", press(&GameScene::mSubmitButton), shown("NotYetFirst"),
+             shot("3-not-yet-first"), sees("NotYetFirst")},
+            {"the first note tapped", tapBubble(), shown("DeployHint"), "",
+             sees("DeployHint", knight)},
+            {"a knight deployed", drag(cGridTileRack, "knight", GridSlot(1, 2)), shown("ResetHint"),
+             shot("4-reset"), sees("ResetHint", actionPointsArrow)},
             {"GO pressed early", press(&GameScene::mSubmitButton), shown("NotYet"),
-             shot("4-not-yet")},
-            {"the note tapped", tapBubble(), shown("ResetHint"), ""},
+             shot("5-not-yet"), sees("NotYet")},
+            {"the note tapped", tapBubble(), shown("ResetHint"), "",
+             sees("ResetHint", actionPointsArrow)},
             {"the turn taken back", press(&GameScene::mActionPointsButton), shown("AgainHint"),
-             shot("5-again")},
+             shot("6-again"), sees("AgainHint", knight)},
+            {"the archer deployed again", drag(cGridTileRack, "archer", GridSlot(1, 3)),
+             onBoard("archer"), "", sees("AgainHint", knight)},
+            {"GO pressed after the turn was taken back", press(&GameScene::mSubmitButton),
+             shown("NotYetAgain"), shot("7-not-yet-again"), sees("NotYetAgain")},
+            {"the last note tapped", tapBubble(), shown("AgainHint"), "",
+             sees("AgainHint", knight)},
             {"the knight deployed again", drag(cGridTileRack, "knight", GridSlot(1, 1)),
-             shown("SubmitHint"), shot("6-submit")},
-            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("7-won")},
+             shown("SubmitHint"), shot("8-submit"),
+             sees("SubmitHint", controlArrow("SubmitButton"))},
+            {"GO pressed", press(&GameScene::mSubmitButton), completionShown, shot("9-won")},
         };
+    }
     if (name == "MeetTheCouncil")
         return {
             {"the meeting bubble tapped", tapBubble(), shown("Deploy"), shot("2-deploy")},
@@ -323,40 +445,62 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"the turn taken back", press(&GameScene::mActionPointsButton), shown("Deploy"), ""},
             {"the ironguard deployed again", drag(cGridTileRack, "ironguard", GridSlot(1, 2)),
              shown("Equip"), ""},
-            {"the armor put on", drag(cGridTileRack, "plateArmor", GridSlot(1, 2)),
-             shown("Attack"), shot("5-attack")},
+            {"the armor put on", drag(cGridTileRack, "plateArmor", GridSlot(1, 2)), shown("Attack"),
+             shot("5-attack")},
             {"the warrior struck", dragFrom(GridSlot(1, 2), GridSlot(2, 2)), completionShown,
              shot("6-won")},
             {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
-             shot("7-challenges"), completionTakesInput(true)},
+             shot("7-challenges"), std::nullopt, completionTakesInput(true)},
         };
-    if (name == "ChallengeHoldTheLine")
+    if (name == "ChallengeHoldTheLine") {
+        const Arrow archer = rackArrow(0, "archer");
         return {
-            {"the goal tapped", tapBubble(), shown("ArcherHint"), shot("2-archers")},
-            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); },
-             ""},
-            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 2)),
-             actionPoints(4), ""},
+            {"the goal tapped", tapBubble(), shown("ArcherHint"), shot("2-archers"),
+             sees("ArcherHint", archer)},
+            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); }, "",
+             sees("", archer)},
+            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 2)), actionPoints(4),
+             "", sees("")},
             {"GO pressed with the axe throwers standing", press(&GameScene::mSubmitButton),
              completionShown, shot("3-lost")},
             {"Retry pressed", pressCompletion(false),
              [] { return !completionShown() && dialogShown("Goal"); }, shot("4-retried"),
-             completionTakesInput(false)},
-            {"the goal tapped", tapBubble(), shown("ArcherHint"), ""},
-            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); },
-             ""},
+             sees("Goal"), completionTakesInput(false)},
+            {"the goal tapped", tapBubble(), shown("ArcherHint"), "", sees("ArcherHint", archer)},
+            {"the archers' note tapped", tapBubble(), [] { return !dialogShown("ArcherHint"); }, "",
+             sees("", archer)},
+            // The armor as the fourth action: its note, then the last
+            // point's reminder, each on its own.
+            {"an archer deployed at the top", drag(cGridTileRack, "archer", GridSlot(1, 0)),
+             actionPoints(4), "", sees("")},
+            {"an archer deployed at the bottom", drag(cGridTileRack, "archer", GridSlot(1, 4)),
+             actionPoints(3), "", sees("")},
+            {"the wizard deployed in the middle", drag(cGridTileRack, "wizard", GridSlot(1, 2)),
+             actionPoints(2), "", sees("")},
+            {"the armor put on the wizard", drag(cGridTileRack, "armor", GridSlot(1, 2)),
+             shown("ArmorNote"), shot("5-armor"), sees("ArmorNote")},
+            {"the armor's note tapped", tapBubble(), shown("Reminder"),
+             shot("6-reminder-after-armor"), sees("Reminder")},
+            {"the reminder tapped", tapBubble(), [] { return !dialogShown("Reminder"); }, "",
+             sees("")},
+            {"the turn taken back", press(&GameScene::mActionPointsButton), shown("ArcherHint"), "",
+             sees("ArcherHint", archer)},
+            {"the archers' note tapped again", tapBubble(),
+             [] { return !dialogShown("ArcherHint"); }, "", sees("", archer)},
             {"the wizard deployed", drag(cGridTileRack, "wizard", GridSlot(1, 2)), actionPoints(4),
-             shot("5-wizard")},
+             shot("7-wizard"), sees("")},
             {"the first bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(3), ""},
             {"the second bolt", dragFrom(GridSlot(1, 2), GridSlot(4, 2)), actionPoints(2), ""},
-            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 3)),
-             shown("Reminder"), shot("6-reminder")},
-            {"the reminder tapped", tapBubble(), [] { return !dialogShown("Reminder"); }, ""},
-            {"the last axe thrower shot", dragFrom(GridSlot(1, 3), GridSlot(4, 3)),
-             completionShown, shot("7-won")},
+            {"an archer deployed", drag(cGridTileRack, "archer", GridSlot(1, 3)), shown("Reminder"),
+             shot("8-reminder"), sees("Reminder")},
+            {"the reminder tapped", tapBubble(), [] { return !dialogShown("Reminder"); }, "",
+             sees("")},
+            {"the last axe thrower shot", dragFrom(GridSlot(1, 3), GridSlot(4, 3)), completionShown,
+             shot("9-won")},
             {"Continue pressed", pressCompletion(true), [] { return boardScene() == nullptr; },
-             shot("8-left"), completionTakesInput(true)},
+             shot("10-left"), std::nullopt, completionTakesInput(true)},
         };
+    }
     return {};
 }
 
@@ -397,9 +541,20 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                 return State::Waiting;
             }
             if (p.settled < 0) {
-                if (!move.done()) {
+                // What the player sees may follow the move's outcome by a
+                // few frames (a unit's action ends after its points are
+                // spent): it is waited for as the outcome is.
+                const bool done = move.done();
+                const std::string mismatch =
+                    done && move.sight ? sightMismatch(*move.sight) : std::string();
+                if (!done || !mismatch.empty()) {
                     if (++p.waited < cDoneFrames)
                         return State::Waiting;
+                    if (!mismatch.empty()) {
+                        std::fprintf(stderr, "tarnwick-demo: after %s, for %d frames: %s\n",
+                                     move.what.c_str(), cDoneFrames, mismatch.c_str());
+                        return State::Failed;
+                    }
                     PuzzleDialogManager* dialogs = PuzzleDialogManager::current();
                     std::fprintf(stderr,
                                  "tarnwick-demo: %s came to nothing in %d frames (board %s, "
@@ -510,5 +665,7 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         return ++entry->frames > cSettleFrames ? State::Done : State::Waiting;
     });
     script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
-    script.add("the puzzle played", playMoves(shots, name), 480000);
+    // First Blood's line, the longest, plays 19 moves with their bubbles'
+    // screenshots; the bound leaves room for a busy machine.
+    script.add("the puzzle played", playMoves(shots, name), 720000);
 }

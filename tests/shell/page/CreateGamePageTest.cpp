@@ -9,6 +9,9 @@ namespace {
 
 constexpr const char* cStandIns = R"JS(
 var window = this, calls = [], clicks = [], formText = '';
+// The strings table's lookups (GameLayout.js): every text as written.
+function pageText(key) { return key; }
+function pageFormat(key, value) { return key.replace('%@', value); }
 var kNoticeTexts = {};
 var chain = new Proxy(function () {}, { get: function (target, name) {
   if (name === 'on') return function (event, handler) { clicks.push(handler); return chain; };

@@ -9,6 +9,9 @@ namespace {
 // a created element ("<button id=...>") is found by its id.
 constexpr const char* cStandIns = R"JS(
 var window = this, calls = [], elements = {}, onLoad = [];
+// The strings table's lookups (GameLayout.js): every text as written.
+function pageText(key) { return key; }
+function pageFormat(key, value) { return key.replace('%@', value); }
 function element(id) {
   if (!elements[id]) {
     var e = { id: id, value: '', handlers: {} };

@@ -47,13 +47,16 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
+#include <set>
 #include <thread>
 
 namespace {
@@ -1397,6 +1400,124 @@ TEST_F(SessionPageTest, TheChatInputHoldsNoMoreThanALineSendsCountedInBytes) {
     runInPage("$('#ChatInput').val('a'.repeat(150)).trigger('input'); clearChat();");
     EXPECT_EQ(read("$('#ChatRoom').css('display') + ' ' + $('#ChatInput').hasClass('ChatFull')"),
               "none false");
+}
+
+using GermanPageTest = ListAndChatPageTest;
+
+// The page as a German player's program loads it: every fixed text it
+// shows, on every screen (hidden ones too) and in what its screens draw,
+// is a text of the German strings table; names, chat lines, dates and news
+// are left out. A text with a value in it matches a table text whose
+// "%@" or "%d" stands for the value.
+TEST_F(GermanPageTest, EveryFixedTextThePageShowsIsInTheGermanTable) {
+    setupLanguageAndPaths("german");
+    loadLocalizableStrings();
+    BSecureStorage store;
+    WebService client;
+    client.setSecureStorage(&store);
+    setPreferenceStore(&store);
+    CocosV8Handler handler(client, store);
+    // The program answers the page, but neither loads the game data, nor
+    // logs in, nor asks for news.
+    const std::set<std::string> recorded = {
+        "report",      "prepLaunch", "autoLogin", "closeSplashScreen", "getNumUnreadNewsItems",
+        "markNewsRead"};
+    setBridgeDispatcher([&](const std::string& function,
+                            const nlohmann::json& arguments) -> std::optional<nlohmann::json> {
+        if (recorded.count(function) != 0)
+            return recordCall(function, arguments);
+        return handler.Execute(function, arguments);
+    });
+    const auto reloadPage = [] {
+        runInPage("window.beforeReload = true;");
+        ASSERT_EQ(read("window.beforeReload"), "true");
+        getOSRBrowser()->reload();
+        ASSERT_TRUE(pumpUntil([] {
+            return !getOSRBrowser()->isLoading() &&
+                   read("typeof window.beforeReload + typeof addGameEntry + typeof "
+                        "drawSettings") == "undefinedfunctionfunction";
+        }));
+        settle();
+    };
+    reloadPage();
+
+    // The screens that draw when shown, as the player opens them, and what
+    // the program's statements put in them.
+    runInPage("loadingFinished(1); $('#SettingsNav').click(); $('#AppearanceNav').click();"
+              "$('#TutorialsNav').click();");
+    // The menu's entries come from the program's statements, run once its
+    // call returned.
+    ASSERT_TRUE(pumpUntil([] { return read("$('#TutorialsScreen .PuzzleEntry').length") == "6"; }));
+    runInPage("addCreateEntry(); addGameEntry(5, 'Bo', 'UI/Avatars/Council01.png', '', 1, "
+              "'2 Tage', '1. März', 'UI/Random-Emblem-hd.png', 'UI/Random-Emblem-hd.png', 0, 1, "
+              "0, 0); overrideStyleByLayoutType(); locAlert('ProgressHUDTimeout');");
+    settle();
+    const nlohmann::json shown = nlohmann::json::parse(read(R"JS(JSON.stringify((function () {
+      var data = '#ChatArea, #LoggedInName, .EntryTexts, .EntryUnread, #BuildVersionText, ' +
+                 '#NewsFrame, #YourTurnText, #AvatarPacks, .TeamSelectName, .RosterName';
+      var texts = [];
+      $('body *').not('script, style').each(function () {
+        if ($(this).closest(data).length) return;
+        $(this).contents().each(function () {
+          var text = this.nodeType === 3 ? $.trim(this.nodeValue) : '';
+          if (/[A-Za-z]/.test(text)) texts.push(text);
+        });
+        var placeholder = $(this).attr('placeholder');
+        if (placeholder) texts.push(placeholder);
+      });
+      return texts;
+    })()))JS"),
+                                                       nullptr, false);
+    ASSERT_TRUE(shown.is_array());
+
+    std::set<std::string> german;
+    std::vector<std::regex> withValues;
+    for (const auto& [key, text] : localizedStrings()) {
+        german.insert(text);
+        if (text.find('%') != std::string::npos) {
+            std::string pattern;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (text.compare(i, 2, "%@") == 0 || text.compare(i, 2, "%d") == 0 ||
+                    text.compare(i, 2, "%s") == 0) {
+                    pattern += ".+";
+                    ++i;
+                } else {
+                    if (std::strchr(".^$|()[]{}*+?\\", text[i]) != nullptr)
+                        pattern += '\\';
+                    pattern += text[i];
+                }
+            }
+            withValues.emplace_back(pattern);
+        }
+    }
+    std::set<std::string> texts;
+    for (const auto& text : shown)
+        texts.insert(text.get<std::string>());
+    for (const std::string& text : texts) {
+        const bool found = german.count(text) != 0 ||
+                           std::ranges::any_of(withValues, [&text](const std::regex& pattern) {
+                               return std::regex_match(text, pattern);
+                           });
+        EXPECT_TRUE(found) << "not a text of the German table: \"" << text << "\"";
+    }
+    // What the player meets first, the categories' names and the
+    // navigation among them.
+    for (const char* text :
+         {"Zurück", "Einstellungen", "Neu laden", "Bestenlisten",
+          "Auf dieser Bestenliste hat noch niemand Punkte.", "Lerne den Rat kennen",
+          "Willkommen! Melde dich an oder lege ein Konto an.", "Aktionspunkte im ersten Zug: 5",
+          "Benutzername",
+          "Der Server hat nicht rechtzeitig geantwortet. Bitte versuche es noch "
+          "einmal.",
+          "Annehmen", "Eine neue Partie anlegen"})
+        EXPECT_TRUE(texts.count(text) != 0) << "the page does not show \"" << text << "\"";
+    EXPECT_EQ(read("$('#SoundSetting').text()"), isSoundEnabled() ? "Ton: an" : "Ton: aus");
+
+    setBridgeDispatcher(recordCall);
+    setPreferenceStore(nullptr);
+    setupLanguageAndPaths("english");
+    loadLocalizableStrings();
+    reloadPage();
 }
 
 } // namespace

@@ -9,6 +9,9 @@ namespace {
 constexpr const char* cStandIns = R"JS(
 var window = this, calls = [], fields = {}, onLoad = [], timers = [];
 function setTimeout(f) { timers.push(f); }
+// The strings table's lookups (GameLayout.js): every text as written.
+function pageText(key) { return key; }
+function pageFormat(key, value) { return key.replace('%@', value); }
 var $ = function (what) {
   if (typeof what === 'function') { onLoad.push(what); return; }
   var id = what.replace('#', '');

@@ -1,6 +1,7 @@
 // The board program in a window of its own on the display the environment
 // names (run under Xvfb), its input put on SDL's event queue: a hot-seat
-// game played to its end, the end shown to both seats, and a rematch.
+// game played to its end, the end shown to both seats, and a rematch; Esc
+// on the Settings menu.
 
 #include "BoardPlaySupport.h"
 
@@ -8,6 +9,7 @@
 #include "rules/game/Player.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/GameBoard.h"
+#include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"
 #include "scene/widgets/ConfirmLayer.h"
 
@@ -167,4 +169,34 @@ TEST_F(BoardWindowTest, AWholeGameEndsForBothSeatsAndARematchBegins) {
     expectRacksOfTheirCivs(*game(), "the rematch");
     EXPECT_FALSE(mApp->endShownTo(0));
     EXPECT_FALSE(mApp->endShownTo(1));
+}
+
+// A game just begun, in the window.
+class BoardWindowKeysTest : public BoardPlayTest {
+protected:
+    BoardWindowKeysTest() { mInWindow = true; }
+};
+
+TEST_F(BoardWindowKeysTest, EscClosesTheSettingsMenuAndTheBoardAnswersAgain) {
+    for (int round = 0; round < 2; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        clickButton(scene()->mSettingsButton);
+        frames(30);
+        ASSERT_NE(shownLayer<SettingsLayer>(), nullptr) << when << ": Settings opens";
+        key(SDLK_ESCAPE);
+        // A second Esc while the menu fades does no harm.
+        key(SDLK_ESCAPE);
+        frames(30);
+        EXPECT_EQ(shownLayer<SettingsLayer>(), nullptr) << when << ": Esc closes Settings";
+    }
+
+    // The menu's touch catcher is gone with it: a tap lifts a tile again.
+    Entity* tile = spriteRackTile();
+    ASSERT_NE(tile, nullptr);
+    click(viewPoint(*tile));
+    frames(30);
+    EXPECT_TRUE(tile->mDragging) << "the board takes the tap once Settings is closed";
+    key(SDLK_ESCAPE);
+    frames(30);
+    EXPECT_FALSE(tile->mDragging) << "Esc still puts a lifted tile back";
 }
