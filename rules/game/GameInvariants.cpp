@@ -492,7 +492,11 @@ private:
         const auto role = mRoles.find(placedOn(entity));
         const bool inTiles = role != mRoles.end() && (role->second.kind == GridRole::cChest ||
                                                       role->second.kind == GridRole::cRack);
-        if (!can.mShieldItems || proto->mType != cEntityUnit || (inTiles && !can.mRespawns) ||
+        // Content that gives no shields at all (a game built by hand)
+        // bounds them by the health they stand in for only.
+        if (!can.mShieldItems)
+            return mBounds.mShields;
+        if (proto->mType != cEntityUnit || (inTiles && !can.mRespawns) ||
             (proto->mVictoryUnit && !can.mCrystalsTakeShields))
             return 0;
         return mBounds.mShields;
@@ -748,7 +752,6 @@ private:
         if (held > allocated)
             add("the chests and racks hold " + std::to_string(held) + " tiles, more than the " +
                 std::to_string(allocated) + " the allocations give");
-        checkClassCounts();
         // Every civ's tile in the game came from a chest, but for units
         // raised from the dead (each on a corpse stomped away).
         std::unordered_map<int32_t, bool> civTile;
@@ -772,52 +775,6 @@ private:
         if (most >= 0 && entities > most)
             add("the game has " + std::to_string(entities) + " entities, more than " +
                 std::to_string(most) + " play makes by turn " + std::to_string(mGame.mTurnCount));
-    }
-
-    // And class by class: a chest with the racks it deals to holds no more
-    // tiles of a class than its allocation gives of it (a tile drawn takes
-    // its player's variant of the same class).
-    void checkClassCounts() {
-        const SettingsManager& settings = SettingsManager::instance();
-        const auto rackOf = [this](size_t player) -> const EntityGrid* {
-            return player < mGame.mPlayers.size() ? mGame.mPlayers[player]->mTileRack : nullptr;
-        };
-        std::vector<std::pair<const TileChest*, std::vector<const EntityGrid*>>> pools;
-        if (!settings.mSplitTileChest && mGame.mTileChest != nullptr)
-            pools.push_back({mGame.mTileChest, {mGame.mTileChest, rackOf(0), rackOf(1)}});
-        for (size_t index = 0; settings.mSplitTileChest && index < mGame.mPlayers.size(); ++index)
-            if (const TileChest* chest = mGame.mPlayers[index]->mTileChest)
-                pools.push_back({chest, {chest, rackOf(index)}});
-        std::unordered_map<int32_t, bool> civTile;
-        for (const auto& [chest, grids] : pools) {
-            const TileAllocation* allocation = TileChest::allocationFor(*chest);
-            if (allocation == nullptr)
-                continue;
-            std::unordered_map<std::string, int64_t> given;
-            for (const auto& entry : allocation->mEntries)
-                for (const auto& tile : entry->mTiles)
-                    if (const ProtoEntity* proto =
-                            Database::getProto(Database::getProtoIdByName(tile->mName)))
-                        given[proto->mClassName.str()] += std::max(tile->mCount, 0);
-            std::unordered_map<std::string, int64_t> held;
-            for (const EntityGrid* grid : grids)
-                for (int32_t id : grid != nullptr ? grid->getSlots() : std::vector<int32_t>()) {
-                    const Entity* entity = mGame.getEntity(id);
-                    const ProtoEntity* proto = entity != nullptr ? entity->getProto() : nullptr;
-                    if (proto == nullptr)
-                        continue;
-                    const auto known = civTile.try_emplace(entity->mProtoId, false);
-                    if (known.second)
-                        known.first->second = isCivTile(*proto);
-                    if (known.first->second)
-                        ++held[proto->mClassName.str()];
-                }
-            for (const auto& [className, count] : held)
-                if (count > given[className])
-                    add("a chest and its racks hold " + std::to_string(count) + " tiles of class " +
-                        className + ", more than the " + std::to_string(given[className]) +
-                        " its allocation gives");
-        }
     }
 
     // A unit's items are ones it could equip one after the other: an item

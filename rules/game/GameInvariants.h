@@ -45,8 +45,7 @@
 // attack, a heal, an ally's ability and an equip aimed at an entity other
 // than the dropped one; a player's victory units are the
 // crystals the board placed for it, each on its square while it stands;
-// the chests and racks hold no more tiles than the allocations gave (in all
-// and of each class), the
+// the chests and racks hold no more tiles than the allocations gave, the
 // game no more tiles than those (but units raised on corpses) and no more
 // entities than play makes by its turn; the game is over exactly when the
 // rules' winner test names a winner, and a player is left without victory

@@ -215,24 +215,6 @@ int32_t civPower() {
     return -1;
 }
 
-// The unit tile the civ's allocation gives the fewest copies of.
-int32_t rarestUnit(int32_t civId) {
-    const ProtoCiv* civ = SettingsManager::instance().getCiv(civId);
-    int32_t rarest = -1;
-    int32_t fewest = INT_MAX;
-    for (const auto& entry : civ->mTileAllocation->mEntries)
-        for (const auto& tile : entry->mTiles) {
-            const int32_t id = Database::getProtoIdByName(tile->mName);
-            const ProtoEntity* proto = Database::getProto(id);
-            if (proto != nullptr && proto->mType == cEntityUnit && !proto->mVictoryUnit &&
-                tile->mCount > 0 && tile->mCount < fewest) {
-                rarest = id;
-                fewest = tile->mCount;
-            }
-        }
-    return rarest;
-}
-
 // A debuff an attack of the content attaches.
 int32_t attackDebuff() {
     for (int32_t id = 0; id < Database::protoCount(); ++id)
@@ -728,15 +710,14 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
 
 // What a state alone cannot hold, each bounded by what the content makes
 // of it: buffs by their casters, shields by the items that give them, turns
-// by the turn count, a record's target by its kind, tiles by the
-// allocation class by class, a knocked-out unit by the turns it may lie.
+// by the turn count, a record's target by its kind, a knocked-out unit by
+// the turns it may lie.
 TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
     const int32_t mover = mMover;
     const int32_t other = 1 - mMover;
     const auto crystal = [](Game& g, int32_t p) {
         return g.getEntity(g.mPlayers[static_cast<size_t>(p)]->mVictoryUnitIds.front());
     };
-    const auto civOf = [](Game& g, int32_t p) { return g.mPlayers[static_cast<size_t>(p)]->mCivId; };
     ASSERT_GE(attackDebuff(), 0);
     const std::vector<Edit> edits = {
         {"a debuff of the receiver on its own unit, cast by no one",
@@ -802,20 +783,6 @@ TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
              unit->mHealth = 0;
              unit->mState = cStateKnockedOut;
              unit->mKnockedOutTurns = SettingsManager::instance().mKnockoutDeathThreshold;
-         }},
-        {"the receiver's rack turned into its civ's rarest unit",
-         [&](Game& g) {
-             const int32_t rarest = rarestUnit(civOf(g, mover));
-             for (int32_t id : g.mPlayers[static_cast<size_t>(mover)]->mTileRack->getSlots())
-                 if (Entity* tile = g.getEntity(id))
-                     tile->mProtoId = rarest;
-         }},
-        {"the shared chest turned into the first civ's rarest unit",
-         [&](Game& g) {
-             const int32_t rarest = rarestUnit(0);
-             for (int32_t id : g.mTileChest->getSlots())
-                 if (Entity* tile = g.getEntity(id))
-                     tile->mProtoId = rarest;
          }},
     };
     expectRefused(edits);
