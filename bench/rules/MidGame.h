@@ -53,10 +53,12 @@ public:
         if (turns.size() < cMidTurn)
             fail("the self-played game ended before the mid-game");
         mBlob = turns[cMidTurn - 2];
-        mLongTurnBlob = mBlob;
+        mLongTurn = cMidTurn - 2;
         for (size_t n = cMidTurn - 2; n < turns.size(); ++n)
-            if (rawSize(turns[n]) > rawSize(mLongTurnBlob))
-                mLongTurnBlob = turns[n];
+            if (rawSize(turns[n]) > rawSize(turns[mLongTurn]))
+                mLongTurn = n;
+        mLongTurnBlob = turns[mLongTurn];
+        mTurns = std::move(turns);
         mGame = load(mBlob, (cMidTurn - 1) % 2);
         // Played on one board, as the board program plays it: its touches
         // are the player's whose turn it is.
@@ -100,6 +102,11 @@ public:
     Game* mGame = nullptr;
     std::vector<uint8_t> mBlob;
     std::vector<uint8_t> mLongTurnBlob;
+    // Every state of the game in order: mTurns[k] is the state its
+    // (k + 2)th turn starts from, which the player of turn k + 1 (seat k % 2)
+    // sent; the long turn's is mTurns[mLongTurn].
+    std::vector<std::vector<uint8_t>> mTurns;
+    size_t mLongTurn = 0;
     std::vector<Entity*> mRackTiles;
     std::vector<Entity*> mUnits;
 };

@@ -14,8 +14,10 @@
 //   to an object read before of the same class; it reads objects and
 //   pointers with its own class table and object list rather than the
 //   library's; it keeps a list of every object it creates (GameArchiveCheck
-//   validates and, on failure, frees them); and it limits the nesting of
-//   sub-actions.
+//   validates and, on failure, frees them); it limits the nesting of
+//   sub-actions; and it refuses a game's entities above what play makes by
+//   the turn its reader knows the state can have reached (StateHorizon),
+//   at their count.
 //
 // Every class of the archive is registered with both archives in the order
 // of ArchiveClass, so its class id is its ArchiveClass value. Included only
@@ -27,6 +29,7 @@
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/game/GameBounds.h"
 #include "rules/game/Player.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/GameBoard.h"
@@ -517,6 +520,14 @@ public:
     const std::map<int32_t, std::string>* getKeptProtoNames() const { return mKeptProtoNames; }
     // Called once every saved class is registered: pointers may name them.
     void setClassesRegistered() { mClassesRegistered = true; }
+    // What the reader knows of the state before reading it (the turn it
+    // may have reached, the state it follows): the game bounds its
+    // entities by it before they are read.
+    void setHorizon(const StateHorizon& horizon) { mHorizon = horizon; }
+    const StateHorizon& getHorizon() const { return mHorizon; }
+    // The most elements the next collection read may hold: a count above
+    // it is refused before any element is read. Applies once.
+    void limitNextCount(uint64_t most) { mNextCountLimit = most; }
 
     // Records an object the read created, of that kind.
     void noteCreated(void* object, ArchiveClass kind) { mCreated.emplace_back(object, kind); }
@@ -593,6 +604,8 @@ protected:
         const std::size_t least = std::exchange(mLeastElementBytes, 1);
         if (count > mSource.remaining() / least)
             refuse("count beyond the end of the archive");
+        if (count > std::exchange(mNextCountLimit, UINT64_MAX))
+            refuse("more entities than play makes by the turn");
         t = boost::serialization::collection_size_type(count);
     }
     // A vector: no more elements than the bytes left hold at the fewest
@@ -773,6 +786,8 @@ private:
     unsigned mLibraryVersion = 0; // the header's
     // The fewest bytes an element of the collection about to be read takes.
     std::size_t mLeastElementBytes = 1;
+    uint64_t mNextCountLimit = UINT64_MAX;
+    StateHorizon mHorizon;
     std::array<ClassInfo, cClassSlots> mClasses{};
     std::vector<LoadedObject> mObjects;
     std::vector<std::pair<void*, ArchiveClass>> mCreated;

@@ -3,6 +3,7 @@
 #include "rules/action/CandidateAction.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/game/Player.h"
 #include "rules/grid/GameBoard.h"
 
 #include "content/Preferences.h"
@@ -12,11 +13,16 @@
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/PremiumTileInfo.h"
 #include "content/settings/PremiumTileType.h"
+#include "content/settings/ProtoCiv.h"
+#include "content/settings/ProtoGameBoard.h"
 #include "content/settings/ScoringInfo.h"
 #include "content/settings/SettingsManager.h"
+#include "content/settings/TileAllocation.h"
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -121,6 +127,59 @@ void boundScore(const Game& game, GameBounds& bounds) {
 
 } // namespace
 
+// The most tiles an allocation puts in a chest: every copy of a single
+// entry, and of a random entry's tiles the "choose" with the most copies.
+int64_t GameBounds::allocationSize(const TileAllocation* allocation) {
+    int64_t size = 0;
+    if (allocation == nullptr)
+        return size;
+    for (const auto& entry : allocation->mEntries) {
+        std::vector<int32_t> counts;
+        for (const auto& tile : entry->mTiles)
+            counts.push_back(std::max(tile->mCount, 0));
+        std::sort(counts.begin(), counts.end(), std::greater<>());
+        const size_t kept =
+            entry->mType == TileAllocationEntry::cRandomChoice
+                ? std::min(counts.size(), static_cast<size_t>(std::max(entry->mChoose, 0)))
+                : counts.size();
+        for (size_t i = 0; i < kept; ++i)
+            size += counts[i];
+    }
+    return size;
+}
+
+int64_t GameBounds::mostEntities(const Game& game, int32_t turnCount) const {
+    if (game.isLocalGame() || game.mPuzzleIndex >= 0)
+        return -1;
+    // Set-up fills the shared chest from the first civ's allocation, or
+    // each player's own chest from its civ's.
+    const SettingsManager& settings = SettingsManager::instance();
+    int64_t allocated = 0;
+    if (!settings.mSplitTileChest) {
+        const ProtoCiv* civ = settings.getCiv(0);
+        allocated = civ != nullptr ? allocationSize(civ->mTileAllocation.get()) : 0;
+    } else {
+        for (const Player* player : game.mPlayers) {
+            const ProtoCiv* civ = player != nullptr ? settings.getCiv(player->mCivId) : nullptr;
+            allocated += civ != nullptr ? allocationSize(civ->mTileAllocation.get()) : 0;
+        }
+    }
+    if (allocated == 0)
+        return -1;
+    const GameBoard* board = game.mGameBoard;
+    const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
+    const int64_t pieces = layout != nullptr ? static_cast<int64_t>(layout->mPreplaced.size()) : 0;
+    return allocated + pieces + int64_t{std::max(turnCount, 0)} * mTurnEntities;
+}
+
+int64_t GameBounds::mostEntities(const Game& game, const StateHorizon& horizon) const {
+    int64_t most = mostEntities(game, horizon.mTurnCount);
+    if (most >= 0 && horizon.mHeldEntities >= 0)
+        most = std::min(most, horizon.mHeldEntities +
+                                  int64_t{std::max(horizon.mTurnsAfterHeld, 0)} * mTurnEntities);
+    return most;
+}
+
 int64_t GameBounds::mostScore(int32_t turnCount) const {
     const int64_t turns = (std::max<int64_t>(turnCount, 0) + 1) / 2;
     return std::min<int64_t>(turns * mTurnScore + mTrainScore, int64_t{1} << 62);
@@ -188,5 +247,9 @@ GameBounds GameBounds::of(const Game& game) {
     // A list grid holds each entity once at most.
     bounds.mSquare = add(std::max(square, static_cast<int32_t>(game.mEntities.size())), 1);
     boundScore(game, bounds);
+    const int64_t squares =
+        game.mGameBoard != nullptr ? game.mGameBoard->getSlotCount()
+                                   : int64_t{settings.mBoardWidth} * settings.mBoardHeight;
+    bounds.mTurnEntities = (bounds.mTurnActionPoints + squares) * (squares + 2);
     return bounds;
 }

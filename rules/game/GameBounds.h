@@ -8,6 +8,7 @@
 #include <cstdint>
 
 class Game;
+class TileAllocation;
 
 struct GameBounds {
     // Worked out for the game's content, settings and size.
@@ -40,9 +41,37 @@ struct GameBounds {
     // every other turn is its, and it may have moved first.
     int64_t mostScore(int32_t turnCount) const;
 
+    // The entities one turn's play makes at most: per action a train, a
+    // unit raised and an item for each square of the board.
+    int64_t mTurnEntities = 0;
+    // The most entities the game holds once turnCount turns have begun: the
+    // tiles the allocations fill its chests with, the pieces its board
+    // places and what the turns make; -1 where nothing bounds them (a local
+    // game or a puzzle, content without allocations). Asks only what the
+    // saved state holds before its entities (players, chests, board).
+    int64_t mostEntities(const Game& game, int32_t turnCount) const;
+    // The same for a state its reader knows only by its horizon, bounded
+    // also by the state it follows when that one is held.
+    int64_t mostEntities(const Game& game, const struct StateHorizon& horizon) const;
+    // The most tiles an allocation puts in a chest: every copy of a single
+    // entry, and of a random entry's tiles the "choose" with the most copies.
+    static int64_t allocationSize(const TileAllocation* allocation);
+
     // A game longer than this was not played: a turn a minute for two
     // years.
     static constexpr int32_t cMaxTurnCount = 1 << 20;
     // Scores stay far below this.
     static constexpr int32_t cMaxScore = 1 << 24;
+};
+
+// What the reader of a saved state knows of it before reading it: the
+// highest turn count it can have reached (the service's count and the turns
+// played since), and, when the reader holds the state it follows, that
+// state's entities and the turns between the two. Entities only grow in
+// number (a refused item leaves the game at once), so the state read holds
+// no more than the held one and what those turns make.
+struct StateHorizon {
+    int32_t mTurnCount = GameBounds::cMaxTurnCount;
+    int64_t mHeldEntities = -1; // no state held
+    int32_t mTurnsAfterHeld = 0;
 };

@@ -119,26 +119,16 @@ bool takesCiv(const ProtoEntity& proto, GridRole::Kind kind) {
     return false;
 }
 
-// The most tiles an allocation puts in a chest: every copy of a single
-// entry, and of a random entry's tiles the "choose" with the most copies.
-int64_t allocationSize(const TileAllocation* allocation) {
-    int64_t size = 0;
-    if (allocation == nullptr)
-        return size;
-    for (const auto& entry : allocation->mEntries) {
-        std::vector<int32_t> counts;
-        for (const auto& tile : entry->mTiles)
-            counts.push_back(std::max(tile->mCount, 0));
-        std::sort(counts.begin(), counts.end(), std::greater<>());
-        const size_t kept =
-            entry->mType == TileAllocationEntry::cRandomChoice
-                ? std::min(counts.size(), static_cast<size_t>(std::max(entry->mChoose, 0)))
-                : counts.size();
-        for (size_t i = 0; i < kept; ++i)
-            size += counts[i];
-    }
-    return size;
-}
+// What the content can do that the checks ask, worked out once per check.
+struct Content {
+    // A power sends units from the board back to their racks.
+    bool mRespawns = false;
+    // A crystal takes heals of every healer.
+    bool mCrystalsHealable = false;
+    // Items that give shields, and whether a crystal can take one.
+    bool mShieldItems = false;
+    bool mCrystalsTakeShields = false;
+};
 
 // Collects the problems, stopping at the limit.
 class Finder {
@@ -168,8 +158,10 @@ public:
         checkTurnRecords();
         checkPointsLeft();
         for (const CandidateAction* action : mGame.mActions)
-            if (!full())
+            if (!full()) {
                 checkAction(action);
+                checkTarget(action);
+            }
         checkTurnLists();
         checkListLengths();
         return std::move(mProblems);
@@ -314,6 +306,9 @@ private:
         case GridRole::cChest:
         case GridRole::cRack:
             fits = proto->mType == cEntityUnit || isItem(*proto) || proto->mType == cEntityPower;
+            // Crystals are the board's: only a power that respawns units
+            // sends one from the board to a rack.
+            fits = fits && (!proto->mVictoryUnit || content().mRespawns);
             break;
         }
         if (!fits)
@@ -436,7 +431,10 @@ private:
             (entity.mState == cStateKnockedOut) != (entity.mHealth == 0))
             add(entityName(entity) + " is in state " + std::to_string(entity.mState) +
                 " with health " + std::to_string(entity.mHealth));
-        checkValue(entity, "shields", entity.mShields, 0, mBounds.mShields);
+        checkValue(entity, "shields", entity.mShields, 0, mostShields(entity));
+        // The turn an entity last changed grids is one the game has had.
+        checkValue(entity, "a grid change at turn", entity.mLastGridChangeTurn, -1,
+                   std::max(mGame.mTurnCount, -1));
         checkValue(entity, "charge", entity.mCharge, 0, mBounds.mCharge);
         checkValue(entity, "maximum health bonus", entity.mMaxHealthBonus, 0, mBounds.mHealthBonus);
         // Without a graveyard (games saved before players had one) a
@@ -447,6 +445,61 @@ private:
                                             ? std::max(mBounds.mKnockedOutTurns, mGame.mTurnCount)
                                             : mBounds.mKnockedOutTurns;
         checkValue(entity, "knocked-out turns", entity.mKnockedOutTurns, 0, knockedOutTurns);
+        // Its player's turn end takes a unit knocked out for the threshold's
+        // turns from the board to the graveyard: one on the board has fewer.
+        if (owner != nullptr && owner->mGraveyard != nullptr && entity.mState == cStateKnockedOut &&
+            placedOn(entity) == mGame.mGameBoard && mGame.mGameBoard != nullptr &&
+            entity.mKnockedOutTurns > std::max(mBounds.mKnockedOutTurns - 1, 0))
+            add(entityName(entity) + " lies knocked out on the board for " +
+                std::to_string(entity.mKnockedOutTurns) + " turns");
+    }
+
+    const Content& content() {
+        if (mContent)
+            return *mContent;
+        Content& found = mContent.emplace();
+        bool crystalsTakeItems = false;
+        bool overridingItems = false;
+        for (int32_t id = 0; id < Database::protoCount(); ++id) {
+            const ProtoEntity* proto = Database::getProto(id);
+            if (proto == nullptr)
+                continue;
+            found.mRespawns = found.mRespawns || (proto->mCanRevive && proto->mRespawnRevive);
+            found.mCrystalsHealable =
+                found.mCrystalsHealable || (proto->mVictoryUnit && proto->mHealable);
+            crystalsTakeItems = crystalsTakeItems || (proto->mVictoryUnit && proto->mEquippable);
+            float shields = 0.0f;
+            if (proto->mBuffInfo)
+                proto->mBuffInfo->applyStatEffects(cBuffAddShields, cStatShields, shields, 1.0f);
+            if (shields > 0.0f) {
+                found.mShieldItems = true;
+                overridingItems = overridingItems || proto->mOverrideEquippableFlag;
+            }
+        }
+        found.mCrystalsTakeShields = found.mShieldItems && (crystalsTakeItems || overridingItems);
+        return found;
+    }
+
+    // Shields come only with an item that gives them, equipped on a unit:
+    // a tile in a chest or a rack (never on the board, unless a power sends
+    // units back), an item or a power, and a crystal that takes no such
+    // item have none.
+    int32_t mostShields(const Entity& entity) {
+        const ProtoEntity* proto = entity.getProto();
+        if (proto == nullptr)
+            return mBounds.mShields;
+        const Content& can = content();
+        const auto role = mRoles.find(placedOn(entity));
+        const bool inTiles = role != mRoles.end() && (role->second.kind == GridRole::cChest ||
+                                                      role->second.kind == GridRole::cRack);
+        // Content that gives no shields at all (a game built by hand)
+        // bounds them by the health they stand in for only.
+        if (!can.mShieldItems)
+            return mBounds.mShields;
+        if (proto->mType != cEntityUnit || (inTiles && !can.mRespawns) ||
+            (proto->mVictoryUnit && !can.mCrystalsTakeShields))
+            return 0;
+        return mBounds.mShields;
     }
 
     // An entity in no slot left play as the rules take entities out: a
@@ -685,7 +738,7 @@ private:
         const auto chest = [&](const TileChest* grid) {
             if (grid == nullptr)
                 return;
-            allocated += allocationSize(TileChest::allocationFor(*grid));
+            allocated += GameBounds::allocationSize(TileChest::allocationFor(*grid));
             held += grid->getEntityCount();
         };
         chest(mGame.mTileChest);
@@ -717,18 +770,11 @@ private:
         if (tiles > allocated + corpses)
             add("the game has " + std::to_string(tiles) + " tiles, more than the " +
                 std::to_string(allocated) + " the allocations give");
-        const GameBoard* board = mGame.mGameBoard;
-        const ProtoGameBoard* layout = board != nullptr ? board->getProtoGameBoard() : nullptr;
-        const int64_t pieces =
-            layout != nullptr ? static_cast<int64_t>(layout->mPreplaced.size()) : 0;
-        const int64_t squares = board != nullptr ? board->getSlotCount() : 0;
-        const int64_t made = static_cast<int64_t>(std::max(mGame.mTurnCount, 0)) *
-                             (mBounds.mTurnActionPoints + squares) * (squares + 2);
+        const int64_t most = mBounds.mostEntities(mGame, mGame.mTurnCount);
         const auto entities = static_cast<int64_t>(mGame.mEntities.size());
-        if (entities > allocated + pieces + made)
+        if (most >= 0 && entities > most)
             add("the game has " + std::to_string(entities) + " entities, more than " +
-                std::to_string(allocated + pieces + made) + " play makes by turn " +
-                std::to_string(mGame.mTurnCount));
+                std::to_string(most) + " play makes by turn " + std::to_string(mGame.mTurnCount));
     }
 
     // A unit's items are ones it could equip one after the other: an item
@@ -823,7 +869,12 @@ private:
             const int32_t relation = deploy != nullptr ? deploy->mRelation : cDeployRelationAny;
             fits = relation == cDeployRelationAny ||
                    (relation == cDeployRelationAlly) == ownSide;
-        } else if (caster != nullptr) {
+        } else if (caster == nullptr) {
+            // Every rule names the caster of the buff it gives; only a game
+            // saved before buffs named one (an entity without its health
+            // fraction, read from before version 7) has none.
+            fits = ownSide && buff.mSavedHealthFraction < 0.0f;
+        } else {
             const BuffMakers& makers = buffMakers();
             if (!ownSide)
                 fits = caster->mOwner == buff.mOwner && makers.mOnLinkTargets.contains(buff.mProtoId);
@@ -979,8 +1030,12 @@ private:
         const int32_t perTurn = SettingsManager::instance().mActionPointsPerTurn;
         const int64_t left = perTurn - spent;
         const int32_t points = player->mActionPoints;
+        // A turn ended without a drop keeps these records: then their
+        // player is the one to move (seat 0 at odd counts), and its turn
+        // has given it a whole turn's points again.
+        const int32_t toMove = (mGame.mTurnCount - 1) % 2;
         if ((points >= left && (stomps || points <= left)) ||
-            (!mGame.hasActions() && points == perTurn))
+            (!mGame.hasActions() && points == perTurn && mover == toMove))
             return;
         add(playerName(mover) + " has " + std::to_string(points) +
             " action points after its turn's actions, not the " + std::to_string(left) +
@@ -1040,6 +1095,13 @@ private:
                 continue;
             checkSquare(result->mInitialSlot, "initial square");
             checkSquare(result->mFinalSlot, "final square");
+            // Only a reviver that heals crystals (or a reviving item a
+            // crystal takes) brings a knocked-out crystal back.
+            const Entity* touched = mGame.getEntity(result->mEntityID);
+            if (touched != nullptr && touched->isVictoryUnit() &&
+                result->mInitialState == cStateKnockedOut &&
+                result->mFinalState == cStateDeployedToGameBoard && !revivesCrystals(*action))
+                add("an action revives crystal " + std::to_string(result->mEntityID));
             checkNumber(result->mHealthChange, -mBounds.mHealth, mBounds.mHealth, "health change");
             checkNumber(result->mScore, -GameBounds::cMaxScore, GameBounds::cMaxScore, "score");
             checkNumber(result->mPower, -1, mBounds.mPower, "power");
@@ -1061,6 +1123,29 @@ private:
         }
         for (const CandidateAction* sub : action->mSubActions)
             checkAction(sub);
+    }
+
+    bool revivesCrystals(const CandidateAction& action) {
+        const Entity* source = mGame.getEntity(action.mSourceEntity);
+        const ProtoEntity* proto = source != nullptr ? source->getProto() : nullptr;
+        return proto != nullptr && proto->mCanRevive &&
+               (proto->mAllowCrystalHealing || proto->mOverrideEquippableFlag ||
+                content().mCrystalsHealable);
+    }
+
+    // A drop acts on what lies on its square as its kind says: an attack,
+    // a heal, an ally's ability and an equip on an entity there, never the
+    // dropped one itself.
+    void checkTarget(const CandidateAction* action) {
+        if (action == nullptr)
+            return;
+        const int32_t kind = action->mActionType;
+        const bool aimed = kind == cActionAttack || kind == cActionHeal ||
+                           kind == cActionAllyAbility || kind == cActionEquip;
+        if (aimed && (mGame.getEntity(action->mTargetEntity) == nullptr ||
+                      action->mTargetEntity == action->mSourceEntity))
+            add("an action of kind " + std::to_string(kind) + " aims at entity " +
+                std::to_string(action->mTargetEntity));
     }
 
     // Taunts name units standing on the board, fades units that left it for
@@ -1169,6 +1254,7 @@ private:
     std::unordered_map<int32_t, const EntityGrid*> mPlaced;
     std::optional<std::vector<const BuffInfo*>> mRaisers;
     std::optional<BuffMakers> mBuffMakers;
+    std::optional<Content> mContent;
 };
 
 // Adds the units the action (or its sub-actions) took an item from.

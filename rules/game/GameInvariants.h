@@ -27,13 +27,23 @@
 // produce (GameBounds), recorded actions included; each kind of entity is
 // only where play puts it (units on the board, items in the equipment of a
 // unit that takes them, a player's tiles of its civ, carried items too) and
-// each grid has its kind's flags and owner; a unit's items are ones it
+// each grid has its kind's flags and owner (a crystal never in a chest or a
+// rack, unless a power of the content sends units back to their racks); a
+// unit's items are ones it
 // could equip one after the other (one per proto, gear one per class,
 // unless an item replaces or multiplies), and each buff one a rule puts
 // there: a tile on a unit its relation allows, a rule's buff the holder's
 // player's from a caster of the side that rule serves (a heal's or an
 // ally's of its own side, an attack's debuff of the other), a caster's own
-// only on its link's target; a player's victory units are the
+// only on its link's target, and a rule's buff always names its caster
+// (only games saved before buffs named one have none); shields only on a
+// unit that can take an item that gives them (none on a crystal that takes
+// no such item, none on a tile in a chest or a rack); an entity's last
+// change of grid at a turn the game has had; a unit knocked out on the
+// board for fewer turns than its player's turn end takes it away after; no
+// record reviving a crystal but of a reviver that heals crystals; an
+// attack, a heal, an ally's ability and an equip aimed at an entity other
+// than the dropped one; a player's victory units are the
 // crystals the board placed for it, each on its square while it stands;
 // the chests and racks hold no more tiles than the allocations gave, the
 // game no more tiles than those (but units raised on corpses) and no more
@@ -46,7 +56,8 @@
 // gives rise to, so every replay ends by itself; the player the game is
 // opened for has its turn's points, or what its own recorded actions left
 // of them, and the player who made the recorded actions what they left
-// until the other player's turn end gives it a turn's points again; each
+// until the other player's turn end gives it a turn's points again (then
+// it is the player to move, seat 0 at odd turn counts); each
 // player has a full rack while its chest has tiles, but the player to move
 // once its turn has actions (the live game, or undo reloading a snapshot of
 // the turn); the saved name table names each proto once; a player's score

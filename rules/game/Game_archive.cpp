@@ -109,6 +109,14 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
     ar& mTileChest;
     ar& mGameBoard;
     ar& mPlayers;
+    if constexpr (loading) {
+        // The archive holds the entities before the turn count: they are
+        // bounded by the turn the reader knows the state can have reached,
+        // and by the state it follows, before one of them is read.
+        const int64_t most = GameBounds::of(*this).mostEntities(*this, ar.getHorizon());
+        if (most >= 0)
+            ar.limitNextCount(static_cast<uint64_t>(most));
+    }
     ar& mEntities;
     if (version >= 1)
         ar& mRng;

@@ -9,6 +9,7 @@
 // checks replaces the game's content; a failed one leaves the game as it
 // was.
 
+#include "rules/archive/FollowedState.h"
 #include "rules/archive/GameArchiveCheck.h"
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
@@ -155,15 +156,36 @@ const uint8_t* archiveOf(const uint8_t* buffer, size_t size, ScratchBytes& stora
     return archive;
 }
 
+// What is known of the state of that game before it is read: the service
+// stores the turn after its count, and the player's own turn not yet
+// submitted may follow it (a record without a count says 0, and bounds
+// nothing); the state a FollowedState holds bounds it too.
+StateHorizon horizonOf(int64_t gameId) {
+    StateHorizon horizon;
+    {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        const GameRecord* record = gameId >= 0 ? gamesList().findGame(gameId) : nullptr;
+        if (record != nullptr && record->mTurnCount >= 1 &&
+            record->mTurnCount <= GameBounds::cMaxTurnCount)
+            horizon.mTurnCount = record->mTurnCount + 2;
+    }
+    if (const FollowedState* followed = FollowedState::current()) {
+        horizon.mHeldEntities = followed->mEntities;
+        horizon.mTurnsAfterHeld = followed->mTurns;
+    }
+    return horizon;
+}
+
 // Reads the archive into scratch; on failure frees what the read made.
 bool readArchive(const uint8_t* bytes, size_t size, Game& scratch,
-                 const std::map<int32_t, std::string>& keptNames) {
+                 const std::map<int32_t, std::string>& keptNames, const StateHorizon& horizon) {
     ArchiveSource source(bytes, size);
     std::optional<GameIArchive> ar;
     try {
         ar.emplace(source);
         ar->setRoot(&scratch);
         ar->setKeptProtoNames(&keptNames);
+        ar->setHorizon(horizon);
         *ar >> scratch;
         return true;
     } catch (const std::exception&) {
@@ -235,7 +257,7 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
         scratch->mFlags |= cGameHasActions;
     scratch->mPuzzleCategory = mPuzzleCategory;
     scratch->mPuzzleIndex = mPuzzleIndex;
-    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames);
+    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames, horizonOf(gameId));
     inflated.trim();
     if (read) {
         // The service counts the game's turns: a state older than the

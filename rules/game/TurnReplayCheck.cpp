@@ -1,6 +1,7 @@
 #include "rules/game/TurnReplayCheck.h"
 
 #include "rules/achievements/AchievementTracker.h"
+#include "rules/archive/FollowedState.h"
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
 #include "rules/core/EntityState.h"
@@ -29,6 +30,7 @@
 #include <algorithm>
 #include <climits>
 #include <map>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -228,36 +230,49 @@ std::string nameDifference(const Game& played, const Game& sent) {
     return "the recorded actions, the generator or the turn-end lists differ";
 }
 
-// Plays the turn again on previous: the submitted actions when withDrops,
-// else none (a turn ended without a drop). Empty when the outcome is sent.
-std::string playAgain(std::span<const uint8_t> previous, Game& sent, int32_t mover,
-                      int32_t tauntCount, bool withDrops) {
-    GameHolder game;
-    // On the mover's board, so that it scores as the mover's client did.
-    const StandInScene scene(game.mGame);
-    if (!open(*game, previous, mover, false, true) || game->getCurrentPlayer() == nullptr)
-        return "the previous state does not load";
-    if (game->mGameOver)
-        return "the game was over before the turn";
-    if (withDrops) {
-        for (size_t k = 0; k < sent.mActions.size(); ++k) {
-            const CandidateAction& action = *sent.mActions[k];
-            const std::string which = "action " + std::to_string(k + 1);
-            const Entity* entity = game->getEntity(action.mSourceEntity);
-            if (entity == nullptr || !entity->canBeDragged())
-                return which + " moves a tile the mover may not play";
-            if (!game->dropEntity(action.mSourceEntity, action.mTargetGrid, action.mTargetSlot))
-                return which + " is not a drop the rules accept";
-        }
+// The state the mover received, opened on the mover's board as its
+// client opens it (so that it scores as the mover's client did), to play
+// the turn again on.
+class Received {
+public:
+    Received(std::span<const uint8_t> previous, int32_t mover) : mScene(mGame.mGame) {
+        mLoaded = open(*mGame, previous, mover, false, true) && mGame->getCurrentPlayer() != nullptr;
     }
-    if (!game->finishTurn(tauntCount))
-        return "the turn does not end";
-    normalise(*game, mover);
-    normalise(sent, mover);
-    if (game->saveToBuffer() == sent.saveToBuffer())
-        return {};
-    return nameDifference(*game, sent);
-}
+
+    // Plays the turn again: the submitted actions when withDrops, else none
+    // (a turn ended without a drop). Empty when the outcome is sent.
+    std::string playAgain(Game& sent, int32_t mover, int32_t tauntCount, bool withDrops) {
+        Game& game = *mGame;
+        if (!mLoaded)
+            return "the previous state does not load";
+        if (game.mGameOver)
+            return "the game was over before the turn";
+        if (withDrops) {
+            for (size_t k = 0; k < sent.mActions.size(); ++k) {
+                const CandidateAction& action = *sent.mActions[k];
+                const std::string which = "action " + std::to_string(k + 1);
+                const Entity* entity = game.getEntity(action.mSourceEntity);
+                if (entity == nullptr || !entity->canBeDragged())
+                    return which + " moves a tile the mover may not play";
+                if (!game.dropEntity(action.mSourceEntity, action.mTargetGrid, action.mTargetSlot))
+                    return which + " is not a drop the rules accept";
+            }
+        }
+        if (!game.finishTurn(tauntCount))
+            return "the turn does not end";
+        normalise(game, mover);
+        normalise(sent, mover);
+        if (game.saveToBuffer() == sent.saveToBuffer())
+            return {};
+        return nameDifference(game, sent);
+    }
+
+    GameHolder mGame;
+
+private:
+    StandInScene mScene;
+    bool mLoaded = false;
+};
 
 // The class a tile counts under: a tile drawn into a rack takes its
 // player's civ variant, which keeps its class.
@@ -358,11 +373,19 @@ std::string TurnReplayCheck::checkTurn(std::span<const uint8_t> previous,
         return "no player is to move";
     SetAside aside;
     aside.mGames.startTurn(mover, 0);
+    Received received(previous, mover);
     // The submitted state as its receiver opens it, before its turn-start
-    // score.
+    // score. It follows the received state by one turn: a turn adds no more
+    // entities than one turn makes, so a state of thousands of forged ones
+    // is refused at their count.
     GameHolder sent;
-    if (!open(*sent, submitted, 1 - mover, true, false))
-        return "the state does not load";
+    {
+        std::optional<FollowedState> follows;
+        if (!received.mGame->mEntities.empty())
+            follows.emplace(*received.mGame, 1);
+        if (!open(*sent, submitted, 1 - mover, true, false))
+            return "the state does not load";
+    }
     if (sent->mActions.size() > cMaxTurnActions)
         return "the state records more actions than a turn holds";
     for (const CandidateAction* action : sent->mActions)
@@ -374,10 +397,12 @@ std::string TurnReplayCheck::checkTurn(std::span<const uint8_t> previous,
     // player's, or the mover's own when the other player passed too): when
     // the recorded actions do not play again, the turn may have had none.
     const bool recorded = !sent->mActions.empty();
-    const std::string problem = playAgain(previous, *sent, mover, tauntCount, recorded);
+    const std::string problem = received.playAgain(*sent, mover, tauntCount, recorded);
     if (problem.empty() || !recorded)
         return problem;
-    return playAgain(previous, *sent, mover, tauntCount, false).empty() ? std::string() : problem;
+    return Received(previous, mover).playAgain(*sent, mover, tauntCount, false).empty()
+               ? std::string()
+               : problem;
 }
 
 std::string TurnReplayCheck::checkFollowing(std::span<const uint8_t> previous,

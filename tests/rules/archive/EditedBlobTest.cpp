@@ -22,6 +22,7 @@
 #include "rules/seams/GameRecord.h"
 #include "rules/seams/GamesList.h"
 
+#include "content/protos/ProtoAttackInfo.h"
 #include "content/settings/ProtoCiv.h"
 #include "content/settings/TileAllocation.h"
 
@@ -212,6 +213,24 @@ int32_t civPower() {
                     proto != nullptr && proto->mType == cEntityPower)
                     return Database::getProtoIdByName(tile->mName);
     return -1;
+}
+
+// A debuff an attack of the content attaches.
+int32_t attackDebuff() {
+    for (int32_t id = 0; id < Database::protoCount(); ++id)
+        if (const ProtoEntity* proto = Database::getProto(id);
+            proto != nullptr && proto->mAttackInfo && proto->mAttackInfo->mAttachProto >= 0)
+            return proto->mAttackInfo->mAttachProto;
+    return -1;
+}
+
+// Puts a new item of the proto, owned by owner and cast by caster, on the
+// unit.
+void putItem(Game& game, Entity& unit, int32_t protoId, int32_t owner, int32_t caster) {
+    Entity* item = game.getEntity(game.createEntity(protoId, owner));
+    item->mCreatorEntityID = caster;
+    item->mState = cStateEquipped;
+    unit.mInventory->addEntity(item->mId);
 }
 
 class EditedBlobTest : public ActionsGameTest {
@@ -689,6 +708,86 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
     expectRefused(edits);
 }
 
+// What a state alone cannot hold, each bounded by what the content makes
+// of it: buffs by their casters, shields by the items that give them, turns
+// by the turn count, a record's target by its kind, a knocked-out unit by
+// the turns it may lie.
+TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
+    const int32_t mover = mMover;
+    const int32_t other = 1 - mMover;
+    const auto crystal = [](Game& g, int32_t p) {
+        return g.getEntity(g.mPlayers[static_cast<size_t>(p)]->mVictoryUnitIds.front());
+    };
+    ASSERT_GE(attackDebuff(), 0);
+    const std::vector<Edit> edits = {
+        {"a debuff of the receiver on its own unit, cast by no one",
+         [&](Game& g) { putItem(g, *standingUnit(g, mover), attackDebuff(), mover, -1); }},
+        {"a debuff of the receiver on its own unit, cast by its own unit",
+         [&](Game& g) {
+             Entity* unit = standingUnit(g, mover);
+             putItem(g, *unit, attackDebuff(), mover, crystal(g, mover)->mId);
+         }},
+        {"a crystal with 1,000 shields", [&](Game& g) { crystal(g, other)->mShields = 1000; }},
+        {"a rack tile with 1,000 shields",
+         [&](Game& g) { rackTile(g, mover, cEntityUnit)->mShields = 1000; }},
+        {"a grid change at turn 2,000,000,000",
+         [&](Game& g) { standingUnit(g, other)->mLastGridChangeTurn = 2000000000; }},
+        {"a grid change at the next turn",
+         [&](Game& g) { standingUnit(g, mover)->mLastGridChangeTurn = g.mTurnCount + 1; }},
+        {"a turn's points left on the sender's finished turn",
+         [&](Game& g) {
+             g.mPlayers[static_cast<size_t>(other)]->mActionPoints =
+                 SettingsManager::instance().mActionPointsPerTurn;
+         }},
+        {"the receiver's crystal in its own rack",
+         [&](Game& g) {
+             Entity* tile = rackTile(g, mover, cEntityUnit);
+             Entity* own = crystal(g, mover);
+             EntityGrid* rack = tile->mGrid;
+             std::swap(field(rack, &GridAccess::mSlots)[static_cast<size_t>(slotIndex(*rack, *tile))],
+                       field(g.mGameBoard, &GridAccess::mSlots)[static_cast<size_t>(
+                           slotIndex(*g.mGameBoard, *own))]);
+             std::swap(tile->mSlot, own->mSlot);
+             std::swap(tile->mGrid, own->mGrid);
+             own->mState = cStateOnTileRack;
+             tile->mState = cStateDeployedToGameBoard;
+         }},
+        {"every action an attack with no target",
+         [&](Game& g) {
+             for (CandidateAction* action : g.mActions) {
+                 action->mActionType = cActionAttack;
+                 action->mTargetEntity = -1;
+             }
+         }},
+        {"an attack on its own source",
+         [&](Game& g) {
+             CandidateAction& action = *g.mActions.front();
+             action.mActionType = cActionAttack;
+             action.mTargetEntity = action.mSourceEntity;
+         }},
+        {"a record of a unit that revives nothing reviving a knocked-out crystal",
+         [&](Game& g) {
+             CandidateAction* action = nullptr;
+             for (CandidateAction* recorded : g.mActions)
+                 if (!g.getEntity(recorded->mSourceEntity)->getProto()->mCanRevive)
+                     action = recorded;
+             ASSERT_NE(action, nullptr);
+             auto* result = new ActionResultInfo(crystal(g, other)->mId, &g);
+             result->mInitialState = cStateKnockedOut;
+             result->mFinalState = cStateDeployedToGameBoard;
+             action->mResults.push_back(result);
+         }},
+        {"a knocked-out unit at its threshold",
+         [&](Game& g) {
+             Entity* unit = standingUnit(g, other);
+             unit->mHealth = 0;
+             unit->mState = cStateKnockedOut;
+             unit->mKnockedOutTurns = SettingsManager::instance().mKnockoutDeathThreshold;
+         }},
+    };
+    expectRefused(edits);
+}
+
 // A rack tile dropped on the board leaves a hole in the mover's rack until
 // its turn ends and the rack is refilled. The undo snapshot taken after the
 // drop holds that hole and reloads; the same bytes received as the other
@@ -982,4 +1081,41 @@ TEST_F(EditedBlobTest, WithoutVictoryPoolsVictoryUnitsAreNoMoreThanTheBoardPlace
             game->release();
     }
     settings.mUseVictoryHealthPool = pools;
+}
+
+// A turn adds no more entities than one turn makes: the turn check, which
+// holds the state the mover received, refuses the state it sent with 10,000
+// extra entities (copies of a unit, killed, in no slot) as a state that does
+// not load, at their count, and passes the turn as it was played.
+TEST_F(EditedBlobTest, TheTurnCheckRefusesThousandsOfExtraEntitiesAtTheirCount) {
+    std::vector<std::pair<std::vector<uint8_t>, int32_t>> states;
+    SelfPlayOptions options;
+    options.mSeed = 3;
+    options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
+                     SettingsManager::instance().mCivs[1]->mId};
+    options.mMaxTurns = 14;
+    SelfPlay play(options);
+    play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t, int32_t opener) {
+        states.emplace_back(blob, opener);
+        return std::string();
+    };
+    play.run();
+    ASSERT_GE(states.size(), 12u);
+    const auto& [received, mover] = states[10];
+    const std::vector<uint8_t>& sent = states[11].first;
+    ASSERT_EQ(TurnReplayCheck::checkTurn(received, sent, mover, -1), "");
+
+    Game* game = open(sent, 1 - mover);
+    ASSERT_NE(game, nullptr);
+    const Entity* unit = standingUnit(*game, mover);
+    ASSERT_NE(unit, nullptr);
+    const int32_t unitProto = unit->mProtoId;
+    for (int32_t i = 0; i < 10000; ++i) {
+        Entity* copy = game->getEntity(game->createEntity(unitProto, mover));
+        copy->mState = cStateDead;
+        copy->mHealth = 0;
+    }
+    const std::vector<uint8_t> forged = game->saveToBuffer();
+    game->release();
+    EXPECT_EQ(TurnReplayCheck::checkTurn(received, forged, mover, -1), "the state does not load");
 }
