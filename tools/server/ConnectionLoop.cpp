@@ -20,10 +20,13 @@ constexpr size_t cRequestBlock = size_t(256) << 10;
 // Body bytes are counted in the budget in steps of this.
 constexpr size_t cBudgetStep = size_t(1) << 20;
 // After a reply that ends the connection, what still comes is read and
-// dropped for this long (or this many bytes), so that closing on unread
-// bytes does not reset the connection before the client has the reply.
+// dropped for this long (or this many bytes, so that a client sending
+// without end does not keep the loop busy), so that closing on unread bytes
+// does not reset the connection before the client has the reply.
 constexpr auto cDrainTime = std::chrono::seconds(1);
-constexpr size_t cDrainBytes = size_t(16) << 20;
+constexpr size_t cDrainBytes = size_t(256) << 10;
+// What is read from one connection before the others get their turn.
+constexpr size_t cReadTurn = size_t(256) << 10;
 // How often the deadlines are looked at.
 constexpr auto cSweepEvery = std::chrono::milliseconds(100);
 
@@ -131,7 +134,15 @@ void ConnectionLoop::run() {
     std::array<epoll_event, 256> events{};
     while (!mStopping) {
         const int count = epoll_wait(mEpoll, events.data(), static_cast<int>(events.size()),
-                                     static_cast<int>(cSweepEvery.count()));
+                                     mAgain.empty() ? static_cast<int>(cSweepEvery.count()) : 0);
+        std::vector<uint64_t> again;
+        again.swap(mAgain);
+        for (const uint64_t id : again) {
+            const auto found = mConnections.find(id);
+            if (found != mConnections.end() &&
+                (found->second->phase == Phase::Waiting || found->second->phase == Phase::Reading))
+                guarded(*found->second, [&](Connection& connection) { readRequest(connection); });
+        }
         for (int i = 0; i < count && !mStopping; ++i) {
             // (epoll_event is packed: its fields are copied, not referred to.)
             const uint64_t id = events[i].data.u64;
@@ -166,10 +177,23 @@ void ConnectionLoop::run() {
             }
             const auto found = mConnections.find(id);
             if (found != mConnections.end())
-                event(*found->second, ready);
+                guarded(*found->second, [&](Connection& connection) { event(connection, ready); });
         }
         if (Clock::now() - mLastSweep >= cSweepEvery)
             sweep();
+    }
+}
+
+void ConnectionLoop::guarded(Connection& connection, const std::function<void(Connection&)>& work) {
+    const uint64_t id = connection.id;
+    try {
+        work(connection);
+    } catch (const std::bad_alloc&) {
+        // No memory for this connection's bytes: it ends, the server goes
+        // on.
+        const auto found = mConnections.find(id);
+        if (found != mConnections.end())
+            close(*found->second);
     }
 }
 
@@ -303,7 +327,7 @@ void ConnectionLoop::readRequest(Connection& connection) {
         if (!take(connection, pending) || connection.phase != Phase::Reading)
             return;
     }
-    for (;;) {
+    for (size_t turn = 0; turn < cReadTurn;) {
         const ssize_t got = receive(connection, mScratch.data(), mScratch.size());
         if (got == -2)
             return;
@@ -311,10 +335,15 @@ void ConnectionLoop::readRequest(Connection& connection) {
             close(connection);
             return;
         }
+        turn += static_cast<size_t>(got);
         if (!take(connection, std::string_view(mScratch.data(), static_cast<size_t>(got))) ||
             connection.phase != Phase::Reading)
             return;
     }
+    // The others' turn. A plain socket with more to read is reported again;
+    // what the TLS session holds already is not, so it is read next round.
+    if (connection.ssl != nullptr && SSL_pending(connection.ssl) > 0)
+        mAgain.push_back(connection.id);
 }
 
 bool ConnectionLoop::take(Connection& connection, std::string_view data) {
@@ -397,7 +426,7 @@ void ConnectionLoop::serve(Connection& connection) {
     bool ended = true;
     bool closed = false;
     bool readAll = false;
-    {
+    try {
         ConnectionStream stream(exchange);
         const bool last = connection.served + 1 >= mLimits.requestsPerConnection;
         ended = !mProcess(stream, last, closed) || last;
@@ -407,6 +436,12 @@ void ConnectionLoop::serve(Connection& connection) {
                                 exchange.cut != RequestCut::None ||
                                 connection.framing->outcome() != RequestFraming::Outcome::Whole;
         connection.afterReply = ConnectionStream::takeAfterReply();
+    } catch (const std::exception&) {
+        // Out of memory while the reply was made or kept: the connection
+        // ends without one.
+        connection.drop = true;
+        connection.afterReply = ConnectionStream::takeAfterReply();
+        exchange.reply.clear();
     }
     exchange.request.clear();
     ++connection.served;
@@ -495,7 +530,7 @@ void ConnectionLoop::startDrain(Connection& connection) {
 }
 
 void ConnectionLoop::drain(Connection& connection) {
-    for (;;) {
+    for (size_t turn = 0; turn < cReadTurn; turn += mScratch.size()) {
         const ssize_t got = recv(connection.socket, mScratch.data(), mScratch.size(), 0);
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR))
             return;

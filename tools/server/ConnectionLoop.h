@@ -105,6 +105,8 @@ private:
     void admit(int socket);
     // The connection to close for a newcomer of address; null when none.
     Connection* victimFor(const std::string& address);
+    // Runs work on the connection; closes it when memory runs out.
+    void guarded(Connection& connection, const std::function<void(Connection&)>& work);
     void event(Connection& connection, uint32_t events);
     void handshake(Connection& connection);
     void readRequest(Connection& connection);
@@ -146,5 +148,8 @@ private:
     std::unordered_map<uint64_t, std::unique_ptr<Connection>> mConnections;
     std::map<std::string, std::vector<Connection*>, std::less<>> mByAddress;
     Clock::time_point mLastSweep;
+    // Connections to read again without an event (their TLS session holds
+    // bytes already).
+    std::vector<uint64_t> mAgain;
     std::array<char, 65536> mScratch{};
 };

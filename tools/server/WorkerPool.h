@@ -19,21 +19,21 @@
 
 class WorkerPool {
 public:
-    // Each thread's stack, a quarter of the 8 MB a thread gets by default
-    // (twice that with AddressSanitizer). The deepest user is httplib's
-    // matching of a form part's header line (8 KB at most) by a regular
-    // expression, which recurses once a character: some 1.5 MB, close to
-    // 3 MB with the sanitizers.
+    // Each thread's stack, half the 8 MB a thread gets by default (6 MB
+    // with AddressSanitizer). The deepest users are httplib's regular
+    // expressions, which recurse once a character over a header line (8 KB
+    // at most): a Range of thousands of ranges, or a form part's header,
+    // take some 3 MB.
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr size_t cStackBytes = size_t(4) << 20;
+    static constexpr size_t cStackBytes = size_t(6) << 20;
 #elif defined(__has_feature)
 #if __has_feature(address_sanitizer)
-    static constexpr size_t cStackBytes = size_t(4) << 20;
+    static constexpr size_t cStackBytes = size_t(6) << 20;
 #else
-    static constexpr size_t cStackBytes = size_t(2) << 20;
+    static constexpr size_t cStackBytes = size_t(4) << 20;
 #endif
 #else
-    static constexpr size_t cStackBytes = size_t(2) << 20;
+    static constexpr size_t cStackBytes = size_t(4) << 20;
 #endif
 
     WorkerPool(size_t workers, size_t perAddress);
