@@ -1,6 +1,6 @@
 #pragma once
 
-// The bounds of one connection to the loopback server (ConnectionStream.h).
+// The bounds of one connection to the loopback server (ConnectionLoop.h).
 
 #include <chrono>
 #include <cstddef>
@@ -14,8 +14,9 @@ struct ConnectionLimits {
     Duration arrival = std::chrono::seconds(10);
     // To write one reply.
     Duration reply = std::chrono::seconds(30);
-    // Bytes of one request, request line and headers included.
-    size_t maxRequestBytes = size_t(64) << 20;
+    // Bytes of a request's body, whatever its framing (chunks' framing
+    // included).
+    size_t maxBodyBytes = size_t(64) << 20;
     // Bytes of a request's line and headers: the client sends a few hundred,
     // and httplib keeps every header line it reads.
     size_t maxHeaderBytes = size_t(64) << 10;

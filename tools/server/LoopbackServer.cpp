@@ -1,5 +1,6 @@
 #include "tools/server/LoopbackServer.h"
 
+#include "tools/server/BoundedServer.h"
 #include "tools/server/ConnectionStream.h"
 #include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerSeed.h"
@@ -9,9 +10,7 @@
 #include "content/settings/SettingsManager.h"
 
 #include <httplib.h>
-#include <netinet/in.h>
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <charconv>
 #include <functional>
@@ -21,85 +20,32 @@
 
 namespace {
 
-// A body's bytes at most, and a whole request's (request line and headers
-// besides the body).
+// A body's bytes at most.
 constexpr size_t cMaxBodyBytes = 64u << 20;
-constexpr size_t cMaxRequestBytes = cMaxBodyBytes + (1u << 20);
 
 // The parts of a form at most: the client's forms have a dozen.
 constexpr size_t cMaxFormParts = 64;
 
 // Bytes of request bodies held at once by all requests, and by one peer
-// address; the first cOwnBodyBytes of each body are its worker's own and
-// draw on neither.
+// address (ConnectionLoop counts them as they arrive).
 constexpr size_t cBodyBudget = 256u << 20;
 constexpr size_t cBodyBudgetPerAddress = 80u << 20;
-constexpr size_t cOwnBodyBytes = 1u << 20;
-// Bytes of replies held until they are taken, all and by one address, the
-// same way (a reply of a large state not read by its client).
+// Bytes of replies held until they are taken, all and by one address: every
+// reply over cOwnReplyBytes counts (a reply of a large state not read by its
+// client, or many smaller ones).
 constexpr size_t cReplyBudget = 256u << 20;
 constexpr size_t cReplyBudgetPerAddress = 128u << 20;
+constexpr size_t cOwnReplyBytes = 64u << 10;
 
-// What one request's body holds of the budget, given back when it ends.
-class BodyReservation {
-public:
-    BodyReservation(ByteBudget& budget, std::string address)
-        : mBudget(budget), mAddress(std::move(address)) {}
-    BodyReservation(const BodyReservation&) = delete;
-    BodyReservation& operator=(const BodyReservation&) = delete;
-    ~BodyReservation() { mBudget.release(mAddress, mReserved); }
+// A path's length at most: the longest the service has is 44 bytes. Routing
+// matches the path by a regular expression, whose matching takes stack in
+// proportion to the path's length.
+constexpr size_t cMaxPathBytes = 256;
 
-    // Holds enough for bytes of body, in steps of cOwnBodyBytes; false when
-    // the budget has not that much left.
-    bool cover(size_t bytes) {
-        if (bytes <= cOwnBodyBytes + mReserved)
-            return true;
-        const size_t missing = bytes - cOwnBodyBytes - mReserved;
-        const size_t step = (missing + cOwnBodyBytes - 1) / cOwnBodyBytes * cOwnBodyBytes;
-        if (!mBudget.reserve(mAddress, step))
-            return false;
-        mReserved += step;
-        return true;
-    }
-
-private:
-    ByteBudget& mBudget;
-    std::string mAddress;
-    size_t mReserved = 0;
-};
-
-int portOf(const sockaddr_storage& address) {
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-// Shuts the connection of request down, so the client sees it close without
-// a reply (httplib has no call for that): the socket is found among the
-// process's descriptors by its two ports.
-void dropConnection(const httplib::Request& request) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        int fd = -1;
-        const std::string name = entry.path().filename().string();
-        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
-            continue;
-        struct stat info {};
-        if (fstat(fd, &info) != 0 || !S_ISSOCK(info.st_mode))
-            continue;
-        sockaddr_storage local{};
-        sockaddr_storage peer{};
-        socklen_t localLength = sizeof local;
-        socklen_t peerLength = sizeof peer;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &localLength) == 0 &&
-            getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLength) == 0 &&
-            portOf(local) == request.local_port && portOf(peer) == request.remote_port) {
-            shutdown(fd, SHUT_RDWR);
-            return;
-        }
-    }
+// The methods the service takes: a form is posted, a few paths are read
+// with a plain GET.
+bool isServedMethod(const std::string& method) {
+    return method == "GET" || method == "POST";
 }
 
 // A signed request's "h" matches its identity texts and "t": the user name
@@ -175,11 +121,11 @@ bool LoopbackServer::start() {
     }
 
     ConnectionLimits limits = mOptions.limits;
-    limits.maxRequestBytes = cMaxRequestBytes;
+    limits.maxBodyBytes = cMaxBodyBytes;
     std::function<void()> widenBacklog;
     if (!mOptions.tlsCertificate.empty() || !mOptions.tlsKey.empty()) {
         auto secure = std::make_unique<BoundedServer<httplib::SSLServer>>(
-            limits, mOptions.tlsCertificate.c_str(), mOptions.tlsKey.c_str());
+            limits, mBodies, mOptions.tlsCertificate.c_str(), mOptions.tlsKey.c_str());
         if (!secure->is_valid()) {
             mError = "cannot use the certificate " + mOptions.tlsCertificate.string() +
                      " with the key " + mOptions.tlsKey.string();
@@ -188,7 +134,7 @@ bool LoopbackServer::start() {
         widenBacklog = [server = secure.get()] { server->widenBacklog(); };
         mServer = std::move(secure);
     } else {
-        auto plain = std::make_unique<BoundedServer<httplib::Server>>(limits);
+        auto plain = std::make_unique<BoundedServer<httplib::Server>>(limits, mBodies);
         widenBacklog = [server = plain.get()] { server->widenBacklog(); };
         mServer = std::move(plain);
     }
@@ -199,6 +145,26 @@ bool LoopbackServer::start() {
         const int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    // Any other method is refused before its body is read (the connection
+    // loop reads none for it), and the connection closed after the reply,
+    // so that the body is dropped unread. A path longer than any of the
+    // service's is unknown before it is routed.
+    mServer->set_pre_routing_handler(
+        [](const httplib::Request& request, httplib::Response& response) {
+            if (isServedMethod(request.method) && request.path.size() > cMaxPathBytes) {
+                response.status = 404;
+                response.set_content(xmlReply("Error", {}, "UnknownPath"), "text/xml");
+                return httplib::Server::HandlerResponse::Handled;
+            }
+            if (isServedMethod(request.method))
+                return httplib::Server::HandlerResponse::Unhandled;
+            response.status = 405;
+            response.set_header("Allow", "GET, POST");
+            response.set_header("Connection", "close");
+            response.set_content(xmlReply("Error", {}, "MethodNotAllowed"), "text/xml");
+            closeAfterReply();
+            return httplib::Server::HandlerResponse::Handled;
+        });
     mServer->Get(R"(/.*)", [this](const httplib::Request& request, httplib::Response& response) {
         handle(request, response, nullptr);
     });
@@ -282,51 +248,35 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
             response.status = status;
             response.set_content(xmlReply("Error", {}, text), "text/xml");
         };
-        // A declared length is judged, and held, before a byte of the body
-        // is read; a chunked body is held as it arrives.
-        BodyReservation held(mBodies, received.peer);
+        // A body over the cap, or one there was no room for, was not read
+        // (whole): it is refused, and the connection closed.
+        const RequestCut cut = requestCut();
         const uint64_t declared = request.get_header_value<uint64_t>("Content-Length");
-        if (declared > cMaxBodyBytes || !held.cover(declared)) {
-            refuse(declared > cMaxBodyBytes ? 413 : 503,
-                   declared > cMaxBodyBytes ? "RequestTooLarge" : "ServerBusy");
+        if (declared > cMaxBodyBytes || cut != RequestCut::None) {
+            const bool tooLarge = declared > cMaxBodyBytes || cut == RequestCut::TooLarge;
+            refuse(tooLarge ? 413 : 503, tooLarge ? "RequestTooLarge" : "ServerBusy");
             response.set_header("Connection", "close");
             closeAfterReply();
             return;
         }
-        // What has come of the body is held: every byte read, the parts'
-        // own headers and the chunks' framing included.
-        bool busy = false;
-        const size_t headBytes = requestBytesRead();
-        const auto cover = [&] {
-            busy = !held.cover(requestBytesRead() - headBytes);
-            return !busy;
-        };
         bool wellFormed = request.is_multipart_form_data();
         if (wellFormed) {
             wellFormed = (*content)(
                 [&](const httplib::MultipartFormData& part) {
-                    if (!cover() || received.parts.size() >= cMaxFormParts)
+                    if (received.parts.size() >= cMaxFormParts)
                         return false;
                     received.parts.push_back({part.name, {}});
                     return true;
                 },
                 [&](const char* data, size_t length) {
-                    if (!cover() || received.parts.empty())
+                    if (received.parts.empty())
                         return false;
                     received.parts.back().value.append(data, length);
                     return true;
                 });
         }
         if (!wellFormed) {
-            // A chunked body stops at the connection's byte cap.
-            const bool tooLarge = response.status == 413 || requestOverByteLimit();
-            if (busy) {
-                refuse(503, "ServerBusy");
-                response.set_header("Connection", "close");
-                closeAfterReply();
-            } else {
-                refuse(tooLarge ? 413 : 400, tooLarge ? "RequestTooLarge" : "MalformedForm");
-            }
+            refuse(400, "MalformedForm");
             return;
         }
     }
@@ -342,12 +292,12 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     bool dropped = false;
     ServerReply reply = answer(received, dropped);
     if (dropped) {
-        dropConnection(request);
+        dropWithoutReply();
         return;
     }
     // A long reply is held until it has been taken: its bytes count against
     // the budget of replies until then.
-    const size_t held = reply.body.size() > cOwnBodyBytes ? reply.body.size() : 0;
+    const size_t held = reply.body.size() > cOwnReplyBytes ? reply.body.size() : 0;
     if (held > 0) {
         if (mReplies.reserve(received.peer, held)) {
             afterReply([this, peer = received.peer, held] { mReplies.release(peer, held); });
@@ -357,6 +307,7 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     }
     response.status = reply.status;
     response.body = std::move(reply.body);
+    replyBodyMayBeTaken(response.body);
     response.set_header("Content-Type", reply.contentType);
 }
 

@@ -10,14 +10,16 @@
 // given (status, body, delay, or a dropped connection); otherwise a path the
 // client signs without its signature is refused, and the path's handler
 // answers from the database in one transaction (a read snapshot of its own
-// for the list poll, a game's state and the clock, which only read). A malformed form is answered
-// with 400, a request over the size limit with 413, and one whose body the
-// server has no room for now with 503 ("ServerBusy"): request bodies hold
-// 256 MB at once at most, 80 MB of them for one peer address, besides the
-// first megabyte of each, judged by a declared length before the body is
-// read, as a chunked body arrives otherwise. Replies over a megabyte are
-// held within 256 MB, 128 MB for one address, until they are taken; beyond
-// that a request is answered 503 too. One peer address may
+// for the list poll, a game's state and the clock, which only read). Only
+// GET and POST are served (405 otherwise, before the body is read). A
+// malformed form is answered with 400, a request over the size limit with
+// 413, and one whose body the server has no room for now with 503
+// ("ServerBusy"): request bytes hold 256 MB at once at most, 80 MB of them
+// for one peer address, besides the first 16 KB of each, judged by a
+// declared length before the body is read, as a chunked body arrives
+// otherwise (ConnectionLoop.h). Replies over 64 KB are held within 256 MB,
+// 128 MB for one address, until they are taken; beyond that a request is
+// answered 503 too. One peer address may
 // fail 10 logins and make 10 registrations at once, then one more every 6 s
 // and 30 s: beyond that a login is refused ("LoginError") and a registration
 // too ("RegisterError") before any password is hashed. With a bot, every

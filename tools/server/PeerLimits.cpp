@@ -76,22 +76,6 @@ void ByteBudget::release(const std::string& address, size_t bytes) {
         mHeldBy.erase(found);
 }
 
-bool PeerSlots::enter(const std::string& address) {
-    const std::lock_guard lock(mMutex);
-    size_t& held = mHeld[address];
-    if (held >= mPerAddress)
-        return false;
-    ++held;
-    return true;
-}
-
-void PeerSlots::leave(const std::string& address) {
-    const std::lock_guard lock(mMutex);
-    const auto found = mHeld.find(address);
-    if (found != mHeld.end() && --found->second == 0)
-        mHeld.erase(found);
-}
-
 void RateLimiter::refill(Bucket& bucket, Clock::time_point now) const {
     const double gained = std::chrono::duration<double>(now - bucket.updated).count() /
                           std::chrono::duration<double>(mRefill).count();

@@ -1,7 +1,7 @@
 #pragma once
 
-// What one peer address may take of the loopback server: connections at
-// once (PeerSlots) and requests of a kind per time (RateLimiter). An address
+// What one peer address may take of the loopback server: bytes held at
+// once (ByteBudget) and requests of a kind per time (RateLimiter). An address
 // is the text of an IPv4 address, or of the /64 network of an IPv6 one (what
 // one subscriber is given), as peerAddress gives it.
 
@@ -34,22 +34,6 @@ private:
     mutable std::mutex mMutex;
     size_t mHeld = 0;
     std::map<std::string, size_t, std::less<>> mHeldBy;
-};
-
-// The connections each address holds, perAddress at most.
-class PeerSlots {
-public:
-    explicit PeerSlots(size_t perAddress) : mPerAddress(perAddress) {}
-
-    // Counts one more connection of address; false (nothing counted) when
-    // it holds perAddress already.
-    bool enter(const std::string& address);
-    void leave(const std::string& address);
-
-private:
-    const size_t mPerAddress;
-    std::mutex mMutex;
-    std::map<std::string, size_t, std::less<>> mHeld;
 };
 
 // A bucket of tokens per address: burst at most, one more every refill. An

@@ -9,7 +9,10 @@
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
+#include <poll.h>
 #include <zlib.h>
+
+#include <thread>
 
 using ServerHeaderTest = ServerFolderTest;
 
@@ -102,4 +105,129 @@ TEST_F(ServerHeaderTest, RangesAndEncodingsAreNotServed) {
     close(fd);
     EXPECT_EQ(alice.post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody, plain.mBody);
     EXPECT_LT(peakKib(pid) - before, 32 * 1024);
+}
+
+// The service takes GET and POST only. Any other method is answered 405 from
+// its head alone and the connection closed, whatever body it declares or
+// sends: 64 such requests of 60 MB bodies at once leave the server's peak
+// size where it was, and the server goes on answering.
+TEST_F(ServerHeaderTest, OtherMethodsAreRefusedBeforeTheirBodyIsRead) {
+    ServerProcess server({"--port", "0", "--db", (mFolder / "server.sqlite3").string()});
+    const int port = server.readPort();
+    ASSERT_GT(port, 0);
+    const std::string pid = std::to_string(server.pid());
+    resetPeak(pid);
+    const long before = peakKib(pid);
+    const std::string megabyte(1u << 20, 'x');
+    const struct {
+        const char* method;
+        const char* framing;
+    } rows[] = {
+        {"PUT", "Content-Length: 62914560\r\n"},
+        {"DELETE", "Content-Length: 62914560\r\n"},
+        {"PATCH", "Transfer-Encoding: chunked\r\n"},
+        {"PRI", "Content-Length: 62914560\r\n"},
+        {"OPTIONS", "Content-Length: 62914560\r\n"},
+        {"HEAD", "Content-Length: 62914560\r\n"},
+    };
+    for (const auto& row : rows) {
+        std::vector<int> sockets;
+        for (int i = 0; i < 64; ++i) {
+            const std::string source = "127.0.0." + std::to_string(2 + i % 4);
+            const int fd = connectTo(port, source.c_str());
+            ASSERT_GE(fd, 0);
+            sendAll(fd, std::string(row.method) + " /Chat/addGameChat HTTP/1.1\r\nHost: x\r\n" +
+                            row.framing + "\r\n");
+            sockets.push_back(fd);
+        }
+        for (const int fd : sockets) {
+            // What the server takes of the body before it closes.
+            for (int i = 0; i < 4; ++i)
+                send(fd, megabyte.data(), megabyte.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+            const RawReply reply = readRawReply(fd, std::chrono::seconds(10));
+            EXPECT_EQ(reply.status, 405) << row.method;
+            EXPECT_EQ(reply.header("Allow"), "GET, POST") << row.method;
+            if (std::string_view(row.method) != "HEAD")
+                EXPECT_EQ(reply.body, "<Error>MethodNotAllowed</Error>") << row.method;
+            // The server ends the connection.
+            char scrap[4096];
+            pollfd entry{fd, POLLIN, 0};
+            ssize_t got = 1;
+            while (got > 0 && poll(&entry, 1, 10000) > 0)
+                got = recv(fd, scrap, sizeof scrap, 0);
+            EXPECT_LE(got, 0) << row.method;
+            close(fd);
+        }
+    }
+    EXPECT_LT(peakKib(pid) - before, 64 * 1024);
+    EXPECT_EQ(rawExchange(port, "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n\r\n").status, 200);
+}
+
+// However a request is framed, as long as HTTP allows it and it comes whole
+// within the bounds, it is answered: a declared length, chunks, two requests
+// in one send, one sent a few bytes at a time.
+TEST_F(ServerHeaderTest, RequestsAreAnsweredWhateverTheirFraming) {
+    auto server = startSeededServer(cAliceAndBobSeed);
+    ASSERT_NE(server, nullptr);
+    // A registration form of its own for each row.
+    const auto form = [](char row) {
+        const std::string name = std::string("carol") + row;
+        return multipartBody({{"reqUsername", name},
+                              {"password", "pw"},
+                              {"nickname", name},
+                              {"reqDevice", "d"},
+                              {"ver", "1"}});
+    };
+    const auto chunked = [](const std::string& body) {
+        std::string chunks;
+        for (size_t at = 0; at < body.size(); at += 40) {
+            char size[16];
+            std::snprintf(size, sizeof size, "%zx\r\n", std::min<size_t>(40, body.size() - at));
+            chunks += size + body.substr(at, 40) + "\r\n";
+        }
+        return chunks;
+    };
+    const std::string head = "POST /Accounts/registerWithNickname HTTP/1.1\r\nHost: x\r\n"
+                             "Content-Type: multipart/form-data; boundary=" +
+                             std::string(cRawBoundary) + "\r\n";
+    const auto length = [](const std::string& body) {
+        return "Content-Length: " + std::to_string(body.size());
+    };
+    const std::string clock = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n\r\n";
+    const struct {
+        const char* name;
+        std::vector<std::string> pieces;
+        int replies;
+    } rows[] = {
+        {"a declared length", {head + length(form('a')) + "\r\n\r\n" + form('a')}, 1},
+        {"chunks", {head + "Transfer-Encoding: chunked\r\n\r\n" + chunked(form('b')) + "0\r\n\r\n"},
+         1},
+        {"two requests in one send", {clock + clock}, 2},
+        {"a few bytes at a time",
+         {head.substr(0, 20), head.substr(20) + length(form('d')),
+          "\r\n\r\n" + form('d').substr(0, 30), form('d').substr(30)},
+         1},
+    };
+    for (const auto& row : rows) {
+        const int fd = connectTo(server->port());
+        ASSERT_GE(fd, 0);
+        for (const std::string& piece : row.pieces) {
+            sendAll(fd, piece);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        // Every reply, until the server closes after the client's end.
+        shutdown(fd, SHUT_WR);
+        std::string replies;
+        char buffer[4096];
+        pollfd entry{fd, POLLIN, 0};
+        for (ssize_t got = 1; got > 0 && poll(&entry, 1, 10000) > 0;)
+            if ((got = recv(fd, buffer, sizeof buffer, 0)) > 0)
+                replies.append(buffer, static_cast<size_t>(got));
+        close(fd);
+        int answered = 0;
+        for (size_t at = 0; (at = replies.find("HTTP/1.1 200 OK", at)) != std::string::npos; ++at)
+            ++answered;
+        EXPECT_EQ(answered, row.replies) << row.name << ": " << replies;
+        EXPECT_EQ(replies.find("MalformedForm"), std::string::npos) << row.name;
+    }
 }

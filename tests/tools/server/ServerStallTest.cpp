@@ -162,14 +162,16 @@ TEST_F(ServerStallTest, RequestsThatArriveALineAtATimeAreCutAndOthersAreAnswered
                 cSlow, *std::max_element(lasted.begin(), lasted.end()), medianOf(during), floor);
 }
 
-// 300 connections from one address, each sending its request a line
-// at a time: the address holds 16 of them, every other one is closed at
-// once (one that has sent nothing gets its 503), and Bob, at another
-// address, is answered all along.
-TEST_F(ServerStallTest, OneAddressHoldsSixteenConnectionsAndTheRestAreClosedAtOnce) {
+// 300 connections from one address, each sending its request a line at a
+// time: the address holds its share of 64, every other one is closed at
+// once, and Bob, at another address, is answered all along. A player at the
+// attacker's own address is answered too: his connection takes the place of
+// the one that has waited longest without a byte.
+TEST_F(ServerStallTest, OneAddressHoldsItsShareOfConnectionsAndANewcomerTakesTheLongestWaiting) {
     // Within the 1024 descriptors a process may have by default, both ends
     // being here.
     constexpr int cSockets = 300;
+    constexpr int cShare = 64;
     std::vector<int> sockets;
     for (int i = 0; i < cSockets; ++i) {
         const int fd = connectTo(mServer->port(), "127.0.0.2");
@@ -182,9 +184,9 @@ TEST_F(ServerStallTest, OneAddressHoldsSixteenConnectionsAndTheRestAreClosedAtOn
     };
     // Every socket is either held or closed within a second or two.
     const Clock::time_point start = Clock::now();
-    while (ended() < cSockets - 16 && Clock::now() - start < std::chrono::seconds(2))
+    while (ended() < cSockets - cShare && Clock::now() - start < std::chrono::seconds(2))
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(ended(), cSockets - 16);
+    EXPECT_EQ(ended(), cSockets - cShare);
     std::vector<double> during;
     for (int i = 0; i < 10; ++i) {
         double ms = 0;
@@ -194,21 +196,67 @@ TEST_F(ServerStallTest, OneAddressHoldsSixteenConnectionsAndTheRestAreClosedAtOn
                 sendAll(fd, "X-Slow: waiting\r\n");
         during.push_back(ms);
     }
-    EXPECT_EQ(ended(), cSockets - 16);
-    const int extra = connectTo(mServer->port(), "127.0.0.2");
-    const RawReply refused = readRawReply(extra, std::chrono::seconds(5));
-    EXPECT_EQ(refused.status, 503);
-    EXPECT_EQ(refused.body, "<Error>TooManyConnections</Error>");
-    close(extra);
+    EXPECT_EQ(ended(), cSockets - cShare);
+    const RawReply beside = rawExchange(
+        mServer->port(),
+        postText("Game/getGameList", signedBody(as("bob").authKey(), {{"gameshash", ""}})),
+        "127.0.0.2");
+    EXPECT_EQ(beside.status, 200);
+    EXPECT_EQ(beside.body.rfind("<Games", 0), 0u) << beside.body;
+    EXPECT_EQ(ended(), cSockets - cShare + 1);
     for (int fd : sockets)
         close(fd);
-    std::printf("%d slow sockets from one address, 16 held; Bob's list polls meanwhile: median "
+    std::printf("%d slow sockets from one address, %d held; Bob's list polls meanwhile: median "
                 "%.2f ms, max %.2f ms\n",
-                cSockets, medianOf(during), *std::max_element(during.begin(), during.end()));
+                cSockets, cShare, medianOf(during), *std::max_element(during.begin(), during.end()));
+}
+
+// Requests that have arrived whole wait for a worker in turn by address: 64
+// requests from one address that each take 1.5 s run 16 at a time, and
+// meanwhile Bob's polls from another address go first. With all 64 of its
+// connections at work, a further connection of that address is refused at
+// once (503, "TooManyConnections").
+TEST_F(ServerStallTest, RequestsWaitForWorkersInTurnByAddress) {
+    constexpr int cRequests = 64;
+    for (int i = 0; i < cRequests; ++i)
+        mServer->script("Accounts/getTime",
+                        {200, "<root t=\"1\"/>", std::chrono::milliseconds(1500)});
+    const std::string request = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n\r\n";
+    std::vector<int> sockets;
+    for (int i = 0; i < cRequests; ++i) {
+        sockets.push_back(connectTo(mServer->port(), "127.0.0.3"));
+        sendAll(sockets.back(), request);
+    }
+    ASSERT_TRUE(mServer->waitForRequests(16, std::chrono::seconds(10)));
+    std::vector<double> during;
+    for (int i = 0; i < 5; ++i) {
+        double ms = 0;
+        EXPECT_TRUE(bobPolls(ms));
+        during.push_back(ms);
+    }
+    const int extra = connectTo(mServer->port(), "127.0.0.3");
+    const RawReply refused = readRawReply(extra, std::chrono::seconds(5));
+    close(extra);
+    EXPECT_EQ(refused.status, 503);
+    EXPECT_EQ(refused.body, "<Error>TooManyConnections</Error>");
+    const Clock::time_point start = Clock::now();
+    int answered = 0;
+    for (const int fd : sockets) {
+        answered += readRawReply(fd, std::chrono::seconds(30)).body == "<root t=\"1\"/>";
+        close(fd);
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    EXPECT_EQ(answered, cRequests);
+    // Four rounds of 16 at 1.5 s each, not one of 64.
+    EXPECT_GT(seconds, 3.0);
+    std::printf("64 requests of 1.5 s from one address answered within %.1f s; Bob's list polls "
+                "meanwhile: median %.2f ms, max %.2f ms\n",
+                seconds, medianOf(during), *std::max_element(during.begin(), during.end()));
 }
 
 // Bodies held at once are bounded: one address holds 80 MB of them, all
-// together 256 MB (each body's first megabyte aside). A declared length
+// together 256 MB (each request's first 16 KB aside, counted in steps of a
+// megabyte). A declared length
 // that does not fit is refused with 503 before a byte of it is read, one
 // over the cap with 413, and a chunked body with 503 once it outgrows what
 // is left; Bob's small requests are answered all along, and a body's room
@@ -236,10 +284,10 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
     const std::string busy = "503 <Error>ServerBusy</Error>";
 
     std::vector<int> held = {declared("127.0.0.2", 60 * cMB)};
-    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+    EXPECT_EQ(holds(60 * cMB), 60 * cMB);
     EXPECT_EQ(refusal(declared("127.0.0.2", 30 * cMB)), busy);
 
-    // A chunked body from the same address: refused once it passes the 21 MB
+    // A chunked body from the same address: refused once it passes the 20 MB
     // left to it, and none of it kept.
     const int chunked = startBody("127.0.0.2", "Transfer-Encoding: chunked\r\n");
     std::string reply;
@@ -261,11 +309,11 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
     close(chunked);
     EXPECT_EQ(reply.rfind("HTTP/1.1 503", 0), 0u) << reply.substr(0, 80);
     EXPECT_NE(reply.find("<Error>ServerBusy</Error>"), std::string::npos);
-    EXPECT_EQ(holds(59 * cMB), 59 * cMB);
+    EXPECT_EQ(holds(60 * cMB), 60 * cMB);
 
     for (const char* source : {"127.0.0.3", "127.0.0.4", "127.0.0.5"})
         held.push_back(declared(source, 60 * cMB));
-    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    EXPECT_EQ(holds(4 * 60 * cMB), 4 * 60 * cMB);
     EXPECT_EQ(refusal(declared("127.0.0.6", 60 * cMB)), busy);
     EXPECT_EQ(refusal(declared("127.0.0.7", (64 * cMB) + 1)),
               "413 <Error>RequestTooLarge</Error>");
@@ -275,9 +323,9 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
               "Success");
 
     close(held[1]);
-    EXPECT_EQ(holds(3 * 59 * cMB), 3 * 59 * cMB);
+    EXPECT_EQ(holds(3 * 60 * cMB), 3 * 60 * cMB);
     held[1] = declared("127.0.0.6", 60 * cMB);
-    EXPECT_EQ(holds(4 * 59 * cMB), 4 * 59 * cMB);
+    EXPECT_EQ(holds(4 * 60 * cMB), 4 * 60 * cMB);
     for (const int fd : held)
         close(fd);
     EXPECT_EQ(holds(0), 0u);
