@@ -1,8 +1,10 @@
 // tarnwick-server: the loopback game server. Serves the game service's paths
-// from one SQLite file until interrupted (SIGINT or SIGTERM). With --root (or
-// --bot) it loads the game content under the root folder's data/: games then
-// take only its civs, and a turn that ends a game must hold that result. With
-// --bot, an account of that nickname plays its side of its games.
+// from one SQLite file until interrupted (SIGINT or SIGTERM). It loads the
+// game content under --root's data/ (by default the current folder's) and
+// does not start without it: every state a route stores is checked by the
+// rules on that content, games take only its civs, and a turn that ends a
+// game must hold that result. With --bot, an account of that nickname plays
+// its side of its games.
 //
 //   tarnwick-server [--host ADDR] [--port N] [--db PATH] [--seed FILE]
 //                   [--tls CERT KEY] [--bot NAME] [--root DIR]
@@ -38,7 +40,7 @@ void printUsage() {
                  "  --tls CERT KEY  serve HTTPS with this certificate and private key (PEM)\n"
                  "  --bot NAME      an opponent bot of that nickname plays its games\n"
                  "  --root DIR      the folder holding the game content's data/ (default the "
-                 "current folder); loaded with --root or --bot\n");
+                 "current folder); the server does not start without it\n");
 }
 
 bool readPort(const char* text, int& port) {
@@ -55,7 +57,6 @@ bool readPort(const char* text, int& port) {
 int main(int argc, char** argv) {
     LoopbackServerOptions options;
     bool databaseGiven = false;
-    bool rootGiven = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -78,7 +79,6 @@ int main(int argc, char** argv) {
             options.bot = argv[++i];
         } else if (arg == "--root" && hasValue) {
             setBaseFolder(argv[++i]);
-            rootGiven = true;
         } else if (arg == "--help" || arg == "-h") {
             printUsage();
             return 0;
@@ -117,12 +117,12 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
 
-    if (!options.bot.empty() || rootGiven) {
-        std::string error;
-        if (!loadServerContent(error)) {
-            std::fprintf(stderr, "tarnwick-server: %s\n", error.c_str());
-            return 1;
-        }
+    // A server that cannot check a state must not store one.
+    std::string contentError;
+    if (!loadServerContent(contentError)) {
+        std::fprintf(stderr, "tarnwick-server: %s; no game content to check states with\n",
+                     contentError.c_str());
+        return 1;
     }
 
     LoopbackServer server(options);

@@ -108,6 +108,11 @@ void RNG::reload() {
     mNext = 0;
 }
 
+void RNG::rewind() {
+    mLeft = N;
+    mNext = 0;
+}
+
 uint32_t RNG::randInt() {
     if (mLeft == 0)
         reload();

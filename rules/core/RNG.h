@@ -37,6 +37,10 @@ public:
     void autoSeed();
     // Regenerates all 624 state words.
     void reload();
+    // Back to the first of the present 624 words, as right after the reload
+    // that made them: a generator seeded and drawn from fewer than 624 times
+    // draws again what it drew since the seeding.
+    void rewind();
 
     // The next tempered word, uniform over 0 .. 2^32 - 1.
     uint32_t randInt();

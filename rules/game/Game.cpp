@@ -51,6 +51,14 @@ Game::~Game() {
 }
 
 bool Game::init(int32_t seed) {
+    if (seed < 0)
+        mRng.autoSeed();
+    else
+        mRng.seed(static_cast<uint32_t>(seed));
+    return setUpFromGenerator();
+}
+
+bool Game::setUpFromGenerator() {
     // A game set up twice starts over rather than leak the first set-up.
     reset();
     // New entities take the current proto ids, named afresh at the first
@@ -58,10 +66,6 @@ bool Game::init(int32_t seed) {
     // other protos.
     mProtoNames.clear();
     mProtoRemap.clear();
-    if (seed < 0)
-        mRng.autoSeed();
-    else
-        mRng.seed(static_cast<uint32_t>(seed));
     const SettingsManager& settings = SettingsManager::instance();
     if (!settings.mSplitTileChest) {
         mTileChest = new TileChest(-1, this);

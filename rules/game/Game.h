@@ -34,6 +34,7 @@
 #include "platform/engine/CCTouchDelegate.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -47,6 +48,8 @@ class Player;
 class ProtoEntity;
 class TileChest;
 class TooltipProtocol;
+class TileAllocationEntry;
+struct TileRecord;
 struct GameRecord;
 struct PlayerColor;
 struct PlayerRecord;
@@ -144,12 +147,15 @@ public:
     using CocosLinkageDelegate::linkAt;
     using CocosLinkageDelegate::unlink;
 
-    // Set-up of a new game from a seed (negative: auto-seeded): the proto
-    // names and remap left by an earlier load emptied, the shared chest unless chests
-    // are split, two players with their grids, first action points and civ
-    // 0, then the board. False when no civ has id 0 or a part refuses; the
-    // game is then to be discarded.
+    // Set-up of a new game from a seed (negative: auto-seeded): the
+    // generator seeded, then setUpFromGenerator.
     bool init(int32_t seed);
+    // Set-up of a new game from the generator as it stands: the proto names
+    // and remap left by an earlier load emptied, the shared chest unless
+    // chests are split, two players with their grids, first action points
+    // and civ 0, then the board. False when no civ has id 0 or a part
+    // refuses; the game is then to be discarded.
+    bool setUpFromGenerator();
     // Empties the game before a load: players, entities, actions, the
     // chest, the board and the turn-end lists; clears the replaying, turn
     // finished and has-actions bits.
@@ -414,6 +420,11 @@ public:
     // the load, empty for a game set up here.
     ProtoRemap mProtoRemap;
     std::vector<std::unique_ptr<ServerGameCommand>> mCommands;
+    // Picks the records a random entry of a tile allocation keeps when one
+    // of this game's chests is filled: records holds the entry's records,
+    // and the chooser leaves the kept ones, in their order. Unset: drawn from
+    // the cosmetic generator (TileAllocationEntry::expand). Not saved.
+    std::function<void(const TileAllocationEntry&, std::vector<const TileRecord*>&)> mTileChoice;
     // The action being executed (rules record their results in it) and the
     // one being played; set by the outermost action while it runs.
     CandidateAction* mExecutingAction = nullptr;

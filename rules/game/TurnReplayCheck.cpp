@@ -7,22 +7,16 @@
 #include "rules/core/EntityState.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
-#include "rules/entity/RulesMath.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
 #include "rules/game/StandInGamesList.h"
 #include "rules/game/StandInScene.h"
 #include "rules/grid/EntityGrid.h"
-#include "rules/grid/GameBoard.h"
-#include "rules/grid/TileChest.h"
 #include "rules/grid/TileRack.h"
 #include "rules/seams/GameSceneInterface.h"
 
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"
-#include "content/settings/PreplacedEntity.h"
-#include "content/settings/ProtoCiv.h"
-#include "content/settings/ProtoGameBoard.h"
 #include "content/settings/SettingsManager.h"
 #include "content/settings/TileAllocation.h"
 #include "scene/sound/SoundPlayback.h"
@@ -274,13 +268,6 @@ private:
     bool mLoaded = false;
 };
 
-// The class a tile counts under: a tile drawn into a rack takes its
-// player's civ variant, which keeps its class.
-std::string classOf(int32_t protoId) {
-    const ProtoEntity* proto = Database::getProto(protoId);
-    return proto != nullptr ? proto->mClassName.str() : std::string();
-}
-
 // The score the player at seat earns when its client opens state (its
 // turn-start score); 0 when it does not load.
 int32_t turnStartScore(std::span<const uint8_t> state, int32_t seat) {
@@ -291,77 +278,68 @@ int32_t turnStartScore(std::span<const uint8_t> state, int32_t seat) {
     return opened->getPlayer(seat)->mScore - raw->getPlayer(seat)->mScore;
 }
 
-// Whether the allocation's tiles, with one choice of each random entry,
-// make exactly counts (tile class to copies; all 0 on success).
-bool matchesAllocation(const TileAllocation& allocation, size_t entry,
-                       std::map<std::string, int64_t>& counts) {
-    if (entry == allocation.mEntries.size()) {
-        return std::all_of(counts.begin(), counts.end(),
-                           [](const auto& count) { return count.second == 0; });
-    }
-    const TileAllocationEntry& choice = *allocation.mEntries[entry];
-    const auto take = [&counts](const TileRecord& tile, int64_t sign) {
-        counts[classOf(Database::getProtoIdByName(tile.mName))] -= sign * tile.mCount;
-    };
-    if (choice.mType != TileAllocationEntry::cRandomChoice) {
-        for (const auto& tile : choice.mTiles)
-            take(*tile, 1);
-        const bool matched = matchesAllocation(allocation, entry + 1, counts);
-        if (!matched)
-            for (const auto& tile : choice.mTiles)
-                take(*tile, -1);
-        return matched;
-    }
-    // Every way to keep mChoose of the entry's records.
-    const size_t n = choice.mTiles.size();
-    const auto keep = static_cast<size_t>(std::clamp<int32_t>(choice.mChoose, 0, int32_t(n)));
-    std::vector<bool> kept(n, false);
-    std::fill(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keep), true);
-    do {
-        for (size_t i = 0; i < n; ++i)
-            if (kept[i])
-                take(*choice.mTiles[i], 1);
-        if (matchesAllocation(allocation, entry + 1, counts))
-            return true;
-        for (size_t i = 0; i < n; ++i)
-            if (kept[i])
-                take(*choice.mTiles[i], -1);
-    } while (std::prev_permutation(kept.begin(), kept.end()));
-    return false;
-}
-
-// Whether the tiles dealt from chest (in it and in the racks it filled)
-// are the allocation's, each rack tile as its player's civ has it.
-std::string checkDealtTiles(Game& game, const EntityGrid* chest,
-                            const std::vector<const EntityGrid*>& racks,
-                            const TileAllocation* allocation, const std::string& whose) {
-    if (chest == nullptr || allocation == nullptr)
-        return whose + " has no tile chest";
-    std::map<std::string, int64_t> counts;
-    for (const EntityGrid* grid : racks) {
-        if (grid == nullptr)
-            continue;
-        const Player* owner = game.getPlayer(grid->getOwner());
-        for (int32_t i = 0; i < grid->getSlotCount(); ++i) {
-            Entity* entity = game.getEntity(grid->getEntityIdAtIndex(i));
-            if (entity == nullptr)
-                continue;
-            const int32_t protoId = entity->mProtoId;
-            if (owner != nullptr)
-                entity->applyCivVariant(owner->mCivId);
-            if (entity->mProtoId != protoId)
-                return "a rack tile of " + whose + " is not as its player's civ has it";
-            const ProtoEntity* proto = entity->getProto();
-            ++counts[proto != nullptr ? proto->mClassName.str() : std::string()];
+// Whether the tiles of records, created from entity id first on, are the
+// sent game's entities there: the same proto, or for a tile a rack holds
+// (which took its player's civ variant) one of the same class. exact counts
+// the tiles of the same proto.
+bool tilesAsSent(const Game& sent, const std::vector<const TileRecord*>& records, size_t first,
+                 int64_t& exact) {
+    size_t id = first;
+    exact = 0;
+    for (const TileRecord* record : records) {
+        const ProtoEntity* proto = Database::getProto(Database::getProtoIdByName(record->mName));
+        for (int32_t copy = 0; copy < record->mCount; ++copy, ++id) {
+            const Entity* entity = id < sent.mEntities.size() ? sent.mEntities[id] : nullptr;
+            const ProtoEntity* sentProto = entity != nullptr ? entity->getProto() : nullptr;
+            if (proto == nullptr || sentProto == nullptr)
+                return false;
+            if (sentProto == proto)
+                ++exact;
+            else if (sentProto->mClassName != proto->mClassName)
+                return false;
         }
     }
-    for (int32_t i = 0; i < chest->getSlotCount(); ++i)
-        if (const Entity* entity = game.getEntity(chest->getEntityIdAtIndex(i)))
-            if (const ProtoEntity* proto = entity->getProto())
-                ++counts[proto->mClassName.str()];
-    if (!matchesAllocation(*allocation, 0, counts))
-        return "the tiles of " + whose + " are not the allocation's";
-    return {};
+    return true;
+}
+
+// Lets made's chests keep, of each random allocation entry, the records
+// the sent game's tiles show were kept (the choice is the cosmetic
+// generator's, which no state carries): of every way to keep the entry's
+// count, the one whose tiles are most exactly the sent game's entities from
+// the next id on. When none fits, the first way: the comparison refuses.
+void chooseTilesAsSent(Game& made, const Game& sent) {
+    made.mTileChoice = [&made, &sent](const TileAllocationEntry& entry,
+                                      std::vector<const TileRecord*>& records) {
+        const size_t n = records.size();
+        const auto keep = static_cast<size_t>(std::clamp<int32_t>(entry.mChoose, 0, int32_t(n)));
+        if (keep == n)
+            return;
+        const std::vector<const TileRecord*> all = records;
+        std::vector<bool> kept(n, false);
+        std::fill(kept.begin(), kept.begin() + static_cast<std::ptrdiff_t>(keep), true);
+        int64_t best = -1;
+        std::vector<const TileRecord*> choice;
+        do {
+            choice.clear();
+            for (size_t i = 0; i < n; ++i)
+                if (kept[i])
+                    choice.push_back(all[i]);
+            int64_t exact = 0;
+            if (tilesAsSent(sent, choice, made.mEntities.size(), exact) && exact > best) {
+                best = exact;
+                records = choice;
+            }
+        } while (std::prev_permutation(kept.begin(), kept.end()));
+        if (best < 0)
+            records.assign(all.begin(), all.begin() + static_cast<std::ptrdiff_t>(keep));
+    };
+}
+
+// Empty when made's blob is sent's byte for byte; else what differs.
+std::string compareFirstStates(Game& made, Game& sent) {
+    if (made.saveToBuffer() == sent.saveToBuffer())
+        return {};
+    return "set-up does not make it: " + nameDifference(made, sent);
 }
 
 } // namespace
@@ -432,8 +410,6 @@ std::string TurnReplayCheck::checkAcceptance(std::span<const uint8_t> stored,
                                              int32_t civId) {
     if (seat != 0 && seat != 1)
         return "no such seat";
-    if (SettingsManager::instance().mSplitTileChest)
-        return checkFirstState(accepted);
     SetAside aside;
     aside.mGames.startTurn(seat, 0);
     GameHolder sent;
@@ -445,124 +421,72 @@ std::string TurnReplayCheck::checkAcceptance(std::span<const uint8_t> stored,
     const Player* player = made->getPlayer(seat);
     if (player == nullptr || player->mCivAssigned)
         return "the seat has its first state already";
+    // With chests of their own, the acceptor's chest is filled here.
+    chooseTilesAsSent(*made, *sent);
     if (!made->setUpFirstState(seat, civId))
         return "the civ is none the settings hold";
-    if (made->saveToBuffer() == sent->saveToBuffer())
-        return {};
-    return nameDifference(*made, *sent);
+    return compareFirstStates(*made, *sent);
 }
 
 std::string TurnReplayCheck::checkFirstState(std::span<const uint8_t> state) {
     SetAside aside;
     aside.mGames.startTurn(0, 0);
-    GameHolder holder;
-    if (!open(*holder, state, -1, true, false))
+    GameHolder sent;
+    if (!open(*sent, state, -1, true, false))
         return "the state does not load";
-    Game& game = *holder;
-    const SettingsManager& settings = SettingsManager::instance();
-    if (game.mTurnCount != 1)
-        return differs("the turn count", 1, game.mTurnCount);
-    if (!game.mActions.empty() || !game.mTaunts.empty() || !game.mKnockOutFades.empty() ||
-        game.mGameOver)
+    if (sent->mTurnCount != 1)
+        return differs("the turn count", 1, sent->mTurnCount);
+    if (!sent->mActions.empty() || !sent->mTaunts.empty() || !sent->mKnockOutFades.empty() ||
+        sent->mGameOver)
         return "the state holds play";
-    if (game.mPlayers.size() != 2 || game.mGameBoard == nullptr)
+    if (sent->mPlayers.size() != 2 || sent->mGameBoard == nullptr)
         return "the state has not two players and a board";
-    for (const Player* player : game.mPlayers) {
-        const std::string who = "player " + std::to_string(player->mIndex) + "'s ";
-        if (player->mLastTurn || player->mHasFinishedTurn)
-            return who + "turn flags are not a new game's";
+
+    // Set-up draws far fewer than the 624 words a reload makes, so the
+    // words the state saves are the ones set-up started from: set-up runs
+    // again from them, for the civs the state names, seat 0 then seat 1.
+    GameHolder made;
+    made->mRng = sent->mRng;
+    made->mRng.rewind();
+    chooseTilesAsSent(*made, *sent);
+    if (!made->setUpFromGenerator())
+        return "set-up fails";
+    const SettingsManager& settings = SettingsManager::instance();
+    for (const Player* player : sent->mPlayers) {
+        if (player->mCivAssigned && !made->setUpFirstState(player->mIndex, player->mCivId))
+            return "player " + std::to_string(player->mIndex) + "'s civ is none the settings hold";
+    }
+    for (Player* player : made->mPlayers) {
+        const int32_t index = player->mIndex;
+        // The first turn's action points as the settings give them (not
+        // as this process's preferences would).
+        if (index == 0)
+            player->mActionPoints = settings.mActionPointsPerTurn;
         // A player who set its first state up opened the game first: its
         // turn-start score may be in the state.
-        if (player->mScore != 0 && player->mScore != turnStartScore(state, player->mIndex))
-            return differs(who + "score", turnStartScore(state, player->mIndex), player->mScore);
-        const int32_t points = player->mIndex == 0 ? settings.mActionPointsPerTurn : 0;
-        if (player->mActionPoints != points)
-            return differs(who + "action points", points, player->mActionPoints);
-        if (!player->mCivAssigned && (player->mCivId != 0 || player->mTileRack == nullptr ||
-                                      player->mTileRack->getEntityCount() != 0))
-            return who + "first state is set up without a civ";
-    }
-
-    // The board's pieces where its layout places them, as the civs have them.
-    const ProtoGameBoard* layout = game.mGameBoard->getProtoGameBoard();
-    if (layout == nullptr)
-        return "the board is none the settings hold";
-    const size_t entities = game.mEntities.size();
-    int32_t placed = 0;
-    std::vector<std::vector<int32_t>> victoryUnits(2);
-    for (const auto& piece : layout->mPreplaced) {
-        const int32_t protoId = Database::getProtoIdByName(piece->mName);
-        if (Database::getProto(protoId) == nullptr)
-            continue;
-        ++placed;
-        const int32_t id = game.mGameBoard->getEntityIdAt(GridSlot(piece->mX, piece->mY));
-        const Entity* entity = game.getEntity(id);
-        const Player* owner = game.getPlayer(piece->mPlayer);
-        if (entity == nullptr || owner == nullptr || static_cast<size_t>(id) >= entities)
-            return "the board's piece at (" + std::to_string(piece->mX) + ", " +
-                   std::to_string(piece->mY) + ") is missing";
-        // What set-up makes of the piece, made aside in the same game.
-        const int32_t expectedId = game.createEntity(protoId, piece->mPlayer);
-        Entity* expected = game.getEntity(expectedId);
-        if (expected == nullptr)
-            return "the board's pieces cannot be made";
-        if (owner->mCivAssigned)
-            expected->applyCivVariant(owner->mCivId);
-        if (piece->mHealthFraction < 1.0f)
-            expected->setHealth(truncateToInt(static_cast<float>(expected->getMaxHealth()) *
-                                              piece->mHealthFraction));
-        if (entity->getProto() != expected->getProto() || entity->mOwner != expected->mOwner ||
-            entity->mHealth != expected->mHealth || entity->mState != cStateDeployedToGameBoard)
-            return "the board's piece at (" + std::to_string(piece->mX) + ", " +
-                   std::to_string(piece->mY) + ") is not the one set-up places";
-        if (piece->mVictoryHealthPool)
-            victoryUnits[static_cast<size_t>(piece->mPlayer)].push_back(id);
-    }
-    if (game.mGameBoard->getEntityCount() != placed)
-        return differs("the pieces on the board", placed, game.mGameBoard->getEntityCount());
-    for (const Player* player : game.mPlayers) {
-        std::vector<int32_t> ids = player->mVictoryUnitIds;
-        std::sort(ids.begin(), ids.end());
-        std::vector<int32_t>& expected = victoryUnits[static_cast<size_t>(player->mIndex)];
-        std::sort(expected.begin(), expected.end());
-        if (ids != expected)
-            return "player " + std::to_string(player->mIndex) + "'s victory units are not the board's";
-    }
-
-    // Every entity is on the board, in a chest or in a rack.
-    int64_t onGrids = placed;
-    for (const EntityGrid* grid :
-         {static_cast<const EntityGrid*>(game.mTileChest),
-          static_cast<const EntityGrid*>(game.mPlayers[0]->mTileChest),
-          static_cast<const EntityGrid*>(game.mPlayers[1]->mTileChest),
-          static_cast<const EntityGrid*>(game.mPlayers[0]->mTileRack),
-          static_cast<const EntityGrid*>(game.mPlayers[1]->mTileRack)})
-        onGrids += grid != nullptr ? grid->getEntityCount() : 0;
-    if (onGrids != static_cast<int64_t>(entities))
-        return differs("the entities", onGrids, static_cast<int64_t>(entities));
-
-    // The tiles: each chest with the racks it dealt to, as its allocation
-    // gives them.
-    if (!settings.mSplitTileChest) {
-        const ProtoCiv* civ = settings.getCiv(0);
-        return checkDealtTiles(game, game.mTileChest,
-                               {game.mPlayers[0]->mTileRack, game.mPlayers[1]->mTileRack},
-                               civ != nullptr ? civ->mTileAllocation.get() : nullptr,
-                               "the shared chest");
-    }
-    for (const Player* player : game.mPlayers) {
-        const std::string who = "player " + std::to_string(player->mIndex);
-        if (!player->mCivAssigned) {
-            if (player->mTileChest != nullptr)
-                return who + " has a chest before its civ";
-            continue;
+        const int32_t score = sent->mPlayers[static_cast<size_t>(index)]->mScore;
+        if (score != 0) {
+            const int32_t earned = turnStartScore(state, index);
+            if (score != earned)
+                return differs("player " + std::to_string(index) + "'s score", earned, score);
+            player->mScore = score;
         }
-        const ProtoCiv* civ = settings.getCiv(player->mCivId);
-        std::string problem = checkDealtTiles(game, player->mTileChest, {player->mTileRack},
-                                              civ != nullptr ? civ->mTileAllocation.get() : nullptr,
-                                              who);
-        if (!problem.empty())
-            return problem;
     }
-    return {};
+    return compareFirstStates(*made, *sent);
+}
+
+std::string TurnReplayCheck::checkNewGame(std::span<const uint8_t> state, int32_t civId) {
+    {
+        SetAside aside;
+        GameHolder sent;
+        if (!open(*sent, state, -1, true, false))
+            return "the state does not load";
+        const Player* creator = sent->getPlayer(0);
+        const Player* invited = sent->getPlayer(1);
+        if (creator == nullptr || !creator->mCivAssigned || creator->mCivId != civId)
+            return "the creator's first state is not of its civ";
+        if (invited == nullptr || invited->mCivAssigned)
+            return "the invited player's first state is set up already";
+    }
+    return checkFirstState(state);
 }

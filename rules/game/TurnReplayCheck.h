@@ -14,11 +14,19 @@
 // record, and the taunts' animation variants (drawn from the cosmetic
 // generator, which no state carries).
 //
-// A first state (a new game, an accepted invitation, a matched game's first
-// state) has no turn to play again: it is checked against what set-up
-// decides (the board's pieces, the victory units, the chests' tiles as the
-// allocations give them, no actions, the first turn), on top of the load
-// check. Its generator's state and the board it chose stay unverified.
+// A first state (a new game, an accepted invitation) has no turn to play
+// again: it counts only if set-up makes it from its own generator. Set-up
+// seeds the generator and draws far fewer than the 624 words a reload
+// makes, so the words a first state saves are the ones set-up started
+// from: the generator is rewound to the first of them, set-up runs again
+// (the civs the state names, seat 0 then seat 1; the board, the chests'
+// order and the racks follow from the generator) and the saved blobs are
+// compared byte for byte. An acceptance is its stored state with the
+// acceptor's first state added the same way.
+//
+// Left free: the seed (a sender may try seeds until the chest's order
+// suits it), and which tiles a random entry of an allocation keeps (drawn
+// from the cosmetic generator; read off the sent state's tiles).
 //
 // Both run on any thread that holds the rules (one model per process) and
 // leave no trace in the process: the games list, the scene, the undo stack,
@@ -52,15 +60,18 @@ public:
     // Checks an acceptance: accepted must be stored (the state as the
     // invitation stands, its creator's first turn perhaps played) with the
     // first state of the player at seat for civId added, as that player's
-    // client adds it. With chests of their own (filled from the cosmetic
-    // generator) only what set-up decides is checked (checkFirstState).
-    // Empty when it passes; else what differs.
+    // client adds it. Empty when it passes; else what differs.
     static std::string checkAcceptance(std::span<const uint8_t> stored,
                                        std::span<const uint8_t> accepted, int32_t seat,
                                        int32_t civId);
 
-    // Checks a state no turn has been played on: it loads, and holds what
-    // set-up decides for the players whose civ is assigned. Empty when it
-    // does; else what differs.
+    // Checks a state no turn has been played on: set-up makes it from its
+    // generator's words for the players whose civ is assigned. Empty when
+    // it does; else what differs.
     static std::string checkFirstState(std::span<const uint8_t> state);
+
+    // Checks a new game's state as its creator sends it: seat 0's first
+    // state, of civId, seat 1's still to come, made by set-up
+    // (checkFirstState). Empty when it is; else what differs.
+    static std::string checkNewGame(std::span<const uint8_t> state, int32_t civId);
 };

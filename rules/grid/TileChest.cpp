@@ -8,6 +8,7 @@
 #include "content/protos/Database.h"
 #include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"
+#include "content/settings/TileAllocation.h"
 
 #include <algorithm>
 #include <new>
@@ -86,8 +87,14 @@ void TileChest::fill(TileChest* chest) {
     std::vector<const TileRecord*> records;
     for (auto entry = allocation->mEntries.rbegin(); entry != allocation->mEntries.rend();
          ++entry) {
-        if (!TileAllocationEntry::expand(records, **entry))
+        if ((*entry)->mType == TileAllocationEntry::cRandomChoice && game->mTileChoice) {
+            records.clear();
+            for (const auto& record : (*entry)->mTiles)
+                records.push_back(record.get());
+            game->mTileChoice(**entry, records);
+        } else if (!TileAllocationEntry::expand(records, **entry)) {
             continue;
+        }
         for (const TileRecord* record : records) {
             const int32_t protoId = Database::getProtoIdByName(record->mName);
             for (int32_t copy = 0; copy < record->mCount; ++copy) {

@@ -100,14 +100,16 @@ inline std::vector<Entity*> boardUnitsOf(const Game& game, int32_t player, bool 
     return units;
 }
 
-// One edit of each class, made on the turn's sent state.
-inline std::vector<ForgedTurn> forgedTurns(const PlayedTurn& turn) {
-    const int32_t mover = turn.mMover;
+// One edit of a state, by what it forges.
+struct ForgeryEdit {
+    const char* name;
+    std::function<void(Game&)> edit;
+};
+
+// One edit of each class, of a state the player mover sent.
+inline std::vector<ForgeryEdit> forgeryEdits(int32_t mover) {
     const int32_t other = 1 - mover;
-    const struct {
-        const char* name;
-        std::function<void(Game&)> edit;
-    } edits[] = {
+    return {
         {"a forged win: the other side's crystals knocked out, the game over",
          [other](Game& game) {
              for (Entity* crystal : boardUnitsOf(game, other, true)) {
@@ -182,8 +184,12 @@ inline std::vector<ForgedTurn> forgedTurns(const PlayedTurn& turn) {
          }},
         {"the generator drawn on", [](Game& game) { game.mRng.randInt(); }},
     };
+}
+
+// One edit of each class, made on the turn's sent state.
+inline std::vector<ForgedTurn> forgedTurns(const PlayedTurn& turn) {
     std::vector<ForgedTurn> forged;
-    for (const auto& edit : edits)
-        forged.push_back({edit.name, editedState(turn.mSent, mover, edit.edit)});
+    for (const ForgeryEdit& edit : forgeryEdits(turn.mMover))
+        forged.push_back({edit.name, editedState(turn.mSent, turn.mMover, edit.edit)});
     return forged;
 }

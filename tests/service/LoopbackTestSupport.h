@@ -67,6 +67,7 @@ struct LoopbackClient {
 
     static LoopbackServerOptions keepingRequests() {
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.keepRequests = true;
         return options;
     }

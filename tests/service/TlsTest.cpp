@@ -33,6 +33,7 @@ protected:
 
 TEST_F(TlsTest, TheRequestSucceedsOnlyWithTheCertificateAsAuthority) {
     LoopbackServerOptions options;
+    options.startWithoutContent = true;
     options.tlsCertificate = mFolder / "cert.pem";
     options.tlsKey = mFolder / "key.pem";
     LoopbackServer server(options);
@@ -54,6 +55,7 @@ TEST_F(TlsTest, TheRequestSucceedsOnlyWithTheCertificateAsAuthority) {
 
 TEST_F(TlsTest, AMissingKeyIsReportedAtStart) {
     LoopbackServerOptions options;
+    options.startWithoutContent = true;
     options.tlsCertificate = mFolder / "cert.pem";
     options.tlsKey = mFolder / "absent.pem";
     LoopbackServer server(options);

@@ -78,6 +78,7 @@ protected:
         std::filesystem::create_directories(mFolder);
         std::ofstream(mFolder / "seed.xml") << cSeed;
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.seed = mFolder / "seed.xml";
         mServer = std::make_unique<LoopbackServer>(options);
         ASSERT_TRUE(mServer->start()) << mServer->error();

@@ -74,6 +74,7 @@ protected:
         std::filesystem::create_directories(mFolder);
         std::ofstream(mFolder / "seed.xml") << cSeed;
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.seed = mFolder / "seed.xml";
         mSeats = std::make_unique<LoopbackServer>(options);
         ASSERT_TRUE(mSeats->start()) << mSeats->error();

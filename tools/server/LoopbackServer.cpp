@@ -101,6 +101,10 @@ LoopbackServer::~LoopbackServer() {
 
 bool LoopbackServer::start() {
     mError.clear();
+    if (!SettingsManager::instance().mInitialized && !mOptions.startWithoutContent) {
+        mError = "no game content is loaded to check states with";
+        return false;
+    }
     const std::filesystem::path seed = mOptions.seed;
     if (!mDatabase.open(mOptions.database, mError, [&seed](ServerDatabase& database) {
             if (!seed.empty())

@@ -67,6 +67,12 @@ struct LoopbackServerOptions {
     // The civ names games may take; empty: those of the content the process
     // has loaded (SettingsManager), if any, taken at start.
     std::vector<std::string> civs;
+    // A server checks every state a route stores with the rules on the
+    // content the process has loaded (ServerContent.h), and does not start
+    // without it. Set, it starts without content and then stores states
+    // unchecked: for tests of the framing and the routes with stand-in
+    // states only; tarnwick-server never sets it.
+    bool startWithoutContent = false;
 };
 
 // A reply given instead of the handler's, once.

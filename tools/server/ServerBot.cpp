@@ -322,8 +322,9 @@ std::span<const uint8_t> bytesOfText(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// A check of the rules under rulesMutex: empty (passed) without content, what
-// the check says, or the error that stopped it.
+// A check of the rules under rulesMutex: what the check says, or the error
+// that stopped it. Empty (passed) without content, which only a server
+// started for tests without it has (LoopbackServerOptions).
 std::string checkUnderRules(const std::function<std::string()>& check) {
     if (!SettingsManager::instance().mInitialized)
         return {};
@@ -368,6 +369,11 @@ std::string checkAcceptance(std::string_view stored, std::string_view accepted, 
     });
 }
 
-std::string checkFirstState(std::string_view state) {
-    return checkUnderRules([&] { return TurnReplayCheck::checkFirstState(bytesOfText(state)); });
+std::string checkNewGame(std::string_view state, const std::string& civ) {
+    return checkUnderRules([&]() -> std::string {
+        int32_t civIndex = -1;
+        if (!civId(civ, civIndex))
+            return "no such civ";
+        return TurnReplayCheck::checkNewGame(bytesOfText(state), civIndex);
+    });
 }

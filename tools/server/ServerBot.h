@@ -99,7 +99,7 @@ std::string matchedFirstState(const ServerGame& game, int mover);
 // ServerBot::rulesMutex.
 std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
                             const std::string& civ);
-// The rules' check of a first state (TurnReplayCheck::checkFirstState);
-// empty when it passes or the process has no content. Takes
-// ServerBot::rulesMutex.
-std::string checkFirstState(std::string_view state);
+// The rules' check of a new game's state as its creator sends it, of that
+// civ (TurnReplayCheck::checkNewGame); empty when it passes or the process
+// has no content. Takes ServerBot::rulesMutex.
+std::string checkNewGame(std::string_view state, const std::string& civ);

@@ -90,8 +90,9 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
     const std::string method = context.field("creationMethod");
     if (!method.empty() && method != creationMethodNames()[0])
         return errorReply("InvalidCreationMethod");
-    // A new game's state is what set-up makes.
-    if (!checkFirstState(std::string_view(reinterpret_cast<const char*>(state.data()), state.size()))
+    // A new game's state is what set-up makes, the creator's of its civ.
+    if (!checkNewGame(std::string_view(reinterpret_cast<const char*>(state.data()), state.size()),
+                      civ)
              .empty())
         return errorReply("InvalidState");
 

@@ -131,6 +131,26 @@ TEST(RNGTest, SaveAfterDrawsContinuesSameSequence) {
     }
 }
 
+// A generator drawn from up to 624 times since its seeding, saved and
+// loaded, rewinds to the words it drew since the seeding; beyond 624 the
+// words are a reload's and the seeding's are gone.
+TEST(RNGTest, RewindDrawsAgainWhatWasDrawnSinceTheSeeding) {
+    for (int draws : {0, 1, 40, 623, 624, 700}) {
+        RNG seeded;
+        seeded.seed(4242);
+        RNG drawn = seeded;
+        for (int i = 0; i < draws; ++i)
+            drawn.randInt();
+        RNG restored;
+        loadRng(restored, saveRng(drawn));
+        restored.rewind();
+        bool same = true;
+        for (int i = 0; i < 700; ++i)
+            same = same && restored.randInt() == seeded.randInt();
+        EXPECT_EQ(same, draws <= RNG::cStateWords) << draws << " draws";
+    }
+}
+
 TEST(RNGTest, LoadedLeftCountDecidesNextWord) {
     RNG rng;
     rng.seed(7);

@@ -108,6 +108,7 @@ protected:
 
         std::ofstream(sFolder / "seed.xml") << cSeed;
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.seed = sFolder / "seed.xml";
         sServer = new LoopbackServer(options);
         ASSERT_TRUE(sServer->start()) << sServer->error();

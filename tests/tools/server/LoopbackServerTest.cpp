@@ -8,6 +8,8 @@
 #include "service/RequestHash.h"
 #include "service/ServerRequest.h"
 
+#include "content/settings/SettingsManager.h"
+
 #include <curl/curl.h>
 
 using namespace std::chrono_literals;
@@ -15,7 +17,7 @@ using namespace std::chrono_literals;
 class LoopbackServerTest : public ServerFolderTest {};
 
 TEST_F(LoopbackServerTest, AMalformedFormGets400AndTheServerKeepsRunning) {
-    LoopbackServer server;
+    LoopbackServer server(withoutContent());
     ASSERT_TRUE(server.start()) << server.error();
     const std::string url = server.baseUrl() + "Accounts/getTime";
     // A multipart body whose boundary never appears, and a plain body.
@@ -41,7 +43,7 @@ TEST_F(LoopbackServerTest, AMalformedFormGets400AndTheServerKeepsRunning) {
 }
 
 TEST_F(LoopbackServerTest, TheLoginIsSignedWithUserNameAndPassword) {
-    LoopbackServer server;
+    LoopbackServer server(withoutContent());
     ASSERT_TRUE(server.start()) << server.error();
     const auto login = [&](const char* signedPassword) {
         std::string hash;
@@ -64,6 +66,7 @@ TEST_F(LoopbackServerTest, TheLoginIsSignedWithUserNameAndPassword) {
 
 TEST_F(LoopbackServerTest, TheClockFollowsTheStoredOffset) {
     LoopbackServerOptions options;
+    options.startWithoutContent = true;
     options.seed = writeSeed("seed.xml", clockSeed(-100000));
     LoopbackServer server(options);
     ASSERT_TRUE(server.start()) << server.error();
@@ -79,11 +82,22 @@ TEST_F(LoopbackServerTest, TheClockFollowsTheStoredOffset) {
 }
 
 TEST_F(LoopbackServerTest, ABusyPortIsReported) {
-    LoopbackServer first;
+    LoopbackServer first(withoutContent());
     ASSERT_TRUE(first.start()) << first.error();
     LoopbackServerOptions options;
+    options.startWithoutContent = true;
     options.port = first.port();
     LoopbackServer second(options);
     EXPECT_FALSE(second.start());
     EXPECT_NE(second.error().find(std::to_string(first.port())), std::string::npos);
+}
+
+// A server that could not check a state stores none: without game content in
+// the process it does not start, unless a test of the framing asks for it.
+TEST_F(LoopbackServerTest, AServerWithoutContentDoesNotStart) {
+    ASSERT_FALSE(SettingsManager::instance().mInitialized);
+    LoopbackServer server;
+    EXPECT_FALSE(server.start());
+    EXPECT_NE(server.error().find("content"), std::string::npos) << server.error();
+    EXPECT_EQ(server.port(), 0);
 }

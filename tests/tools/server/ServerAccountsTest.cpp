@@ -25,6 +25,7 @@ protected:
     // when given, and points the client's three bases at its root.
     void startServer(const std::string& seed = {}) {
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         if (!seed.empty())
             options.seed = writeSeed("seed.xml", seed);
@@ -209,6 +210,7 @@ TEST_F(ServerAccountsTest, ABrokenSeedAccountIsRefused) {
         SCOPED_TRACE(account);
         std::filesystem::remove(mFolder / "server.sqlite3");
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed =
             writeSeed("seed.xml", std::string("<ServerSeed>") + account + "</ServerSeed>");

@@ -71,6 +71,7 @@ class ServerGameRoutesTest : public ServerFolderTest {
 protected:
     void start(const std::string& games = cFinishedGames) {
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", "<ServerSeed>" + cAccounts + games + "</ServerSeed>");
         mServer = std::make_unique<LoopbackServer>(options);

@@ -34,6 +34,7 @@ protected:
     // as alice.
     void start(WebService& client) {
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", cSeed);
         mServer = std::make_unique<LoopbackServer>(options);
@@ -156,6 +157,7 @@ TEST_F(ServerGamesTest, ASeedGameThatDoesNotReadStopsTheServer) {
         std::filesystem::remove_all(mFolder);
         std::filesystem::create_directories(mFolder);
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", std::string("<ServerSeed>") + game + "</ServerSeed>");
         LoopbackServer server(options);

@@ -100,6 +100,7 @@ protected:
         mClients.clear();
         mServer.reset();
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", seed());
         if (withBot)

@@ -33,10 +33,13 @@ inline void resetPeak(const std::string& process = "self") {
     }
 }
 
-// A running tarnwick-server with its standard output on a pipe.
+// A running tarnwick-server with its standard output on a pipe, started in
+// folder: by default the source folder, whose data/ the server loads when
+// no --root names another.
 class ServerProcess {
 public:
-    explicit ServerProcess(const std::vector<std::string>& arguments) {
+    explicit ServerProcess(const std::vector<std::string>& arguments,
+                           const std::string& folder = TARNWICK_SOURCE_DIR) {
         int pipeEnds[2];
         if (pipe(pipeEnds) != 0)
             return;
@@ -57,6 +60,8 @@ public:
             dup2(pipeEnds[1], STDOUT_FILENO);
             close(pipeEnds[0]);
             close(pipeEnds[1]);
+            if (chdir(folder.c_str()) != 0)
+                _exit(127);
             execve(argv[0], argv.data(), environ);
             _exit(127);
         }

@@ -72,6 +72,7 @@ protected:
     void SetUp() override {
         ServerFolderTest::SetUp();
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", cSeed);
         mServer = std::make_unique<LoopbackServer>(options);

@@ -46,6 +46,7 @@ protected:
     void SetUp() override {
         ServerFolderTest::SetUp();
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", cAliceAndBobSeed);
         // Short bounds keep the test short; the attacks are the same.

@@ -33,6 +33,7 @@ protected:
     // (with a failure) when it does not start.
     std::unique_ptr<LoopbackServer> startSeededServer(const std::string& seed) {
         LoopbackServerOptions options;
+        options.startWithoutContent = true;
         options.database = mFolder / "server.sqlite3";
         options.seed = writeSeed("seed.xml", seed);
         auto server = std::make_unique<LoopbackServer>(options);
@@ -49,6 +50,14 @@ protected:
 
     std::filesystem::path mFolder;
 };
+
+// Options of a server for tests of the framing and the routes, which may
+// run in a process without game content (states then go unchecked).
+inline LoopbackServerOptions withoutContent() {
+    LoopbackServerOptions options;
+    options.startWithoutContent = true;
+    return options;
+}
 
 inline std::string clockSeed(int64_t offset) {
     return "<ServerSeed><Setting name=\"clockOffset\" value=\"" + std::to_string(offset) +

@@ -2,9 +2,11 @@
 // the clock, and after SIGKILL a restart on the same file answers as before
 // (the seed's committed offset and the registered accounts kept, a second
 // seed ignored; a game with a submitted turn and a chat line, whose next
-// turn the bot of a later start then plays). A database of a newer schema
-// ends it with a message and a non-zero exit.
+// turn the bot of a later start then plays). A database of a newer schema,
+// or a folder without the game content, ends it with a message and a
+// non-zero exit.
 
+#include "../../rules/ForgedTurnSupport.h"
 #include "ServerBotTestSupport.h"
 #include "ServerProcessSupport.h"
 #include "ServerTestSupport.h"
@@ -15,8 +17,10 @@
 #include "service/ServerRequest.h"
 #include "service/WebService.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <vector>
 
 namespace {
@@ -202,6 +206,75 @@ TEST_F(TarnwickServerTest, ABadOptionIsRefused) {
     ServerProcess server({"--port", "http"});
     EXPECT_EQ(server.readPort(), -1);
     EXPECT_EQ(server.wait(), 2);
+}
+
+// A server that could not check a state does not start: started in a
+// folder without the content's data/ and without --root, it ends with a
+// message and makes no database. Started with only --port and --db where the
+// content is, it plays every turn again: a forged turn is refused, the turn
+// the client made is taken.
+TEST_F(TarnwickServerTest, WithoutContentItDoesNotStartAndWithOnlyPortAndDbItChecksTurns) {
+    ASSERT_TRUE(loadSampleContent());
+    const auto database = (mFolder / "server.sqlite3").string();
+    {
+        ServerProcess bare({"--port", "0", "--db", database}, mFolder.string());
+        EXPECT_EQ(bare.readPort(), -1);
+        EXPECT_EQ(bare.wait(), 1);
+    }
+    EXPECT_FALSE(std::filesystem::exists(database));
+    {
+        // The accounts, from a seed.
+        ServerProcess seeded({"--port", "0", "--db", database, "--seed",
+                              writeSeed("seed.xml", "<ServerSeed>"
+                                                    "<Account login='alice' password='pw' "
+                                                    "nickname='Alice'/>"
+                                                    "<Account login='bob' password='pw' "
+                                                    "nickname='Bob'/>"
+                                                    "</ServerSeed>")
+                                  .string()});
+        ASSERT_GT(seeded.readPort(), 0);
+        seeded.kill(SIGTERM);
+    }
+    ServerProcess server({"--port", "0", "--db", database});
+    const int port = server.readPort();
+    ASSERT_GT(port, 0);
+    const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
+    ServiceClient alice(url);
+    ServiceClient bob(url);
+    ASSERT_TRUE(alice.login("alice", "pw"));
+    ASSERT_TRUE(bob.login("bob", "pw"));
+    const std::vector<uint8_t> created = firstState(31, {{0, "orcs"}});
+    const std::unique_ptr<GameRecord> game =
+        alice.post("Game/createGame", createGameFields("Bob", "orcs"), {{"state", base64(created)}})
+            .game("Alice");
+    ASSERT_NE(game, nullptr);
+    const std::string id = std::to_string(game->mGameID);
+    const std::vector<uint8_t> accepted = acceptance(created, 1, "humans");
+    ASSERT_EQ(bob.post("Game/matchAccepted", {{"civName", "humans"}, {"gameid", id}},
+                       {{"state", base64(accepted)}})
+                  .mRoot,
+              "Success");
+
+    PlayedTurn turn;
+    turn.mReceived = accepted;
+    turn.mSent = playedTurn(accepted, 0, 7, 0);
+    std::vector<ForgedTurn> forged;
+    {
+        const std::lock_guard rules(ServerBot::rulesMutex());
+        forged = forgedTurns(turn);
+    }
+    // The kinds that a first turn can hold.
+    const std::vector<std::string> kinds = {
+        "a forged win: the other side's crystals knocked out, the game over",
+        "a tile beyond the allocation in the chest", "the crystals swapped",
+        "the score at 10,000,000", "the generator drawn on"};
+    for (const ForgedTurn& row : forged) {
+        if (std::find(kinds.begin(), kinds.end(), row.mName) == kinds.end())
+            continue;
+        ASSERT_NE(row.mState, turn.mSent) << row.mName;
+        EXPECT_EQ(submitState(alice, id, 2, row.mState).mText, "InvalidTurn") << row.mName;
+    }
+    EXPECT_EQ(submitState(alice, id, 2, turn.mSent).mRoot, "Game");
 }
 
 // The same road through the service client's own requests: createGame with
