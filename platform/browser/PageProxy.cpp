@@ -44,9 +44,9 @@ constexpr size_t kThreads = 32;
 // The encodings the upstream client decodes; any other is refused, never
 // passed on for the proxy's server to encode once more.
 bool isDecodedEncoding(std::string_view encoding) {
-    return encoding.empty() || equalsIgnoringCase(encoding, "identity") ||
-           equalsIgnoringCase(encoding, "gzip") || equalsIgnoringCase(encoding, "deflate") ||
-           equalsIgnoringCase(encoding, "br");
+    return encoding.empty() || equalsNoCase(encoding, "identity") ||
+           equalsNoCase(encoding, "gzip") || equalsNoCase(encoding, "deflate") ||
+           equalsNoCase(encoding, "br");
 }
 
 } // namespace
@@ -225,7 +225,7 @@ void PageProxy::forward(const httplib::Request& request, httplib::Response& repl
     reply.status = answer.status;
     // The body is passed on decoded: the site's encoding goes with it.
     for (const auto& [name, value] : answer.headers)
-        if (passesHop(name) && !equalsIgnoringCase(name, "Content-Encoding"))
+        if (passesHop(name) && !equalsNoCase(name, "Content-Encoding"))
             reply.headers.emplace(name, value);
     reply.body = std::move(body);
 }

@@ -23,7 +23,6 @@
 
 #include <algorithm>
 #include <climits>
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
