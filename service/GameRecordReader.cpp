@@ -128,6 +128,22 @@ std::string encodeBase64(std::string_view bytes) {
     return std::move(out).str();
 }
 
+void appendBase64(std::string& out, std::string_view bytes) {
+    // Four characters a group of three bytes, a line break after every 72
+    // characters (54 bytes) and one at the end.
+    const size_t at = out.size();
+    out.resize(at + (bytes.size() + 2) / 3 * 4 + bytes.size() / 54 + 2);
+    char* written = out.data() + at;
+    base64::encoder encoder;
+    for (size_t from = 0; from < bytes.size(); from += static_cast<size_t>(cEncodeChunk)) {
+        const int length = static_cast<int>(
+            std::min<size_t>(static_cast<size_t>(cEncodeChunk), bytes.size() - from));
+        written += encoder.encode(bytes.data() + from, length, written);
+    }
+    written += encoder.encode_end(written);
+    out.resize(static_cast<size_t>(written - out.data()));
+}
+
 std::vector<uint8_t> decodeBase64(std::string_view text) {
     std::vector<uint8_t> bytes(text.size() / 4 * 3 + 3);
     base64_decodestate state;

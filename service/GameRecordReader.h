@@ -48,3 +48,7 @@ std::vector<uint8_t> decodeBase64(std::string_view text);
 // Encodes bytes with libb64's stream encoder, 65536 bytes at a time: lines
 // of 72 characters, each ended by a line break, the last one too.
 std::string encodeBase64(std::string_view bytes);
+// The same text appended to out, written in place: out grows once, by the
+// text's length, and nothing else is allocated (a long reply built from a
+// large state).
+void appendBase64(std::string& out, std::string_view bytes);

@@ -225,6 +225,23 @@ TEST_F(GameRecordReaderTest, AStateDecodesWholeAndAnotherReadWithoutOneKeepsIt) 
     EXPECT_EQ(record.mStateSize, 0);
 }
 
+// The text written in place after what a reply already holds is the
+// encoder's, byte for byte, at every length that ends a group, a line or a
+// chunk of the encoder, and reads back whole.
+TEST_F(GameRecordReaderTest, Base64WrittenInPlaceIsTheEncodersText) {
+    for (const size_t size : {0u, 1u, 2u, 3u, 53u, 54u, 55u, 65535u, 65536u, 65537u, 200001u}) {
+        SCOPED_TRACE(size);
+        std::string bytes(size, '\0');
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + i / 251);
+        std::string out = "<state>";
+        appendBase64(out, bytes);
+        EXPECT_EQ(out, "<state>" + encodeBase64(bytes));
+        const std::vector<uint8_t> back = decodeBase64(std::string_view(out).substr(7));
+        EXPECT_EQ(std::string(back.begin(), back.end()), bytes);
+    }
+}
+
 TEST_F(GameRecordReaderTest, ANullElementFailsEveryReader) {
     GameRecord record;
     PlayerRecord player;

@@ -363,11 +363,12 @@ TEST_F(TwoSeatsTest, TheBoardsTurnButtonsFollowTheListThePollBrings) {
     int64_t shown = 0;
     int64_t other = 0;
     int64_t third = 0;
-    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", shown), 0);
-    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", other), 0);
-    ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", third), 0);
+    // One invitation at a time: bob accepts each before the next.
+    for (int64_t* id : {&shown, &other, &third}) {
+        ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", *id), 0);
+        bobAccepts(*id, "humans");
+    }
     for (const int64_t id : {other, third, shown}) {
-        bobAccepts(id, "humans");
         ASSERT_EQ(mClient.getGameState(id), 0);
         open(id);
         submitOnTheBoard();

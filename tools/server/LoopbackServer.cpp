@@ -42,6 +42,51 @@ constexpr size_t cOwnReplyBytes = 64u << 10;
 // proportion to the path's length.
 constexpr size_t cMaxPathBytes = 256;
 
+} // namespace
+
+// What one request's reply holds of the budget of long replies: what a
+// route reserves before it reads what a long reply is built from, then the
+// reply's own size until its client has taken it. A reply of cOwnReplyBytes
+// or less holds nothing.
+class ReplyReservation {
+public:
+    ReplyReservation(ByteBudget& budget, std::string address)
+        : mBudget(budget), mAddress(std::move(address)) {}
+    ReplyReservation(const ReplyReservation&) = delete;
+    ReplyReservation& operator=(const ReplyReservation&) = delete;
+    ~ReplyReservation() { mBudget.release(mAddress, mHeld); }
+
+    // Holds at least bytes; false when the budget has not that much left.
+    bool hold(size_t bytes) {
+        if (bytes <= cOwnReplyBytes || bytes <= mHeld)
+            return true;
+        if (!mBudget.reserve(mAddress, bytes - mHeld))
+            return false;
+        mHeld = bytes;
+        return true;
+    }
+    // Holds what a built reply of bytes holds until it is taken, giving
+    // back what was reserved beyond it; false when the budget has not that
+    // much left.
+    bool settle(size_t bytes) {
+        const size_t target = bytes > cOwnReplyBytes ? bytes : 0;
+        if (target > mHeld)
+            return hold(target);
+        mBudget.release(mAddress, mHeld - target);
+        mHeld = target;
+        return true;
+    }
+    // What is held, now the caller's to give back.
+    size_t handOver() { return std::exchange(mHeld, 0); }
+
+private:
+    ByteBudget& mBudget;
+    std::string mAddress;
+    size_t mHeld = 0;
+};
+
+namespace {
+
 // The methods the service takes: a form is posted, a few paths are read
 // with a plain GET.
 bool isServedMethod(const std::string& method) {
@@ -111,6 +156,16 @@ bool LoopbackServer::start() {
                 applyServerSeed(database, seed);
         }))
         return false;
+    // The server refuses the turn record submit: an option text that would
+    // have the client send it is refused here, not handed out.
+    std::string optionText;
+    mDatabase.transaction([&] { optionText = mDatabase.setting("serverConfig"); });
+    if (selectsTurnRecords(optionText)) {
+        mError = "the setting serverConfig sets SubmitTurnVersion above 2, which selects the "
+                 "turn record submit that this server refuses";
+        mDatabase.close();
+        return false;
+    }
     mCivs = mOptions.civs;
     if (mCivs.empty())
         for (const auto& civ : SettingsManager::instance().mCivs)
@@ -294,28 +349,28 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     mChanged.notify_all();
 
     bool dropped = false;
-    ServerReply reply = answer(received, dropped);
+    ReplyReservation replyHeld(mReplies, received.peer);
+    ServerReply reply = answer(received, dropped, replyHeld);
     if (dropped) {
         dropWithoutReply();
         return;
     }
     // A long reply is held until it has been taken: its bytes count against
     // the budget of replies until then.
-    const size_t held = reply.body.size() > cOwnReplyBytes ? reply.body.size() : 0;
-    if (held > 0) {
-        if (mReplies.reserve(received.peer, held)) {
-            afterReply([this, peer = received.peer, held] { mReplies.release(peer, held); });
-        } else {
-            reply = {503, xmlReply("Error", {}, "ServerBusy")};
-        }
+    if (!replyHeld.settle(reply.body.size())) {
+        reply = busyReply();
+        replyHeld.settle(reply.body.size());
     }
+    if (const size_t held = replyHeld.handOver(); held > 0)
+        afterReply([this, peer = received.peer, held] { mReplies.release(peer, held); });
     response.status = reply.status;
     response.body = std::move(reply.body);
     replyBodyMayBeTaken(response.body);
     response.set_header("Content-Type", reply.contentType);
 }
 
-ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped) {
+ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped,
+                                   ReplyReservation& replies) {
     if (const std::string* hash = request.field("h");
         hash != nullptr && !signatureMatches(request, *hash))
         return errorReply("InvalidHash");
@@ -354,16 +409,21 @@ ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped
         return {200, xmlReply("RegisterError", {}, "TooManyAttempts")};
     ServerReply reply;
     try {
-        const PreparedPassword password = preparePassword(request, mDatabase);
+        // A new password is hashed only for a known auth key, and paced.
+        const PreparedPassword password = preparePassword(
+            request, mDatabase, [&] { return mPasswordChanges.take(request.peer); });
         if (login && password.mMatches)
             mFailedLogins.giveBack(request.peer);
+        if (password.mPaced)
+            return {200, xmlReply("RegisterError", {}, "TooManyAttempts")};
+        const auto reserve = [&replies](size_t bytes) { return replies.hold(bytes); };
         if (readsOnly(path)) {
             mDatabase.readSnapshot([&](ServerDatabase& reader) {
-                RouteContext context{request, reader, mBot.get(), &mCivs, &password};
+                RouteContext context{request, reader, mBot.get(), &mCivs, &password, reserve};
                 reply = route->second(context);
             });
         } else {
-            RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password};
+            RouteContext context{request, mDatabase, mBot.get(), &mCivs, &password, reserve};
             mDatabase.transaction([&] { reply = route->second(context); });
             // Read, then work without the lock, then write in a second
             // transaction (which checks that nothing moved meanwhile).

@@ -18,12 +18,16 @@
 // for one peer address, besides the first 16 KB of each, judged by a
 // declared length before the body is read, as a chunked body arrives
 // otherwise (ConnectionLoop.h). Replies over 64 KB are held within 256 MB,
-// 128 MB for one address, until they are taken; beyond that a request is
-// answered 503 too. One peer address may
-// fail 10 logins and make 10 registrations at once, then one more every 6 s
-// and 30 s: beyond that a login is refused ("LoginError") and a registration
-// too ("RegisterError") before any password is hashed. With a bot, every
-// committed request wakes it.
+// 128 MB for one address, from before what they are built from is read
+// (RouteContext::reserveReply) until they are taken; beyond that a request
+// is answered 503 too. One peer address may fail 10 logins, make 10
+// registrations and 5 password changes at once, then one more every 6 s,
+// 30 s and 30 s: beyond that a login is refused ("LoginError") and a
+// registration or change too ("RegisterError") before any password is
+// hashed; a change is hashed only for a known auth key. An option text
+// (Server.cfg) that selects the turn record submit, which the routes
+// refuse, is refused at start. With a bot, every committed request wakes
+// it.
 
 #include "tools/server/ConnectionLimits.h"
 #include "tools/server/PeerLimits.h"
@@ -41,6 +45,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+class ReplyReservation;
 
 namespace httplib {
 class Server;
@@ -117,7 +123,7 @@ public:
 private:
     void handle(const httplib::Request& request, httplib::Response& response,
                 const httplib::ContentReader* content);
-    ServerReply answer(const ReceivedRequest& request, bool& dropped);
+    ServerReply answer(const ReceivedRequest& request, bool& dropped, ReplyReservation& replies);
     // Sleeps for delay or until the server stops; false when stopped.
     bool waitOrStop(std::chrono::milliseconds delay);
 
@@ -142,6 +148,9 @@ private:
     // registrations.
     RateLimiter mFailedLogins{10, std::chrono::seconds(6)};
     RateLimiter mRegistrations{10, std::chrono::seconds(30)};
+    // Per peer address: password changes of a known auth key (each hashes
+    // the new password).
+    RateLimiter mPasswordChanges{5, std::chrono::seconds(30)};
     // The request bodies, and the replies not yet taken, held at once
     // (LoopbackServer.cpp).
     ByteBudget mBodies;

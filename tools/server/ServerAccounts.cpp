@@ -136,7 +136,8 @@ void hashStoredPasswords(ServerDatabase& database) {
         ServerAccounts(database).setPasswordHash(id, hashPassword(password));
 }
 
-PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database) {
+PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database,
+                                 const std::function<bool()>& mayChange) {
     PreparedPassword prepared;
     const auto field = [&request](std::string_view name) {
         const std::string* value = request.field(name);
@@ -158,8 +159,17 @@ PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase&
         if (validPassword(field("password")))
             prepared.mNewHash = hashPassword(field("password"));
     } else if (request.path == "/Accounts/requestPasswordResetByLogin") {
-        if (validPassword(field("newpassword")))
-            prepared.mNewHash = hashPassword(field("newpassword"));
+        // Who asks is known first, with a short read: a made-up key costs
+        // no hash.
+        const std::string key = field("authKey");
+        bool known = false;
+        database.transaction([&] { known = ServerAccounts(database).byAuthKey(key).has_value(); });
+        if (known && validPassword(field("newpassword"))) {
+            if (mayChange())
+                prepared.mNewHash = hashPassword(field("newpassword"));
+            else
+                prepared.mPaced = true;
+        }
     }
     return prepared;
 }

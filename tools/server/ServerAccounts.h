@@ -12,6 +12,7 @@
 #include "tools/server/ServerRoutes.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -66,10 +67,14 @@ struct PreparedPassword {
     std::string mStored; // the hash the login was checked against
     bool mMatches = false;
     std::string mNewHash;
+    // A password change refused by pacing: nothing was hashed.
+    bool mPaced = false;
 };
 // What request needs (nothing for other paths); reads the stored hash in a
-// transaction of its own.
-PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database);
+// transaction of its own. A password change is hashed only when a short read
+// finds its auth key and mayChange (the pacing) allows it.
+PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase& database,
+                                 const std::function<bool()>& mayChange);
 
 class ServerAccounts {
 public:

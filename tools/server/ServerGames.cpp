@@ -98,7 +98,8 @@ Attributes playerAttributes(const ServerGamePlayer& player) {
 void ServerGames::store(ServerGame& game) {
     if (game.mHasState) {
         game.mStateSize = static_cast<int64_t>(game.mState.size());
-        game.mStateDigest = stateDigest(game.mState);
+        if (!game.mDigestKnown)
+            game.mStateDigest = stateDigest(game.mState);
     }
     SqlStatement before = mDatabase.prepare(
         "SELECT state_size, state_digest, turn_count, state_version FROM games WHERE id = ?");
@@ -276,6 +277,26 @@ int64_t ServerGames::countActive(std::string_view nickname) {
     return query.step() ? query.columnInt64(0) : 0;
 }
 
+int64_t ServerGames::countInvitationsHeld(std::string_view nickname) {
+    SqlStatement query = mDatabase.prepare(
+        "SELECT COUNT(*) FROM games JOIN game_players ON game_players.game_id = games.id "
+        "WHERE game_players.name = ?1 AND game_players.civ = '' AND "
+        "lower(game_players.status) = 'active' AND games.is_complete = 0 AND "
+        "games.creation_player <> ?1 COLLATE NOCASE");
+    query.bind(1, nickname);
+    return query.step() ? query.columnInt64(0) : 0;
+}
+
+bool ServerGames::hasInvitation(std::string_view creator, std::string_view invitee) {
+    SqlStatement query = mDatabase.prepare(
+        "SELECT COUNT(*) FROM games JOIN game_players ON game_players.game_id = games.id "
+        "WHERE game_players.name = ?2 AND game_players.civ = '' AND "
+        "lower(game_players.status) = 'active' AND games.is_complete = 0 AND "
+        "games.creation_player = ?1 COLLATE NOCASE");
+    query.bind(1, creator).bind(2, invitee);
+    return query.step() && query.columnInt64(0) > 0;
+}
+
 std::vector<int64_t> ServerGames::waitingFor(std::string_view nickname) {
     std::vector<int64_t> ids;
     SqlStatement query = mDatabase.prepare(
@@ -417,11 +438,32 @@ std::string gameElement(const ServerGame& game, bool withState,
                 chat.mText);
         inner += "<chats>" + lines + "</chats>";
     }
-    if (withState && !game.mState.empty())
-        inner += "<state>" + encodeBase64(game.mState) + "</state>";
     Attributes attributes = gameAttributes(game);
     attributes.insert(attributes.end(), extra.begin(), extra.end());
-    return element("Game", attributes, inner);
+    if (!withState || game.mState.empty())
+        return element("Game", attributes, inner);
+    // The state's text is most of the reply: written in place, once, so
+    // that building the reply holds the state and its text and no more.
+    constexpr std::string_view cClose = "</state></Game>";
+    std::string out = element("Game", attributes, inner);
+    out.resize(out.size() - std::string_view("</Game>").size());
+    out.reserve(out.size() + stateReplyBytes(static_cast<int64_t>(game.mState.size())) -
+                game.mState.size());
+    out += "<state>";
+    appendBase64(out, game.mState);
+    out += cClose;
+    return out;
+}
+
+size_t stateReplyBytes(int64_t stateSize) {
+    const auto size = static_cast<size_t>(std::max<int64_t>(stateSize, 0));
+    return size + (size + 2) / 3 * 4 + size / 54 + 2 + cElementBytes;
+}
+
+std::string ServerGames::stateOf(int64_t id) {
+    SqlStatement query = mDatabase.prepare("SELECT state FROM game_states WHERE game_id = ?");
+    query.bind(1, id);
+    return query.step() ? query.columnText(0) : std::string();
 }
 
 std::optional<ServerGame> requestedGame(const RouteContext& context, std::string_view field,

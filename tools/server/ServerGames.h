@@ -26,6 +26,11 @@ constexpr int64_t cMaxRunningGames = 40;
 // The chat lines a game keeps, the newest: a reply of them stays far below
 // what the client reads (each line 1024 bytes at most).
 constexpr int64_t cMaxChatLines = 200;
+// Unanswered invitations a player may hold from others: an invitation counts
+// as a running game, so others' invitations alone never take the room its
+// own games need under cMaxRunningGames. One player may have one invitation
+// out to another at a time.
+constexpr int64_t cMaxInvitationsHeld = 10;
 
 struct ServerGamePlayer {
     std::string mName;
@@ -67,7 +72,20 @@ struct ServerGame {
     void setState(std::string bytes) {
         mState = std::move(bytes);
         mHasState = true;
+        mDigestKnown = false;
     }
+    // The same with the state's digest (stateDigest) worked out beforehand,
+    // outside the database's lock, so that storing it hashes nothing.
+    void setState(std::string bytes, std::string digest) {
+        mState = std::move(bytes);
+        mHasState = true;
+        mStateDigest = std::move(digest);
+        mDigestKnown = true;
+    }
+
+    // mStateDigest is the digest of mState as it stands (set by the
+    // setState that takes one).
+    bool mDigestKnown = false;
 };
 
 // The last submit a game accepted from a player: the turn count the client
@@ -91,7 +109,8 @@ public:
 
     // Stores game with its players, replacing a stored game of its id (its
     // chat lines and turn records stay); the state, with its length and
-    // digest, only when the game holds it. The state version is the stored
+    // digest (worked out here unless the game knows it), only when the game
+    // holds it. The state version is the stored
     // one, raised by one when the state or the turn count changed (1 for a
     // new game); game takes it.
     void store(ServerGame& game);
@@ -100,6 +119,8 @@ public:
     std::vector<ServerGame> forPlayer(std::string_view nickname);
     // The game of that id with its state; none when there is no such game.
     std::optional<ServerGame> find(int64_t id);
+    // The state of the game of that id; empty when it has none.
+    std::string stateOf(int64_t id);
     // The game of that id when the player of that name is in it and has not
     // deleted it; its state only when withState.
     std::optional<ServerGame> findFor(int64_t id, std::string_view nickname,
@@ -114,6 +135,11 @@ public:
     void remove(int64_t id);
     // The games in which the player of that name is active.
     int64_t countActive(std::string_view nickname);
+    // The unanswered invitations the player of that name holds from others:
+    // running games it sits in, active, without a civ yet.
+    int64_t countInvitationsHeld(std::string_view nickname);
+    // Whether creator has an unanswered invitation out to invitee.
+    bool hasInvitation(std::string_view creator, std::string_view invitee);
     // The ids of the unfinished games in which the player of that name is
     // active and to move.
     std::vector<int64_t> waitingFor(std::string_view nickname);
@@ -153,6 +179,11 @@ void fillStateDigests(ServerDatabase& database);
 std::string gameElement(const ServerGame& game, bool withState,
                         const std::vector<ServerChat>* chats = nullptr,
                         const std::vector<std::pair<std::string, std::string>>& extra = {});
+// What building the "Game" element of a state of that size holds at once,
+// at most: the state and its base64 text (about 2.35 times the state), and
+// cElementBytes for the rest of the element.
+size_t stateReplyBytes(int64_t stateSize);
+constexpr size_t cElementBytes = 64u << 10;
 
 // The game whose id the request's form part of that name holds (a whole
 // decimal number above 0), when the player of that nickname sits in it and

@@ -101,6 +101,10 @@ ServerReply errorReply(std::string_view text) {
     return {200, xmlReply("Error", {}, text)};
 }
 
+ServerReply busyReply() {
+    return {503, xmlReply("Error", {}, "ServerBusy")};
+}
+
 int64_t serverClock(ServerDatabase& database) {
     const int64_t now = std::chrono::duration_cast<std::chrono::seconds>(
                             std::chrono::system_clock::now().time_since_epoch())

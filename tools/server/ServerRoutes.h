@@ -7,9 +7,11 @@
 
 #include "tools/server/ServerDatabase.h"
 
+#include <cstddef>
 #include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -71,8 +73,17 @@ struct RouteContext {
     // content, and a name is only checked for its form.
     const std::vector<std::string>* civs = nullptr;
     // The request's password work, done before its transaction; null when
-    // none was done (then a route does it itself).
+    // none was done.
     const PreparedPassword* password = nullptr;
+    // Holds bytes of the server's budget of long replies for this request
+    // until its reply has been taken: a route that builds a long reply
+    // reserves what building it takes before it reads what it is built
+    // from. False (nothing more held) when the budget has not that much
+    // left; null: no budget, every reservation holds.
+    std::function<bool(size_t bytes)> reserveReply = nullptr;
+
+    // reserveReply, when there is one.
+    bool holdReply(size_t bytes) const { return !reserveReply || reserveReply(bytes); }
 
     // The form part of that name; empty when absent.
     std::string field(std::string_view name) const;
@@ -88,6 +99,15 @@ bool gameIdField(const RouteContext& context, std::string_view name, int64_t& id
 using RouteHandler = std::function<ServerReply(RouteContext&)>;
 // Path without its leading '/' to handler.
 using ServerRoutes = std::map<std::string, RouteHandler, std::less<>>;
+
+// The reply a request gets when the server has no room for it now.
+ServerReply busyReply();
+
+// Whether an option text (Server.cfg) would have the client send its turns
+// as turn records: its "SubmitTurnVersion" above 2, read as the client
+// reads it. The server refuses that form, so it never hands out such a
+// text.
+bool selectsTurnRecords(std::string_view optionText);
 
 // The server clock in seconds: the system clock plus the setting
 // "clockOffset" (seconds, 0 when unset).

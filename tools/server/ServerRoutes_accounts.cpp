@@ -139,13 +139,13 @@ void addAccountRoutes(ServerRoutes& routes) {
     };
     routes["Accounts/requestPasswordResetByLogin"] = forAccount(
         [](RouteContext& context, ServerAccounts& accounts, const ServerAccount& account) {
-            const std::string password = context.field("newpassword");
-            if (!validPassword(password))
+            if (!validPassword(context.field("newpassword")))
                 return xml("RegisterError", "InvalidPassword");
-            accounts.setPasswordHash(account.mId, context.password != nullptr &&
-                                                          !context.password->mNewHash.empty()
-                                                      ? context.password->mNewHash
-                                                      : hashPassword(password));
+            // The hash is made before the transaction, for a key known then;
+            // never here, where it would hold up every other player.
+            if (context.password == nullptr || context.password->mNewHash.empty())
+                return errorReply("NotLoggedIn");
+            accounts.setPasswordHash(account.mId, context.password->mNewHash);
             return xml("RegisterSuccess");
         });
     routes["Accounts/registerSteam"] = forAccount(

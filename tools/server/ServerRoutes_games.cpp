@@ -1,14 +1,13 @@
-// Games: the player's games list, creating a game, a game's state, the two
-// submit forms, accepting an invitation, status updates, another player's
-// record and the wins per civ. A game is named by its id in the field each
-// path expects ("gameid" or "gameID"); a game the player is not in, or has
-// deleted, is "InvalidGameID".
+// Games: the player's games list, creating a game, a game's state, the
+// submit (and the refusal of its second form), accepting an invitation,
+// status updates, another player's record and the wins per civ. A game is
+// named by its id in the field each path expects ("gameid" or "gameID"); a
+// game the player is not in, or has deleted, is "InvalidGameID".
 
 #include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerGames.h"
 #include "tools/server/ServerRoutes.h"
-#include "tools/server/TurnRecordReader.h"
 
 #include "service/GameRecordReader.h"
 #include "service/RequestHash.h"
@@ -18,6 +17,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace {
@@ -70,9 +70,66 @@ bool isBot(const RouteContext& context, const ServerGame& game, int seat) {
     return context.bot != nullptr && seat >= 0 && seatOf(game, context.bot->nickname()) == seat;
 }
 
-ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
-                       const ServerAccount& account) {
-    const std::optional<ServerAccount> other = accounts.byNickname(context.field("invAccount"));
+// What a request's body comes to once it is checked outside the database's
+// lock: the state it sent, decoded, with its digest, and what its second
+// transaction needs of the check.
+struct CheckedState {
+    std::string mBytes;
+    std::string mDigest; // stateDigest(mBytes)
+    // A submit's submitDigest.
+    std::string mSubmitDigest;
+    // The stored state version the rules' check ran on; none until it ran.
+    std::optional<int64_t> mVersion;
+    // A new game as it is to be stored (createGame).
+    ServerGame mGame;
+};
+using Checked = std::shared_ptr<CheckedState>;
+using Continuation = std::function<ServerReply(RouteContext&)>;
+
+Continuation refusedWith(std::string text) {
+    return [text = std::move(text)](RouteContext&) { return errorReply(text); };
+}
+
+// A reply whose work runs once the request's transaction has committed,
+// outside the lock; the continuation it answers runs in a second one.
+ServerReply outsideTheLock(std::function<Continuation()> work) {
+    ServerReply reply;
+    reply.outside = std::move(work);
+    return reply;
+}
+
+// The request's base64 "state" decoded into checked, with its digest;
+// false when it holds no bytes.
+bool decodeState(const ReceivedRequest& request, CheckedState& checked) {
+    const std::string* text = request.field("state");
+    if (text == nullptr)
+        return false;
+    const std::vector<uint8_t> bytes = decodeBase64(*text);
+    checked.mBytes.assign(bytes.begin(), bytes.end());
+    checked.mDigest = stateDigest(checked.mBytes);
+    return !checked.mBytes.empty();
+}
+
+// The form part "state" is there and not empty (it is decoded later,
+// outside the lock).
+bool hasStateText(const RouteContext& context) {
+    const std::string* text = context.request.field("state");
+    return text != nullptr && !text->empty();
+}
+
+// The game of that id with its state, read beside any writer.
+std::optional<ServerGame> storedGame(ServerDatabase& database, int64_t id) {
+    std::optional<ServerGame> game;
+    database.readSnapshot([&](ServerDatabase& reader) { game = ServerGames(reader).find(id); });
+    return game;
+}
+
+// The checks of a new game that read no body: the invited player, the
+// creator's running games, the invitations, the civ and the method.
+std::optional<ServerReply> creationRefusal(const RouteContext& context, ServerAccounts& accounts,
+                                           const ServerAccount& account,
+                                           std::optional<ServerAccount>& other) {
+    other = accounts.byNickname(context.field("invAccount"));
     if (other && other->mId == account.mId)
         return errorReply("DuplicatePlayer");
     if (!other)
@@ -80,116 +137,181 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
     ServerGames games(context.database);
     if (games.countActive(account.mNickname) >= cMaxRunningGames)
         return errorReply("TooManyGamesAlready");
-    const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-    const std::string civ = context.civName();
-    if (state.empty())
+    // Others' invitations never crowd out a player's own games.
+    if (games.hasInvitation(account.mNickname, other->mNickname))
+        return errorReply("AlreadyInvited");
+    if (games.countInvitationsHeld(other->mNickname) >= cMaxInvitationsHeld)
+        return errorReply("TooManyInvitations");
+    if (!hasStateText(context))
         return errorReply("InvalidState");
-    if (civ.empty())
+    if (context.civName().empty())
         return errorReply("InvalidCiv");
     // The client creates its games as "CUSTOM" (matchmaking makes the others).
     const std::string method = context.field("creationMethod");
     if (!method.empty() && method != creationMethodNames()[0])
         return errorReply("InvalidCreationMethod");
-    // A new game's state is what set-up makes, the creator's of its civ.
-    if (!checkNewGame(std::string_view(reinterpret_cast<const char*>(state.data()), state.size()),
-                      civ)
-             .empty())
-        return errorReply("InvalidState");
+    return std::nullopt;
+}
 
-    ServerGame game;
-    game.mId = games.newId();
+// A new game: the checks above, then the state checked outside the lock (a
+// new game's state is what set-up makes; against the bot, the bot's
+// acceptance added), then the checks again and the game stored. The id is
+// given before the check, as the bot's choices follow it; a refused game
+// leaves its id unused.
+ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
+                         const ServerAccount& account, const Checked& checked) {
+    std::optional<ServerAccount> other;
+    if (std::optional<ServerReply> refusal = creationRefusal(context, accounts, account, other))
+        return *refusal;
+    ServerGames games(context.database);
+    if (!checked) {
+        auto fresh = std::make_shared<CheckedState>();
+        ServerGame& game = fresh->mGame;
+        game.mId = games.newId();
+        game.mCreationPlayer = account.mNickname;
+        game.mCreationMethod = creationMethodNames()[0];
+        game.mCurrentTurnPlayer = account.mNickname;
+        game.mPlayers = {newSeat(account, context.civName()), newSeat(*other, "")};
+        int64_t build = 0;
+        if (parseDecimal(context.field("clientBuildVersion"), build))
+            game.mPlayers[0].mBuildVersion = build;
+        ServerBot* bot = isBot(context, game, 1) ? context.bot : nullptr;
+        return outsideTheLock([request = &context.request, bot, account, fresh,
+                               civ = context.civName()]() -> Continuation {
+            // A new game's state is what set-up makes, the creator's of its
+            // civ.
+            if (!decodeState(*request, *fresh) || !checkNewGame(fresh->mBytes, civ).empty())
+                return refusedWith("InvalidState");
+            ServerGame& game = fresh->mGame;
+            game.setState(std::move(fresh->mBytes), std::move(fresh->mDigest));
+            // The bot accepts at once: its civ and first state go into the
+            // state.
+            if (bot != nullptr) {
+                if (!bot->accept(game))
+                    return refusedWith("InvalidState");
+                std::string accepted = std::move(game.mState);
+                std::string digest = stateDigest(accepted);
+                game.setState(std::move(accepted), std::move(digest));
+            }
+            return [account, fresh](RouteContext& again) {
+                ServerAccounts accounts(again.database);
+                return createGameOn(again, accounts, account, fresh);
+            };
+        });
+    }
+    ServerGame& game = checked->mGame;
     game.mCreationTime = serverClock(context.database);
-    game.mCreationPlayer = account.mNickname;
-    game.mCreationMethod = creationMethodNames()[0];
-    game.mCurrentTurnPlayer = account.mNickname;
-    game.mState.assign(state.begin(), state.end());
-    game.mPlayers = {newSeat(account, civ), newSeat(*other, "")};
-    int64_t build = 0;
-    if (parseDecimal(context.field("clientBuildVersion"), build))
-        game.mPlayers[0].mBuildVersion = build;
-    // The bot accepts at once: its civ and first state go into the state.
-    if (isBot(context, game, 1) && !context.bot->accept(game))
-        return errorReply("InvalidState");
     games.store(game);
-    return {200, gameElement(game, true)};
+    ServerReply reply;
+    reply.finish = [checked](ServerReply& done) { done.body = gameElement(checked->mGame, true); };
+    return reply;
 }
 
-// What a submit sent, for telling its repeat: the form, and the state or
-// turn record with the status fields.
-std::string submitDigest(const RouteContext& context, std::string_view sent) {
-    const std::string* substatus = context.request.field("substatus");
-    return sha256Hex(std::string(sent) + '\n' + context.field("status") + '\n' +
-                     (substatus != nullptr ? "+" + *substatus : std::string("-")));
+ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
+                       const ServerAccount& account) {
+    return createGameOn(context, accounts, account, nullptr);
 }
 
-// The reply to an accepted submit: "Success" for the second form, the game
-// with the taunt it carried for the first.
-ServerReply submitReply(const ServerGame& game, bool withRecord, int64_t taunt) {
-    if (withRecord)
-        return success();
+// What a submit sent, for telling its repeat: the state with the status
+// fields.
+std::string submitDigest(const ReceivedRequest& request, std::string_view sent) {
+    const std::string* status = request.field("status");
+    const std::string* substatus = request.field("substatus");
+    return sha256Hex(std::string(sent) + '\n' + (status != nullptr ? *status : std::string()) +
+                     '\n' + (substatus != nullptr ? "+" + *substatus : std::string("-")));
+}
+
+// The reply to an accepted submit: the game with the taunt it carried.
+ServerReply submitReply(const ServerGame& game, int64_t taunt) {
     return {200, gameElement(game, false, nullptr, {{"play_taunt", std::to_string(taunt)}})};
 }
 
-// A submit carries the client's own turn count ("currentTurnCount", or the
-// turn record's): a game starts at turn 1 and the client ends its turn,
-// adding one, before it submits, so the count the server expects is its own
-// count of passed turns (the bot's included) plus 2. A lower count is stale
-// (built on an older state) and refused, a higher one too, unless the submit
-// is the last accepted one again, from the same player with the same
-// contents, which a client whose reply was lost sends: that is answered as
-// it was the first time, and nothing changes.
+ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
+                         const Checked& checked);
+
+// The submit's state decoded and hashed outside the lock (unless checked
+// holds it already), and, when play is set, the result it claims (winner,
+// -1 for none) and the turn checked by the rules on the stored state read
+// beside any writer; then the submit again in a second transaction.
+ServerReply checkSubmit(RouteContext& context, const ServerAccount& account, int64_t id, int seat,
+                        bool play, int winner, const Checked& checked) {
+    return outsideTheLock([request = &context.request, database = &context.database, account, id,
+                           seat, play, winner, checked]() -> Continuation {
+        const Checked state = checked ? checked : std::make_shared<CheckedState>();
+        if (!checked) {
+            if (!decodeState(*request, *state))
+                return refusedWith("InvalidState");
+            state->mSubmitDigest = submitDigest(*request, state->mBytes);
+        }
+        if (play) {
+            if (winner >= 0 && stateWinner(state->mBytes, seat) != winner)
+                return refusedWith("ResultNotInState");
+            const std::optional<ServerGame> stored = storedGame(*database, id);
+            if (!stored)
+                return refusedWith("InvalidGameID");
+            // A matched game's first state is the mover's client's own,
+            // built from the game's id as the server builds it here.
+            const std::string previous =
+                stored->mState.empty() ? matchedFirstState(*stored, seat) : stored->mState;
+            const std::string problem = checkSubmittedTurn(previous, state->mBytes, seat, -1);
+            if (!problem.empty()) {
+                std::fprintf(stderr, "tarnwick-server: a turn of game %lld is refused: %s\n",
+                             static_cast<long long>(id), problem.c_str());
+                return refusedWith("InvalidTurn");
+            }
+            state->mVersion = stored->mStateVersion;
+        }
+        return
+            [account, state](RouteContext& again) { return submitTurnOn(again, account, state); };
+    });
+}
+
+// A submit carries the client's own turn count ("currentTurnCount"): a game
+// starts at turn 1 and the client ends its turn, adding one, before it
+// submits, so the count the server expects is its own count of passed turns
+// (the bot's included) plus 2. A lower count is stale (built on an older
+// state) and refused, a higher one too, unless the submit is the last
+// accepted one again, from the same player with the same contents, which a
+// client whose reply was lost sends: that is answered as it was the first
+// time, and nothing changes.
 //
 // While the game goes on the status is "none" without a substatus; a turn
 // that decides the game says Inactive with Won or Lost, and only a state
 // whose rules name that winner may say so.
 //
-// A turn sent with its state counts only if the rules make it: the stored
-// state the mover received is read, the turn is played again on it outside
-// the database's lock (checkSubmittedTurn), and the state is stored only
-// when it passed and the game has not moved meanwhile (checkedVersion, the
-// state version it was played on); a refused turn stores nothing.
+// A turn counts only if the rules make it. What the game's row tells (the
+// seat, the turn, the count, the status) is checked first, in the request's
+// transaction, before anything of the state is looked at; the state is then
+// decoded, hashed and played again on the stored state outside the lock
+// (checkSubmit), and stored in a second transaction when those checks still
+// pass and the game has not moved meanwhile (the state version the rules
+// played on). A refused turn stores nothing.
 ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
-                         std::optional<int64_t> checkedVersion) {
-    // The second form carries the turn record in place of the state.
-    const std::string* record = context.request.field("serverTurn");
+                         const Checked& checked) {
     int seat = -1;
-    std::optional<ServerGame> found =
-        requestedGame(context, record != nullptr ? "gameID" : "gameid", account.mNickname, seat,
-                      record == nullptr && !checkedVersion);
+    std::optional<ServerGame> found = requestedGame(context, "gameid", account.mNickname, seat);
     if (!found)
         return errorReply("InvalidGameID");
     ServerGame& game = *found;
-
-    std::string sent;
+    if (!hasStateText(context))
+        return errorReply("InvalidState");
     int64_t count = 0;
+    if (!parseDecimal(context.field("currentTurnCount"), count))
+        return errorReply("InvalidTurnCount");
     int32_t taunt = 0;
-    if (record != nullptr) {
-        const std::vector<uint8_t> bytes = decodeBase64(*record);
-        sent.assign(bytes.begin(), bytes.end());
-        const std::optional<TurnRecord> turn = readTurnRecord(sent);
-        if (!turn)
-            return errorReply("InvalidTurn");
-        taunt = turn->mTaunt;
-        count = turn->mTurn;
-    } else {
-        const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-        if (state.empty())
-            return errorReply("InvalidState");
-        sent.assign(state.begin(), state.end());
-        if (!parseDecimal(context.field("currentTurnCount"), count))
-            return errorReply("InvalidTurnCount");
-        parseDecimal(context.field("tauntRequest"), taunt);
-    }
+    parseDecimal(context.field("tauntRequest"), taunt);
 
     ServerGames games(context.database);
     const ServerSubmit last = games.lastSubmit(game.mId);
-    const std::string digest = submitDigest(context, sent);
     ServerGamePlayer& player = game.mPlayers[static_cast<size_t>(seat)];
-    if (last.mTurnCount > 0 && count == last.mTurnCount && last.mPlayer == player.mName &&
-        last.mDigest == digest) {
-        const int64_t sentTaunt =
-            game.mPlayers.size() == 2 ? game.mPlayers[seat == 0 ? 1 : 0].mPlayTaunt : taunt;
-        return submitReply(game, record != nullptr, sentTaunt);
+    if (last.mTurnCount > 0 && count == last.mTurnCount && last.mPlayer == player.mName) {
+        // Told from a new turn by what it carries.
+        if (!checked)
+            return checkSubmit(context, account, game.mId, seat, false, -1, nullptr);
+        if (last.mDigest == checked->mSubmitDigest)
+            return submitReply(game, game.mPlayers.size() == 2
+                                         ? game.mPlayers[seat == 0 ? 1 : 0].mPlayTaunt
+                                         : taunt);
     }
     if (game.mIsComplete)
         return errorReply("GameComplete");
@@ -208,48 +330,18 @@ ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
         status == cGameInactive && (substatus == cSubstatusWon || substatus == cSubstatusLost);
     if (!decided && (status != -1 || substatus != -1))
         return errorReply("InvalidStatus");
-    if (decided) {
-        // The turn record carries no state to judge by.
-        const int winner = substatus == cSubstatusWon ? seat : 1 - seat;
-        if (record != nullptr || stateWinner(sent, seat) != winner)
-            return errorReply("ResultNotInState");
-    }
-    if (record == nullptr && !checkedVersion) {
-        ServerReply played;
-        played.outside = [account, stored = game, sent, seat]() {
-            // A matched game's first state is the mover's client's own,
-            // built from the game's id as the server builds it here.
-            const std::string previous =
-                stored.mState.empty() ? matchedFirstState(stored, seat) : stored.mState;
-            const std::string problem = checkSubmittedTurn(previous, sent, seat, -1);
-            const int64_t id = stored.mId;
-            const int64_t version = stored.mStateVersion;
-            if (!problem.empty()) {
-                std::fprintf(stderr, "tarnwick-server: a turn of game %lld is refused: %s\n",
-                             static_cast<long long>(id), problem.c_str());
-                return std::function<ServerReply(RouteContext&)>(
-                    [](RouteContext&) { return errorReply("InvalidTurn"); });
-            }
-            return std::function<ServerReply(RouteContext&)>(
-                [account, version](RouteContext& again) {
-                    return submitTurnOn(again, account, version);
-                });
-        };
-        return played;
-    }
-    // Played on the state stored then, or on none.
-    if (checkedVersion && *checkedVersion != game.mStateVersion)
+    if (!checked || !checked->mVersion)
+        return checkSubmit(context, account, game.mId, seat, true,
+                           decided ? (substatus == cSubstatusWon ? seat : 1 - seat) : -1, checked);
+    // Played on the state stored then.
+    if (*checked->mVersion != game.mStateVersion)
         return errorReply("StaleState");
 
     ServerGamePlayer& opponent = game.mPlayers[seat == 0 ? 1 : 0];
-    if (record != nullptr) {
-        games.addTurnRecord(game.mId, game.mTurnCount, account.mNickname, sent);
-    } else {
-        game.setState(sent);
-        int64_t build = 0;
-        if (parseDecimal(context.field("clientBuildVersion"), build))
-            player.mBuildVersion = build;
-    }
+    game.setState(std::move(checked->mBytes), std::move(checked->mDigest));
+    int64_t build = 0;
+    if (parseDecimal(context.field("clientBuildVersion"), build))
+        player.mBuildVersion = build;
     opponent.mPlayTaunt = taunt;
     // Only a decided turn ends the game ("iscomplete" is the client's copy
     // of the game's flag).
@@ -260,12 +352,59 @@ ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
         endGame(game, substatus == cSubstatusWon ? seat : 1 - seat,
                 context.bot != nullptr ? context.bot->nickname() : std::string());
     games.store(game);
-    games.setLastSubmit(game.mId, {count, player.mName, digest});
-    return submitReply(game, record != nullptr, taunt);
+    games.setLastSubmit(game.mId, {count, player.mName, checked->mSubmitDigest});
+    return submitReply(game, taunt);
 }
 
 ServerReply submitTurn(RouteContext& context, ServerAccounts&, const ServerAccount& account) {
-    return submitTurnOn(context, account, std::nullopt);
+    return submitTurnOn(context, account, nullptr);
+}
+
+// An acceptance: once, by the invited player, whose civ is still to choose,
+// on the state as it stands (a turn its creator played since would be
+// lost). The state is decoded and checked outside the lock against the
+// stored one read beside any writer (it must be that state with the
+// acceptor's first state added), and stored in a second transaction when
+// the game has not moved meanwhile.
+ServerReply acceptOn(RouteContext& context, const ServerAccount& account, ServerGame& game,
+                     int seat, const Checked& checked) {
+    const std::string civ = context.civName();
+    if (!game.mPlayers[static_cast<size_t>(seat)].mCiv.empty() || game.mIsComplete)
+        return errorReply("AlreadyAccepted");
+    if (std::optional<ServerReply> refusal = staleStateRefusal(context, game))
+        return *refusal;
+    if (civ.empty())
+        return errorReply("InvalidCiv");
+    if (!hasStateText(context))
+        return errorReply("InvalidState");
+    if (!checked)
+        return outsideTheLock([request = &context.request, database = &context.database, account,
+                               id = game.mId, seat, civ]() -> Continuation {
+            const Checked state = std::make_shared<CheckedState>();
+            if (!decodeState(*request, *state))
+                return refusedWith("InvalidState");
+            const std::optional<ServerGame> stored = storedGame(*database, id);
+            if (!stored)
+                return refusedWith("InvalidGameID");
+            if (!checkAcceptance(stored->mState, state->mBytes, seat, civ).empty())
+                return refusedWith("InvalidState");
+            state->mVersion = stored->mStateVersion;
+            return [account, state](RouteContext& again) {
+                int seated = -1;
+                std::optional<ServerGame> game =
+                    requestedGame(again, "gameid", account.mNickname, seated);
+                if (!game)
+                    return errorReply("InvalidGameID");
+                return acceptOn(again, account, *game, seated, state);
+            };
+        });
+    if (*checked->mVersion != game.mStateVersion)
+        return errorReply("StaleState");
+    game.mPlayers[static_cast<size_t>(seat)].mCiv = civ;
+    game.setState(std::move(checked->mBytes), std::move(checked->mDigest));
+    ServerGames(context.database).store(game);
+    return ServerReply{
+        200, xmlReply("Success", {{"state_version", std::to_string(game.mStateVersion)}})};
 }
 
 // What a player may say of itself: resign or decline an invitation (not yet
@@ -386,53 +525,43 @@ void addGameRoutes(ServerRoutes& routes) {
                                          {"away_color", std::to_string(other->mAwayColor)},
                                          {"avatar", other->mAvatar}})};
         });
-    routes["Game/getGameState"] = forGame(
-        "gameid",
-        [](RouteContext&, const ServerAccount&, ServerGame& game, int) {
+    // The game with its state. What building the reply holds (the state and
+    // its base64 text) is reserved before the state is read, by the size the
+    // game's row keeps: "ServerBusy" (503) while the replies being built or
+    // sent hold the budget.
+    routes["Game/getGameState"] =
+        forGame("gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int) {
+            if (!context.holdReply(stateReplyBytes(game.mStateSize)))
+                return busyReply();
+            game.mState = ServerGames(context.database).stateOf(game.mId);
             ServerReply reply;
             reply.finish = [game = std::move(game)](ServerReply& done) {
                 done.body = gameElement(game, true);
             };
             return reply;
-        },
-        true);
-    // The player to move hands the turn on: with the new state ("state") or
-    // with the turn record ("serverTurn"), which is kept as it came and not
-    // played onto the state. The turn count rises by one; a status of
-    // Inactive with Won or Lost ends the game. A stale submit (its turn
-    // count, or the "stateVersion" it was built on), and any after the end,
-    // is refused; the last one sent again is answered as before.
-    routes["Game/submitTurn"] = forAccount(&submitTurn);
+        });
+    // The player to move hands the turn on with the new state ("state"). The
+    // turn count rises by one; a status of Inactive with Won or Lost ends
+    // the game. A stale submit (its turn count, or the "stateVersion" it was
+    // built on), and any after the end, is refused; the last one sent again
+    // is answered as before.
+    //
+    // The second form, the turn record ("serverTurn"), is refused before
+    // anything of it is read, with nothing stored: a record carries no state
+    // the rules made, so the opponent's client, which opens a game on its
+    // state, could never take its turn on it. The server never hands out an
+    // option text that selects that form (Server.cfg).
+    routes["Game/submitTurn"] = [submit = forAccount(&submitTurn)](RouteContext& context) {
+        if (context.request.field("serverTurn") != nullptr)
+            return errorReply("TurnRecordNotAccepted");
+        return submit(context);
+    };
     // The invited player's civ and the state with its first state, once,
     // when the state is the stored one with that first state added;
     // "Success" carries the state's new version.
-    routes["Game/matchAccepted"] = forGame(
-        "gameid", [](RouteContext& context, const ServerAccount&, ServerGame& game, int seat) {
-            const std::string civ = context.civName();
-            const std::vector<uint8_t> state = decodeBase64(context.field("state"));
-            // Once, by the invited player, whose civ is still to choose,
-            // on the state as it stands (a turn its creator played since
-            // would be lost).
-            if (!game.mPlayers[static_cast<size_t>(seat)].mCiv.empty() || game.mIsComplete)
-                return errorReply("AlreadyAccepted");
-            if (std::optional<ServerReply> refusal = staleStateRefusal(context, game))
-                return *refusal;
-            if (civ.empty())
-                return errorReply("InvalidCiv");
-            if (state.empty() ||
-                !checkAcceptance(
-                     game.mState,
-                     std::string_view(reinterpret_cast<const char*>(state.data()), state.size()),
-                     seat, civ)
-                     .empty())
-                return errorReply("InvalidState");
-            game.mPlayers[static_cast<size_t>(seat)].mCiv = civ;
-            game.setState(std::string(state.begin(), state.end()));
-            ServerGames(context.database).store(game);
-            return ServerReply{
-                200, xmlReply("Success", {{"state_version", std::to_string(game.mStateVersion)}})};
-        },
-        true);
+    routes["Game/matchAccepted"] =
+        forGame("gameid", [](RouteContext& context, const ServerAccount& account, ServerGame& game,
+                             int seat) { return acceptOn(context, account, game, seat, nullptr); });
     // Deleted takes the game out of the player's list; other words set the
     // player's status and substatus. A resignation or a declined invitation
     // completes the game; a declined invitation, or one given up before its

@@ -5,6 +5,8 @@
 
 #include "service/ServiceReply.h"
 
+#include "content/BConfig.h"
+
 #include "rules/archive/ServerTurn.h"
 
 namespace {
@@ -25,6 +27,16 @@ int64_t count(ServerDatabase& database, std::string_view sql, int64_t key = 0) {
 }
 
 } // namespace
+
+bool selectsTurnRecords(std::string_view optionText) {
+    // An option table of its own, read as the client's reads the text.
+    BConfig options;
+    const int32_t version = options.registerOption("SubmitTurnVersion", "", nullptr);
+    options.reset();
+    options.parseOptionString(optionText);
+    int32_t value = 0;
+    return options.getInt(version, value) && value > 2;
+}
 
 void addNewsRoutes(ServerRoutes& routes) {
     // key: the largest news id (0 with none); diff: the items above the
@@ -61,8 +73,12 @@ void addNewsRoutes(ServerRoutes& routes) {
                                    {"lowerGame", database.setting("lowerGameVersion", build)},
                                    {"upperGame", database.setting("upperGameVersion", build)}})};
     };
-    // The setting "serverConfig", empty by default.
+    // The setting "serverConfig", empty by default; never a text that
+    // selects the turn record submit (the server refuses to start on one).
     routes["Server.cfg"] = [](RouteContext& context) {
-        return ServerReply{200, context.database.setting("serverConfig"), "text/plain"};
+        std::string text = context.database.setting("serverConfig");
+        if (selectsTurnRecords(text))
+            text.clear();
+        return ServerReply{200, std::move(text), "text/plain"};
     };
 }

@@ -67,7 +67,7 @@ const std::string cSeed =
     "<Account login=\"bob@example.org\" password=\"pw-bob\" nickname=\"Bob\"/>"
     "<News id=\"1\" title=\"Welcome\" body=\"First &amp; only\"/>"
     "<News id=\"4\" title=\"Patch\" body=\"Balance\"/>"
-    "<Setting name=\"serverConfig\" value=\"SubmitTurnVersion=3\"/>"
+    "<Setting name=\"serverConfig\" value=\"CreateGameVersion=3\"/>"
     "</ServerSeed>";
 
 } // namespace
@@ -188,8 +188,52 @@ TEST_F(ServerAccountsTest, NewsVersionsAndTheOptionText) {
     ASSERT_EQ(mClient.getVersions(), 0);
     EXPECT_EQ(mClient.mProtocolVersion, 1039);
     EXPECT_EQ(mClient.mUpperGameVersion, 1039);
-    EXPECT_EQ(mClient.endpoint(Endpoint::SubmitTurn).mVersion, 3);
-    BConfig::instance().unsetById(cOptSubmitTurnVersion);
+    EXPECT_EQ(mClient.endpoint(Endpoint::CreateGame).mVersion, 3);
+    EXPECT_EQ(mClient.endpoint(Endpoint::SubmitTurn).mVersion, 2);
+    BConfig::instance().unsetById(cOptCreateGameVersion);
+}
+
+// The server refuses the turn record submit, so it never hands out an
+// option text that would have the client send it: "SubmitTurnVersion"
+// above 2, as the client reads the text. A seed that sets one is refused at
+// start, as a database that holds one is; any other text is served as it
+// stands, and one set while the server runs is not served.
+TEST_F(ServerAccountsTest, AnOptionTextThatSelectsTheTurnRecordIsNeverHandedOut) {
+    const struct {
+        const char* text;
+        bool selects;
+    } rows[] = {
+        {"SubmitTurnVersion=3", true},
+        {"EnableConsole SUBMITTURNVERSION=12", true},
+        {"SubmitTurnVersion=x", true}, // read as the letter's code, 120
+        {"SubmitTurnVersion=2", false},
+        {"SubmitTurnVersion=3 -SubmitTurnVersion", false},
+        {"+SubmitTurnVersion CreateGameVersion=3", false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        std::filesystem::remove(mFolder / "server.sqlite3");
+        LoopbackServerOptions options;
+        options.database = mFolder / "server.sqlite3";
+        options.seed =
+            writeSeed("seed.xml", std::string("<ServerSeed><Setting name=\"serverConfig\" "
+                                              "value=\"") +
+                                      row.text + "\"/></ServerSeed>");
+        LoopbackServer server(options);
+        EXPECT_EQ(server.start(), !row.selects) << server.error();
+        if (row.selects) {
+            EXPECT_NE(server.error().find("SubmitTurnVersion"), std::string::npos);
+            continue;
+        }
+        ServerRequest text(server.baseUrl() + "Server.cfg");
+        ASSERT_TRUE(text());
+        EXPECT_EQ(text.getResponseString(), row.text);
+        server.database().transaction(
+            [&] { server.database().setSetting("serverConfig", "SubmitTurnVersion=3"); });
+        ServerRequest changed(server.baseUrl() + "Server.cfg");
+        ASSERT_TRUE(changed());
+        EXPECT_EQ(changed.getResponseString(), "");
+    }
 }
 
 TEST_F(ServerAccountsTest, TheVersionsAndOptionTextAreConfigurable) {

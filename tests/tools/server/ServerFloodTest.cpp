@@ -102,3 +102,37 @@ TEST_F(ServerFloodTest, RegistrationsFromOneAddressArePaced) {
     EXPECT_TRUE(carol.login("carol@example.org", "pw-carol"));
     EXPECT_FALSE(ServiceClient(mServer->baseUrl()).login("flood10@example.org", "pw-flood10"));
 }
+
+// Password changes: made-up auth keys are refused after a short look-up,
+// before anything is hashed, so they take nothing of the address's pace
+// (a hash of a new password each); a known key's changes are paced, five
+// at once from one address, then "RegisterError" (which the client shows
+// as a failed change) for a while, while another address changes on.
+TEST_F(ServerFloodTest, PasswordChangesCheckTheKeyFirstAndArePaced) {
+    const auto change = [&](const std::string& key, const std::string& password,
+                            const char* source) {
+        const RawReply reply = rawExchange(mServer->port(),
+                                           postText("Accounts/requestPasswordResetByLogin",
+                                                    signedBody(key, {{"newpassword", password}})),
+                                           source);
+        const ServiceReplyText text = readReply(reply.body);
+        return text.mRoot + "/" + text.mText;
+    };
+    ServiceClient alice(mServer->baseUrl());
+    ASSERT_TRUE(alice.login("alice", "pw"));
+    for (int i = 0; i < 40; ++i)
+        EXPECT_EQ(change("made-up-key-" + std::to_string(i), "pw-new", "127.0.0.2"),
+                  "Error/NotLoggedIn")
+            << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(change(alice.authKey(), "pw-" + std::to_string(i), "127.0.0.2"),
+                  "RegisterSuccess/")
+            << i;
+    EXPECT_EQ(change(alice.authKey(), "pw-late", "127.0.0.2"), "RegisterError/TooManyAttempts");
+    EXPECT_EQ(change(alice.authKey(), "", "127.0.0.2"), "RegisterError/InvalidPassword");
+    EXPECT_TRUE(ServiceClient(mServer->baseUrl()).login("alice", "pw-4"));
+    ServiceClient bob(mServer->baseUrl());
+    ASSERT_TRUE(bob.login("bob", "pw"));
+    EXPECT_EQ(change(bob.authKey(), "pw-bob", "127.0.0.1"), "RegisterSuccess/");
+    EXPECT_TRUE(ServiceClient(mServer->baseUrl()).login("bob", "pw-bob"));
+}

@@ -12,10 +12,6 @@
 
 #include "rules/archive/ServerTurn.h"
 
-#include <boost/archive/binary_iarchive.hpp>
-
-#include <sstream>
-
 namespace {
 
 const std::string cAccounts =
@@ -168,6 +164,12 @@ TEST_F(ServerGameRoutesTest, EachRequestAnswersWithItsReplyKinds) {
         {"alice",
          "Game/createGame",
          createGameFields("Bob", "orcs"),
+         {{"state", base64(blobOf("first"))}},
+         "Error",
+         "AlreadyInvited"},
+        {"alice",
+         "Game/createGame",
+         createGameFields("Carol", "orcs"),
          {{"state", ""}},
          "Error",
          "InvalidState"},
@@ -193,30 +195,30 @@ TEST_F(ServerGameRoutesTest, EachRequestAnswersWithItsReplyKinds) {
          {{"state", base64(blobOf("accepted"))}},
          "Success",
          ""},
-        {"bob", "Game/submitTurn", submitFields(cNewGame, 0, 2), stateFields(blobOf("turn"), "none"),
-         "Error", "NotYourTurn"},
+        {"bob", "Game/submitTurn", submitFields(cNewGame, 0, 2),
+         stateFields(blobOf("turn"), "none"), "Error", "NotYourTurn"},
         {"alice", "Game/submitTurn", submitFields(cNewGame, 0, 2),
          stateFields(blobOf("turn"), "bogus"), "Error", "InvalidStatus"},
-        {"alice", "Game/submitTurn", submitFields(cNewGame, 0, 2), stateFields(blobOf("turn"), "none"),
-         "Game", ""},
+        {"alice", "Game/submitTurn", submitFields(cNewGame, 0, 2),
+         stateFields(blobOf("turn"), "none"), "Game", ""},
         {"bob",
          "Game/submitTurn",
          {},
          {{"gameID", cNewGame}, {"status", "none"}, {"serverTurn", "!!"}},
          "Error",
-         "InvalidTurn"},
-        {"bob",
-         "Game/submitTurn",
-         {},
-         {{"gameid", cNewGame}, {"status", "none"}, {"serverTurn", record}},
-         "Error",
-         "InvalidGameID"},
+         "TurnRecordNotAccepted"},
         {"bob",
          "Game/submitTurn",
          {},
          {{"gameID", cNewGame}, {"status", "none"}, {"serverTurn", record}},
-         "Success",
-         ""},
+         "Error",
+         "TurnRecordNotAccepted"},
+        {"nobody",
+         "Game/submitTurn",
+         {},
+         {{"gameID", cNewGame}, {"status", "none"}, {"serverTurn", record}},
+         "Error",
+         "TurnRecordNotAccepted"},
         {"alice",
          "Game/updatePlayerStatus",
          {{"gameid", cNewGame}, {"status", "bogus"}},
@@ -280,42 +282,25 @@ TEST_F(ServerGameRoutesTest, ASubmitKeepsTheStateBytesAndHandsTheTurnOn) {
     EXPECT_EQ(bobs->getLocalPlayerGameState("Bob"), cMyTurn);
     EXPECT_EQ(bobs->getLocalPlayer()->mCivName, "humans");
 
-    // The second form: the record kept as sent, the state left as it was.
+    // The second form, the turn record, is refused: nothing is kept, and the
+    // turn stays Bob's.
     ServerGameCommand command(4, 2, GridSlot(1, 2));
-    const std::string archive = turnRecordArchive(command);
-    ASSERT_EQ(
-        as("bob")
-            .post("Game/submitTurn", {},
-                  {{"gameID", cNewGame}, {"status", "none"}, {"serverTurn", encodeBase64(archive)}})
-            .mRoot,
-        "Success");
+    EXPECT_EQ(as("bob")
+                  .post("Game/submitTurn", {},
+                        {{"gameID", cNewGame},
+                         {"status", "none"},
+                         {"serverTurn", encodeBase64(turnRecordArchive(command))}})
+                  .mText,
+              "TurnRecordNotAccepted");
     std::vector<std::string> records;
     mServer->database().transaction(
         [&] { records = ServerGames(mServer->database()).turnRecords(24); });
-    ASSERT_EQ(records, std::vector<std::string>{archive});
-    ServerTurn read;
-    std::istringstream bytes(records[0], std::ios::binary);
-    {
-        boost::archive::binary_iarchive in(bytes);
-        in >> read;
-    }
-    EXPECT_EQ(read.mBuildNumber, 1039u);
-    EXPECT_EQ(read.mPlayer, 1);
-    EXPECT_EQ(read.mTaunt, 1);
-    EXPECT_EQ(read.mTurn, 3);
-    ASSERT_EQ(read.mCommands.size(), 2u);
-    EXPECT_EQ(read.mCommands[0], read.mCommands[1]);
-    EXPECT_EQ(read.mCommands[0]->mEntityId, 4);
-    EXPECT_EQ(read.mCommands[0]->mGridType, 2);
-    EXPECT_EQ(read.mCommands[0]->mTarget, GridSlot(1, 2));
-    delete read.mCommands[0];
-
+    EXPECT_TRUE(records.empty());
     const std::unique_ptr<GameRecord> alices = gameFor("alice", "Alice");
     ASSERT_NE(alices, nullptr);
-    EXPECT_EQ(alices->mCurrentTurnPlayer, "Alice");
-    EXPECT_EQ(alices->mTurnCount, 2);
+    EXPECT_EQ(alices->mCurrentTurnPlayer, "Bob");
+    EXPECT_EQ(alices->mTurnCount, 1);
     EXPECT_EQ(alices->mStateSize, static_cast<int32_t>(state.size()));
-    EXPECT_EQ(alices->getLocalPlayer()->mPlayTaunt, 1);
 }
 
 // A game played to its end by the rules: each turn submitted by its mover,

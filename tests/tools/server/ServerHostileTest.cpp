@@ -30,13 +30,14 @@ std::string game31State() {
 }
 
 // Alice to move in game 30 against Bob; Bob invited to game 31; Carol and
-// Dan in 40 running games together.
+// Dan in 40 running games together; Vic and twelve inviters in none.
 std::string seed() {
     std::string text = "<ServerSeed>"
                        "<Account login='alice' password='pw' nickname='Alice'/>"
                        "<Account login='bob' password='pw' nickname='Bob'/>"
                        "<Account login='carol' password='pw' nickname='Carol'/>"
                        "<Account login='dan' password='pw' nickname='Dan'/>"
+                       "<Account login='vic' password='pw' nickname='Vic'/>"
                        "<Game id='30' created='2026-03-01 10:00:00' creator='Alice' "
                        "turnPlayer='Alice' state='" +
                        encodeBase64(game30State()) +
@@ -47,6 +48,9 @@ std::string seed() {
                        encodeBase64(game31State()) +
                        "'>"
                        "<Player name='Alice' civ='orcs'/><Player name='Bob'/></Game>";
+    for (int i = 0; i < 12; ++i)
+        text += "<Account login='inviter" + std::to_string(i) +
+                "' password='pw' nickname='Inviter" + std::to_string(i) + "'/>";
     for (int id = 100; id < 140; ++id)
         text += "<Game id='" + std::to_string(id) +
                 "' created='2026-03-01 10:00:00' creator='Carol' turnPlayer='Carol' "
@@ -107,7 +111,7 @@ protected:
             options.bot = "Rook";
         mServer = std::make_unique<LoopbackServer>(options);
         ASSERT_TRUE(mServer->start()) << mServer->error();
-        for (const char* name : {"alice", "bob", "carol", "dan"}) {
+        for (const char* name : {"alice", "bob", "carol", "dan", "vic"}) {
             mClients.emplace(name, ServiceClient(mServer->baseUrl()));
             ASSERT_TRUE(mClients.at(name).login(name, "pw"));
         }
@@ -168,32 +172,69 @@ TEST_F(ServerHostileTest, StoredTextsAreTheContentsCivsOrBoundedAsTheClientSends
         FormFields after;
         const char* expected;
     } rows[] = {
-        {"civ of quotes", "alice", "Game/createGame", creating(quotes, "CUSTOM"), {{"state", state}},
+        {"civ of quotes",
+         "vic",
+         "Game/createGame",
+         creating(quotes, "CUSTOM"),
+         {{"state", state}},
          "Error/InvalidCiv"},
-        {"civ the content has not", "alice", "Game/createGame", creating("kx4a", "CUSTOM"),
-         {{"state", state}}, "Error/InvalidCiv"},
-        {"method of quotes", "alice", "Game/createGame", creating("orcs", quotes),
-         {{"state", state}}, "Error/InvalidCreationMethod"},
-        {"method the client never sends", "alice", "Game/createGame",
-         creating("orcs", "MATCHMADE"), {{"state", state}}, "Error/InvalidCreationMethod"},
-        {"matchmade with a civ of quotes", "alice", "Match/matchmake", {{"civName", quotes}}, {},
+        {"civ the content has not",
+         "vic",
+         "Game/createGame",
+         creating("kx4a", "CUSTOM"),
+         {{"state", state}},
          "Error/InvalidCiv"},
-        {"accepted with a civ of quotes", "bob", "Game/matchAccepted",
-         {{"civName", quotes}, {"gameid", "31"}}, {{"state", state}}, "Error/InvalidCiv"},
-        {"chat line over 1024 bytes", "alice", "Chat/addGameChat",
-         {{"gameid", "30"}, {"chat", std::string(1025, 'a')}}, {}, "Error/InvalidChat"},
-        {"avatar over 128 bytes", "alice", "Accounts/updatePlayerAvatarByBrassmoorID",
-         {{"avatar", std::string(129, 'a')}}, {}, "Error/InvalidAvatar"},
-        {"nickname over 32 bytes", "alice", "Accounts/registerWithNickname",
-         {{"reqUsername", "eve@example.org"}, {"password", "pw"}, {"nickname", std::string(33, 'E')}},
-         {}, "RegisterError/InvalidNickname"},
+        {"method of quotes",
+         "vic",
+         "Game/createGame",
+         creating("orcs", quotes),
+         {{"state", state}},
+         "Error/InvalidCreationMethod"},
+        {"method the client never sends",
+         "vic",
+         "Game/createGame",
+         creating("orcs", "MATCHMADE"),
+         {{"state", state}},
+         "Error/InvalidCreationMethod"},
+        {"matchmade with a civ of quotes",
+         "alice",
+         "Match/matchmake",
+         {{"civName", quotes}},
+         {},
+         "Error/InvalidCiv"},
+        {"accepted with a civ of quotes",
+         "bob",
+         "Game/matchAccepted",
+         {{"civName", quotes}, {"gameid", "31"}},
+         {{"state", state}},
+         "Error/InvalidCiv"},
+        {"chat line over 1024 bytes",
+         "alice",
+         "Chat/addGameChat",
+         {{"gameid", "30"}, {"chat", std::string(1025, 'a')}},
+         {},
+         "Error/InvalidChat"},
+        {"avatar over 128 bytes",
+         "alice",
+         "Accounts/updatePlayerAvatarByBrassmoorID",
+         {{"avatar", std::string(129, 'a')}},
+         {},
+         "Error/InvalidAvatar"},
+        {"nickname over 32 bytes",
+         "alice",
+         "Accounts/registerWithNickname",
+         {{"reqUsername", "eve@example.org"},
+          {"password", "pw"},
+          {"nickname", std::string(33, 'E')}},
+         {},
+         "RegisterError/InvalidNickname"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(post(row.who, row.path, row.before, row.after), row.expected) << row.name;
 
     // The content's civ in any case is stored as the content spells it.
-    const ServiceReplyText created = as("alice").post(
-        "Game/createGame", creating("ORCS", "CUSTOM"), {{"state", state}});
+    const ServiceReplyText created =
+        as("vic").post("Game/createGame", creating("ORCS", "CUSTOM"), {{"state", state}});
     ASSERT_EQ(created.mRoot, "Game");
     const std::optional<ServerGame> game = stored(std::stoll(created.attribute("id")));
     ASSERT_TRUE(game.has_value());
@@ -210,16 +251,16 @@ TEST_F(ServerHostileTest, StoredTextsAreTheContentsCivsOrBoundedAsTheClientSends
 // restart.
 TEST_F(ServerHostileTest, GameIdsAreNeverGivenAgain) {
     start();
-    const int64_t first = create("alice", "Bob");
+    const int64_t first = create("bob", "Alice");
     ASSERT_GT(first, 31);
-    ASSERT_EQ(status("alice", first, "inactive", "resigned"), "Success/");
-    ASSERT_EQ(status("alice", first, "deleted"), "Success/");
+    ASSERT_EQ(status("bob", first, "inactive", "resigned"), "Success/");
     ASSERT_EQ(status("bob", first, "deleted"), "Success/");
+    ASSERT_EQ(status("alice", first, "deleted"), "Success/");
     ASSERT_FALSE(stored(first).has_value());
-    const int64_t second = create("alice", "Bob");
+    const int64_t second = create("bob", "Alice");
     EXPECT_GT(second, first);
     start();
-    EXPECT_GT(create("alice", "Bob"), second);
+    EXPECT_GT(create("bob", "Carol"), second);
 }
 
 // Alice's state the bot could not play is refused, and she removes the
@@ -279,8 +320,10 @@ TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
          "Error/ResultNotInState"},
         {"won on no game", turnFields("30", "2"), stateFields("won", "inactive", "won"),
          "Error/ResultNotInState"},
-        {"won in a turn record", {}, recordFields(2, "inactive", "won"),
-         "Error/ResultNotInState"},
+        {"won in a turn record",
+         {},
+         recordFields(2, "inactive", "won"),
+         "Error/TurnRecordNotAccepted"},
     };
     for (const auto& row : rows)
         EXPECT_EQ(post("alice", "Game/submitTurn", row.before, row.after), row.expected)
@@ -340,7 +383,7 @@ TEST_F(ServerHostileTest, ASubmitsCountIsExactlyTheNextOne) {
                   row.expected)
             << row.count;
     EXPECT_EQ(post("alice", "Game/submitTurn", {}, recordFields(INT32_MAX)),
-              "Error/InvalidTurnCount");
+              "Error/TurnRecordNotAccepted");
     EXPECT_EQ(stored(30)->mTurnCount, 0);
     const std::string first = game30State();
     const std::vector<uint8_t> alices = playedTurn({first.begin(), first.end()}, 0, 1, 0);
@@ -349,8 +392,8 @@ TEST_F(ServerHostileTest, ASubmitsCountIsExactlyTheNextOne) {
     EXPECT_EQ(post("bob", "Game/submitTurn", turnFields("30", "3"),
                    stateFields(text(playedTurn(alices, 1, 2, 1)))),
               "Game/");
-    EXPECT_EQ(post("alice", "Game/submitTurn", {}, recordFields(4)), "Success/");
-    EXPECT_EQ(stored(30)->mTurnCount, 3);
+    EXPECT_EQ(post("alice", "Game/submitTurn", {}, recordFields(4)), "Error/TurnRecordNotAccepted");
+    EXPECT_EQ(stored(30)->mTurnCount, 2);
 }
 
 // Matchmaking keeps the limit of 40 running games: Carol and Dan, in 40
@@ -383,4 +426,55 @@ TEST_F(ServerHostileTest, MatchmakingKeepsTheRunningGamesLimit) {
         queued = query.step() ? query.columnInt64(0) : -1;
     });
     EXPECT_EQ(queued, 1);
+}
+
+// Invitations cannot lock a player out. One player may have one unanswered
+// invitation out to another: Alice's second one to Bob is refused until Bob
+// answers the first. A player holds at most 10 from others: of twelve
+// players inviting Vic, ten are taken, and the client of the eleventh gets
+// its failure to create (code 1, the page's "GeneralGameCreateFailure").
+// Vic then still creates his own game through the client's request.
+TEST_F(ServerHostileTest, InvitationsCannotLockAPlayerOut) {
+    start();
+    const std::string state = base64(firstState(3, {{0, "orcs"}}));
+    const auto invite = [&](const ServiceClient& who, const std::string& whom) {
+        const ServiceReplyText reply =
+            who.post("Game/createGame", createGameFields(whom, "orcs"), {{"state", state}});
+        return reply.mRoot + "/" + reply.mText;
+    };
+    EXPECT_EQ(invite(as("alice"), "Bob"), "Error/AlreadyInvited");
+    ASSERT_EQ(status("bob", 31, "inactive", "declined"), "Success/");
+    EXPECT_EQ(invite(as("alice"), "Bob"), "Game/");
+    EXPECT_EQ(invite(as("alice"), "Bob"), "Error/AlreadyInvited");
+    EXPECT_EQ(invite(as("bob"), "Alice"), "Game/") << "the other way round is another one";
+
+    const auto clientOf = [&](const std::string& login, BSecureStorage& store, WebService& client) {
+        client.setSecureStorage(&store);
+        client.setDeviceIdProvider([] { return std::string("device-01"); });
+        client.setBaseUrls(mServer->baseUrl(), mServer->baseUrl(), mServer->baseUrl(),
+                           mServer->baseUrl());
+        client.setStoredUsername(login);
+        client.setStoredPassword("pw");
+        return client.login();
+    };
+    const std::vector<uint8_t> first = firstState(3, {{0, "orcs"}});
+    for (int i = 0; i < 12; ++i) {
+        SCOPED_TRACE(i);
+        BSecureStorage store;
+        WebService client;
+        ASSERT_EQ(clientOf("inviter" + std::to_string(i), store, client), 0);
+        int64_t id = 0;
+        EXPECT_EQ(client.createGame("Vic", "orcs", first.data(), int32_t(first.size()), id),
+                  i < 10 ? 0 : 1);
+    }
+    ServiceClient inviter(mServer->baseUrl());
+    ASSERT_TRUE(inviter.login("inviter11", "pw"));
+    EXPECT_EQ(invite(inviter, "Vic"), "Error/TooManyInvitations");
+
+    BSecureStorage store;
+    WebService vic;
+    ASSERT_EQ(clientOf("vic", store, vic), 0);
+    int64_t own = 0;
+    EXPECT_EQ(vic.createGame("Alice", "orcs", first.data(), int32_t(first.size()), own), 0);
+    EXPECT_GT(own, 0);
 }

@@ -1,6 +1,6 @@
 // What the loopback server refuses from a logged-in player, posted to a
-// running server as a hostile client would: turn records that are no
-// archive, stale and repeated submits, turns after the end, requests without
+// running server as a hostile client would: the turn record's form, stale
+// and repeated submits, turns after the end, requests without
 // their signature, a second acceptance, statuses the game does not support,
 // another account's platform id and a body over the size limit. Each refusal
 // leaves the stored game as it was.
@@ -107,63 +107,47 @@ protected:
 
 } // namespace
 
-// Crafted records and every single-byte change of a good one: each is
-// answered (the server never falls over), each that is no record exactly as
-// our writer makes it is "InvalidTurn", and none of those touches the game.
-TEST_F(ServerRefusalTest, TurnRecordsThatAreNoRecordAreRefused) {
-    // The game's first submit carries 2.
-    const std::string good = turnRecord(2);
-    const size_t commandsAt = ServerTurn().toArchive().size();
-    std::string hugeCount = good;
-    hugeCount.replace(commandsAt - 12, 8, std::string("\xff\xff\xff\xff\xff\xff\xff\x0f", 8));
-    // The last entry refers back to the second command: made to refer
-    // ahead, and the first command's class made the record's own.
-    std::string forward = good;
-    forward[good.size() - 4] = 5;
-    std::string otherClass = good;
-    otherClass[commandsAt] = 0;
-    const std::vector<std::pair<const char*, std::string>> crafted = {
-        {"empty", ""},
-        {"header only", good.substr(0, 40)},
-        {"cut in a command", good.substr(0, good.size() - 3)},
-        {"a byte more", good + '\0'},
-        {"count beyond the bytes", hugeCount},
-        {"a reference ahead", forward},
-        {"a command of the record's class", otherClass},
-        {"no base64 at all", std::string("!!")},
-    };
+// The second submit form, the turn record, is refused whatever it carries
+// and whoever sends it, before anything of it is read: the record the client
+// writes for the next turn, one that claims a win, one from the player not
+// to move, bytes that are no record and 16 MB of them. None changes the game
+// (its state, turn, player to move, state version, last submit) or leaves a
+// record; the turn is then taken with its state as before.
+TEST_F(ServerRefusalTest, TheTurnRecordFormIsRefusedAndChangesNothing) {
     const ServerGame before = stored();
-    for (const auto& [name, bytes] : crafted) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(outcome(as("alice").post("Game/submitTurn", {}, recordForm(bytes))),
-                  "Error/InvalidTurn");
-    }
+    const auto refused = [&](const char* who, FormFields fields) {
+        return outcome(as(who).post("Game/submitTurn", {}, fields));
+    };
+    FormFields claimedWin = recordForm(turnRecord(2));
+    claimedWin[1] = {"status", "inactive"};
+    claimedWin.insert(claimedWin.begin() + 2, {"substatus", "won"});
+    const struct {
+        const char* name;
+        const char* who;
+        FormFields fields;
+    } rows[] = {
+        {"the next turn's record", "alice", recordForm(turnRecord(2))},
+        {"a record that claims a win", "alice", claimedWin},
+        {"from the player not to move", "bob", recordForm(turnRecord(2))},
+        {"no record at all", "alice", recordForm("!!")},
+        {"16 MB that are no record", "alice",
+         recordForm(turnRecord(2) + std::string(16u << 20, '\x01'))},
+        {"with the first form's game id",
+         "alice",
+         {{"gameid", "30"}, {"status", "none"}, {"serverTurn", encodeBase64(turnRecord(2))}}},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(refused(row.who, row.fields), "Error/TurnRecordNotAccepted") << row.name;
 
-    int refused = 0;
-    for (size_t at = commandsAt; at < good.size(); ++at) {
-        for (const uint8_t value : {0x00, 0x01, 0x02, 0x7f, 0x80, 0xff}) {
-            std::string mutated = good;
-            mutated[at] = static_cast<char>(value);
-            if (mutated == good)
-                continue;
-            const ServiceReplyText reply =
-                as("alice").post("Game/submitTurn", {}, recordForm(mutated));
-            ASSERT_FALSE(reply.mRoot.empty()) << "no reply for byte " << at << " = " << +value;
-            if (reply.mText == "InvalidTurn")
-                ++refused;
-            else
-                // A change inside a field's value is still a record; the
-                // first such one is taken and later ones are out of turn,
-                // and a changed count is not the next one.
-                EXPECT_TRUE(outcome(reply) == "Success/" || reply.mText == "NotYourTurn" ||
-                            reply.mText == "StaleTurn" || reply.mText == "InvalidTurnCount")
-                    << outcome(reply);
-        }
-    }
-    EXPECT_GT(refused, 100);
-    // The server still answers, and the refused records left no trace.
-    EXPECT_LE(turnRecords().size(), 1u);
-    EXPECT_EQ(stored().mState, before.mState);
+    const ServerGame after = stored();
+    EXPECT_EQ(after.mState, before.mState);
+    EXPECT_EQ(after.mTurnCount, before.mTurnCount);
+    EXPECT_EQ(after.mCurrentTurnPlayer, "Alice");
+    EXPECT_EQ(after.mStateVersion, before.mStateVersion);
+    EXPECT_TRUE(turnRecords().empty());
+    EXPECT_EQ(outcome(as("alice").post("Game/submitTurn", firstForm(2), stateForm("alice-1"))),
+              "Game/");
+    EXPECT_EQ(stored().mTurnCount, 1);
 }
 
 // A submit carries the client's rising turn count: one whose count is not
@@ -197,17 +181,20 @@ TEST_F(ServerRefusalTest, StaleSubmitsAreRefusedAndARepeatIsAnsweredAsBefore) {
     EXPECT_EQ(stored().mState, "alice-2");
     EXPECT_EQ(stored().mTurnCount, 3);
 
-    // The second form: the count inside the record.
+    // The turn record's form takes no turn, not even its repeat.
     const std::string record = turnRecord(5);
-    ASSERT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(record))), "Success/");
-    EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(record))), "Success/");
-    EXPECT_EQ(turnRecords(), std::vector<std::string>{record});
-    EXPECT_EQ(stored().mTurnCount, 4);
-    EXPECT_EQ(stored().mCurrentTurnPlayer, "Alice");
+    EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(record))),
+              "Error/TurnRecordNotAccepted");
+    EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(record))),
+              "Error/TurnRecordNotAccepted");
+    EXPECT_TRUE(turnRecords().empty());
+    EXPECT_EQ(stored().mTurnCount, 3);
+    EXPECT_EQ(stored().mCurrentTurnPlayer, "Bob");
+    ASSERT_EQ(outcome(submit("bob", 5, "bob-2")), "Game/");
+    EXPECT_EQ(outcome(submit("bob", 5, "bob-2")), "Game/");
     EXPECT_EQ(outcome(submit("alice", 5, "alice-3")), "Error/StaleTurn");
-    EXPECT_EQ(outcome(as("alice").post("Game/submitTurn", {}, recordForm(turnRecord(4)))),
-              "Error/StaleTurn");
-    EXPECT_EQ(turnRecords(), std::vector<std::string>{record});
+    EXPECT_EQ(stored().mState, "bob-2");
+    EXPECT_EQ(stored().mTurnCount, 4);
 }
 
 // No turn is taken once the game is complete; the last submit itself may be
@@ -223,7 +210,7 @@ TEST_F(ServerRefusalTest, TurnsAfterTheEndAreRefused) {
     EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", firstForm(3), stateForm("bob-late"))),
               "Error/GameComplete");
     EXPECT_EQ(outcome(as("bob").post("Game/submitTurn", {}, recordForm(turnRecord(3)))),
-              "Error/GameComplete");
+              "Error/TurnRecordNotAccepted");
     EXPECT_EQ(stored().mState, "alice-last");
     EXPECT_TRUE(stored().mIsComplete);
     EXPECT_EQ(stored().mTurnCount, 1);

@@ -333,9 +333,12 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
 }
 
 // Replies of a large state that their client does not take are held within
-// 128 MB for one address: Alice asks for her 10 MB state nine times without
-// reading, the tenth time is answered 503, Bob at another address is served
-// meanwhile, and once her connections close, she is served again.
+// 128 MB for one address, and what building one takes (the state and its
+// text, about 2.35 times the state) is reserved before the state is read:
+// Alice asks for her 10 MB state (a reply of 14 MB) eight times without
+// reading; the ninth time is answered 503, although its reply would fit in
+// the 20 MB left, as building it would not. Bob at another address is
+// served meanwhile, and once her connections close, she is served again.
 TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     std::string big(10u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i)
@@ -352,15 +355,17 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     const size_t reply =
         as("alice").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size();
     ASSERT_GT(reply, big.size());
-    std::vector<int> unread;
-    for (int i = 0; i < 9; ++i) {
-        unread.push_back(connectTo(mServer->port(), "127.0.0.2"));
-        sendAll(unread.back(), request);
-    }
     const auto holds = [&](size_t bytes) {
         return waitUntil([&] { return mServer->heldReplyBytes(); }, bytes);
     };
-    EXPECT_EQ(holds(9 * reply), 9 * reply);
+    std::vector<int> unread;
+    for (size_t i = 1; i <= 8; ++i) {
+        unread.push_back(connectTo(mServer->port(), "127.0.0.2"));
+        sendAll(unread.back(), request);
+        ASSERT_EQ(holds(i * reply), i * reply);
+    }
+    ASSERT_LT(8 * reply + reply, size_t(128) << 20) << "the reply itself would fit";
+    ASSERT_GT(8 * reply + stateReplyBytes(int64_t(big.size())), size_t(128) << 20);
     const RawReply refused = rawExchange(mServer->port(), request, "127.0.0.2");
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.body, "<Error>ServerBusy</Error>");

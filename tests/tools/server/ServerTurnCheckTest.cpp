@@ -60,7 +60,9 @@ protected:
         mServer->database().transaction([&] { game = ServerGames(mServer->database()).find(id); });
         return game;
     }
-    // Alice's game against Bob with these first states; its id, or -1.
+    // Alice's game against Bob with these first states; its id, or -1 (an
+    // invitation whose acceptance is refused is withdrawn, as Alice may have
+    // one open to Bob at a time).
     int64_t startGame(const std::vector<uint8_t>& created, const std::vector<uint8_t>& accepted) {
         const std::unique_ptr<GameRecord> game =
             as("alice")
@@ -73,7 +75,12 @@ protected:
             as("bob").post("Game/matchAccepted",
                            {{"civName", "humans"}, {"gameid", std::to_string(game->mGameID)}},
                            {{"state", base64(accepted)}});
-        return reply.mRoot == "Success" ? game->mGameID : -1;
+        if (reply.mRoot == "Success")
+            return game->mGameID;
+        as("alice").post("Game/updatePlayerStatus",
+                         {{"gameid", std::to_string(game->mGameID)}, {"status", "inactive"}},
+                         {{"substatus", "resigned"}, {"iscomplete", "0"}});
+        return -1;
     }
 
     std::unique_ptr<LoopbackServer> mServer;
