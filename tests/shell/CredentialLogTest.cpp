@@ -54,8 +54,9 @@ TEST_F(CredentialLogTest, TheMainRoadLogsNoPasswordAuthKeyOrDeviceId) {
     call("loginButton", {"cy@example.com", password});
     const bool formLogin = mClient.isLoggedIn();
     const std::string authKey = mClient.authKey();
-    call("autoLogin");
-    const bool keyLogin = mClient.isLoggedIn();
+    // The key's login, as a start with the stored key makes it (the page's
+    // autoLogin asks for none while a login holds).
+    const bool keyLogin = mClient.loginWithAuthKey() == 0 && mClient.isLoggedIn();
 
     const uint8_t state[] = {1, 2, 3, 4};
     int64_t gameId = 0;
