@@ -16,7 +16,7 @@
 class DemoScript {
 public:
     enum class State { Waiting, Done, Failed };
-    static constexpr uint32_t cStepWaitMs = 60000;
+    static constexpr uint32_t cStepWaitMs = 300000;
     using Step = std::function<State()>;
 
     // name: what the step does or waits for, printed when it fails;
