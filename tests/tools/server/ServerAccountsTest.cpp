@@ -213,7 +213,7 @@ TEST_F(ServerAccountsTest, AnOptionTextThatSelectsTheTurnRecordIsNeverHandedOut)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.text);
         std::filesystem::remove(mFolder / "server.sqlite3");
-        LoopbackServerOptions options;
+        LoopbackServerOptions options = withoutContent();
         options.database = mFolder / "server.sqlite3";
         options.seed =
             writeSeed("seed.xml", std::string("<ServerSeed><Setting name=\"serverConfig\" "

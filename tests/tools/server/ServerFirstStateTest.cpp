@@ -187,7 +187,8 @@ TEST_F(ServerFirstStateTest, EachForgedFirstStateIsRefusedWithNothingStored) {
         ASSERT_FALSE(forgedCreation.empty()) << row.name;
         ASSERT_NE(forgedCreation, created) << row.name;
         ASSERT_NE(forgedAcceptance, accepted) << row.name;
-        EXPECT_EQ(mAnn->post("Game/createGame", createGameFields("demo", "humans"),
+        EXPECT_EQ(mDemo
+                      ->post("Game/createGame", createGameFields("Ann", "humans"),
                              {{"state", base64(forgedCreation)}})
                       .mText,
                   "InvalidState")
@@ -212,7 +213,8 @@ TEST_F(ServerFirstStateTest, EachForgedFirstStateIsRefusedWithNothingStored) {
     };
     for (const auto& row : otherSeats) {
         ASSERT_FALSE(row.state.empty()) << row.name;
-        EXPECT_EQ(mAnn->post("Game/createGame", createGameFields("demo", "humans"),
+        EXPECT_EQ(mDemo
+                      ->post("Game/createGame", createGameFields("Ann", "humans"),
                              {{"state", base64(row.state)}})
                       .mText,
                   "InvalidState")
@@ -224,7 +226,8 @@ TEST_F(ServerFirstStateTest, EachForgedFirstStateIsRefusedWithNothingStored) {
     EXPECT_EQ(mDemo->post("Game/getGameState", {}, {}, {{"gameid", "2"}}).mBody, invitationState);
 
     // The states the clients make are taken.
-    EXPECT_EQ(mAnn->post("Game/createGame", createGameFields("demo", "humans"),
+    EXPECT_EQ(mDemo
+                  ->post("Game/createGame", createGameFields("Ann", "humans"),
                          {{"state", base64(created)}})
                   .mRoot,
               "Game");
