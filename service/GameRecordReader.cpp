@@ -144,19 +144,33 @@ void appendBase64(std::string& out, std::string_view bytes) {
     out.resize(static_cast<size_t>(written - out.data()));
 }
 
-std::vector<uint8_t> decodeBase64(std::string_view text) {
-    std::vector<uint8_t> bytes(text.size() / 4 * 3 + 3);
+namespace {
+
+// Decodes text into out (room for text.size() / 4 * 3 + 3 bytes); the bytes
+// written.
+size_t decodeBase64Into(std::string_view text, char* out) {
     base64_decodestate state;
     base64_init_decodestate(&state);
     size_t written = 0;
     for (size_t at = 0; at < text.size(); at += cDecodeChunk) {
         const size_t length = std::min(cDecodeChunk, text.size() - at);
         written += static_cast<size_t>(
-            base64_decode_block(text.data() + at, static_cast<int>(length),
-                                reinterpret_cast<char*>(bytes.data() + written), &state));
+            base64_decode_block(text.data() + at, static_cast<int>(length), out + written, &state));
     }
-    bytes.resize(written);
+    return written;
+}
+
+} // namespace
+
+std::vector<uint8_t> decodeBase64(std::string_view text) {
+    std::vector<uint8_t> bytes(text.size() / 4 * 3 + 3);
+    bytes.resize(decodeBase64Into(text, reinterpret_cast<char*>(bytes.data())));
     return bytes;
+}
+
+void decodeBase64(std::string_view text, std::string& out) {
+    out.resize(text.size() / 4 * 3 + 3);
+    out.resize(decodeBase64Into(text, out.data()));
 }
 
 bool isBase64Text(std::string_view text) {

@@ -15,12 +15,17 @@ void computeRequestHash(std::string_view first, std::string_view second, int32_t
 }
 
 std::string sha256Hex(std::string_view text) {
+    return sha256Hex({text});
+}
+
+std::string sha256Hex(std::initializer_list<std::string_view> pieces) {
     std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
     unsigned int length = 0;
     const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(),
                                                                           &EVP_MD_CTX_free);
     EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr);
-    EVP_DigestUpdate(context.get(), text.data(), text.size());
+    for (const std::string_view piece : pieces)
+        EVP_DigestUpdate(context.get(), piece.data(), piece.size());
     EVP_DigestFinal_ex(context.get(), digest.data(), &length);
 
     std::string out;

@@ -7,6 +7,7 @@
 // the password. The server checks it with the same function.
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -18,3 +19,6 @@ void computeRequestHash(std::string_view first, std::string_view second, int32_t
 
 // SHA-256 of text as 64 uppercase hexadecimal digits.
 std::string sha256Hex(std::string_view text);
+// The same of the pieces one after another, without joining them (a large
+// piece is hashed where it lies).
+std::string sha256Hex(std::initializer_list<std::string_view> pieces);

@@ -10,6 +10,7 @@
 #include "content/settings/SettingsManager.h"
 
 #include <httplib.h>
+#include <malloc.h>
 #include <sys/socket.h>
 
 #include <charconv>
@@ -41,6 +42,22 @@ constexpr size_t cOwnReplyBytes = 64u << 10;
 // matches the path by a regular expression, whose matching takes stack in
 // proportion to the path's length.
 constexpr size_t cMaxPathBytes = 256;
+
+// Blocks of this size or more are mapped alone and given back to the
+// system when freed.
+constexpr int cMappedBlockBytes = 256 << 10;
+
+// Has the allocator give back what a request's large blocks held once they
+// are freed. glibc raises its threshold for mapping a block alone up to
+// 32 MB once such a block is freed; larger blocks then come from the arena
+// of the thread that asks, which keeps them after they are freed, and with a
+// worker per arena the server would keep the largest request each worker
+// ever served: the budgets bound what requests hold at once, not what the
+// process keeps.
+void giveBackLargeBlocks() {
+    mallopt(M_MMAP_THRESHOLD, cMappedBlockBytes);
+    mallopt(M_TRIM_THRESHOLD, 4 * cMappedBlockBytes);
+}
 
 } // namespace
 
@@ -179,6 +196,7 @@ bool LoopbackServer::start() {
         }
     }
 
+    giveBackLargeBlocks();
     ConnectionLimits limits = mOptions.limits;
     limits.maxBodyBytes = cMaxBodyBytes;
     std::function<void()> widenBacklog;

@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <mutex>
 
 namespace {
@@ -151,6 +152,20 @@ void ServerDatabase::readSnapshot(const std::function<void(ServerDatabase&)>& wo
     reader.exec("BEGIN");
     work(reader);
     reader.exec("COMMIT");
+}
+
+std::string ServerDatabase::readBlob(const char* table, const char* column, int64_t row) {
+    sqlite3_blob* blob = nullptr;
+    if (sqlite3_blob_open(mDb, "main", table, column, row, 0, &blob) != SQLITE_OK) {
+        sqlite3_blob_close(blob);
+        return {};
+    }
+    std::string bytes(static_cast<size_t>(std::max(sqlite3_blob_bytes(blob), 0)), '\0');
+    const int result = sqlite3_blob_read(blob, bytes.data(), static_cast<int>(bytes.size()), 0);
+    sqlite3_blob_close(blob);
+    if (result != SQLITE_OK)
+        fail(mDb, "read");
+    return bytes;
 }
 
 void ServerDatabase::exec(std::string_view sql) {

@@ -91,6 +91,10 @@ public:
     // go on. A database in memory has no second connection: there work runs
     // in transaction().
     void readSnapshot(const std::function<void(ServerDatabase& reader)>& work);
+    // The bytes of a blob, read straight into the string (SQLite makes no
+    // copy of its own): the column of the row whose rowid is row; empty
+    // when there is no such row.
+    std::string readBlob(const char* table, const char* column, int64_t row);
     // Runs statements without results (inside a transaction).
     void exec(std::string_view sql);
     SqlStatement prepare(std::string_view sql);

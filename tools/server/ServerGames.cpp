@@ -177,11 +177,7 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
                                             std::string_view nickname, bool withState) {
     std::vector<ServerGame> games;
     SqlStatement query = mDatabase.prepare(std::string("SELECT ") + cGameColumns +
-                                           ", last_turn_time IS NULL, " +
-                                           (withState ? "(SELECT state FROM game_states WHERE "
-                                                        "game_id = games.id)"
-                                                      : "x''") +
-                                           " FROM games WHERE " +
+                                           ", last_turn_time IS NULL FROM games WHERE " +
                                            std::string(where));
     int index = 1;
     if (id >= 0)
@@ -203,12 +199,14 @@ std::vector<ServerGame> ServerGames::select(std::string_view where, int64_t id,
         game.mStateSize = query.columnInt64(9);
         game.mStateDigest = query.columnText(10);
         game.mStateVersion = query.columnInt64(11);
-        game.mState = query.columnText(13);
         game.mHasState = withState;
         games.push_back(std::move(game));
     }
-    for (ServerGame& game : games)
+    for (ServerGame& game : games) {
         game.mPlayers = playersOf(mDatabase, game.mId);
+        if (withState)
+            game.mState = stateOf(game.mId);
+    }
     return games;
 }
 
@@ -461,9 +459,9 @@ size_t stateReplyBytes(int64_t stateSize) {
 }
 
 std::string ServerGames::stateOf(int64_t id) {
-    SqlStatement query = mDatabase.prepare("SELECT state FROM game_states WHERE game_id = ?");
-    query.bind(1, id);
-    return query.step() ? query.columnText(0) : std::string();
+    // The game's id is the row's rowid; read in place, the state is held
+    // once, not in SQLite's copy and ours.
+    return mDatabase.readBlob("game_states", "state", id);
 }
 
 std::optional<ServerGame> requestedGame(const RouteContext& context, std::string_view field,

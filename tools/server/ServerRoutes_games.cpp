@@ -104,10 +104,23 @@ bool decodeState(const ReceivedRequest& request, CheckedState& checked) {
     const std::string* text = request.field("state");
     if (text == nullptr)
         return false;
-    const std::vector<uint8_t> bytes = decodeBase64(*text);
-    checked.mBytes.assign(bytes.begin(), bytes.end());
+    decodeBase64(*text, checked.mBytes);
     checked.mDigest = stateDigest(checked.mBytes);
     return !checked.mBytes.empty();
+}
+
+// What checking the request's state holds besides its text: the decoded
+// bytes (three quarters of the text), reserved as a long reply is before
+// they are made; the reply's own size replaces it once built. The rules'
+// check of a state that loads works on what play makes, a few kilobytes.
+size_t decodedStateBytes(const ReceivedRequest& request) {
+    const std::string* text = request.field("state");
+    return text != nullptr ? text->size() / 4 * 3 + 3 : 0;
+}
+
+// The continuation of a request whose state there is no room to check now.
+ServerReply busy(RouteContext&) {
+    return busyReply();
 }
 
 // The form part "state" is there and not empty (it is decoded later,
@@ -177,7 +190,9 @@ ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
             game.mPlayers[0].mBuildVersion = build;
         ServerBot* bot = isBot(context, game, 1) ? context.bot : nullptr;
         return outsideTheLock([request = &context.request, bot, account, fresh,
-                               civ = context.civName()]() -> Continuation {
+                               civ = context.civName(), &context]() -> Continuation {
+            if (!context.holdReply(decodedStateBytes(*request)))
+                return busy;
             // A new game's state is what set-up makes, the creator's of its
             // civ.
             if (!decodeState(*request, *fresh) || !checkNewGame(fresh->mBytes, civ).empty())
@@ -217,8 +232,9 @@ ServerReply createGame(RouteContext& context, ServerAccounts& accounts,
 std::string submitDigest(const ReceivedRequest& request, std::string_view sent) {
     const std::string* status = request.field("status");
     const std::string* substatus = request.field("substatus");
-    return sha256Hex(std::string(sent) + '\n' + (status != nullptr ? *status : std::string()) +
-                     '\n' + (substatus != nullptr ? "+" + *substatus : std::string("-")));
+    return sha256Hex({sent, "\n", status != nullptr ? *status : std::string_view(), "\n",
+                      substatus != nullptr ? "+" : "-",
+                      substatus != nullptr ? *substatus : std::string_view()});
 }
 
 // The reply to an accepted submit: the game with the taunt it carried.
@@ -236,9 +252,11 @@ ServerReply submitTurnOn(RouteContext& context, const ServerAccount& account,
 ServerReply checkSubmit(RouteContext& context, const ServerAccount& account, int64_t id, int seat,
                         bool play, int winner, const Checked& checked) {
     return outsideTheLock([request = &context.request, database = &context.database, account, id,
-                           seat, play, winner, checked]() -> Continuation {
+                           seat, play, winner, checked, &context]() -> Continuation {
         const Checked state = checked ? checked : std::make_shared<CheckedState>();
         if (!checked) {
+            if (!context.holdReply(decodedStateBytes(*request)))
+                return busy;
             if (!decodeState(*request, *state))
                 return refusedWith("InvalidState");
             state->mSubmitDigest = submitDigest(*request, state->mBytes);
@@ -379,7 +397,9 @@ ServerReply acceptOn(RouteContext& context, const ServerAccount& account, Server
         return errorReply("InvalidState");
     if (!checked)
         return outsideTheLock([request = &context.request, database = &context.database, account,
-                               id = game.mId, seat, civ]() -> Continuation {
+                               id = game.mId, seat, civ, &context]() -> Continuation {
+            if (!context.holdReply(decodedStateBytes(*request)))
+                return busy;
             const Checked state = std::make_shared<CheckedState>();
             if (!decodeState(*request, *state))
                 return refusedWith("InvalidState");

@@ -79,17 +79,18 @@ inline RawReply readRawReply(int fd, std::chrono::milliseconds timeout = std::ch
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     std::string data;
     RawReply reply;
+    // The head is looked for until it is in, then only the length counts
+    // (a large reply is not searched again at every read).
+    size_t end = std::string::npos;
+    std::string length;
     for (;;) {
-        const size_t end = data.find("\r\n\r\n");
-        if (end != std::string::npos && reply.head.empty()) {
+        if (reply.head.empty() && (end = data.find("\r\n\r\n")) != std::string::npos) {
             reply.head = data.substr(0, end);
             reply.status = std::atoi(data.c_str() + 9);
+            length = reply.header("Content-Length");
         }
-        if (!reply.head.empty()) {
-            const std::string length = reply.header("Content-Length");
-            if (!length.empty() && data.size() - end - 4 >= std::stoull(length))
-                break;
-        }
+        if (!reply.head.empty() && !length.empty() && data.size() - end - 4 >= std::stoull(length))
+            break;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
             deadline - std::chrono::steady_clock::now());
         pollfd entry{fd, POLLIN, 0};

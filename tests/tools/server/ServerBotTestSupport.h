@@ -5,6 +5,7 @@
 // the server's rules lock, since an in-process bot shares the model), and a
 // wait for the bot's answer.
 
+#include "RulesPlaySupport.h"
 #include "ServiceClientSupport.h"
 
 #include "tools/server/ServerBot.h"
@@ -34,67 +35,15 @@ inline bool loadSampleContent() {
     return loaded;
 }
 
-inline int32_t civIdOf(const std::string& name) {
-    int32_t id = -1;
-    SettingsManager::instance().civIDForName(name, id);
-    return id;
-}
-
-// A game built by the rules as self-play sets one up: the cosmetic generator
-// and the game seeded with seed, then the first states of the (seat, civ)
-// pairs, saved.
-inline std::vector<uint8_t> firstState(int32_t seed,
-                                       const std::vector<std::pair<int32_t, std::string>>& seats) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
-    gRng.seed(static_cast<uint32_t>(seed));
-    Game* game = new Game();
-    std::vector<uint8_t> blob;
-    if (game->init(seed)) {
-        bool set = true;
-        for (const auto& [seat, civ] : seats)
-            set = set && game->setUpFirstState(seat, civIdOf(civ));
-        if (set)
-            blob = game->saveToBuffer();
-    }
-    game->release();
-    return blob;
-}
-
-// The acceptance of an invitation whose state is stored, as the client of
-// the player at seat builds it: the state opened by that player, its first
-// state of civ added, saved.
-inline std::vector<uint8_t> acceptance(const std::vector<uint8_t>& stored, int32_t seat,
-                                       const std::string& civ) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
-    const StandInGamesList games;
-    Game* game = new Game();
-    game->mCurrentPlayer = seat;
-    std::vector<uint8_t> blob;
-    if (game->loadFromBuffer(stored.data(), static_cast<int32_t>(stored.size()),
-                             StandInGamesList::cGameId, false) &&
-        game->setUpFirstState(seat, civIdOf(civ)))
-        blob = game->saveToBuffer();
-    game->release();
-    return blob;
-}
-
 // The turn of the player at seat on state, as self-play plays it; winner
 // gets the winner after it (-1 none) and the reason (0 the game goes on).
 inline std::vector<uint8_t> playedTurn(const std::vector<uint8_t>& state, int32_t seat,
                                        int32_t seed, int32_t turns,
                                        std::pair<int32_t, int32_t>* winner = nullptr) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
-    SelfPlayOptions options;
-    options.mSeed = seed;
-    gRng.seed(static_cast<uint32_t>(seed));
-    SelfPlay play(options);
-    SelfPlayTurn turn;
-    SelfPlayResult result;
-    std::vector<uint8_t> next = play.playTurn(state, seat, turns, turn, result);
-    for (const std::string& problem : result.mProblems)
+    std::vector<std::string> problems;
+    std::vector<uint8_t> next = selfPlayedTurn(state, seat, seed, turns, winner, &problems);
+    for (const std::string& problem : problems)
         ADD_FAILURE() << problem;
-    if (winner != nullptr)
-        *winner = {result.mWinner, turn.mGameOver ? std::max(result.mReason, 1) : result.mReason};
     return next;
 }
 
@@ -144,18 +93,6 @@ inline std::unique_ptr<GameRecord> waitForTurn(const ServiceClient& client, int6
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return nullptr;
-}
-
-// The turn count of the game the blob holds: what a client submitting that
-// blob sends as its "currentTurnCount"; -1 when it does not load.
-inline int32_t turnCountOf(const std::vector<uint8_t>& blob) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
-    Game* game = new Game();
-    const bool loaded =
-        game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), 1, false);
-    const int32_t count = loaded ? game->mTurnCount : -1;
-    game->release();
-    return count;
 }
 
 inline FormFields submitTurnFields(int64_t id, int32_t count) {

@@ -17,6 +17,8 @@
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
 
+#include "service/GameRecordReader.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -337,8 +339,10 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
 // text, about 2.35 times the state) is reserved before the state is read:
 // Alice asks for her 10 MB state (a reply of 14 MB) eight times without
 // reading; the ninth time is answered 503, although its reply would fit in
-// the 20 MB left, as building it would not. Bob at another address is
-// served meanwhile, and once her connections close, she is served again.
+// the 20 MB left, as building it would not. Nor is her turn with a 24 MB
+// state from there decoded: its bytes are held the same way first. Bob at
+// another address is served meanwhile, and once her connections close, she
+// is served again, and her turn is taken.
 TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     std::string big(10u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i)
@@ -369,6 +373,16 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     const RawReply refused = rawExchange(mServer->port(), request, "127.0.0.2");
     EXPECT_EQ(refused.status, 503);
     EXPECT_EQ(refused.body, "<Error>ServerBusy</Error>");
+    const std::string turn = postText(
+        "Game/submitTurn",
+        signedBody(as("alice").authKey(), {{"gameid", "1"},
+                                           {"currentTurnCount", "2"},
+                                           {"state", encodeBase64(std::string(24u << 20, 't'))},
+                                           {"status", "none"}}));
+    ASSERT_GT(8 * reply + (24u << 20), size_t(128) << 20);
+    const RawReply busyTurn = rawExchange(mServer->port(), turn, "127.0.0.2");
+    EXPECT_EQ(busyTurn.status, 503);
+    EXPECT_EQ(busyTurn.body, "<Error>ServerBusy</Error>");
     double ms = 0;
     EXPECT_TRUE(bobPolls(ms));
     EXPECT_EQ(as("bob").post("Game/getGameState", {}, {}, {{"gameid", "1"}}).mBody.size(), reply);
@@ -376,6 +390,8 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
         close(fd);
     EXPECT_EQ(holds(0), 0u);
     EXPECT_EQ(rawExchange(mServer->port(), request, "127.0.0.2").body.size(), reply);
+    EXPECT_EQ(rawExchange(mServer->port(), turn, "127.0.0.2").body.rfind("<Game", 0), 0u);
+    EXPECT_EQ(holds(0), 0u);
 }
 
 // A chunked body that never ends is read up to the size cap and answered
