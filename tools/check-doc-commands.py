@@ -50,6 +50,19 @@ LISTENING = re.compile(r'^port (\d+)$', re.M)
 EXPECTED = re.compile(r'\s#\s*<([A-Za-z][\w.-]*)')
 COMMAND_SECONDS = 900
 
+# The process groups of the commands running now, ended with the run when
+# it is stopped (ctest's timeout).
+running = set()
+
+
+def stop(signum, _frame):
+    for group in list(running):
+        try:
+            os.killpg(group, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+    sys.exit(128 + signum)
+
 # (file, command): why it is not run here.
 SKIPPED = {
     ('README.md', 'bash tools/setup.sh && cmake -S . -B build/release -G Ninja '
@@ -228,6 +241,7 @@ class Runner:
                     except subprocess.TimeoutExpired:
                         os.killpg(process.pid, signal.SIGKILL)
                         process.wait()
+                running.discard(process.pid)
 
     def run_command(self, where, name, command, background, ports):
         line = without_comment(command)
@@ -261,6 +275,7 @@ class Runner:
                                        stdin=subprocess.DEVNULL, stdout=log,
                                        stderr=subprocess.STDOUT, start_new_session=True)
             background.append((process, log))
+            running.add(process.pid)
             if documented_port:
                 port = self.wait_for_port(log_path, process)
                 if port is None:
@@ -274,6 +289,7 @@ class Runner:
                                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
                                    stderr=subprocess.STDOUT, text=True, errors='replace',
                                    start_new_session=True)
+        running.add(process.pid)
         try:
             output, _ = process.communicate(timeout=COMMAND_SECONDS)
         except subprocess.TimeoutExpired:
@@ -281,6 +297,8 @@ class Runner:
             output, _ = process.communicate()
             self.fail(where, f'still running after {COMMAND_SECONDS} s', output)
             return
+        finally:
+            running.discard(process.pid)
         seconds = time.monotonic() - started
         if process.returncode != 0:
             self.fail(where, f'exit code {process.returncode}', output)
@@ -306,6 +324,8 @@ class Runner:
 
 
 def main():
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
     root = os.path.realpath(os.path.join(os.path.dirname(__file__), '..'))
     build = os.path.realpath(sys.argv[1] if len(sys.argv) > 1 else
                              os.path.join(root, 'build', 'release'))
