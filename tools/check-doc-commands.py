@@ -8,7 +8,8 @@ is a command. Each command is one of:
 
 - run as written, in a copy of the sources whose build/release and
   build/sanitize are the tree under test, with no display (a command that
-  shows a page says xvfb-run itself). Only these are changed on the way:
+  shows a page says xvfb-run itself). The blocks run two side by side,
+  each in a copy and a scratch folder of its own. Only these are changed on the way:
   a path under /tmp/ goes to the run's scratch folder; a command ending in
   "&" runs in the background until its block ends, and when it names
   "--port P" it listens on a free port instead (the server prints
@@ -25,8 +26,8 @@ is a command. Each command is one of:
 
 A command that is none of these (a new or changed line of a docs block)
 fails the run, so that the docs show only commands that run. So does any
-command that exits with an error, and any change the commands leave in the
-copy of the sources (the sample art and sounds, made again, are the
+command that exits with an error, and any change a block's commands leave
+in its copy of the sources (the sample art and sounds, made again, are the
 committed bytes). Prints each command with its time; exits 1 on a failure.
 
 Usage: python3 tools/check-doc-commands.py [BUILD [SCRATCH]]   (a built tree,
@@ -41,7 +42,9 @@ import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
+from concurrent.futures import ThreadPoolExecutor
 
 DATA_BLOCKS = {'xml', 'json', 'cpp', 'c++', 'text'}
 FENCE = re.compile(r'^(\s*)```(\S*)\s*$')
@@ -50,12 +53,18 @@ LISTENING = re.compile(r'^port (\d+)$', re.M)
 EXPECTED = re.compile(r'\s#\s*<([A-Za-z][\w.-]*)')
 COMMAND_SECONDS = 900
 
+# Two blocks run side by side, each in its own copy of the sources and
+# scratch folder, its servers on free ports.
+LANES = 2
+
 # The process groups of the commands running now, ended with the run when
 # it is stopped (ctest's timeout).
 running = set()
+stopping = threading.Event()
 
 
 def stop(signum, _frame):
+    stopping.set()
     for group in list(running):
         try:
             os.killpg(group, signal.SIGKILL)
@@ -192,11 +201,16 @@ def changes(root, copy):
 
 
 class Runner:
-    def __init__(self, build, scratch, copy):
+    """Runs one block in its own copy of the sources; what it prints is kept
+    and printed whole once the block ends."""
+
+    def __init__(self, root, build, scratch):
         self.build = build
         self.scratch = scratch
-        self.copy = copy
+        self.copy = os.path.join(scratch, 'source')
+        copy_sources(root, self.copy, build)
         self.failures = []
+        self.report = []
         self.environment = dict(os.environ)
         for name in ('DISPLAY', 'WAYLAND_DISPLAY', 'SDL_VIDEODRIVER'):
             self.environment.pop(name, None)
@@ -214,26 +228,32 @@ class Runner:
             # What the toolkit and the web engine keep for the life of a
             # process, as the page tests read it.
             self.environment['LSAN_OPTIONS'] = (
-                'suppressions=' + os.path.join(copy, 'tests/platform/browser_page/lsan.supp') +
+                'suppressions=' + os.path.join(self.copy, 'tests/platform/browser_page/lsan.supp') +
                 ':print_suppressions=0')
+
+    def say(self, text):
+        self.report.append(text)
 
     def fail(self, where, why, output=''):
         self.failures.append(f'{where}: {why}')
-        print(f'FAILED {where}: {why}\n{output}', flush=True)
+        self.say(f'FAILED {where}: {why}\n{output}')
 
     def ctest_names(self, pattern):
         listed = subprocess.run(['ctest', '--test-dir', self.build, '-N', '-R', pattern],
                                 stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         return re.search(r'Total Tests: ([1-9]\d*)', listed.stdout) is not None
 
-    def run_block(self, name, commands):
+    def run_block(self, root, name, commands):
         background = []
         ports = {}
         try:
             for number, command in commands:
+                if stopping.is_set():
+                    return
                 self.run_command(f'{name}:{number}', name, command, background, ports)
         finally:
-            for process, _ in background:
+            for process, log in background:
+                log.close()
                 if process.poll() is None:
                     os.killpg(process.pid, signal.SIGTERM)
                     try:
@@ -242,18 +262,22 @@ class Runner:
                         os.killpg(process.pid, signal.SIGKILL)
                         process.wait()
                 running.discard(process.pid)
+        for change in changes(root, self.copy):
+            self.fail(name, f'the commands left the sources {change}')
+        if not self.failures:
+            shutil.rmtree(self.copy)
 
     def run_command(self, where, name, command, background, ports):
         line = without_comment(command)
         key = (name, line)
         if key in SKIPPED:
-            print(f'skipped {where}: {command}\n  ({SKIPPED[key]})', flush=True)
+            self.say(f'skipped {where}: {command}\n  ({SKIPPED[key]})')
             return
         if key in COVERED:
             if not self.ctest_names(COVERED[key]):
                 self.fail(where, f'the ctest {COVERED[key]} that runs it is not in the tree')
             else:
-                print(f'run by ctest {COVERED[key]} {where}: {command}', flush=True)
+                self.say(f'run by ctest {COVERED[key]} {where}: {command}')
             return
         expected = EXPECTED.search(command)
         line = line.replace('/tmp/', self.scratch + '/')
@@ -267,7 +291,7 @@ class Runner:
             documented_port = PORT.search(line)
             if documented_port:
                 line = PORT.sub('--port 0', line)
-        print(f'running {where}: {line}', flush=True)
+        self.say(f'running {where}: {line}')
         if detached:
             log_path = os.path.join(self.scratch, f'background-{len(background)}.log')
             log = open(log_path, 'w+', encoding='utf-8')
@@ -307,7 +331,7 @@ class Runner:
         elif expected and f'<{expected.group(1)}' not in output:
             self.fail(where, f'no <{expected.group(1)} in the output', output)
         else:
-            print(f'  done in {seconds:.1f} s', flush=True)
+            self.say(f'  done in {seconds:.1f} s')
 
     @staticmethod
     def wait_for_port(log_path, process):
@@ -333,22 +357,28 @@ def main():
     scratch = os.path.realpath(scratch)
     shutil.rmtree(scratch, ignore_errors=True)
     os.makedirs(scratch)
-    copy = os.path.join(scratch, 'source')
-    copy_sources(root, copy, build)
-    runner = Runner(build, scratch, copy)
     started = time.monotonic()
-    seen = set()
-    for name, commands in blocks(root):
-        seen.update((name, without_comment(command)) for _, command in commands)
-        runner.run_block(name, commands)
+    found = list(blocks(root))
+    seen = {(name, without_comment(command)) for name, commands in found for _, command in commands}
+
+    def run(index):
+        name, commands = found[index]
+        runner = Runner(root, build, os.path.join(scratch, f'block-{index}'))
+        runner.run_block(root, name, commands)
+        return runner
+
+    failures = []
+    with ThreadPoolExecutor(max_workers=LANES) as lanes:
+        for runner in lanes.map(run, range(len(found))):
+            print('\n'.join(runner.report), flush=True)
+            failures += runner.failures
     for key in sorted(set(SKIPPED) | set(COVERED)):
         if key not in seen:
-            runner.fail(key[0], f'lists a command the docs no longer show: {key[1]}')
-    for change in changes(root, copy):
-        runner.fail('the sources', f'the commands left them {change}')
-    print(f'{len(seen)} commands in {time.monotonic() - started:.0f} s, '
-          f'{len(runner.failures)} failed', flush=True)
-    return 1 if runner.failures else 0
+            failures.append(f'{key[0]}: lists a command the docs no longer show: {key[1]}')
+            print(f'FAILED {failures[-1]}')
+    print(f'{len(seen)} commands in {len(found)} blocks in {time.monotonic() - started:.0f} s, '
+          f'{len(failures)} failed', flush=True)
+    return 1 if failures else 0
 
 
 if __name__ == '__main__':
