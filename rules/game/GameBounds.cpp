@@ -148,7 +148,8 @@ int64_t GameBounds::allocationSize(const TileAllocation* allocation) {
     return size;
 }
 
-std::map<std::string, int64_t> GameBounds::allocationByClass(const TileAllocation* allocation) {
+std::map<std::string, int64_t> GameBounds::allocationByClass(const TileAllocation* allocation,
+                                                             bool fewest) {
     std::map<std::string, int64_t> most;
     if (allocation == nullptr)
         return most;
@@ -159,6 +160,8 @@ std::map<std::string, int64_t> GameBounds::allocationByClass(const TileAllocatio
                     Database::getProto(Database::getProtoIdByName(tile->mName)))
                 counts[proto->mClassName.str()].push_back(std::max(tile->mCount, 0));
         const bool random = entry->mType == TileAllocationEntry::cRandomChoice;
+        if (random && fewest)
+            continue;
         for (auto& [className, copies] : counts) {
             std::sort(copies.begin(), copies.end(), std::greater<>());
             const size_t kept =

@@ -62,7 +62,10 @@ struct GameBounds {
     // of a single entry, and of a random entry the most its "choose" can
     // keep of the class. A tile drawn takes its player's variant of the same
     // class, so the class is what a tile keeps from the chest to the end.
-    static std::map<std::string, int64_t> allocationByClass(const TileAllocation* allocation);
+    // With fewest set: the least, what its single entries give (the chest
+    // keeps every tile it was filled with, drawn or not).
+    static std::map<std::string, int64_t> allocationByClass(const TileAllocation* allocation,
+                                                            bool fewest = false);
 
     // A game longer than this was not played: a turn a minute for two
     // years.

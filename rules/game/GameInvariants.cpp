@@ -132,6 +132,8 @@ struct Content {
     // Protos the rules make in play (units raised on corpses, trains, the
     // items rules give): no chest holds them.
     std::unordered_set<int32_t> mMadeByRules;
+    // Some of those are a civ's tiles too.
+    bool mMakesTiles = false;
 };
 
 // Collects the problems, stopping at the limit.
@@ -491,6 +493,9 @@ private:
             if (const ProtoEntity* proto = Database::getProto(id))
                 found.mMadeByRules.insert(proto->mRaiseDeadProto);
         found.mMadeByRules.erase(-1);
+        for (int32_t id : found.mMadeByRules)
+            if (const ProtoEntity* proto = Database::getProto(id))
+                found.mMakesTiles = found.mMakesTiles || isCivTile(*proto);
         return found;
     }
 
@@ -811,8 +816,12 @@ private:
     // takes its player's variant of the same class: the tiles of a class,
     // wherever they are (chests, racks, the board, graveyards, equipment,
     // out of play), number no more than the chest's allocation can give of
-    // it. With a chest for each player a tile counts for the chest that
-    // holds it, else for its owner's.
+    // it, and, as the game keeps every tile, no fewer than its single
+    // entries give (where every tile's proto is known, no rule makes a
+    // tile's proto and the game holds as many tiles as those entries give,
+    // so that a tile moved from one class to another shows). With a chest
+    // for each player a tile counts for the chest that holds it, else for
+    // its owner's.
     void checkClassCounts() {
         const bool split = SettingsManager::instance().mSplitTileChest;
         std::vector<const TileChest*> chests;
@@ -822,8 +831,10 @@ private:
         else
             chests.push_back(mGame.mTileChest);
         std::vector<std::map<std::string, int64_t>> held(chests.size());
+        bool known = !content().mMakesTiles;
         for (const Entity* entity : mGame.mEntities) {
             const ProtoEntity* proto = entity->getProto();
+            known = known && proto != nullptr;
             if (proto == nullptr || proto->mVictoryUnit || !isChestTile(entity->mProtoId, *proto))
                 continue;
             size_t pool = 0;
@@ -847,6 +858,25 @@ private:
                 if (count > allowed)
                     add("the game has " + std::to_string(count) + " tiles of class \"" + className +
                         "\", more than the " + std::to_string(allowed) +
+                        " its chest's allocation gives");
+            }
+            // A game built by hand whose chest was never filled holds fewer.
+            const std::map<std::string, int64_t> fixed =
+                GameBounds::allocationByClass(allocation, true);
+            int64_t tiles = 0;
+            int64_t fixedTiles = 0;
+            for (const auto& [className, count] : held[pool])
+                tiles += count;
+            for (const auto& [className, count] : fixed)
+                fixedTiles += count;
+            if (!known || tiles < fixedTiles)
+                continue;
+            for (const auto& [className, least] : fixed) {
+                const auto found = held[pool].find(className);
+                const int64_t count = found != held[pool].end() ? found->second : 0;
+                if (count < least)
+                    add("the game has " + std::to_string(count) + " tiles of class \"" + className +
+                        "\", fewer than the " + std::to_string(least) +
                         " its chest's allocation gives");
             }
         }

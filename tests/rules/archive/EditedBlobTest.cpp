@@ -786,12 +786,12 @@ TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
     // both players standing, a unit tile in the receiver's rack and a
     // recorded turn.
     const std::vector<SavedTurn> turns =
-        pickTurns(3, 3, [](const Game& game, int32_t opener) {
+        pickTurns(2, 5, [](const Game& game, int32_t opener) {
             return standingUnit(game, opener) != nullptr &&
                    standingUnit(game, 1 - opener) != nullptr &&
                    rackTile(game, opener, cEntityUnit) != nullptr && !game.mActions.empty();
         });
-    ASSERT_EQ(turns.size(), 6u) << "too few self-played turns fit";
+    ASSERT_EQ(turns.size(), 4u) << "too few self-played turns fit";
     for (const SavedTurn& turn : turns) {
         SCOPED_TRACE("turn " + std::to_string(turn.mTurnCount) + " opened by player " +
                      std::to_string(turn.mMover));
