@@ -148,6 +148,32 @@ int64_t GameBounds::allocationSize(const TileAllocation* allocation) {
     return size;
 }
 
+std::map<std::string, int64_t> GameBounds::allocationByClass(const TileAllocation* allocation,
+                                                             bool fewest) {
+    std::map<std::string, int64_t> most;
+    if (allocation == nullptr)
+        return most;
+    for (const auto& entry : allocation->mEntries) {
+        std::map<std::string, std::vector<int64_t>> counts;
+        for (const auto& tile : entry->mTiles)
+            if (const ProtoEntity* proto =
+                    Database::getProto(Database::getProtoIdByName(tile->mName)))
+                counts[proto->mClassName.str()].push_back(std::max(tile->mCount, 0));
+        const bool random = entry->mType == TileAllocationEntry::cRandomChoice;
+        if (random && fewest)
+            continue;
+        for (auto& [className, copies] : counts) {
+            std::sort(copies.begin(), copies.end(), std::greater<>());
+            const size_t kept =
+                random ? std::min(copies.size(), static_cast<size_t>(std::max(entry->mChoose, 0)))
+                       : copies.size();
+            for (size_t i = 0; i < kept; ++i)
+                most[className] += copies[i];
+        }
+    }
+    return most;
+}
+
 int64_t GameBounds::mostEntities(const Game& game, int32_t turnCount) const {
     if (game.isLocalGame() || game.mPuzzleIndex >= 0)
         return -1;

@@ -6,6 +6,8 @@
 // built by hand) bounds nothing beyond the rules' own constants.
 
 #include <cstdint>
+#include <map>
+#include <string>
 
 class Game;
 class TileAllocation;
@@ -56,6 +58,14 @@ struct GameBounds {
     // The most tiles an allocation puts in a chest: every copy of a single
     // entry, and of a random entry's tiles the "choose" with the most copies.
     static int64_t allocationSize(const TileAllocation* allocation);
+    // The most tiles of each class an allocation puts in a chest: every copy
+    // of a single entry, and of a random entry the most its "choose" can
+    // keep of the class. A tile drawn takes its player's variant of the same
+    // class, so the class is what a tile keeps from the chest to the end.
+    // With fewest set: the least, what its single entries give (the chest
+    // keeps every tile it was filled with, drawn or not).
+    static std::map<std::string, int64_t> allocationByClass(const TileAllocation* allocation,
+                                                            bool fewest = false);
 
     // A game longer than this was not played: a turn a minute for two
     // years.

@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -128,6 +129,11 @@ struct Content {
     // Items that give shields, and whether a crystal can take one.
     bool mShieldItems = false;
     bool mCrystalsTakeShields = false;
+    // Protos the rules make in play (units raised on corpses, trains, the
+    // items rules give): no chest holds them.
+    std::unordered_set<int32_t> mMadeByRules;
+    // Some of those are a civ's tiles too.
+    bool mMakesTiles = false;
 };
 
 // Collects the problems, stopping at the limit.
@@ -477,6 +483,19 @@ private:
             }
         }
         found.mCrystalsTakeShields = found.mShieldItems && (crystalsTakeItems || overridingItems);
+        const BuffMakers& makers = buffMakers();
+        for (const auto* made : {&makers.mOnEnemies, &makers.mOnAllies, &makers.mOnLinkTargets})
+            found.mMadeByRules.insert(made->begin(), made->end());
+        for (const char* name : {"bloodrageBuff", "bloodrageStrongBuff", "shield"})
+            found.mMadeByRules.insert(Database::getProtoIdByName(name));
+        found.mMadeByRules.insert(Database::getProtoIdByName(cTrainHazardProto));
+        for (int32_t id = 0; id < Database::protoCount(); ++id)
+            if (const ProtoEntity* proto = Database::getProto(id))
+                found.mMadeByRules.insert(proto->mRaiseDeadProto);
+        found.mMadeByRules.erase(-1);
+        for (int32_t id : found.mMadeByRules)
+            if (const ProtoEntity* proto = Database::getProto(id))
+                found.mMakesTiles = found.mMakesTiles || isCivTile(*proto);
         return found;
     }
 
@@ -513,7 +532,7 @@ private:
         if (fits && proto != nullptr) {
             switch (proto->mType) {
             case cEntityUnit:
-                fits = entity.mHealth == 0 && !proto->mVictoryUnit;
+                fits = entity.mHealth == 0 && !proto->mVictoryUnit && killedOnBoard(entity);
                 break;
             case cEntityGear:
             case cEntityBuff:
@@ -528,6 +547,21 @@ private:
         if (!fits)
             add(entityName(entity) + " is in no slot in state " + std::to_string(entity.mState) +
                 " with health " + std::to_string(entity.mHealth));
+    }
+
+    // A unit is killed only where it lies knocked out (or falls, when it
+    // dies on knock-out): on the board, which it still names with its
+    // square, for fewer turns than its player's turn end takes it away
+    // after.
+    bool killedOnBoard(const Entity& entity) const {
+        const GameBoard* board = mGame.mGameBoard;
+        if (board == nullptr || entity.mGrid != board || entity.mSlot.x < 0 ||
+            entity.mSlot.x >= board->getWidth() || entity.mSlot.y < 0 ||
+            entity.mSlot.y >= board->getHeight())
+            return false;
+        const Player* owner = mGame.getPlayer(entity.mOwner);
+        return owner == nullptr || owner->mGraveyard == nullptr ||
+               entity.mKnockedOutTurns <= std::max(mBounds.mKnockedOutTurns - 1, 0);
     }
 
     // The grid whose slot holds the entity; null when none does.
@@ -752,6 +786,7 @@ private:
         if (held > allocated)
             add("the chests and racks hold " + std::to_string(held) + " tiles, more than the " +
                 std::to_string(allocated) + " the allocations give");
+        checkClassCounts();
         // Every civ's tile in the game came from a chest, but for units
         // raised from the dead (each on a corpse stomped away).
         std::unordered_map<int32_t, bool> civTile;
@@ -775,6 +810,84 @@ private:
         if (most >= 0 && entities > most)
             add("the game has " + std::to_string(entities) + " entities, more than " +
                 std::to_string(most) + " play makes by turn " + std::to_string(mGame.mTurnCount));
+    }
+
+    // And class by class. Every tile came from a chest, and a tile drawn
+    // takes its player's variant of the same class: the tiles of a class,
+    // wherever they are (chests, racks, the board, graveyards, equipment,
+    // out of play), number no more than the chest's allocation can give of
+    // it, and, as the game keeps every tile, no fewer than its single
+    // entries give (where every tile's proto is known, no rule makes a
+    // tile's proto and the game holds as many tiles as those entries give,
+    // so that a tile moved from one class to another shows). With a chest
+    // for each player a tile counts for the chest that holds it, else for
+    // its owner's.
+    void checkClassCounts() {
+        const bool split = SettingsManager::instance().mSplitTileChest;
+        std::vector<const TileChest*> chests;
+        if (split)
+            for (const Player* player : mGame.mPlayers)
+                chests.push_back(player->mTileChest);
+        else
+            chests.push_back(mGame.mTileChest);
+        std::vector<std::map<std::string, int64_t>> held(chests.size());
+        bool known = !content().mMakesTiles;
+        for (const Entity* entity : mGame.mEntities) {
+            const ProtoEntity* proto = entity->getProto();
+            known = known && proto != nullptr;
+            if (proto == nullptr || proto->mVictoryUnit || !isChestTile(entity->mProtoId, *proto))
+                continue;
+            size_t pool = 0;
+            if (split) {
+                const auto in = std::find(chests.begin(), chests.end(), placedOn(*entity));
+                pool = in != chests.end() ? static_cast<size_t>(in - chests.begin())
+                                          : static_cast<size_t>(entity->mOwner);
+            }
+            if (pool < held.size())
+                ++held[pool][proto->mClassName.str()];
+        }
+        for (size_t pool = 0; pool < chests.size(); ++pool) {
+            const TileAllocation* allocation =
+                chests[pool] != nullptr ? TileChest::allocationFor(*chests[pool]) : nullptr;
+            if (allocation == nullptr)
+                continue;
+            const std::map<std::string, int64_t> given = GameBounds::allocationByClass(allocation);
+            for (const auto& [className, count] : held[pool]) {
+                const auto most = given.find(className);
+                const int64_t allowed = most != given.end() ? most->second : 0;
+                if (count > allowed)
+                    add("the game has " + std::to_string(count) + " tiles of class \"" + className +
+                        "\", more than the " + std::to_string(allowed) +
+                        " its chest's allocation gives");
+            }
+            // A game built by hand whose chest was never filled holds fewer.
+            const std::map<std::string, int64_t> fixed =
+                GameBounds::allocationByClass(allocation, true);
+            int64_t tiles = 0;
+            int64_t fixedTiles = 0;
+            for (const auto& [className, count] : held[pool])
+                tiles += count;
+            for (const auto& [className, count] : fixed)
+                fixedTiles += count;
+            if (!known || tiles < fixedTiles)
+                continue;
+            for (const auto& [className, least] : fixed) {
+                const auto found = held[pool].find(className);
+                const int64_t count = found != held[pool].end() ? found->second : 0;
+                if (count < least)
+                    add("the game has " + std::to_string(count) + " tiles of class \"" + className +
+                        "\", fewer than the " + std::to_string(least) +
+                        " its chest's allocation gives");
+            }
+        }
+    }
+
+    // A tile of some civ's allocation that no rule makes.
+    bool isChestTile(int32_t protoId, const ProtoEntity& proto) {
+        const auto known = mChestTiles.try_emplace(protoId, false);
+        if (known.second)
+            known.first->second = isCivTile(proto) && !content().mMadeByRules.contains(protoId);
+        return known.first->second;
     }
 
     // A unit's items are ones it could equip one after the other: an item
@@ -1255,6 +1368,7 @@ private:
     std::optional<std::vector<const BuffInfo*>> mRaisers;
     std::optional<BuffMakers> mBuffMakers;
     std::optional<Content> mContent;
+    std::unordered_map<int32_t, bool> mChestTiles;
 };
 
 // Adds the units the action (or its sub-actions) took an item from.

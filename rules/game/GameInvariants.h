@@ -12,7 +12,8 @@
 // only their player's tiles and dead units, the board deployed or
 // knocked-out units, equipment equipped items, no entity carried inside its
 // own equipment however deep; an entity in no slot left play as the rules
-// take entities out (a unit killed at health 0, never a crystal; a spent
+// take entities out (a unit killed at health 0 where it lay knocked out,
+// naming that board square, never a crystal; a spent
 // power or train; an item taken off where its player has no graveyard).
 // Health is a multiple of 5, not below 0 and at most the maximum plus
 // what the content's items can raise it by (an item that leaves the unit
@@ -46,7 +47,9 @@
 // than the dropped one; a player's victory units are the
 // crystals the board placed for it, each on its square while it stands;
 // the chests and racks hold no more tiles than the allocations gave, the
-// game no more tiles than those (but units raised on corpses) and no more
+// game no more tiles than those (but units raised on corpses), no more
+// tiles of a class, wherever they are, than its chest's allocation can
+// give of it (a drawn tile keeps its class), and no more
 // entities than play makes by its turn; the game is over exactly when the
 // rules' winner test names a winner, and a player is left without victory
 // health only when a recorded action of the turn knocked its crystal out

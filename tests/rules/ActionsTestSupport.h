@@ -15,6 +15,7 @@
 #include "rules/grid/GameBoard.h"
 
 #include "content/RegisteredOptions.h"
+#include "content/protos/ProtoEntity.h"
 #include "content/settings/SettingsManager.h"
 
 #include "platform/engine/CCAutoreleasePool.h"
@@ -92,13 +93,27 @@ protected:
     }
     // A tile drawn from the chest into a grid's square in a state, made a
     // tile of that proto: the game holds no more tiles than the allocation
-    // gave, as in play. Null when the chest is empty.
+    // gave, as in play, and, where the chest has one of the proto's class,
+    // no more of a class (the tile of the proto itself first). Null when
+    // the chest is empty.
     Entity* drawInto(const char* name, int32_t owner, EntityGrid* grid, const GridSlot& slot,
                      int32_t state) {
         EntityGrid* chest = mGame->getGrid(cGridTileChest, owner);
+        const ProtoEntity* wanted = Database::getProto(proto(name));
         Entity* drawn = nullptr;
-        for (int32_t i = 0; chest != nullptr && drawn == nullptr && i < chest->getSlotCount(); ++i)
-            drawn = chest->getEntityAtIndex(i);
+        int32_t rank = 0;
+        for (int32_t i = 0; chest != nullptr && i < chest->getSlotCount(); ++i) {
+            Entity* tile = chest->getEntityAtIndex(i);
+            const ProtoEntity* own = tile != nullptr ? tile->getProto() : nullptr;
+            const int32_t fit = own == nullptr ? 0
+                                : own == wanted ? 3
+                                : wanted != nullptr && own->mClassName == wanted->mClassName ? 2
+                                                                                             : 1;
+            if (fit > rank) {
+                drawn = tile;
+                rank = fit;
+            }
+        }
         if (drawn == nullptr)
             return nullptr;
         EXPECT_TRUE(chest->removeEntity(drawn->mId));

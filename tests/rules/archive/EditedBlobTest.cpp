@@ -165,15 +165,38 @@ int32_t otherCivVariant(const Game& game, const Entity& entity) {
 }
 
 // Takes an entity out of its slot, as the rules take a killed unit out:
-// Dead, in no slot, at health 0 when asked.
+// Dead, in no slot, naming the grid and square it left, at health 0 when
+// asked.
 void takeOut(Entity& entity, bool noHealth) {
     EntityGrid* from = entity.mGrid;
     field(from, &GridAccess::mSlots)[static_cast<size_t>(slotIndex(*from, entity))] = -1;
     --field(from, &GridAccess::mCount);
-    entity.mGrid = nullptr;
     entity.mState = cStateDead;
     if (noHealth)
         entity.mHealth = 0;
+}
+
+// The unit tile the civ's allocation gives the fewest copies of, of those
+// its players keep (its entries before the first random one: a tile drawn
+// becomes one of those).
+int32_t rarestUnit(int32_t civId) {
+    const ProtoCiv* civ = SettingsManager::instance().getCiv(civId);
+    int32_t rarest = -1;
+    int32_t fewest = INT_MAX;
+    for (const auto& entry : civ->mTileAllocation->mEntries) {
+        if (entry->mType == TileAllocationEntry::cRandomChoice)
+            break;
+        for (const auto& tile : entry->mTiles) {
+            const int32_t id = Database::getProtoIdByName(tile->mName);
+            const ProtoEntity* proto = Database::getProto(id);
+            if (proto != nullptr && proto->mType == cEntityUnit && !proto->mVictoryUnit &&
+                tile->mCount > 0 && tile->mCount < fewest) {
+                rarest = id;
+                fewest = tile->mCount;
+            }
+        }
+    }
+    return rarest;
 }
 
 // A recorded action of the source with one result per entity given, each
@@ -259,17 +282,25 @@ protected:
                !game.mActions.empty() && !game.mActions.front()->mResults.empty();
     }
 
-    // The first saved turn of a seed's game (the content's first two civs)
-    // that fits.
-    void pickTurn(int32_t seed, const std::function<bool(const Game&, int32_t)>& fits) {
+    // Plays a seed's game (the content's first two civs), handing each saved
+    // turn and the player who opens it to seen.
+    using TurnSeen = std::function<std::string(const std::vector<uint8_t>&, int32_t)>;
+    static void playGame(int32_t seed, const TurnSeen& seen) {
         SelfPlayOptions options;
         options.mSeed = seed;
         options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
                          SettingsManager::instance().mCivs[1]->mId};
         options.mMaxTurns = 60;
         SelfPlay play(options);
-        play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t,
-                                   int32_t opener) -> std::string {
+        play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t, int32_t opener) {
+            return seen(blob, opener);
+        };
+        play.run();
+    }
+
+    // The first saved turn of a seed's game that fits.
+    void pickTurn(int32_t seed, const std::function<bool(const Game&, int32_t)>& fits) {
+        playGame(seed, [&](const std::vector<uint8_t>& blob, int32_t opener) -> std::string {
             if (!mBlob.empty())
                 return "picked";
             Game* game = open(blob, opener);
@@ -282,8 +313,39 @@ protected:
             }
             game->release();
             return {};
-        };
-        play.run();
+        });
+    }
+
+    struct SavedTurn {
+        std::vector<uint8_t> mBlob;
+        int32_t mMover = 0;
+        int32_t mTurnCount = 0;
+    };
+
+    // Saved turns of self-played games (seeds 1 on) that fit, as many for
+    // each opening player, spread over the games: every stride-th turn
+    // that fits.
+    static std::vector<SavedTurn> pickTurns(size_t perOpener, size_t stride,
+                                            const std::function<bool(const Game&, int32_t)>& fits) {
+        std::vector<SavedTurn> turns;
+        std::array<size_t, 2> fitting = {0, 0};
+        std::array<size_t, 2> kept = {0, 0};
+        for (int32_t seed = 1; seed <= 12 && turns.size() < 2 * perOpener; ++seed)
+            playGame(seed, [&](const std::vector<uint8_t>& blob, int32_t opener) -> std::string {
+                const auto seat = static_cast<size_t>(opener);
+                if (kept[seat] >= perOpener)
+                    return {};
+                Game* game = open(blob, opener);
+                if (game == nullptr)
+                    return "the turn does not load";
+                if (fits(*game, opener) && fitting[seat]++ % stride == 0) {
+                    turns.push_back({blob, opener, game->mTurnCount});
+                    ++kept[seat];
+                }
+                game->release();
+                return {};
+            });
+        return turns;
     }
 
     // The blob loaded as the player to move opens it; null when refused.
@@ -342,6 +404,10 @@ protected:
         EXPECT_EQ(refused, static_cast<int32_t>(edits.size()));
         target->release();
     }
+
+    // The edits of QuantitiesBeyondWhatTheContentMakesAreRefused, for the
+    // picked turn.
+    std::vector<Edit> quantityEdits() const;
 
     std::vector<uint8_t> mBlob;
     int32_t mMover = 0;
@@ -711,36 +777,60 @@ TEST_F(EditedBlobTest, EditsToStatesPlayNeverReachesAreRefusedAndTheGameKeepsIts
 // What a state alone cannot hold, each bounded by what the content makes
 // of it: buffs by their casters, shields by the items that give them, turns
 // by the turn count, a record's target by its kind, a knocked-out unit by
-// the turns it may lie.
+// the turns it may lie, a killed unit by the board square it fell on, the
+// tiles of a class by what the chest's allocation gives of it; on turns
+// early and late in games, opened by each seat.
 TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
+    ASSERT_GE(attackDebuff(), 0);
+    // Turns early and late in a game, opened by each seat, with units of
+    // both players standing, a unit tile in the receiver's rack and a
+    // recorded turn.
+    const std::vector<SavedTurn> turns =
+        pickTurns(2, 5, [](const Game& game, int32_t opener) {
+            return standingUnit(game, opener) != nullptr &&
+                   standingUnit(game, 1 - opener) != nullptr &&
+                   rackTile(game, opener, cEntityUnit) != nullptr && !game.mActions.empty();
+        });
+    ASSERT_EQ(turns.size(), 4u) << "too few self-played turns fit";
+    for (const SavedTurn& turn : turns) {
+        SCOPED_TRACE("turn " + std::to_string(turn.mTurnCount) + " opened by player " +
+                     std::to_string(turn.mMover));
+        mBlob = turn.mBlob;
+        mMover = turn.mMover;
+        mTurnCount = turn.mTurnCount;
+        expectRefused(quantityEdits());
+    }
+}
+
+std::vector<EditedBlobTest::Edit> EditedBlobTest::quantityEdits() const {
     const int32_t mover = mMover;
     const int32_t other = 1 - mMover;
     const auto crystal = [](Game& g, int32_t p) {
         return g.getEntity(g.mPlayers[static_cast<size_t>(p)]->mVictoryUnitIds.front());
     };
-    ASSERT_GE(attackDebuff(), 0);
-    const std::vector<Edit> edits = {
+    const auto civOf = [](Game& g, int32_t p) { return g.mPlayers[static_cast<size_t>(p)]->mCivId; };
+    std::vector<Edit> edits = {
         {"a debuff of the receiver on its own unit, cast by no one",
-         [&](Game& g) { putItem(g, *standingUnit(g, mover), attackDebuff(), mover, -1); }},
+         [=](Game& g) { putItem(g, *standingUnit(g, mover), attackDebuff(), mover, -1); }},
         {"a debuff of the receiver on its own unit, cast by its own unit",
-         [&](Game& g) {
+         [=](Game& g) {
              Entity* unit = standingUnit(g, mover);
              putItem(g, *unit, attackDebuff(), mover, crystal(g, mover)->mId);
          }},
-        {"a crystal with 1,000 shields", [&](Game& g) { crystal(g, other)->mShields = 1000; }},
+        {"a crystal with 1,000 shields", [=](Game& g) { crystal(g, other)->mShields = 1000; }},
         {"a rack tile with 1,000 shields",
-         [&](Game& g) { rackTile(g, mover, cEntityUnit)->mShields = 1000; }},
+         [=](Game& g) { rackTile(g, mover, cEntityUnit)->mShields = 1000; }},
         {"a grid change at turn 2,000,000,000",
-         [&](Game& g) { standingUnit(g, other)->mLastGridChangeTurn = 2000000000; }},
+         [=](Game& g) { standingUnit(g, other)->mLastGridChangeTurn = 2000000000; }},
         {"a grid change at the next turn",
-         [&](Game& g) { standingUnit(g, mover)->mLastGridChangeTurn = g.mTurnCount + 1; }},
+         [=](Game& g) { standingUnit(g, mover)->mLastGridChangeTurn = g.mTurnCount + 1; }},
         {"a turn's points left on the sender's finished turn",
-         [&](Game& g) {
+         [=](Game& g) {
              g.mPlayers[static_cast<size_t>(other)]->mActionPoints =
                  SettingsManager::instance().mActionPointsPerTurn;
          }},
         {"the receiver's crystal in its own rack",
-         [&](Game& g) {
+         [=](Game& g) {
              Entity* tile = rackTile(g, mover, cEntityUnit);
              Entity* own = crystal(g, mover);
              EntityGrid* rack = tile->mGrid;
@@ -753,20 +843,20 @@ TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
              tile->mState = cStateDeployedToGameBoard;
          }},
         {"every action an attack with no target",
-         [&](Game& g) {
+         [=](Game& g) {
              for (CandidateAction* action : g.mActions) {
                  action->mActionType = cActionAttack;
                  action->mTargetEntity = -1;
              }
          }},
         {"an attack on its own source",
-         [&](Game& g) {
+         [=](Game& g) {
              CandidateAction& action = *g.mActions.front();
              action.mActionType = cActionAttack;
              action.mTargetEntity = action.mSourceEntity;
          }},
         {"a record of a unit that revives nothing reviving a knocked-out crystal",
-         [&](Game& g) {
+         [=](Game& g) {
              CandidateAction* action = nullptr;
              for (CandidateAction* recorded : g.mActions)
                  if (!g.getEntity(recorded->mSourceEntity)->getProto()->mCanRevive)
@@ -778,14 +868,49 @@ TEST_F(EditedBlobTest, QuantitiesBeyondWhatTheContentMakesAreRefused) {
              action->mResults.push_back(result);
          }},
         {"a knocked-out unit at its threshold",
-         [&](Game& g) {
+         [=](Game& g) {
              Entity* unit = standingUnit(g, other);
              unit->mHealth = 0;
              unit->mState = cStateKnockedOut;
              unit->mKnockedOutTurns = SettingsManager::instance().mKnockoutDeathThreshold;
          }},
+        {"all the receiver's board units dead in no slot, naming no square",
+         [=](Game& g) {
+             while (Entity* unit = standingUnit(g, mover)) {
+                 takeOut(*unit, true);
+                 unit->mGrid = nullptr;
+             }
+         }},
+        {"a unit dead in no slot, knocked out past its turns",
+         [=](Game& g) {
+             Entity* unit = standingUnit(g, other);
+             takeOut(*unit, true);
+             unit->mKnockedOutTurns = SettingsManager::instance().mKnockoutDeathThreshold;
+         }},
+        {"the receiver's rack turned into its civ's rarest unit",
+         [=](Game& g) {
+             const int32_t rarest = rarestUnit(civOf(g, mover));
+             for (int32_t id : g.mPlayers[static_cast<size_t>(mover)]->mTileRack->getSlots())
+                 if (Entity* tile = g.getEntity(id)) {
+                     tile->mProtoId = rarest;
+                     tile->mHealth = tile->getMaxHealth();
+                 }
+         }},
     };
-    expectRefused(edits);
+    // Late in a game the chest is empty.
+    Game* game = open(mBlob, mMover);
+    if (game != nullptr && game->mTileChest->getEntityCount() > 0)
+        edits.push_back({"the shared chest turned into the first civ's rarest unit", [](Game& g) {
+                             const int32_t rarest = rarestUnit(0);
+                             for (int32_t id : g.mTileChest->getSlots())
+                                 if (Entity* tile = g.getEntity(id)) {
+                                     tile->mProtoId = rarest;
+                                     tile->mHealth = tile->getMaxHealth();
+                                 }
+                         }});
+    if (game != nullptr)
+        game->release();
+    return edits;
 }
 
 // A rack tile dropped on the board leaves a hole in the mover's rack until
