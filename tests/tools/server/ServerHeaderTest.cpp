@@ -147,8 +147,9 @@ TEST_F(ServerHeaderTest, OtherMethodsAreRefusedBeforeTheirBodyIsRead) {
             const RawReply reply = readRawReply(fd, std::chrono::seconds(10));
             EXPECT_EQ(reply.status, 405) << row.method;
             EXPECT_EQ(reply.header("Allow"), "GET, POST") << row.method;
-            if (std::string_view(row.method) != "HEAD")
+            if (std::string_view(row.method) != "HEAD") {
                 EXPECT_EQ(reply.body, "<Error>MethodNotAllowed</Error>") << row.method;
+            }
             // The server ends the connection.
             char scrap[4096];
             pollfd entry{fd, POLLIN, 0};
