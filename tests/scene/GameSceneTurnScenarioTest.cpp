@@ -149,16 +149,48 @@ protected:
         gCurrentGame = mGame;
         mBoardScene->setGame(mGame);
     }
-    // A unit of that proto put on the board: a tile taken from the chest
-    // (the game holds no more tiles than the allocation gave), else a new one.
+    // A unit of that proto put on the board: a tile taken from the chest,
+    // of that proto if it holds one, else of its class (the game holds no
+    // more tiles of a class than the allocation gave), else a new one.
     static int32_t place(Game& game, const char* name, int32_t owner, GridSlot slot) {
         EntityGrid* chest = game.getGrid(cGridTileChest, owner);
+        const ProtoEntity* wanted = Database::getProto(Database::getProtoIdByName(name));
         int32_t id = -1;
-        for (int32_t i = 0; chest != nullptr && id < 0 && i < chest->getSlotCount(); ++i)
-            id = chest->getEntityIdAtIndex(i);
+        int32_t rank = 0;
+        for (int32_t i = 0; chest != nullptr && i < chest->getSlotCount(); ++i) {
+            const Entity* tile = chest->getEntityAtIndex(i);
+            const ProtoEntity* own = tile != nullptr ? tile->getProto() : nullptr;
+            const int32_t fit = own == nullptr ? 0
+                                : own == wanted ? 3
+                                : wanted != nullptr && own->mClassName == wanted->mClassName ? 2
+                                                                                             : 1;
+            if (fit > rank) {
+                id = tile->mId;
+                rank = fit;
+            }
+        }
         if (id >= 0)
             chest->removeEntity(id);
-        else
+        // With none of its class in the chest, one of the owner's rack,
+        // whose square the chest's tile then fills as a draw does.
+        TileRack* rack = game.mPlayers[static_cast<size_t>(owner)]->mTileRack;
+        for (int32_t k = 0; rank < 2 && wanted != nullptr && k < rack->getSlotCount(); ++k) {
+            Entity* held = rack->getEntityAtIndex(k);
+            if (held == nullptr || held->getProto() == nullptr ||
+                held->getProto()->mClassName != wanted->mClassName)
+                continue;
+            const GridSlot square = held->mSlot;
+            rack->removeEntity(held->mId);
+            if (Entity* refill = game.getEntity(id)) {
+                refill->applyCivVariant(game.mPlayers[static_cast<size_t>(owner)]->mCivId);
+                refill->mOwner = owner;
+                rack->addEntityAt(id, square);
+                refill->mState = cStateOnTileRack;
+            }
+            id = held->mId;
+            rank = 2;
+        }
+        if (id < 0)
             id = game.createEntity(Database::getProtoIdByName(name), owner);
         Entity* entity = game.getEntity(id);
         if (entity == nullptr || !game.mGameBoard->addEntityAt(id, slot))
