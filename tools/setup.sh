@@ -17,7 +17,7 @@ packages=(
   sox lame
   libwebkit2gtk-4.1-dev xvfb xauth x11-utils libjs-jquery nlohmann-json3-dev
   libjavascriptcoregtk-4.1-dev libayatana-appindicator3-dev
-  xdg-utils dbus-daemon
+  xdg-utils dbus-daemon curl
 )
 
 missing=()
