@@ -358,17 +358,29 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
         }
     }
 
+    // A reply scripted for the path goes to the requests in the order they
+    // are recorded (a signed request only when its signature holds), so a
+    // test that saw a request arrive knows which script it took.
+    const std::string* signature = received.field("h");
+    const bool signedWell = signature == nullptr || signatureMatches(received, *signature);
+    std::optional<ScriptedReply> scripted;
     {
         const std::lock_guard lock(mMutex);
         ++mRequestCount;
         if (mOptions.keepRequests)
             mRequests.push_back(received);
+        const auto queue = mScripted.find(std::string_view(received.path).substr(1));
+        if (signedWell && queue != mScripted.end() && !queue->second.empty()) {
+            scripted = std::move(queue->second.front());
+            queue->second.pop_front();
+        }
     }
     mChanged.notify_all();
 
     bool dropped = false;
     ReplyReservation replyHeld(mReplies, received.peer);
-    ServerReply reply = answer(received, dropped, replyHeld);
+    ServerReply reply = signedWell ? answer(received, std::move(scripted), dropped, replyHeld)
+                                   : errorReply("InvalidHash");
     if (dropped) {
         dropWithoutReply();
         return;
@@ -387,22 +399,10 @@ void LoopbackServer::handle(const httplib::Request& request, httplib::Response& 
     response.set_header("Content-Type", reply.contentType);
 }
 
-ServerReply LoopbackServer::answer(const ReceivedRequest& request, bool& dropped,
+ServerReply LoopbackServer::answer(const ReceivedRequest& request,
+                                   std::optional<ScriptedReply> scripted, bool& dropped,
                                    ReplyReservation& replies) {
-    if (const std::string* hash = request.field("h");
-        hash != nullptr && !signatureMatches(request, *hash))
-        return errorReply("InvalidHash");
-
     const std::string_view path = std::string_view(request.path).substr(1);
-    std::optional<ScriptedReply> scripted;
-    {
-        const std::lock_guard lock(mMutex);
-        const auto queue = mScripted.find(path);
-        if (queue != mScripted.end() && !queue->second.empty()) {
-            scripted = std::move(queue->second.front());
-            queue->second.pop_front();
-        }
-    }
     if (scripted) {
         if (scripted->delay.count() > 0 && !waitOrStop(scripted->delay)) {
             dropped = true;

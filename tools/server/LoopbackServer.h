@@ -36,6 +36,7 @@
 #include "tools/server/ServerRoutes.h"
 
 #include <chrono>
+#include <optional>
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -123,7 +124,10 @@ public:
 private:
     void handle(const httplib::Request& request, httplib::Response& response,
                 const httplib::ContentReader* content);
-    ServerReply answer(const ReceivedRequest& request, bool& dropped, ReplyReservation& replies);
+    // The reply to a request whose signature holds; scripted is the reply
+    // scripted for it, if any.
+    ServerReply answer(const ReceivedRequest& request, std::optional<ScriptedReply> scripted,
+                       bool& dropped, ReplyReservation& replies);
     // Sleeps for delay or until the server stops; false when stopped.
     bool waitOrStop(std::chrono::milliseconds delay);
 
