@@ -147,7 +147,8 @@ bool PuzzleDialogManager::anyTapToCloseShown() const {
 }
 
 bool PuzzleDialogManager::ccTouchBegan(CCTouch* /*touch*/, CCEvent* /*event*/) {
-    return anyTapToCloseShown();
+    // Hidden under a modal layer, its bubbles wait for a tap seen on them.
+    return getIsVisible() && anyTapToCloseShown();
 }
 
 void PuzzleDialogManager::ccTouchMoved(CCTouch* /*touch*/, CCEvent* /*event*/) {}

@@ -7,10 +7,14 @@
 // waiting for a tap: centred on the window, scaled to cover it exactly,
 // fully transparent at start.
 //
+// The game scene hides it while a modal layer stands over the board (the
+// settings menu, a question) and shows it again when the last one goes.
+//
 // While it runs it is a targeted touch delegate at priority 0 that claims
-// (and swallows) a touch only while a tap-to-close bubble is shown; the
-// touch's end closes every such bubble and sends their close tags to the
-// scene's script. Otherwise touches pass on to the board. Main thread only.
+// (and swallows) a touch only while it is visible and a tap-to-close bubble
+// is shown; the touch's end closes every such bubble and sends their close
+// tags to the scene's script. Otherwise touches pass on to the board. Main
+// thread only.
 
 #include "platform/engine/CCLayer.h"
 

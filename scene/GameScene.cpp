@@ -54,7 +54,42 @@ template <class T> void releaseAndClear(T*& object) {
     object = nullptr;
 }
 
+// A layer over the board that takes every touch while it stands: a
+// question, a notice, the settings menu, a player card, a tooltip panel, a
+// puzzle's completion.
+bool isModalLayer(const CCNode* node) {
+    return node != nullptr && node->getZOrder() == GameScene::cModalZOrder &&
+           dynamic_cast<const cocos2d::CCLayer*>(node) != nullptr;
+}
+
 } // namespace
+
+void GameScene::addChild(CCNode* child, int zOrder, int tag) {
+    CCLayer::addChild(child, zOrder, tag);
+    if (child != nullptr && child->getParent() == this && isModalLayer(child))
+        followModalLayers();
+}
+
+void GameScene::removeChild(CCNode* child, bool cleanup) {
+    // A modal layer leaving may go with its last reference: asked first.
+    const bool modal = child != nullptr && child->getParent() == this && isModalLayer(child);
+    CCLayer::removeChild(child, cleanup);
+    if (modal)
+        followModalLayers();
+}
+
+bool GameScene::modalLayerShown() {
+    auto* children = getChildren();
+    for (size_t i = 0; children != nullptr && i < children->count(); ++i)
+        if (isModalLayer(children->getObjectAtIndex(i)))
+            return true;
+    return false;
+}
+
+void GameScene::followModalLayers() {
+    if (mPuzzleDialogManager != nullptr)
+        mPuzzleDialogManager->setIsVisible(!modalLayerShown());
+}
 
 int32_t GameScene::layoutMode() {
     return gLayoutMode;

@@ -89,6 +89,14 @@ public:
 
     // Builds the HUD and becomes gGameScene; false only when the layer fails.
     virtual bool init() override;
+    // Children come and go as the engine's; a modal layer (a CCLayer at z
+    // cModalZOrder: a question, a notice, the settings menu, a player card,
+    // a tooltip panel, a puzzle's completion) hides a puzzle's bubbles and
+    // arrow while it stands, which would otherwise lie over it.
+    using cocos2d::CCLayer::addChild;
+    void addChild(cocos2d::CCNode* child, int zOrder, int tag) override;
+    void removeChild(cocos2d::CCNode* child, bool cleanup) override;
+    bool modalLayerShown();
     // Ends the director.
     virtual void quit(cocos2d::CCObject* sender);
     // The score flyout's hook, called as it appears; data is the amount
@@ -224,6 +232,12 @@ public:
     }
     void hideTurnControls() override;
     void onTurnStarted() override;
+    // What follows a reset or an undo of the turn, by the action points
+    // or by the settings' Replay (through Game::startReplay): the score
+    // tally hidden, the banners and turn controls refreshed, the turn's
+    // pending statistics dropped (all of them for the whole turn) and the
+    // puzzle script told.
+    void onTurnUndone(bool wholeTurn) override;
     // A tap on the tile chest, outside replays: how to swap tiles.
     void onTileChestTapped() override;
     void playAPRegenEffect(float delay) override;
@@ -343,6 +357,8 @@ private:
     void buildGems();
     void buildReticleFrames();
     void buildTestPuppet();
+    // Shows the puzzle's dialog layer exactly while no modal layer stands.
+    void followModalLayers();
     // Binding (GameScene_binding.cpp).
     void buildPlayerBanner();
     void dropPlayerBanner();

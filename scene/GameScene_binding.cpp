@@ -58,14 +58,16 @@ constexpr int cHealthTextTag = 0x4854;
 // layout's banners have room for the bar as tall as its art (its top 4
 // below the edge) and a name 16 high. In the smaller layouts the board's
 // top row, and a unit standing on it, reach up to some 20 points under the
-// edge, so the rows fit the thin band there (GameScene::compactTopBand).
+// edge, so the rows fit the thin band there (GameScene::compactTopBand),
+// inside the frame of its 20-point art (2 points at either edge): a name
+// reaching onto the frame's lower edge looks cut off.
 struct BannerRows {
     float barTop;
     float barHeight;
     float nameHeight;
 };
 constexpr BannerRows cLargeRows{4.0f, 12.0f, 16.0f};
-constexpr BannerRows cCompactRows{2.0f, 7.0f, 10.0f};
+constexpr BannerRows cCompactRows{2.0f, 6.0f, 10.0f};
 
 const BannerRows& bannerRows() {
     return GameScene::compactTopBand() ? cCompactRows : cLargeRows;

@@ -164,9 +164,19 @@ void GameScene::buildButtons(float w, float h) {
     mRematchButton->mTapSelector = callfunc_selector(GameScene::onRematchButton);
     if (cocos2d::CCLabelTTF* label = mRematchButton->getLabel())
         label->setColor(labelColor);
+    if (compactTopBand()) {
+        // Above Submit the board's front row reaches down to the bottom
+        // strip here: Rematch stands in the thin top band instead, across
+        // from Settings and as tall as it, clear of the banners.
+        const float height = mRematchButton->getSprite()->getContentSize().height;
+        if (height > cCompactBandHeight - 1.0f)
+            mRematchButton->setScale((cCompactBandHeight - 1.0f) / height);
+        mRematchButton->setPosition(CCPoint(w - 64, h - cCompactBandHeight / 2));
+    }
     addHiddenButton(this, mRematchButton, 1001);
     mRematchOverlay = retainedSprite("RematchButton01Overlay.png");
     mRematchOverlay->setPosition(mRematchButton->getPosition());
+    mRematchOverlay->setScale(mRematchButton->getScale());
     mRematchOverlay->setIsVisible(false);
     addChild(mRematchOverlay, 1002);
 

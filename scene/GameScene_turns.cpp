@@ -315,15 +315,19 @@ void GameScene::onActionPointsTapped(bool wholeTurn) {
         game->mPuzzleCategory == -1 && game->mPuzzleIndex == -1)
         whole = wholeTurn;
     game->undo(whole);
+    onTurnUndone(whole);
+    AchievementTracker::setPendingValue(cAchievementUseUndo, 0);
+}
+
+void GameScene::onTurnUndone(bool wholeTurn) {
     hideScoreTally();
     refreshPlayerHealth();
     hideTurnMarkers();
     refreshTurnButtons();
     refreshActionPoints();
-    AchievementTracker::popScope(whole);
-    AchievementTracker::setPendingValue(cAchievementUseUndo, 0);
+    AchievementTracker::popScope(wholeTurn);
     if (mPuzzleScript != nullptr)
-        mPuzzleScript->onUndo(whole);
+        mPuzzleScript->onUndo(wholeTurn);
 }
 
 void GameScene::onBackButton() {

@@ -36,6 +36,12 @@ bool canResign(const Game* game) {
     return player != nullptr && player->mStatus == cGameActive;
 }
 
+// A tutorial or challenge: a game of the program's own, with no record on
+// the service to delete and nobody to ask for a rematch.
+bool isPuzzle(const Game* game) {
+    return game != nullptr && (game->mPuzzleCategory != -1 || game->mPuzzleIndex != -1);
+}
+
 bool partialUndoOn() {
     bool on = false;
     return prefGetBool(SettingsLayer::cPartialUndoKey, on) && on;
@@ -71,7 +77,7 @@ SettingsLayer::SettingsLayer() {
             entries.push_back({"Resign", menu_selector(SettingsLayer::onResign), nullptr});
     } else if (canResign(game)) {
         entries.push_back({"Resign", menu_selector(SettingsLayer::onResign), nullptr});
-    } else {
+    } else if (!isPuzzle(game)) {
         entries.push_back({"Delete", menu_selector(SettingsLayer::onDelete), nullptr});
         entries.push_back({"Rematch", menu_selector(SettingsLayer::onRematch), nullptr});
     }

@@ -2,9 +2,12 @@
 
 // The in-game menu the Settings button opens over the board: a column of
 // buttons to replay the opponent's turn, resign (while the game runs and its
-// current player is active) or else delete and rematch, switch sound,
+// current player is active) or else delete and rematch (neither in a
+// tutorial or challenge, which has no record on the service), switch sound,
 // switch partial undo ("Vellix_PartialUndo", read by the undo of the
-// action-points button) and close.
+// action-points button) and close. Replay takes the turn's actions back
+// first (Game::startReplay), followed as the action points' reset is
+// (GameScene::onTurnUndone).
 //
 // The layer itself is an invisible full-window colour quad (its blend
 // leaves the screen unchanged) that swallows every touch at priority 0; the

@@ -103,6 +103,7 @@ void Game::visualStepDone(cocos2d::CCNode* /*node*/, void* entity) {
 bool Game::startReplay() {
     if (isReplaying())
         return false;
+    const bool hadActions = canUndo();
     undo(true);
     // A tile still held goes back to its rack square.
     if (mTouchEntity != nullptr && mTouchEntity->mDragging) {
@@ -123,6 +124,10 @@ bool Game::startReplay() {
         mTouchPhase = 0;
         mTapPending = 1;
     }
+    // The turn taken back is followed (the tally, the HUD, a puzzle's
+    // script) before the recorded actions are reported again.
+    if (hadActions && !canUndo() && gGameScene != nullptr && gGameScene->getGame() == this)
+        gGameScene->onTurnUndone(true);
     if (!mActions.empty()) {
         if (gGameScene != nullptr)
             gGameScene->hideTurnControls();

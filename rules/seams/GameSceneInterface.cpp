@@ -8,6 +8,8 @@ GameSceneInterface::~GameSceneInterface() = default;
 
 void GameSceneInterface::hideTurnMarkers() {}
 
+void GameSceneInterface::onTurnUndone(bool /*wholeTurn*/) {}
+
 bool GameSceneInterface::playsVisuals() const {
     return true;
 }

@@ -86,6 +86,11 @@ public:
     virtual void updateDrag(float x, float y, TooltipProtocol* nearestTarget, bool buttonDown) = 0;
     // Hides the two turn-marker labels of the banners; nothing here.
     virtual void hideTurnMarkers();
+    // The turn's actions were taken back (all of them when wholeTurn, else
+    // the last one) and the game reloaded: what follows the turn (the
+    // score tally, the banners and turn controls, the turn's pending
+    // statistics, the puzzle script) goes back with it. Nothing here.
+    virtual void onTurnUndone(bool wholeTurn);
     // Whether the actions' visuals play on it; a scene that stands in for a
     // board away from the screen plays none. True here.
     virtual bool playsVisuals() const;

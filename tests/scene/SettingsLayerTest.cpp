@@ -94,6 +94,8 @@ TEST_F(SettingsLayerTest, ItemsFollowTheGameAndItsRecord) {
                                               "Close"};
     const std::vector<std::string> ended = {
         "Replay", "Delete", "Rematch", "Sound: ON", "Partial Undo: OFF", "Close"};
+    // A tutorial or challenge has no record to delete, nobody to rematch.
+    const std::vector<std::string> puzzle = {"Replay", "Sound: ON", "Partial Undo: OFF", "Close"};
     struct Case {
         const char* name;
         void (*arrange)(Game*&, GameRecord&);
@@ -106,6 +108,21 @@ TEST_F(SettingsLayerTest, ItemsFollowTheGameAndItsRecord) {
          [](Game*&, GameRecord& record) { record.mPlayers[0]->mStatus = cGameInactive; }, ended},
         {"no record", [](Game*& game, GameRecord&) { game->mGameID = 99; }, ended},
         {"no game", [](Game*& game, GameRecord&) { game = nullptr; }, ended},
+        {"a tutorial",
+         [](Game*& game, GameRecord&) {
+             game->mGameID = -1;
+             game->mPuzzleCategory = 0;
+             game->mPuzzleIndex = 1;
+         },
+         puzzle},
+        {"a challenge, over",
+         [](Game*& game, GameRecord&) {
+             game->mGameID = -1;
+             game->mGameOver = true;
+             game->mPuzzleCategory = 1;
+             game->mPuzzleIndex = 0;
+         },
+         puzzle},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -113,6 +130,8 @@ TEST_F(SettingsLayerTest, ItemsFollowTheGameAndItsRecord) {
         record.mPlayers[0]->mStatus = cGameActive;
         mGame->mGameOver = false;
         mGame->mGameID = cGameId;
+        mGame->mPuzzleCategory = -1;
+        mGame->mPuzzleIndex = -1;
         Game* current = mGame;
         c.arrange(current, record);
         gCurrentGame = current;
@@ -122,6 +141,9 @@ TEST_F(SettingsLayerTest, ItemsFollowTheGameAndItsRecord) {
     }
     gCurrentGame = mGame;
     mGame->mGameOver = false;
+    mGame->mGameID = cGameId;
+    mGame->mPuzzleCategory = -1;
+    mGame->mPuzzleIndex = -1;
     mGame->mFlags |= cGameHasActions;
     SettingsLayer* layer = open();
     EXPECT_EQ(texts(layer).front(), "Replay (Resets Actions)");

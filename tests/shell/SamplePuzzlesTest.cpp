@@ -12,6 +12,11 @@
 #include "puzzle/PuzzleScriptRuntime.h"
 #include "puzzle/PuzzleSectionTrigger.h"
 
+#include "scene/SettingsLayer.h"
+#include "scene/widgets/ConfirmLayer.h"
+
+#include "platform/engine/CCMenu.h"
+#include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCSprite.h"
 
 #include <functional>
@@ -45,9 +50,10 @@ struct Shown {
     Arrow arrow;
 };
 
-// One move of a line and what it shows once played.
+// One move of a line and what it shows once played. Replay: the turn taken
+// back by the settings menu's "Replay (Resets Actions)".
 struct Move {
-    enum Kind { TapBubble, FromRack, OnBoard, Submit, Undo } kind;
+    enum Kind { TapBubble, FromRack, OnBoard, Submit, Undo, Replay } kind;
     const char* proto = nullptr; // FromRack: the tile dragged
     GridSlot from;               // OnBoard: the unit dragged
     GridSlot to;                 // FromRack, OnBoard: the square dropped on
@@ -68,6 +74,9 @@ Move pressingGo(Shown shown) {
 }
 Move undoing(Shown shown) {
     return {Move::Undo, nullptr, {}, {}, std::move(shown)};
+}
+Move replaying(Shown shown) {
+    return {Move::Replay, nullptr, {}, {}, std::move(shown)};
 }
 
 using Line = std::vector<Move>;
@@ -161,9 +170,69 @@ protected:
         case Move::Undo:
             tapButton(scene()->mActionPointsButton);
             break;
+        case Move::Replay:
+            tapButton(scene()->mSettingsButton);
+            choose("Replay (Resets Actions)");
+            break;
         }
         run(0.5f);
     }
+
+    // The settings menu on the board, or null.
+    static SettingsLayer* settingsMenu() {
+        const auto* children = scene() != nullptr ? scene()->getChildren() : nullptr;
+        for (size_t i = 0; children != nullptr && i < children->count(); ++i)
+            if (auto* layer = dynamic_cast<SettingsLayer*>(children->getObjectAtIndex(i)))
+                return layer;
+        return nullptr;
+    }
+    // The menu's items and their texts, in order.
+    static std::vector<std::pair<cocos2d::CCNode*, std::string>> menuItems() {
+        std::vector<std::pair<cocos2d::CCNode*, std::string>> items;
+        SettingsLayer* layer = settingsMenu();
+        for (size_t i = 0; layer != nullptr && i < layer->getMenu()->getChildrenCount(); ++i) {
+            cocos2d::CCNode* item = layer->getMenu()->getChildren()->getObjectAtIndex(i);
+            std::string text;
+            for (size_t j = 0; j < item->getChildrenCount(); ++j)
+                if (auto* label =
+                        dynamic_cast<cocos2d::CCLabelTTF*>(item->getChildren()->getObjectAtIndex(j)))
+                    text = label->getString();
+            items.emplace_back(item, text);
+        }
+        return items;
+    }
+    // A puzzle's menu: the replay, the two switches and Close.
+    static void expectPuzzleMenu(const std::string& replay) {
+        std::vector<std::string> texts;
+        for (const auto& item : menuItems())
+            texts.push_back(item.second);
+        ASSERT_EQ(texts.size(), 4u) << testing::PrintToString(texts);
+        EXPECT_EQ(texts[0], replay);
+        EXPECT_TRUE(texts[1].starts_with("Sound: ")) << texts[1];
+        EXPECT_EQ(texts[2], "Partial Undo: OFF");
+        EXPECT_EQ(texts[3], "Close");
+    }
+    // Taps the settings menu's item of that text.
+    void choose(const std::string& text) {
+        for (const auto& [item, shown] : menuItems())
+            if (shown == text) {
+                tapAt(viewPoint(item->getParent(), item->getPosition()));
+                return;
+            }
+        ADD_FAILURE() << "the settings menu offers no \"" << text << "\"";
+    }
+    // Whether the puzzle's bubbles and arrow draw: their layer and each
+    // node up to the scene are visible.
+    static bool dialogsDrawn() {
+        for (const cocos2d::CCNode* node = dialogs(); node != nullptr && node != scene();
+             node = node->getParent())
+            if (!node->getIsVisible())
+                return false;
+        return true;
+    }
+    // The turn's score tally: the points it counts (the large layout shows
+    // them in the top band).
+    static int32_t tally() { return scene()->mScoreTallyCount; }
 
     // Launches the puzzle (its first look given) and plays the line,
     // checking what each move shows.
@@ -679,4 +748,105 @@ TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
                                    }),
               after.end())
         << "Back did not lead to the challenges";
+}
+
+// The turn taken back, by the action points or by the settings menu's
+// "Replay (Resets Actions)": the tutorial starts over as the turn does (its
+// first step, the action points of the turn's start, the turn's score
+// tally gone), and the line played from there counts no undone action.
+TEST_F(SamplePuzzlesTest, FirstBloodStartsOverWhenTheTurnIsTakenBackEitherWay) {
+    // The clean line's tally at the win.
+    winBy("TutorialBasics", cBasicsStart, basicsLine());
+    const int32_t clean = tally();
+    ASSERT_GT(clean, 0) << "the line scored nothing";
+    const Line line = basicsLine();
+    for (const auto& [road, takenBack] :
+         {std::pair{"the action points", undoing(cBasicsUndone)},
+          std::pair{"Replay", replaying(cBasicsUndone)}}) {
+        SCOPED_TRACE(road);
+        play("TutorialBasics", cBasicsStart, Line(line.begin(), line.begin() + 3));
+        ASSERT_GT(tally(), 0) << "the deploys scored";
+        playOn("TutorialBasics", {takenBack});
+        EXPECT_EQ(gCurrentGame->mPlayers[0]->mActionPoints, 5);
+        EXPECT_EQ(tally(), 0) << "the tally outlived the turn";
+        EXPECT_FALSE(scene()->mScoreTallyBackground->getIsVisible());
+        playOn("TutorialBasics", {tapping(cBasicsDeploy)});
+        playOn("TutorialBasics", Line(line.begin() + 1, line.end()));
+        playOn("TutorialBasics", {pressingGo(cWon)});
+        expectEnd(true);
+        EXPECT_EQ(tally(), clean) << "the line after the reset counts otherwise";
+        if (HasFailure())
+            return;
+    }
+}
+
+TEST_F(SamplePuzzlesTest, HoldTheLineBriefsAgainWhenTheTurnIsTakenBackEitherWay) {
+    for (const auto& [road, takenBack] : {std::pair{"the action points", undoing(cHoldArchers)},
+                                          std::pair{"Replay", replaying(cHoldArchers)}}) {
+        SCOPED_TRACE(road);
+        play("ChallengeHoldTheLine", cHoldStart, {tapping(cHoldArchers)});
+        const int32_t points = gCurrentGame->mPlayers[0]->mActionPoints;
+        // The wizard out, two axe throwers struck down by its chained bolt.
+        playOn("ChallengeHoldTheLine",
+               {tapping(cHoldArcherArrow), deploying("wizard", GridSlot(1, 2), cHoldDefend),
+                moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
+                moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend), takenBack});
+        EXPECT_EQ(gCurrentGame->mPlayers[0]->mActionPoints, points);
+        EXPECT_EQ(tally(), 0);
+        // The first deploy after it is the turn's first: no last point's
+        // reminder.
+        playOn("ChallengeHoldTheLine",
+               {tapping(cHoldArcherArrow), deploying("archer", GridSlot(1, 2), cHoldDefend)});
+        EXPECT_EQ(gCurrentGame->mPlayers[0]->mActionPoints, points - 1);
+        EXPECT_FALSE(ended());
+        if (HasFailure())
+            return;
+    }
+}
+
+// The settings menu and a question lie over the board alone: the bubbles
+// and the arrow leave while they stand and come back as they were. A
+// tutorial has no record on the service: its menu offers neither Delete
+// nor Rematch.
+TEST_F(SamplePuzzlesTest, TheSettingsMenuAndAQuestionStandOverATutorialsBubbles) {
+    play("TutorialBasics", cBasicsStart,
+         {tapping(cBasicsDeploy), deploying("knight", GridSlot(1, 1), cBasicsDeploy2),
+          deploying("knight", GridSlot(1, 2), cBasicsAttack)});
+    ASSERT_TRUE(dialogsDrawn());
+    tapButton(scene()->mSettingsButton);
+    ASSERT_NE(settingsMenu(), nullptr) << "Settings opens";
+    EXPECT_FALSE(dialogsDrawn()) << "the hint and its arrow lie over the menu";
+    expectPuzzleMenu("Replay (Resets Actions)");
+    choose("Close");
+    run(0.5f);
+    EXPECT_EQ(settingsMenu(), nullptr);
+    EXPECT_TRUE(dialogsDrawn()) << "the hint did not come back";
+    expectShown(cBasicsAttack);
+
+    // The page asks for another game: the question about the turn's
+    // actions stands alone too, and Cancel keeps the tutorial as it was.
+    answerBridgeCall("selectGame", "[\"5\", false]");
+    run(0.5f);
+    ConfirmLayer* question = nullptr;
+    for (size_t i = 0; i < scene()->getChildrenCount(); ++i)
+        if (auto* layer = dynamic_cast<ConfirmLayer*>(scene()->getChildren()->getObjectAtIndex(i)))
+            question = layer;
+    ASSERT_NE(question, nullptr) << "Back asks first";
+    EXPECT_FALSE(dialogsDrawn()) << "the hint lies over the question";
+    tapButton(question->getCancelButton());
+    run(0.5f);
+    EXPECT_TRUE(dialogsDrawn());
+    expectShown(cBasicsAttack);
+    EXPECT_FALSE(ended());
+}
+
+TEST_F(SamplePuzzlesTest, AChallengesSettingsMenuOffersNeitherDeleteNorRematch) {
+    play("ChallengeHoldTheLine", cHoldStart, {tapping(cHoldArchers), tapping(cHoldArcherArrow)});
+    tapButton(scene()->mSettingsButton);
+    expectPuzzleMenu("Replay");
+    EXPECT_FALSE(dialogsDrawn());
+    choose("Close");
+    run(0.5f);
+    EXPECT_TRUE(dialogsDrawn());
+    expectShown(cHoldArcherArrow);
 }

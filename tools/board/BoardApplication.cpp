@@ -8,6 +8,8 @@
 #include "rules/seams/SceneServices.h"
 #include "scene/GameScene.h"
 #include "scene/SettingsLayer.h"
+#include "scene/widgets/Button.h"
+#include "scene/widgets/ConfirmLayer.h"
 #include "scene/widgets/TooltipManager.h"
 
 #include "platform/engine/CCDirector.h"
@@ -53,11 +55,24 @@ void BoardApplication::HotSeat::rematchHotSeat() {
 }
 
 void BoardApplication::BackKey::keyBackClicked() {
+    // The topmost of the Settings menu and the questions (Resign, GO)
+    // closes as its Close or Cancel does; a question already going, or
+    // one without Cancel, stays as it is.
     GameScene* scene = boardScene();
-    for (unsigned i = 0; scene != nullptr && i < scene->getChildrenCount(); ++i)
-        if (auto* settings =
-                dynamic_cast<SettingsLayer*>(scene->getChildren()->getObjectAtIndex(i)))
-            settings->onClose(nullptr);
+    cocos2d::CCNode* top = nullptr;
+    for (unsigned i = 0; scene != nullptr && i < scene->getChildrenCount(); ++i) {
+        cocos2d::CCNode* child = scene->getChildren()->getObjectAtIndex(i);
+        if (dynamic_cast<SettingsLayer*>(child) != nullptr ||
+            dynamic_cast<ConfirmLayer*>(child) != nullptr)
+            top = child;
+    }
+    if (auto* settings = dynamic_cast<SettingsLayer*>(top)) {
+        settings->onClose(nullptr);
+    } else if (auto* question = dynamic_cast<ConfirmLayer*>(top)) {
+        const Button* cancel = question->getCancelButton();
+        if (cancel != nullptr && !cancel->mDisabled)
+            question->onCancel();
+    }
 }
 
 void BoardApplication::runHandOver() {
@@ -95,7 +110,10 @@ bool BoardApplication::setLayoutMode(int32_t mode) {
 
 bool BoardApplication::createViewAsChild(void* parentWindow, int width, int height) {
     mView = std::make_unique<CCEGLView>();
-    if (!mView->CreateAsChild(parentWindow, width, height)) {
+    // A window of its own is titled; one inside another takes its host's.
+    const bool created = parentWindow == nullptr ? mView->Create(cTitle, width, height)
+                                                 : mView->CreateAsChild(parentWindow, width, height);
+    if (!created) {
         std::fprintf(stderr, "no OpenGL window: %s\n", SDL_GetError());
         return false;
     }

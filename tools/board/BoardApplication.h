@@ -7,7 +7,8 @@
 // local hot-seat game of two civs on the game scene: F1 starts the tooltip
 // mode, GO (after the scene's confirmation) or N passes the turn to the
 // other player, Settings offers Resign, and Esc closes the Settings menu as
-// its Close does. Each civ is dealt its own tiles.
+// its Close does and a question (Resign, GO) as its Cancel does. Each civ
+// is dealt its own tiles.
 // When the game ends (by the rules or a resignation) the seat that lost
 // sees the end first; GO or N hands the screen to the winner, who then
 // sees it; Rematch starts a new game of the same civs.
@@ -34,6 +35,8 @@ class BoardApplication : public cocos2d::CCApplication {
 public:
     static constexpr int cWidth = 1024;
     static constexpr int cHeight = 768;
+    // The title of the program's window.
+    static constexpr const char* cTitle = "Tarnwick Board";
 
     // A layout of the game scene: its mode, the board's view in pixels and
     // the art's scale ("-hd" art at 2).
@@ -106,7 +109,7 @@ private:
     };
 
     // Esc, the back key, beside the scene's own (which puts a lifted tile
-    // back): closes the Settings menu when it is shown.
+    // back): closes the Settings menu or cancels the question on top.
     class BackKey : public cocos2d::CCKeypadDelegate {
     public:
         void keyBackClicked() override;

@@ -7,7 +7,8 @@
 // The mouse drags tiles (or taps to lift and drop them), GO (after its
 // confirmation) or N passes the turn, even an empty one, Settings offers
 // Resign and, once the game is over, Rematch; F1 starts the tooltip mode and
-// Esc puts a lifted tile back or closes the Settings menu; --help lists them. The end of the
+// Esc puts a lifted tile back, closes the Settings menu or cancels a question (Resign, GO); --help
+// lists them. The end of the
 // game is shown to the seat that lost, then (GO or N) to the winner. With --turns N the game is
 // shown after N turns of random legal drops (as tarnwick-cli selfplay plays them). --layout picks
 // the game scene's layout (large by default). With --screenshot
@@ -52,7 +53,8 @@ int help() {
                "         at the end of the game, show it to the winner\n"
                "  Settings  Resign while the game runs, Rematch once it is over\n"
                "  F1     tooltip mode: the next tap explains what it touches\n"
-               "  Esc    put a lifted tile back, or close the Settings menu\n"
+               "  Esc    put a lifted tile back, close the Settings menu, or cancel\n"
+               "         the question on top (Resign, GO)\n"
                "\n  --root DIR         the folder holding data and vellix\n"
                "  --seed N           the new game's seed (default 1)\n"
                "  --civs CIV1 CIV2   the two players' civs\n"

@@ -57,35 +57,6 @@ protected:
     // The small layout draws fastest.
     BoardHandOverTest() { mLayoutMode = 0; }
 
-    // The menu item of the settings layer reading text, or null.
-    static CCNode* menuItem(SettingsLayer& layer, const std::string& text) {
-        for (unsigned i = 0; i < layer.getChildrenCount(); ++i) {
-            auto* menu = dynamic_cast<CCMenu*>(layer.getChildren()->getObjectAtIndex(i));
-            for (unsigned j = 0; menu != nullptr && j < menu->getChildrenCount(); ++j) {
-                CCNode* item = menu->getChildren()->getObjectAtIndex(j);
-                if (textsOf(item) == text + "\n")
-                    return item;
-            }
-        }
-        return nullptr;
-    }
-
-    // The current seat resigns through Settings and the confirmation's OK.
-    void resignThroughSettings() {
-        clickButton(scene()->mSettingsButton);
-        frames(30);
-        auto* settings = shownLayer<SettingsLayer>();
-        ASSERT_NE(settings, nullptr);
-        CCNode* resign = menuItem(*settings, "Resign");
-        ASSERT_NE(resign, nullptr);
-        clickButton(resign);
-        frames(30);
-        auto* confirm = shownLayer<ConfirmLayer>();
-        ASSERT_NE(confirm, nullptr);
-        clickButton(confirm->getOkButton());
-        frames(30);
-    }
-
     // The pixels of the window as drawn now, without time passing.
     std::vector<uint8_t> pixels() {
         mApp->drawFrame();

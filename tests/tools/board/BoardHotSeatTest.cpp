@@ -663,6 +663,63 @@ TEST_F(BoardPlayTest, GoPassesAnEmptyTurnSettingsResignsAndRematchStartsAgain) {
 
 namespace {
 
+// A game of seed 2 just begun, whose deploys score.
+class BoardReplayTest : public BoardPlayTest {
+protected:
+    BoardReplayTest() { mSeed = 2; }
+
+    // Deploys a rack tile onto the board with the mouse; the score it
+    // gained.
+    int32_t deployOne() {
+        const int32_t before = game()->getCurrentPlayer()->mScore;
+        for (const SelfPlay::Drop& drop : SelfPlay::legalDrops(*game()))
+            if (drop.mKind == cActionDeploy && drop.mGridType == cGridGameBoard) {
+                const size_t made = game()->mCommands.size();
+                drag(viewPoint(*game()->getEntity(drop.mEntityId)),
+                     squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
+                frames(180);
+                EXPECT_EQ(game()->mCommands.size(), made + 1) << "the deploy was refused";
+                return game()->getCurrentPlayer()->mScore - before;
+            }
+        ADD_FAILURE() << "nothing to deploy";
+        return 0;
+    }
+    // The tally as the top band shows it: "" while hidden.
+    static std::string tallyShown() {
+        return scene()->mScoreTallyBackground->getIsVisible()
+                   ? std::string(scene()->mScoreTallyLabel->getString())
+                   : std::string();
+    }
+};
+
+} // namespace
+
+// The settings' Replay takes the turn back as the action points' reset
+// does: the turn's tally goes with the actions, and the next action's
+// points count from nothing.
+TEST_F(BoardReplayTest, ReplayTakesTheTurnsTallyBackWithItsActions) {
+    frames(120);
+    const std::string atStart = tallyShown();
+    const int32_t gained = deployOne() + deployOne();
+    ASSERT_GT(gained, 0) << "the deploys scored nothing";
+    EXPECT_EQ(tallyShown(), "+" + std::to_string(gained));
+
+    clickButton(scene()->mSettingsButton);
+    frames(30);
+    CCNode* replay = settingsItem("Replay (Resets Actions)");
+    ASSERT_NE(replay, nullptr) << "Settings offers the replay that resets the turn";
+    clickButton(replay);
+    frames(120);
+    EXPECT_TRUE(game()->mCommands.empty()) << "the turn was taken back";
+    EXPECT_EQ(tallyShown(), atStart) << "the tally outlived the turn's actions";
+
+    const int32_t again = deployOne();
+    ASSERT_GT(again, 0);
+    EXPECT_EQ(tallyShown(), "+" + std::to_string(again));
+}
+
+namespace {
+
 // The board of seed 2 has Train Signal squares.
 class BoardTrainTest : public BoardPlayTest {
 protected:

@@ -571,3 +571,70 @@ TEST_P(BoardBannerTest, TheTopRowAndAUnitOnItShowWholeBelowTheBanners) {
     EXPECT_TRUE(mApp->view()->saveScreenshot("board-top-row-layout-" + std::to_string(GetParam()) +
                                              ".png"));
 }
+
+// The end of a game in each layout, reached by a resignation from the
+// Settings menu: Rematch and its pulsing overlay keep clear of the board's
+// squares, and so of the units standing on them, and of the rest of the
+// HUD; the banners' names ("You", "Opponent") show whole inside their
+// banners' frames.
+TEST_P(BoardBannerTest, AtTheEndRematchKeepsClearOfTheBoardAndTheNamesShowWhole) {
+    frames(10);
+    resignThroughSettings();
+    // The end plays; the overlay comes in after 3 s.
+    frames(270);
+    ASSERT_TRUE(game()->mGameOver);
+    GameScene* shown = scene();
+    ASSERT_TRUE(shown->mRematchButton->getIsVisible());
+    const std::string layout = "layout " + std::to_string(GetParam());
+
+    // Each square's box, from its corners (pixels of the scene's space).
+    const auto* view = dynamic_cast<const CocosEntityGridLink*>(game()->mGameBoard->getLink());
+    ASSERT_NE(view, nullptr);
+    const float scale = CCDirector::sharedDirector()->getContentScaleFactor();
+    std::vector<std::pair<GridSlot, CCRect>> squares;
+    for (int32_t y = 0; y < game()->mGameBoard->getHeight(); ++y)
+        for (int32_t x = 0; x < game()->mGameBoard->getWidth(); ++x) {
+            std::array<float, 12> corners{};
+            ASSERT_TRUE(view->getSlotCorners(x, y, corners));
+            float left = 1e9f, right = -1e9f, bottom = 1e9f, top = -1e9f;
+            for (size_t i = 0; i < 12; i += 3) {
+                const CCPoint at = world(CCPoint(corners[i] / scale, corners[i + 1] / scale));
+                left = std::min(left, at.x);
+                right = std::max(right, at.x);
+                bottom = std::min(bottom, at.y);
+                top = std::max(top, at.y);
+            }
+            squares.emplace_back(GridSlot(x, y), CCRect(left, bottom, right - left, top - bottom));
+        }
+    for (CCNode* node : {static_cast<CCNode*>(shown->mRematchButton->getSprite()),
+                         static_cast<CCNode*>(shown->mRematchOverlay)}) {
+        const CCRect box = cornersBox(node);
+        for (const auto& [slot, square] : squares)
+            EXPECT_FALSE(overlap(box, square))
+                << layout << ": Rematch at " << text(box) << " covers square (" << slot.x << ", "
+                << slot.y << ") at " << text(square);
+        EXPECT_TRUE(insideScene(box)) << layout;
+        // (The banners' art is wider than what it draws: the screenshots
+        // show their ends.)
+        for (CCNode* other : {static_cast<CCNode*>(shown->mLocalNameLabel),
+                              static_cast<CCNode*>(shown->mOpponentNameLabel),
+                              static_cast<CCNode*>(shown->mVsBadge),
+                              static_cast<CCNode*>(shown->mSettingsButton->getSprite()),
+                              static_cast<CCNode*>(shown->mSubmitButton->getSprite())})
+            EXPECT_FALSE(overlap(box, cornersBox(other)))
+                << layout << ": Rematch at " << text(box) << " covers the HUD at "
+                << text(cornersBox(other));
+    }
+    // Inside the banner's frame: its art's outer tenth at the lower edge.
+    for (const auto& [name, banner] : {std::pair{shown->mLocalNameLabel, shown->mLocalBanner},
+                                       std::pair{shown->mOpponentNameLabel, shown->mOpponentBanner}}) {
+        const CCRect box = worldBox(name);
+        const CCRect around = cornersBox(banner);
+        EXPECT_TRUE(box.origin.y >= around.origin.y + around.size.height * 0.1f - 0.1f &&
+                    box.origin.y + box.size.height <= around.origin.y + around.size.height + 0.1f)
+            << layout << ": \"" << name->getString() << "\" at " << text(box)
+            << " reaches onto its banner's frame at " << text(around);
+    }
+    EXPECT_TRUE(mApp->view()->saveScreenshot("board-end-layout-" + std::to_string(GetParam()) +
+                                             ".png"));
+}

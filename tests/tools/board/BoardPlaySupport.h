@@ -23,9 +23,14 @@
 #include "rules/grid/EntityGrid.h"
 #include "scene/EntityView.h"
 #include "scene/GameScene.h"
+#include "scene/SettingsLayer.h"
+#include "scene/widgets/Button.h"
+#include "scene/widgets/ConfirmLayer.h"
 
 #include "platform/engine/CCDirector.h"
+#include "platform/engine/CCMenu.h"
 #include "platform/engine/CCScene.h"
+#include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCEGLView.h"
 
 #include <SDL2/SDL.h>
@@ -209,6 +214,33 @@ protected:
             if (auto* layer = dynamic_cast<Layer*>(shown->getChildren()->getObjectAtIndex(i)))
                 found = layer;
         return found;
+    }
+    // The item of the shown Settings menu whose label reads text, or null.
+    static cocos2d::CCNode* settingsItem(const std::string& text) {
+        SettingsLayer* settings = shownLayer<SettingsLayer>();
+        cocos2d::CCMenu* menu = settings != nullptr ? settings->getMenu() : nullptr;
+        for (unsigned i = 0; menu != nullptr && i < menu->getChildrenCount(); ++i) {
+            cocos2d::CCNode* item = menu->getChildren()->getObjectAtIndex(i);
+            for (unsigned j = 0; j < item->getChildrenCount(); ++j)
+                if (auto* label =
+                        dynamic_cast<cocos2d::CCLabelTTF*>(item->getChildren()->getObjectAtIndex(j));
+                    label != nullptr && text == label->getString())
+                    return item;
+        }
+        return nullptr;
+    }
+    // The current seat resigns through Settings and the question's OK.
+    void resignThroughSettings() {
+        clickButton(scene()->mSettingsButton);
+        frames(30);
+        cocos2d::CCNode* resign = settingsItem("Resign");
+        ASSERT_NE(resign, nullptr) << "Settings offers Resign";
+        clickButton(resign);
+        frames(30);
+        auto* question = shownLayer<ConfirmLayer>();
+        ASSERT_NE(question, nullptr) << "Resign asks first";
+        clickButton(question->getOkButton());
+        frames(30);
     }
     // A node's content rectangle in world space.
     static cocos2d::CCRect worldBox(cocos2d::CCNode* node) {

@@ -1,7 +1,7 @@
 // The board program in a window of its own on the display the environment
 // names (run under Xvfb), its input put on SDL's event queue: a hot-seat
 // game played to its end, the end shown to both seats, and a rematch; Esc
-// on the Settings menu.
+// on the Settings menu and on the questions; the window's title.
 
 #include "BoardPlaySupport.h"
 
@@ -199,4 +199,40 @@ TEST_F(BoardWindowKeysTest, EscClosesTheSettingsMenuAndTheBoardAnswersAgain) {
     key(SDLK_ESCAPE);
     frames(30);
     EXPECT_FALSE(tile->mDragging) << "Esc still puts a lifted tile back";
+}
+
+// Esc answers a question as its Cancel does: GO's and Resign's, each
+// asked again after it; the turn and the game go on, and the board takes
+// a tap again. The window carries the program's title.
+TEST_F(BoardWindowKeysTest, EscCancelsTheGoAndResignQuestionsInATitledWindow) {
+    EXPECT_STREQ(SDL_GetWindowTitle(mApp->view()->getWindow()), "Tarnwick Board");
+    Game* first = game();
+    for (int round = 0; round < 2; ++round) {
+        const std::string when = "round " + std::to_string(round);
+        clickButton(scene()->mSubmitButton);
+        frames(10);
+        ASSERT_NE(shownLayer<ConfirmLayer>(), nullptr) << when << ": GO asks first";
+        key(SDLK_ESCAPE);
+        key(SDLK_ESCAPE); // during the fade: nothing more
+        frames(30);
+        EXPECT_EQ(shownLayer<ConfirmLayer>(), nullptr) << when << ": Esc cancels GO's question";
+        EXPECT_EQ(game(), first) << when << ": the turn was passed";
+
+        clickButton(scene()->mSettingsButton);
+        frames(30);
+        cocos2d::CCNode* resign = settingsItem("Resign");
+        ASSERT_NE(resign, nullptr) << "Settings offers Resign";
+        clickButton(resign);
+        frames(30);
+        ASSERT_NE(shownLayer<ConfirmLayer>(), nullptr) << when << ": Resign asks first";
+        key(SDLK_ESCAPE);
+        frames(30);
+        EXPECT_EQ(shownLayer<ConfirmLayer>(), nullptr) << when << ": Esc cancels Resign's question";
+        EXPECT_FALSE(game()->mGameOver) << when << ": the seat resigned";
+    }
+    Entity* tile = spriteRackTile();
+    ASSERT_NE(tile, nullptr);
+    click(viewPoint(*tile));
+    frames(30);
+    EXPECT_TRUE(tile->mDragging) << "the board takes the tap once the questions are gone";
 }
