@@ -29,8 +29,14 @@ protected:
         BridgeTest::SetUp();
         setShellMillisecondClock([this] { return mNow; });
         mHandler->setWorkers(mWorkers);
-        mClient.setNickname("alice");
-        mClient.mLoggedIn = true;
+        // A login the server knows: the polls the passes start are answered
+        // (a key it does not know would end the login).
+        mStore.setStoredUsername("alice@example.com");
+        mStore.setStoredPassword("pw");
+        ASSERT_EQ(mClient.registerWithNickname("alice@example.com", "pw", "alice"), 0);
+        ASSERT_EQ(mClient.login(), 0);
+        // The cases' clock is the client's own.
+        mClient.setServerTimeOffset(0);
         gAppRunning = true;
     }
     void TearDown() override {
@@ -248,12 +254,14 @@ TEST_F(BridgeUpdateTest, TheShownGameIsProtectedDuringTheFetchOnlyOnItsPlayersTu
 TEST_F(BridgeUpdateTest, ListFetchesNeverOverlapAndQuittingStopsAndWaitsForWorkers) {
     for (int i = 0; i < 2; ++i)
         script(Endpoint::GetGameList, {200, "<Games/>", 400ms});
+    // The login's requests came before.
+    const size_t login = mServer.requests().size();
     ASSERT_TRUE(startGamesListWorker(*mHandler));
     ASSERT_TRUE(startGamesListWorker(*mHandler));
-    ASSERT_TRUE(mServer.waitForRequests(1, 5s));
+    ASSERT_TRUE(mServer.waitForRequests(login + 1, 5s));
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(mServer.requests().size(), 1u) << "the second fetch waits for the first";
-    ASSERT_TRUE(mServer.waitForRequests(2, 5s));
+    EXPECT_EQ(mServer.requests().size(), login + 1) << "the second fetch waits for the first";
+    ASSERT_TRUE(mServer.waitForRequests(login + 2, 5s));
 
     // Quitting waits for the running worker; none starts afterwards.
     mWorkers.quit();
@@ -263,7 +271,7 @@ TEST_F(BridgeUpdateTest, ListFetchesNeverOverlapAndQuittingStopsAndWaitsForWorke
     gAppRunning = false;
     gamesListThreadProc(mHandler.get(), mClient);
     gAppRunning = true;
-    EXPECT_EQ(mServer.requests().size(), 2u);
+    EXPECT_EQ(mServer.requests().size(), login + 2);
 }
 
 // The list's time texts age without a request: once a list is drawn they
@@ -366,7 +374,7 @@ TEST_F(BridgeUpdateTest, TheUpdateSaysWhenItsNextWorkIsDue) {
 // on the board waits unsent, and logs out here as a logout does. A login on
 // another device ends nothing.
 TEST_F(BridgeUpdateTest, ALoginTheServiceEndedIsToldOnceAndNeverOverAnUnsentTurn) {
-    mClient.mLoggedIn = false;
+    ASSERT_TRUE(mClient.logout());
     ASSERT_EQ(mClient.registerWithNickname("ann@example.com", "secret", "Ann"), 0);
     mStore.setStoredUsername("ann@example.com");
     mStore.setStoredPassword("secret");
