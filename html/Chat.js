@@ -42,6 +42,27 @@ function showChat(side, text) {
     $('#ChatText').append(line);
 }
 
+// The service did not store a line the player sent: the player's last
+// line of that text says so, and the text comes back to the input when it
+// is empty, to be sent again.
+function chatNotSent(text) {
+    var note = $('<span class="ChatNotSentNote"></span>').text(' ' + pageText('(not sent)'));
+    var line = $('#ChatText .ChatLine').not('.ChatNotSent').filter(function() {
+        return $(this).find('.ChatLineText').text() === text;
+    }).last();
+    if (!line.length) {
+        line = $('<div class="ChatLine"></div>');
+        line.append($('<span class="ChatLineText"></span>').text(text));
+        $('#ChatText').append(line);
+    }
+    line.addClass('ChatNotSent').append(note);
+    var input = $('#ChatInput');
+    if (!input.prop('disabled') && String(input.val()) === '') {
+        input.val(text);
+        chatInputChanged();
+    }
+}
+
 // The text cut to the line's bytes of UTF-8, at a whole character, and
 // the bytes it holds: {text, bytes}.
 function chatLineFitted(text) {

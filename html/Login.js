@@ -112,6 +112,13 @@ function logoutSuccess() {
   navigateTo('LoginScreen');
 }
 
+// The service ended the login (the account logged in again on this
+// computer, or logged out there): as a logout, and the login form says why.
+function loginEnded() {
+  logoutSuccess();
+  $('#LoginMessage').text(pageText('Your login has ended. Please log in again.'));
+}
+
 function logoutFailed() { locAlert('Logout failed.'); }
 
 // The form's buttons.

@@ -16,6 +16,8 @@
 // and so on, up to cKeptBadCopies copies. Only a regular file is read. A save writes a temporary
 // file beside the store and renames it over the old one, so a failed save
 // leaves the old file whole. Before open, everything works on the map only.
+// A folder where nothing can be written is found at open (a file is made
+// and removed there) and by every failed save (writeFailed).
 //
 // One mutex guards the map, the key and the file: every member may be called
 // from any thread (signed requests read the device id on worker threads).
@@ -23,6 +25,7 @@
 #include "content/Preferences.h"
 
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -85,6 +88,11 @@ public:
     static bool createUserDirectory(const std::filesystem::path& path);
     // The store file; empty before open.
     std::filesystem::path filePath() const;
+    // Whether the data folder failed to take the store: open could not make
+    // the folder, or found that no file can be written in it, or a save
+    // could not write the file. Stays set for the run; the shell tells the
+    // player once.
+    bool writeFailed() const { return mWriteFailed.load(); }
 
     // When key is stored: out = its value, true. Else out = "", false.
     bool getValue(std::string_view key, std::string& out) const;
@@ -136,6 +144,7 @@ private:
     std::unique_ptr<LegacyCipher> mCryptProvider;
     std::optional<std::array<uint8_t, 16>> mCryptHash; // MD5 of the seed
     std::optional<Key> mCryptKey;
+    mutable std::atomic<bool> mWriteFailed{false};
 };
 
 // The process-wide store, built on first use (the service client builds it

@@ -61,12 +61,25 @@ std::filesystem::path BSecureStorage::dataHome() {
 }
 
 bool BSecureStorage::open() {
+    mWriteFailed = false;
     const std::filesystem::path home = dataHome();
-    if (home.empty())
-        return false;
     const std::filesystem::path folder = home / cFolder;
-    if (!createUserDirectory(folder))
+    if (home.empty() || !createUserDirectory(folder)) {
+        mWriteFailed = true;
         return false;
+    }
+    // The folder may exist and take nothing (read-only, full): found now,
+    // not at the first change the player makes.
+    std::string probe = (folder / cFileName).string() + ".XXXXXX";
+    const int fd = ::mkstemp(probe.data());
+    if (fd < 0) {
+        std::printf("Secure Storage - Unable to write in the folder %s (error %d)\n",
+                    folder.c_str(), errno);
+        mWriteFailed = true;
+    } else {
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
     const std::lock_guard lock(mMutex);
     mFilePath = folder / cFileName;
     loadLocked();
@@ -131,6 +144,7 @@ bool BSecureStorage::writeFileLocked(const std::string& bytes) const {
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) {
         std::printf("Secure Storage - Unable to open file for write: %s\n", mFilePath.c_str());
+        mWriteFailed = true;
         return false;
     }
     const bool written = writeAll(fd, bytes.data(), bytes.size()) && ::fsync(fd) == 0;
@@ -139,6 +153,7 @@ bool BSecureStorage::writeFileLocked(const std::string& bytes) const {
         std::printf("Secure Storage - Unable to write file: %s (error %d)\n", mFilePath.c_str(),
                     errno);
         ::unlink(temporary.c_str());
+        mWriteFailed = true;
         return false;
     }
     return true;

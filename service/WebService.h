@@ -201,6 +201,15 @@ public:
     // True on "Success": logged out, the auth key emptied here and in the
     // store's map.
     bool logout();
+    // Whether the service refused a signed request because the login that
+    // holds has ended there (a "NotLoggedIn" answer to the key of that
+    // login: another login or a logout of this device ended it). Set once
+    // per login, from any thread; the shell then ends the login here
+    // (forgetEndedLogin).
+    bool loginEnded() const { return mLoginEnded.load(); }
+    // The login the service ended is over here too: logged out, the auth
+    // key emptied here and in the store's map, as logout leaves them.
+    void forgetEndedLogin();
     // Creates an account: 0 (its auth key kept in memory), 2 invalid user
     // name or no key, 3 invalid password, 4 invalid nickname, 5 duplicate
     // nickname, 6 duplicate user, 1 another refusal or reply, 99 no reply.
@@ -374,6 +383,7 @@ public:
     std::string mConfigBaseUrl;
     std::string mExtraBaseUrl;
     std::atomic<bool> mLoggedIn{false};
+    std::atomic<bool> mLoginEnded{false};
     int64_t mAccountId = 0;
     std::string mNickname;
     int32_t mServerTimeOffset = 0;
@@ -415,6 +425,9 @@ private:
     BSecureStorage& store() const;
     // Performs a login request and reads its reply.
     int finishLogin(ServerRequest& request);
+    // After a signed request: its "NotLoggedIn" answer to the key of the
+    // login that still holds marks that login ended (loginEnded).
+    void noteReply(const RequestStamp& stamp, const XmlNode* root);
     // Reads the local colours and avatar from the preferences.
     void loadLocalSettings();
     // The avatar from its value, under the lock.

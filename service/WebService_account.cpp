@@ -106,6 +106,7 @@ int WebService::parseLoginSuccess(const XmlNode& root) {
         return cReplyOther;
     setServerTimeOffset(static_cast<int32_t>(serverTime - clockSeconds()));
 
+    mLoginEnded = false;
     mLoggedIn = true;
     sceneServices().updateCivLeaderboards();
     return cReplySuccess;
@@ -117,16 +118,32 @@ bool WebService::logout() {
     stamp.addIdentity(request);
     stamp.addSignature(request);
     const PerformedRequest performed(request);
+    noteReply(stamp, performed.reply.root());
     if (!performed.reply.rootIs("Success"))
         return false;
-    mLoggedIn = false;
+    forgetEndedLogin();
+    return true;
+}
+
+void WebService::forgetEndedLogin() {
     {
         const std::lock_guard lock(mIdentityMutex);
+        mLoggedIn = false;
+        mLoginEnded = false;
         mAuthKey.clear();
         mNickname.clear();
     }
     store().setStoredAuthKey("");
-    return true;
+}
+
+void WebService::noteReply(const RequestStamp& stamp, const XmlNode* root) {
+    if (root == nullptr || !xmlNameEquals(root, "Error") || !xmlValueEquals(root, "NotLoggedIn"))
+        return;
+    const std::lock_guard lock(mIdentityMutex);
+    // A request signed before a later login, or after a logout, speaks of
+    // no login that holds.
+    if (mLoggedIn && !stamp.mAuthKey.empty() && stamp.mAuthKey == mAuthKey)
+        mLoginEnded = true;
 }
 
 int WebService::registerWithNickname(const std::string& username, const std::string& password,
@@ -179,6 +196,7 @@ int WebService::requestPasswordResetByLogin(const std::string& newPassword) {
     stamp.addSignedField(request, "newpassword", newPassword);
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
     if (reply.rootIs("RegisterError") && reply.rootTextIs("InvalidPassword"))
         return 1;
     return reply.result("RegisterSuccess", {0, 2, 2, 1});
@@ -189,6 +207,7 @@ int WebService::registerSteam(const std::string& steamId) {
     ServerRequest request(stamp.mUrl);
     stamp.addSignedField(request, "steamID", steamId);
     const PerformedRequest performed(request);
+    noteReply(stamp, performed.reply.root());
     return performed.reply.result("RegisterSuccess", {0, 1, 1, 1});
 }
 

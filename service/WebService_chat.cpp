@@ -11,6 +11,7 @@ int WebService::getGameChats(int64_t gameId) {
     stamp.addSignedField(request, "gameID", std::to_string(gameId));
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
     if (!reply.rootIs("Game"))
         return reply.notLoggedInResult("Game");
     // A game whose lines do not read is dropped, and the fetch failed.
@@ -25,5 +26,6 @@ int WebService::addGameChat(int64_t gameId, const std::string& text) {
     request.addFormString("chat", text);
     stamp.addSignature(request);
     const PerformedRequest performed(request);
+    noteReply(stamp, performed.reply.root());
     return performed.reply.notLoggedInResult("Success");
 }

@@ -123,6 +123,7 @@ int WebService::createGame(const std::string& opponent, const std::string& civNa
     request.addFormString("state", encodeBase64(asText(state, stateSize)));
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (reply.rootIs("Game"))
         return adoptReturnedGame(*reply.root(), gameId) == ReturnedGame::Listed ? 0 : 1;
@@ -149,6 +150,7 @@ int WebService::matchmake(const std::string& civName, int64_t& gameId) {
     stamp.addSignedField(request, "civName", civName);
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     // Without a usable id nothing was matched: 1 would open no game.
     if (reply.rootIs("Game"))
@@ -178,6 +180,7 @@ int WebService::matchAccepted(const std::string& civName, int64_t gameId, const 
     request.addFormString("state", encodeBase64(asText(state, stateSize)));
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
     if (reply.rootIs("Error") && reply.rootTextIs("StaleState"))
         return cStaleStateResult;
     if (!reply.rootIs("Success"))
@@ -203,6 +206,7 @@ int WebService::getGameState(int64_t gameId) {
     stamp.addSignature(request);
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (!reply.rootIs("Game"))
         return reply.notLoggedInResult("Game");
@@ -233,6 +237,7 @@ int WebService::submitTurn(int64_t gameId, const uint8_t* state, int32_t stateSi
     request.addFormInt("iscomplete", isCompleteFlag(gameId));
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (reply.rootIs("Error") && reply.rootTextIs("StaleState"))
         return cStaleStateResult;
@@ -292,6 +297,7 @@ int WebService::submitServerTurn(int64_t gameId, const ServerTurn& turn, int32_t
     request.addFormString("serverTurn", encodeBase64(archive));
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (!reply.rootIs("Success"))
         return reply.notLoggedInResult("Success");
@@ -313,6 +319,7 @@ int WebService::updatePlayerStatus(int64_t gameId, int32_t status, int32_t subst
     addSubstatus(request, substatus);
     request.addFormInt("iscomplete", isCompleteFlag(gameId));
     const PerformedRequest performed(request);
+    noteReply(stamp, performed.reply.root());
     if (!performed.reply.rootIs("Success"))
         return 2;
     if (status == cGameDeleted)
@@ -329,6 +336,7 @@ int WebService::getUserRecordByNickname(const std::string& accountName, std::str
     stamp.addSignedField(request, "invAccount", accountName);
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (reply.rootIs("Error") && reply.rootTextIs("InvalidPlayer"))
         return 2;
@@ -355,6 +363,7 @@ int WebService::getMyWinStatsByCiv(std::vector<int64_t>& wins) {
     stamp.addSignature(request);
     const PerformedRequest performed(request);
     const ServiceReply& reply = performed.reply;
+    noteReply(stamp, reply.root());
 
     if (!reply.rootIs("player"))
         return 1;

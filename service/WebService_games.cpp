@@ -130,6 +130,7 @@ int WebService::getGameList() {
     stamp.addSignedField(request, "gameshash", sentHash);
     const bool delivered = request();
     const ServiceReply reply(request, delivered);
+    noteReply(stamp, reply.root());
     return readGameList(reply.root(), ticket);
 }
 

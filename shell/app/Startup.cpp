@@ -126,6 +126,19 @@ void checkScreenResolution() {
     }
 }
 
+namespace {
+// Whether this run told that the data folder cannot be written.
+bool gDataFolderTold = false;
+} // namespace
+
+void tellUnwritableDataFolder() {
+    if (gDataFolderTold || !secureStorage().writeFailed() || messageBoxShown() ||
+        progressHudShown())
+        return;
+    gDataFolderTold = true;
+    showErrorPopup(localizedString(cDataFolderUnwritableText));
+}
+
 std::filesystem::path shellRootFolder(const ShellOptions& options) {
     return std::filesystem::absolute(options.root.empty() ? std::filesystem::current_path()
                                                           : options.root);
@@ -229,8 +242,10 @@ int runShell(const ShellOptions& options) {
     recordShellCall("mainLoop");
     // A worker's result wakes the loop at rest.
     ServiceWorkers::setJobEndedHook(wakeMainLoop);
+    gDataFolderTold = false;
     while (gAppRunning && page.clientExists()) {
         runFrameTick();
+        tellUnwritableDataFolder();
         checkPageReady(page, pageStart);
         // While the main window waits for the page's picture the loop
         // looks again soon, whatever else is due.

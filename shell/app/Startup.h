@@ -48,3 +48,12 @@ void checkPageReady(const PageHost& page, uint32_t start);
 // "ScreenResTooSmall" is logged and start-up goes on.
 void checkDesktopColorDepth();
 void checkScreenResolution();
+
+// The text of the message box that tells that the data folder takes
+// nothing (the store's writeFailed).
+inline constexpr const char* cDataFolderUnwritableText =
+    "Your settings cannot be saved: the game's data folder cannot be written.";
+// Once per run, when the secure store found that its folder cannot be
+// written: the message box says so, as soon as no other popup is up (one
+// box never replaces another's text). The loop calls it every pass.
+void tellUnwritableDataFolder();

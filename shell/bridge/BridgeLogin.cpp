@@ -11,6 +11,7 @@
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "platform/steam/SteamClient.h"
+#include "rules/game/Game.h"
 #include "service/BSecureStorage.h"
 #include "service/ServiceReply.h"
 #include "service/WebService.h"
@@ -77,21 +78,52 @@ void forgetUserSession(CocosV8Handler& handler) {
     handler.service().forgetGames();
 }
 
+// The user is logged out here: nothing of the session stays, the page
+// hears pageCall, the store keeps the emptied key.
+void endUserSession(CocosV8Handler& handler, const std::string& pageCall) {
+    forgetUserSession(handler);
+    runInPage(pageCall);
+    handler.store().save();
+    shellSeams().resetWaitingGamesCount();
+    shellSeams().setTrayIcon(false);
+}
+
+// A turn played on the board and not yet taken by the service (a failed
+// submit keeps it there too).
+bool playedTurnUnsent() {
+    return gCurrentGame != nullptr && gCurrentGame->hasActions();
+}
+
 } // namespace
 
 BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments&) {
     if (!checkServerVersion(handler.service()))
         return std::nullopt;
-    if (!handler.service().logout()) {
-        runInPage("logoutFailed();");
-        return std::nullopt;
+    WebService& service = handler.service();
+    if (!service.logout()) {
+        // A login the service has already ended is over: the logout asked
+        // for stands.
+        if (!service.loginEnded()) {
+            runInPage("logoutFailed();");
+            return std::nullopt;
+        }
+        service.forgetEndedLogin();
     }
-    forgetUserSession(handler);
-    runInPage("logoutSuccess();");
-    handler.store().save();
-    shellSeams().resetWaitingGamesCount();
-    shellSeams().setTrayIcon(false);
+    endUserSession(handler, "logoutSuccess();");
     return std::nullopt;
+}
+
+bool loginEndDue(const CocosV8Handler& handler) {
+    const WebService& service = handler.service();
+    return service.loginEnded() && service.isLoggedIn() && !playedTurnUnsent();
+}
+
+bool endLoginTheServiceEnded(CocosV8Handler& handler) {
+    if (!loginEndDue(handler))
+        return false;
+    handler.service().forgetEndedLogin();
+    endUserSession(handler, "loginEnded();");
+    return true;
 }
 
 BridgeResult bridgeAutoLogin(CocosV8Handler& handler, const BridgeArguments&) {

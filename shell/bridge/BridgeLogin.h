@@ -15,6 +15,14 @@ void completeBridgeLogin(CocosV8Handler& handler);
 // shows the user's menus again without a new login; nothing when logged out.
 void restoreLoginOnPage(CocosV8Handler& handler);
 
+// The service ended the login (WebService::loginEnded: another login or a
+// logout of this device): unless a turn played on the board waits unsent,
+// the login ends here as a logout does and the page's login form says why
+// ("loginEnded();"). True when it ended; the update calls it every pass.
+bool endLoginTheServiceEnded(CocosV8Handler& handler);
+// Whether endLoginTheServiceEnded would end the login now.
+bool loginEndDue(const CocosV8Handler& handler);
+
 BridgeResult bridgeLoginButton(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments& arguments);
 BridgeResult bridgeAutoLogin(CocosV8Handler& handler, const BridgeArguments& arguments);

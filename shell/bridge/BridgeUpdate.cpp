@@ -2,6 +2,7 @@
 
 #include "shell/app/MainLoop.h"
 #include "shell/app/ShellState.h"
+#include "shell/bridge/BridgeLogin.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/games/GameOpening.h"
 #include "shell/games/Matchmaking.h"
@@ -14,8 +15,11 @@
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 
+#include "platform/browser/PageText.h"
+
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace {
 
@@ -82,6 +86,11 @@ uint32_t gamesListPollInterval(const CocosV8Handler& handler, int idleTier) {
 }
 
 void CocosV8Handler::update() {
+    reportUnsentChatLines(*this);
+    // The service ended the login: told once, and every request waits for
+    // the next login.
+    if (endLoginTheServiceEnded(*this))
+        return;
     // Logged out, every request waits.
     if (!mService.isLoggedIn())
         return;
@@ -127,6 +136,8 @@ void CocosV8Handler::update() {
 }
 
 uint32_t CocosV8Handler::millisecondsToWork(uint32_t now) const {
+    if (hasUnsentChatLines() || loginEndDue(*this))
+        return 0;
     if (!mService.isLoggedIn())
         return cNoBridgeWork;
     if (mGameToOpen != 0 || mRebuildGamesList.load() || mMatchmakeDone.load())
@@ -176,8 +187,8 @@ void gamesListThreadProc(CocosV8Handler* handler, WebService& service) {
         service.mProtectedGameId = 0;
 }
 
-void sendChatThreadProc(WebService& service, int64_t gameId, const std::string& text) {
-    service.addGameChat(gameId, text);
+int sendChatThreadProc(WebService& service, int64_t gameId, const std::string& text) {
+    return service.addGameChat(gameId, text);
 }
 
 void newsThreadProc(WebService& service) {
@@ -191,10 +202,37 @@ bool startGamesListWorker(CocosV8Handler& handler) {
 }
 
 bool startSendChatWorker(CocosV8Handler& handler, int64_t gameId, std::string text) {
-    WebService* service = &handler.service();
+    CocosV8Handler* target = &handler;
     return handler.workers().start(
-        [service, gameId, text = std::move(text)](const std::atomic<bool>&) {
-            sendChatThreadProc(*service, gameId, text);
+        [target, gameId, text = std::move(text)](const std::atomic<bool>&) {
+            if (sendChatThreadProc(target->service(), gameId, text) != 0)
+                target->noteUnsentChatLine(gameId, text);
         });
+}
+
+void CocosV8Handler::noteUnsentChatLine(int64_t gameId, std::string text) {
+    const std::lock_guard lock(mUnsentChatMutex);
+    mUnsentChatLines.push_back({gameId, std::move(text)});
+}
+
+std::vector<CocosV8Handler::UnsentChatLine> CocosV8Handler::takeUnsentChatLines() {
+    const std::lock_guard lock(mUnsentChatMutex);
+    return std::exchange(mUnsentChatLines, {});
+}
+
+bool CocosV8Handler::hasUnsentChatLines() const {
+    const std::lock_guard lock(mUnsentChatMutex);
+    return !mUnsentChatLines.empty();
+}
+
+void reportUnsentChatLines(CocosV8Handler& handler) {
+    for (const CocosV8Handler::UnsentChatLine& line : handler.takeUnsentChatLines()) {
+        // The chat of the line's game shows: its line says so and the text
+        // goes back to the input. Another game's line is told by a notice.
+        if (line.gameId == handler.mCurrentGameID)
+            runInPage("chatNotSent(" + doubleQuotedForPage(line.text) + ");");
+        else
+            runInPage("locAlert('Your chat line was not sent.');");
+    }
 }
 

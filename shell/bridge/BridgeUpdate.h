@@ -39,11 +39,17 @@ boost::recursive_mutex& gamesListFetchLock();
 // fetch lock held, protects the game on screen (when it is the local
 // player's turn) across the list's refresh.
 void gamesListThreadProc(CocosV8Handler* handler, WebService& service);
-// Posts one chat line; the result is not reported.
-void sendChatThreadProc(WebService& service, int64_t gameId, const std::string& text);
+// Posts one chat line: addGameChat's code (0 stored).
+int sendChatThreadProc(WebService& service, int64_t gameId, const std::string& text);
+// Tells the page of the chat lines the service did not store: the shown
+// game's through "chatNotSent(text);" (its line marked, the text back in
+// the input), another game's by a notice. Main thread (the update).
+void reportUnsentChatLines(CocosV8Handler& handler);
 // Fetches the count of unread news.
 void newsThreadProc(WebService& service);
 
 // Start the workers as jobs of the handler's workers; false when quitting.
+// A chat line the service did not store is left with the handler
+// (noteUnsentChatLine) for the update to report.
 bool startGamesListWorker(CocosV8Handler& handler);
 bool startSendChatWorker(CocosV8Handler& handler, int64_t gameId, std::string text);

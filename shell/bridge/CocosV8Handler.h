@@ -12,9 +12,11 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class BSecureStorage;
 class CocosV8Handler;
@@ -103,7 +105,19 @@ public:
     int64_t mShownStateVersion = 0;
     bool mShownGameMovedOn = false;
 
+    // A chat line the service did not store, left by its worker for the
+    // update to tell the page (guarded by the handler's own lock).
+    struct UnsentChatLine {
+        int64_t gameId = 0;
+        std::string text;
+    };
+    void noteUnsentChatLine(int64_t gameId, std::string text);
+    std::vector<UnsentChatLine> takeUnsentChatLines();
+    bool hasUnsentChatLines() const;
+
 private:
+    mutable std::mutex mUnsentChatMutex;
+    std::vector<UnsentChatLine> mUnsentChatLines;
     WebService& mService;
     BSecureStorage& mStore;
     ServiceWorkers* mWorkers;

@@ -87,9 +87,12 @@ void populateTeamSelect(WebService& service, const std::string& opponent, int64_
     if (matchmake) {
         other.name = cUnknownOpponentName;
         other.avatar = cUnknownAvatar;
-    } else if (service.getUserRecordByNickname(opponent, other.name, otherHome, otherAway,
-                                               other.avatar) != 0) {
-        runInPage("navigateToCreateGame(); locAlert('Invalid player name.');");
+    } else if (const int code = service.getUserRecordByNickname(opponent, other.name, otherHome,
+                                                                otherAway, other.avatar);
+               code != 0) {
+        // Only the service's "InvalidPlayer" says that nobody has the name.
+        runInPage(std::string("navigateToCreateGame(); locAlert('") +
+                  (code == 2 ? "Invalid player name." : cPlayerLookupFailedText) + "');");
     }
     const std::string displayName = other.name.empty() ? opponent : other.name;
     runInPage("setTeamSelectTitle(" +

@@ -17,13 +17,18 @@ class WebService;
 // The other player's nickname while matchmaking, and the avatar shown for it.
 inline constexpr const char* cUnknownOpponentName = "??";
 inline constexpr const char* cUnknownAvatar = "UI/Avatars/UnknownAvatar.jpg";
+// The notice of an opponent lookup that failed for another reason than an
+// unknown name (no answer, an unreadable one, the login ended).
+inline constexpr const char* cPlayerLookupFailedText =
+    "The player could not be looked up. Please try again later.";
 
 // Builds the team-selection page: the roster ("random", then every civ in
 // list order three to a row), the title and the players' header. gameId
 // above 0 is an invitation; otherwise a new game (rematch: against the
 // opponent of a finished game). Unless matchmaking, the opponent is looked
-// up on the service; an unknown one shows "Invalid player name." and the
-// page still gets its title and avatars.
+// up on the service; a name the service knows nobody by ("InvalidPlayer")
+// shows "Invalid player name.", any other failure of the lookup
+// cPlayerLookupFailedText, and the page still gets its title and avatars.
 void populateTeamSelect(WebService& service, const std::string& opponent, int64_t gameId,
                         bool matchmake, bool rematch);
 // The roster entry of the random team, at (0, 0).

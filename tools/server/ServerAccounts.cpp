@@ -50,7 +50,7 @@ std::string derive(std::string_view password, std::string_view salt, int iterati
 }
 
 constexpr const char* cColumns =
-    "id, login, password, nickname, auth_key, home_color, away_color, avatar, steam_id";
+    "id, login, password, nickname, home_color, away_color, avatar, steam_id";
 
 ServerAccount readAccount(const SqlStatement& row) {
     ServerAccount account;
@@ -58,11 +58,10 @@ ServerAccount readAccount(const SqlStatement& row) {
     account.mLogin = row.columnText(1);
     account.mPassword = row.columnText(2);
     account.mNickname = row.columnText(3);
-    account.mAuthKey = row.columnText(4);
-    account.mHomeColor = row.columnInt64(5);
-    account.mAwayColor = row.columnInt64(6);
-    account.mAvatar = row.columnText(7);
-    account.mSteamId = row.columnText(8);
+    account.mHomeColor = row.columnInt64(4);
+    account.mAwayColor = row.columnInt64(5);
+    account.mAvatar = row.columnText(6);
+    account.mSteamId = row.columnText(7);
     return account;
 }
 
@@ -93,6 +92,10 @@ bool validLogin(std::string_view login) {
 
 bool validPassword(std::string_view password) {
     return !password.empty() && password.size() <= 128;
+}
+
+bool validDevice(std::string_view device) {
+    return device.size() <= 128 && printable(device);
 }
 
 bool validNickname(std::string_view nickname) {
@@ -162,8 +165,10 @@ PreparedPassword preparePassword(const ReceivedRequest& request, ServerDatabase&
         // Who asks is known first, with a short read: a made-up key costs
         // no hash.
         const std::string key = field("authKey");
+        const std::string device = field("device");
         bool known = false;
-        database.transaction([&] { known = ServerAccounts(database).byAuthKey(key).has_value(); });
+        database.transaction(
+            [&] { known = ServerAccounts(database).byAuthKey(key, device).has_value(); });
         if (known && validPassword(field("newpassword"))) {
             if (mayChange())
                 prepared.mNewHash = hashPassword(field("newpassword"));
@@ -187,16 +192,15 @@ AccountRefusal ServerAccounts::create(ServerAccount& account, std::string_view n
         return AccountRefusal::DuplicateNickname;
     account.mPassword = newHash.empty() ? hashPassword(account.mPassword) : std::string(newHash);
     SqlStatement insert = mDatabase.prepare(
-        "INSERT INTO accounts (login, password, nickname, auth_key, home_color, away_color, "
-        "avatar, steam_id) VALUES (?, ?, ?, ?, ?, ?, ?, ?) RETURNING id");
+        "INSERT INTO accounts (login, password, nickname, home_color, away_color, avatar, "
+        "steam_id) VALUES (?, ?, ?, ?, ?, ?, ?) RETURNING id");
     insert.bind(1, account.mLogin)
         .bind(2, account.mPassword)
         .bind(3, account.mNickname)
-        .bind(4, account.mAuthKey)
-        .bind(5, account.mHomeColor)
-        .bind(6, account.mAwayColor)
-        .bind(7, account.mAvatar)
-        .bind(8, "");
+        .bind(4, account.mHomeColor)
+        .bind(5, account.mAwayColor)
+        .bind(6, account.mAvatar)
+        .bind(7, "");
     insert.step();
     account.mId = insert.columnInt64(0);
     if (!account.mSteamId.empty())
@@ -224,8 +228,18 @@ std::optional<ServerAccount> ServerAccounts::byNickname(std::string_view nicknam
     return findBy("nickname", nickname);
 }
 
-std::optional<ServerAccount> ServerAccounts::byAuthKey(std::string_view authKey) {
-    return findBy("auth_key", authKey);
+std::optional<ServerAccount> ServerAccounts::byAuthKey(std::string_view authKey,
+                                                      std::string_view device) {
+    if (authKey.empty())
+        return std::nullopt;
+    SqlStatement query = mDatabase.prepare(
+        std::string("SELECT ") + cColumns +
+        " FROM auth_keys JOIN accounts ON accounts.id = auth_keys.account_id"
+        " WHERE auth_keys.auth_key = ? AND (auth_keys.device IS NULL OR auth_keys.device = ?)");
+    query.bind(1, authKey).bind(2, device);
+    if (!query.step())
+        return std::nullopt;
+    return readAccount(query);
 }
 
 std::optional<ServerAccount> ServerAccounts::bySteamId(std::string_view steamId) {
@@ -252,16 +266,34 @@ ServerAccounts::nicknamesBySteamId(const std::vector<std::string>& steamIds) {
     return names;
 }
 
-std::string ServerAccounts::newAuthKey(int64_t id) {
+std::string ServerAccounts::newAuthKey(int64_t id, std::string_view device) {
     unsigned char bytes[16];
     randomBytes(bytes, sizeof bytes, "an auth key");
     const std::string key = hexText(bytes, sizeof bytes);
-    setAuthKey(id, key);
+    mDatabase
+        .prepare("DELETE FROM auth_keys WHERE account_id = ? AND (device IS NULL OR device = ?)")
+        .bind(1, id)
+        .bind(2, device)
+        .step();
+    mDatabase.prepare("INSERT INTO auth_keys (auth_key, account_id, device) VALUES (?, ?, ?)")
+        .bind(1, key)
+        .bind(2, id)
+        .bind(3, device)
+        .step();
+    // The devices logged in longest ago give way, so that made-up device
+    // texts cannot grow an account's keys without bound.
+    mDatabase
+        .prepare("DELETE FROM auth_keys WHERE account_id = ? AND rowid NOT IN (SELECT rowid "
+                 "FROM auth_keys WHERE account_id = ? ORDER BY rowid DESC LIMIT ?)")
+        .bind(1, id)
+        .bind(2, id)
+        .bind(3, int64_t{cMaxDevices})
+        .step();
     return key;
 }
 
-void ServerAccounts::setAuthKey(int64_t id, std::string_view authKey) {
-    setColumn(id, "auth_key", authKey);
+void ServerAccounts::endAuthKey(std::string_view authKey) {
+    mDatabase.prepare("DELETE FROM auth_keys WHERE auth_key = ?").bind(1, authKey).step();
 }
 
 void ServerAccounts::setPasswordHash(int64_t id, std::string_view hash) {

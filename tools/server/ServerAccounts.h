@@ -1,8 +1,11 @@
 #pragma once
 
 // The loopback server's accounts: login name, password, nickname, account id,
-// the auth key of the current login (empty when logged out), both colours,
-// the avatar value and the bound platform id. The password is kept as a
+// both colours, the avatar value and the bound platform id; and the auth keys
+// of their logins, one per device (the "device" text every login and signed
+// request carry): a login ends the earlier key of its device only, a logout
+// the key it presents. A key given before keys were per device stands for
+// any device until the account's next login or logout. The password is kept as a
 // salted, slow hash (PBKDF2 with SHA-256), compared in constant time; the
 // hashing is done before the request's transaction, so that it holds up no
 // other player. Login names and nicknames are unique ignoring ASCII case.
@@ -25,7 +28,6 @@ struct ServerAccount {
     // The password as given to create(); the stored hash once stored or read.
     std::string mPassword;
     std::string mNickname;
-    std::string mAuthKey;
     int64_t mHomeColor = 0;
     int64_t mAwayColor = 0;
     std::string mAvatar = "AVATAR_COUNCIL_FREE|0";
@@ -47,6 +49,9 @@ const char* refusalText(AccountRefusal refusal);
 bool validLogin(std::string_view login);
 // A password of 1 to 128 bytes.
 bool validPassword(std::string_view password);
+// A device text of at most 128 printable bytes (the client sends a GUID;
+// none at all is the device "").
+bool validDevice(std::string_view device);
 // A nickname of 1 to 32 printable characters, none of them ',', '<', '>',
 // '&' or '|', and not "!" (the friends list's marks).
 bool validNickname(std::string_view nickname);
@@ -87,16 +92,21 @@ public:
     std::optional<ServerAccount> byLogin(std::string_view login);
     // Nicknames compare ignoring ASCII case.
     std::optional<ServerAccount> byNickname(std::string_view nickname);
-    // An empty key finds nothing.
-    std::optional<ServerAccount> byAuthKey(std::string_view authKey);
+    // The account whose login on device holds authKey; an empty key finds
+    // nothing.
+    std::optional<ServerAccount> byAuthKey(std::string_view authKey, std::string_view device);
     std::optional<ServerAccount> bySteamId(std::string_view steamId);
     // The nicknames of the accounts bound to those platform ids, by id.
     std::map<std::string, std::string, std::less<>>
     nicknamesBySteamId(const std::vector<std::string>& steamIds);
 
-    // A fresh auth key for the account, stored and returned.
-    std::string newAuthKey(int64_t id);
-    void setAuthKey(int64_t id, std::string_view authKey);
+    // A fresh auth key for the account's login on device, stored and
+    // returned; the device's earlier key (and a key of no known device)
+    // ends. An account keeps the keys of its cMaxDevices latest logins.
+    std::string newAuthKey(int64_t id, std::string_view device);
+    // Ends one key (a logout).
+    void endAuthKey(std::string_view authKey);
+    static constexpr int cMaxDevices = 16;
     // Stores the hash of a new password (hashPassword).
     void setPasswordHash(int64_t id, std::string_view hash);
     // Binds steamId to the account, taking it from any other account.
@@ -112,6 +122,7 @@ private:
 // A handler for the logged-in account of the request.
 using AccountHandler =
     std::function<ServerReply(RouteContext&, ServerAccounts&, const ServerAccount&)>;
-// The route that finds the request's account by its "authKey" and runs
-// handler; "NotLoggedIn" for an unknown or empty key.
+// The route that finds the request's account by its "authKey" on its
+// "device" and runs handler; "NotLoggedIn" for an unknown or empty key, or
+// one of another device.
 RouteHandler forAccount(AccountHandler handler);

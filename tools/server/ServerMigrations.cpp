@@ -98,6 +98,19 @@ const std::vector<ServerMigration>& serverMigrations() {
             "INSERT INTO game_states (game_id, state) "
             "  SELECT id, state FROM games WHERE length(state) > 0;"
             "ALTER TABLE games DROP COLUMN state"},
+        // An auth key per device: a login ends the earlier key of its own
+        // device only, so that one account plays on two machines. The key
+        // each account held keeps working, on whatever device it was given
+        // to (device NULL), until that account's next login or logout.
+        {10, "CREATE TABLE auth_keys ("
+             "  auth_key TEXT PRIMARY KEY NOT NULL,"
+             "  account_id INTEGER NOT NULL REFERENCES accounts (id) ON DELETE CASCADE,"
+             "  device TEXT);"
+             "CREATE INDEX auth_keys_account ON auth_keys (account_id, device);"
+             "INSERT OR IGNORE INTO auth_keys (auth_key, account_id, device) "
+             "  SELECT auth_key, id, NULL FROM accounts WHERE auth_key <> '';"
+             "DROP INDEX accounts_auth_key;"
+             "ALTER TABLE accounts DROP COLUMN auth_key"},
     };
     return migrations;
 }

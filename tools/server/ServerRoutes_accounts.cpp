@@ -1,7 +1,7 @@
 // Accounts: registration, the two logins, logout, password resets, the
 // platform id and friends, and the colour and avatar updates. A request
-// names its account by its auth key; an unknown or empty key is
-// "NotLoggedIn".
+// names its account by its auth key, given to its device; an unknown or
+// empty key, or another device's, is "NotLoggedIn".
 
 #include "tools/server/ServerAccounts.h"
 #include "tools/server/ServerRoutes.h"
@@ -26,10 +26,11 @@ ServerReply xml(std::string_view root, std::string_view text = {}) {
     return {200, xmlReply(root, {}, text)};
 }
 
-// The login's answer: a new auth key and everything the client keeps.
+// The login's answer: a new auth key for the request's device and
+// everything the client keeps.
 ServerReply loginSuccess(RouteContext& context, ServerAccounts& accounts,
                          const ServerAccount& account) {
-    const std::string authKey = accounts.newAuthKey(account.mId);
+    const std::string authKey = accounts.newAuthKey(account.mId, context.field("device"));
     return {200, xmlReply("LoginSuccess", {{"r", std::to_string(account.mId)},
                                            {"n", account.mNickname},
                                            {"a", authKey},
@@ -84,7 +85,8 @@ bool friendIds(std::string_view list, std::vector<std::string>& ids) {
 RouteHandler forAccount(AccountHandler handler) {
     return [handler = std::move(handler)](RouteContext& context) {
         ServerAccounts accounts(context.database);
-        const std::optional<ServerAccount> account = accounts.byAuthKey(context.field("authKey"));
+        const std::optional<ServerAccount> account =
+            accounts.byAuthKey(context.field("authKey"), context.field("device"));
         if (!account)
             return errorReply("NotLoggedIn");
         return handler(context, accounts, *account);
@@ -94,6 +96,9 @@ RouteHandler forAccount(AccountHandler handler) {
 void addAccountRoutes(ServerRoutes& routes) {
     routes["Accounts/registerWithNickname"] = [](RouteContext& context) {
         ServerAccounts accounts(context.database);
+        const std::string device = context.field("reqDevice");
+        if (!validDevice(device))
+            return xml("RegisterError", "InvalidDevice");
         ServerAccount account;
         account.mLogin = context.field("reqUsername");
         account.mPassword = context.field("password");
@@ -102,10 +107,12 @@ void addAccountRoutes(ServerRoutes& routes) {
             account, context.password != nullptr ? context.password->mNewHash : std::string());
         if (refusal != AccountRefusal::None)
             return xml("RegisterError", refusalText(refusal));
-        return ServerReply{200,
-                           xmlReply("RegisterSuccess", {{"a", accounts.newAuthKey(account.mId)}})};
+        return ServerReply{
+            200, xmlReply("RegisterSuccess", {{"a", accounts.newAuthKey(account.mId, device)}})};
     };
     routes["Accounts/login"] = [](RouteContext& context) {
+        if (!validDevice(context.field("device")))
+            return xml("LoginError", "InvalidDevice");
         ServerAccounts accounts(context.database);
         const std::optional<ServerAccount> account = accounts.byLogin(context.field("username"));
         // One answer for an unknown name and a wrong password. The check
@@ -120,14 +127,16 @@ void addAccountRoutes(ServerRoutes& routes) {
     };
     routes["Accounts/loginWithAuthKey"] = [](RouteContext& context) {
         ServerAccounts accounts(context.database);
-        const std::optional<ServerAccount> account = accounts.byAuthKey(context.field("authKey"));
+        const std::optional<ServerAccount> account =
+            accounts.byAuthKey(context.field("authKey"), context.field("device"));
         if (!account)
             return xml("LoginError", "NotLoggedIn");
         return loginSuccess(context, accounts, *account);
     };
     routes["Accounts/logout"] =
-        forAccount([](RouteContext&, ServerAccounts& accounts, const ServerAccount& account) {
-            accounts.setAuthKey(account.mId, "");
+        forAccount([](RouteContext& context, ServerAccounts& accounts, const ServerAccount&) {
+            // Only this device's login ends.
+            accounts.endAuthKey(context.field("authKey"));
             return xml("Success");
         });
     routes["Accounts/requestPasswordReset"] = [](RouteContext& context) {

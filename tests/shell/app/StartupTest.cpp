@@ -5,6 +5,7 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/desktop/MessageBoxes.h"
+#include "shell/desktop/Popup.h"
 #include "shell/desktop/ShellWindows.h"
 #include "shell/desktop/SingleInstance.h"
 #include "shell/page/GamesPageHooks.h"
@@ -20,10 +21,12 @@
 #include "service/ServiceWorkers.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 namespace {
@@ -344,4 +347,59 @@ TEST_F(StartupTest, BrokenGameDataEndTheRunWithTheFatalText) {
     EXPECT_NE(output.find("Fatal Error: Game Data Corrupt. Please delete the app and re-install."),
               std::string::npos)
         << output;
+}
+
+// A data folder that takes nothing is told once, in the message box, as the
+// program starts; a change the player makes later, whose save fails too,
+// tells nothing more. The folder lies under a file, which no user (root
+// included) can make a folder in; without root, a folder without write
+// permission too.
+TEST_F(StartupTest, AnUnwritableDataFolderIsToldOnceInTheMessageBox) {
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    const std::filesystem::path file = mFolder / "a-file";
+    std::ofstream(file) << "not a folder";
+    std::vector<std::filesystem::path> homes = {file / "share"};
+    const std::filesystem::path locked = mFolder / "locked";
+    if (::geteuid() != 0) {
+        std::filesystem::create_directories(locked / BSecureStorage::cFolder);
+        ::chmod((locked / BSecureStorage::cFolder).c_str(), 0500);
+        homes.push_back(locked);
+    }
+    // The writable folder of every other case: no box.
+    homes.push_back(mFolder / "writable");
+    for (const std::filesystem::path& home : homes) {
+        SCOPED_TRACE(home.string());
+        const bool unwritable = home != mFolder / "writable";
+        setenv("XDG_DATA_HOME", home.c_str(), 1);
+        clearShellCalls();
+        RecordingPageHost page;
+        int passes = 0;
+        std::string shown;
+        bool savedLater = true;
+        page.setWorkHandler([&] {
+            if (!mainLoopRunning() || cocos2d::CCApplication::sharedApplication() == nullptr ||
+                !cocos2d::CCApplication::sharedApplication()->isStarted())
+                return;
+            ++passes;
+            if (passes == 2) {
+                shown = messageBoxShown() ? gPopupText : std::string();
+                closePopup();
+                // The player turns the sound off: saved at once, or not.
+                secureStorage().prefSetBool("SoundsEnabled", false);
+                savedLater = std::filesystem::exists(secureStorage().filePath());
+            }
+            if (passes == 4)
+                quitApplication();
+        });
+        ShellOptions options;
+        options.root = TARNWICK_SOURCE_DIR;
+        options.page = &page;
+        EXPECT_EQ(runShell(options), 0);
+        const std::vector<std::string> calls = shellCalls();
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "showErrorPopup"), unwritable ? 1 : 0);
+        EXPECT_EQ(shown, unwritable ? cDataFolderUnwritableText : "");
+        EXPECT_EQ(savedLater, !unwritable);
+    }
+    ::chmod((locked / BSecureStorage::cFolder).c_str(), 0700);
+    setenv("XDG_DATA_HOME", mFolder.c_str(), 1);
 }

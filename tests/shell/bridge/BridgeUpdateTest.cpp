@@ -8,6 +8,8 @@
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/TimeTexts.h"
 
+#include "rules/game/Game.h"
+#include "service/BSecureStorage.h"
 #include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"
 
@@ -15,6 +17,7 @@
 #include <chrono>
 #include <cstdint>
 #include <thread>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -26,8 +29,14 @@ protected:
         BridgeTest::SetUp();
         setShellMillisecondClock([this] { return mNow; });
         mHandler->setWorkers(mWorkers);
-        mClient.setNickname("alice");
-        mClient.mLoggedIn = true;
+        // A login the server knows: the polls the passes start are answered
+        // (a key it does not know would end the login).
+        mStore.setStoredUsername("alice@example.com");
+        mStore.setStoredPassword("pw");
+        ASSERT_EQ(mClient.registerWithNickname("alice@example.com", "pw", "alice"), 0);
+        ASSERT_EQ(mClient.login(), 0);
+        // The cases' clock is the client's own.
+        mClient.setServerTimeOffset(0);
         gAppRunning = true;
     }
     void TearDown() override {
@@ -245,12 +254,14 @@ TEST_F(BridgeUpdateTest, TheShownGameIsProtectedDuringTheFetchOnlyOnItsPlayersTu
 TEST_F(BridgeUpdateTest, ListFetchesNeverOverlapAndQuittingStopsAndWaitsForWorkers) {
     for (int i = 0; i < 2; ++i)
         script(Endpoint::GetGameList, {200, "<Games/>", 400ms});
+    // The login's requests came before.
+    const size_t login = mServer.requests().size();
     ASSERT_TRUE(startGamesListWorker(*mHandler));
     ASSERT_TRUE(startGamesListWorker(*mHandler));
-    ASSERT_TRUE(mServer.waitForRequests(1, 5s));
+    ASSERT_TRUE(mServer.waitForRequests(login + 1, 5s));
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(mServer.requests().size(), 1u) << "the second fetch waits for the first";
-    ASSERT_TRUE(mServer.waitForRequests(2, 5s));
+    EXPECT_EQ(mServer.requests().size(), login + 1) << "the second fetch waits for the first";
+    ASSERT_TRUE(mServer.waitForRequests(login + 2, 5s));
 
     // Quitting waits for the running worker; none starts afterwards.
     mWorkers.quit();
@@ -260,7 +271,7 @@ TEST_F(BridgeUpdateTest, ListFetchesNeverOverlapAndQuittingStopsAndWaitsForWorke
     gAppRunning = false;
     gamesListThreadProc(mHandler.get(), mClient);
     gAppRunning = true;
-    EXPECT_EQ(mServer.requests().size(), 2u);
+    EXPECT_EQ(mServer.requests().size(), login + 2);
 }
 
 // The list's time texts age without a request: once a list is drawn they
@@ -355,4 +366,112 @@ TEST_F(BridgeUpdateTest, TheUpdateSaysWhenItsNextWorkIsDue) {
     EXPECT_GT(mHandler->millisecondsToWork(mNow), 0u);
     mHandler->mGameToOpen = 42;
     EXPECT_EQ(mHandler->millisecondsToWork(mNow), 0u);
+}
+
+// One account on this client and on a second copy on this device: the
+// copy's login ends this one at the service. The update tells the page once
+// ("loginEnded();", the login form saying why), never while a turn played
+// on the board waits unsent, and logs out here as a logout does. A login on
+// another device ends nothing.
+TEST_F(BridgeUpdateTest, ALoginTheServiceEndedIsToldOnceAndNeverOverAnUnsentTurn) {
+    ASSERT_TRUE(mClient.logout());
+    ASSERT_EQ(mClient.registerWithNickname("ann@example.com", "secret", "Ann"), 0);
+    mStore.setStoredUsername("ann@example.com");
+    mStore.setStoredPassword("secret");
+    ASSERT_EQ(mClient.login(), 0);
+    const auto otherClient = [this](const std::string& device) {
+        auto store = std::make_unique<BSecureStorage>();
+        auto client = std::make_unique<WebService>();
+        client->setSecureStorage(store.get());
+        client->setDeviceIdProvider([device] { return device; });
+        client->setBaseUrls(mServer.baseUrl(), mServer.baseUrl(), mServer.baseUrl(),
+                            mServer.baseUrl());
+        store->setStoredUsername("ann@example.com");
+        store->setStoredPassword("secret");
+        EXPECT_EQ(client->login(), 0);
+        return std::make_pair(std::move(store), std::move(client));
+    };
+    // Polls until the workers are done, then one more pass for their result.
+    const auto poll = [this] {
+        pass(cBasePollInterval * 16 + 1);
+        for (int i = 0; i < 500 && mWorkers.runningCount() > 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        pass();
+        pass();
+    };
+    const auto told = [this] {
+        const std::vector<std::string> made = newStatements();
+        return std::count(made.begin(), made.end(), "loginEnded();");
+    };
+    newStatements();
+
+    const auto elsewhere = otherClient("device-02");
+    poll();
+    EXPECT_EQ(told(), 0);
+    EXPECT_TRUE(mClient.isLoggedIn());
+
+    const auto copy = otherClient("device-01");
+    // A turn is played on the board and not sent: nobody is sent to the
+    // login form, whatever the polls hear.
+    Game* played = new Game();
+    played->mFlags |= cGameHasActions;
+    gCurrentGame = played;
+    poll();
+    poll();
+    EXPECT_TRUE(mClient.loginEnded());
+    EXPECT_EQ(told(), 0);
+    EXPECT_NE(mHandler->millisecondsToWork(mNow), 0u) << "the loop rests while the turn waits";
+    // The turn is gone (sent elsewhere, reset): told once.
+    gCurrentGame = nullptr;
+    played->release();
+    EXPECT_EQ(mHandler->millisecondsToWork(mNow), 0u);
+    pass();
+    EXPECT_EQ(told(), 1);
+    EXPECT_FALSE(mClient.isLoggedIn());
+    EXPECT_TRUE(mStore.getStoredAuthKey().empty());
+    poll();
+    poll();
+    EXPECT_EQ(told(), 0);
+    // Both other logins hold.
+    EXPECT_EQ(elsewhere.second->getGameList(), 0);
+    EXPECT_EQ(copy.second->getGameList(), 0);
+    EXPECT_FALSE(elsewhere.second->loginEnded());
+}
+
+// A chat line the service did not store is not shown as sent: its line in
+// the chat of its game says so (the page puts the text back in the input),
+// and a line of a game no longer shown is told by a notice.
+TEST_F(BridgeUpdateTest, AChatLineTheServiceRefusedIsToldAsNotSent) {
+    const struct {
+        const char* name;
+        ScriptedReply reply;
+        int64_t shownAfter;
+        std::vector<std::string> statements;
+    } cases[] = {
+        {"stored", {200, "<Success/>"}, 5, {}},
+        {"refused", {200, "<Error>InvalidChat</Error>"}, 5, {"chatNotSent(\"good luck\");"}},
+        {"no answer", {200, "", 0ms, true}, 5, {"chatNotSent(\"good luck\");"}},
+        {"another game shown",
+         {500, "busy"},
+         6,
+         {"locAlert('Your chat line was not sent.');"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        script(Endpoint::AddGameChat, c.reply);
+        mHandler->mCurrentGameID = 5;
+        mHandler->mLastChatRefreshTime = mNow;
+        mHandler->mLastGamesListPollTime = mNow;
+        call("chatTyped", {"good luck"});
+        newStatements();
+        for (int i = 0; i < 500 && mWorkers.runningCount() > 0; ++i)
+            std::this_thread::sleep_for(10ms);
+        mHandler->mCurrentGameID = c.shownAfter;
+        EXPECT_EQ(mHandler->millisecondsToWork(mNow) == 0, !c.statements.empty());
+        pass();
+        std::vector<std::string> made = newStatements();
+        std::erase_if(made, [](const std::string& s) { return s.find("NotSent") == s.npos &&
+                                                              s.find("not sent") == s.npos; });
+        EXPECT_EQ(made, c.statements);
+    }
 }

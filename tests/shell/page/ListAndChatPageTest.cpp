@@ -39,6 +39,7 @@
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCFileUtils.h"
 #include "service/BSecureStorage.h"
+#include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
@@ -1284,6 +1285,72 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
               "true false 0 false false");
     runInPage("$('#LogoutButton').click();");
     settle();
+}
+
+// One account on two clients: a login on another device ends nothing here,
+// and a chat line typed goes through; a line the service refuses is marked
+// "(not sent)" and comes back into the input. A second copy of the program
+// on this device logging in ends this page's login: the bridge's update
+// sends the page to its login form, which says why, once, keeping nothing
+// of the user.
+TEST_F(SessionPageTest, ALoginEndedOnThisDeviceShowsTheLoginFormOnceAndARefusedLineIsNotSent) {
+    HandledPage page(recordCall);
+    ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
+    ASSERT_EQ(page.client.getGameList(), 0);
+    page.handler.mCurrentGameID = 1;
+    {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        prepChat(page.handler, 1, false);
+    }
+    refreshChat(page.handler, 1, true);
+    runInPage("showGameBoard();");
+    const auto typeLine = [&page](const std::string& text) {
+        runInPage("$('#ChatInput').val(" + nlohmann::json(text).dump() +
+                  ").trigger($.Event('keydown', {key: 'Enter', keyCode: 13}));");
+        read("''");
+        for (int i = 0; i < 500 && serviceWorkers().runningCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        page.handler.update();
+        settle();
+    };
+    const auto otherClient = [](const std::string& device) {
+        auto store = std::make_unique<BSecureStorage>();
+        auto client = std::make_unique<WebService>();
+        client->setSecureStorage(store.get());
+        client->setDeviceIdProvider([device] { return device; });
+        const std::string base = ListAndChatPageTest::serverBaseUrl();
+        client->setBaseUrls(base, base, base, base);
+        store->setStoredUsername("demo");
+        store->setStoredPassword("demo");
+        EXPECT_EQ(client->login(), 0);
+        return std::make_pair(std::move(store), std::move(client));
+    };
+    const char* const shown = "$('#ChatText .ChatLine').slice(-1).text() + '|' + "
+                              "$('#ChatInput').val() + '|' + $('#LoginScreen').is(':visible') + "
+                              "'|' + $('#LoginMessage').text()";
+
+    const auto elsewhere = otherClient("{ANOTHER-MACHINE}");
+    typeLine("hello from here");
+    EXPECT_EQ(read(shown), "demo: hello from here||false|");
+    sServer->script("Chat/addGameChat", {200, "<Error>InvalidChat</Error>"});
+    typeLine("refused");
+    EXPECT_EQ(read(shown), "demo: refused (not sent)|refused|false|");
+    EXPECT_TRUE(page.client.isLoggedIn());
+
+    const auto copy = otherClient(page.store.getStoredUDID());
+    typeLine("still there?");
+    EXPECT_EQ(read(shown), "||true|Your login has ended. Please log in again.");
+    EXPECT_EQ(read("$('#ChatText').children().length + ' ' + $('#LoggedInName').text()"), "0 ");
+    EXPECT_FALSE(page.client.isLoggedIn());
+    EXPECT_EQ(page.handler.mCurrentGameID, 0);
+    // Told once: later updates leave the form as it is.
+    runInPage("$('#LoginMessage').text('');");
+    page.handler.update();
+    settle();
+    EXPECT_EQ(read("$('#LoginMessage').text()"), "");
+    // The other logins hold.
+    EXPECT_EQ(elsewhere.second->getGameList(), 0);
+    EXPECT_EQ(copy.second->getGameList(), 0);
 }
 
 // The medium layout (a 1280 x 680 window) with a game shown: every control

@@ -88,6 +88,9 @@ TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {
          "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
         {"loginKept('');",
          "getCurrentUserNickname[]\nscreen GamesListScreen\nmanualRequestGamesList[]", ""},
+        // The service ended the login: logged out, and the form says why.
+        {"loginEnded();", "enableGamesList[false]\nscreen LoginScreen",
+         "Your login has ended. Please log in again."},
         {"logoutSuccess();", "enableGamesList[false]\nscreen LoginScreen", ""},
     };
     for (const auto& c : cases) {
@@ -112,6 +115,8 @@ TEST_F(LoginPageTest, TheNavButtonsShowOnlyWhileLoggedIn) {
         {"logoutSuccess();", "false"},
         {"loginSuccess();", "true"},
         {"loginFailed(1);", "false"},
+        {"loginSuccess();", "true"},
+        {"loginEnded();", "false"},
     };
     for (const auto& c : cases) {
         ASSERT_TRUE(mPage.run(c.statement));

@@ -130,6 +130,8 @@ TEST_F(TeamSelectTest, TheTitleAndHeaderFollowTheKindOfSelection) {
                                             .dump();
     };
     const std::string quoted = "O'Brien \"Bo\" \\";
+    const std::string lookupFailed =
+        R"(locAlert["The player could not be looked up. Please try again later."])";
     const struct {
         const char* name;
         std::string opponent;
@@ -180,6 +182,31 @@ TEST_F(TeamSelectTest, TheTitleAndHeaderFollowTheKindOfSelection) {
          {"navigateToCreateGame[]", R"(locAlert["Invalid player name."])",
           R"(setTeamSelectTitle["Start game with Nobody 'x'"])",
           avatars("Ada", "", 2, 0, council, "tarnwick://data/")}},
+        // Any other failed lookup says that the lookup failed, not the name.
+        {"a lookup refused as not logged in",
+         "bo",
+         0,
+         false,
+         false,
+         ScriptedReply{200, "<Error>NotLoggedIn</Error>"},
+         {"navigateToCreateGame[]", lookupFailed, R"(setTeamSelectTitle["Start game with bo"])",
+          avatars("Ada", "", 2, 0, council, "tarnwick://data/")}},
+        {"a lookup without an answer",
+         "bo",
+         0,
+         false,
+         false,
+         ScriptedReply{200, "", std::chrono::milliseconds(0), true},
+         {"navigateToCreateGame[]", lookupFailed, R"(setTeamSelectTitle["Start game with bo"])",
+          avatars("Ada", "", 2, 0, council, "tarnwick://data/")}},
+        {"an unreadable record",
+         "bo",
+         0,
+         false,
+         false,
+         ScriptedReply{200, "<player nickname='Bo' home_color='x'/>"},
+         {"navigateToCreateGame[]", lookupFailed, R"(setTeamSelectTitle["Start game with Bo"])",
+          avatars("Ada", "Bo", 2, 0, council, "tarnwick://data/")}},
         {"a nickname with quotes",
          "q",
          0,

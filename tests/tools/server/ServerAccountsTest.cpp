@@ -5,6 +5,8 @@
 #include "ServerTestSupport.h"
 
 #include "tools/server/LoopbackServer.h"
+#include "tools/server/ServerAccounts.h"
+#include "tools/server/ServerDatabase.h"
 
 #include "service/BSecureStorage.h"
 #include "service/ServiceWorkers.h"
@@ -12,6 +14,8 @@
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
+
+#include <sqlite3.h>
 
 #include <thread>
 
@@ -262,4 +266,90 @@ TEST_F(ServerAccountsTest, ABrokenSeedAccountIsRefused) {
         EXPECT_FALSE(server.start());
         EXPECT_NE(server.error().find("seed"), std::string::npos) << server.error();
     }
+}
+
+// A database of the server that kept one auth key per account: each key
+// held keeps working, from any device, until its account logs in again
+// (from any device) or logs out; from then on every device has a key of
+// its own.
+TEST_F(ServerAccountsTest, KeysOfAnOlderDatabaseHoldUntilTheirAccountsNextLogin) {
+    {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((mFolder / "server.sqlite3").c_str(), &db), SQLITE_OK);
+        std::string sql = "BEGIN;";
+        for (const ServerMigration& migration : serverMigrations())
+            if (migration.version <= 9)
+                sql += std::string(migration.sql) + ";";
+        sql += "INSERT INTO accounts (login, password, nickname, auth_key) VALUES "
+               "('ann', '" + hashPassword("pw") + "', 'Ann', 'old-ann-key'), "
+               "('bob', '" + hashPassword("pw") + "', 'Bob', 'old-bob-key'), "
+               "('cy', '" + hashPassword("pw") + "', 'Cy', '');"
+               "PRAGMA user_version=9; COMMIT;";
+        char* error = nullptr;
+        EXPECT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, &error), SQLITE_OK)
+            << (error != nullptr ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(db);
+    }
+    startServer();
+    const auto signedIn = [this](const std::string& key, const std::string& device) {
+        WebService client;
+        BSecureStorage store;
+        client.setSecureStorage(&store);
+        client.setDeviceIdProvider([device] { return device; });
+        const std::string base = mServer->baseUrl();
+        client.setBaseUrls(base, base, base, base);
+        client.setAuthKey(key);
+        return client.getGameList() == 0;
+    };
+    for (const char* device : {"device-01", "device-02"}) {
+        EXPECT_TRUE(signedIn("old-ann-key", device)) << device;
+        EXPECT_TRUE(signedIn("old-bob-key", device)) << device;
+    }
+    EXPECT_FALSE(signedIn("", "device-01")) << "no key is no login";
+    // Ann logs in on this device: her old key ends, Bob's holds.
+    ASSERT_EQ(loginAs("ann", "pw"), 0);
+    const std::string annKey = mClient.authKey();
+    EXPECT_FALSE(signedIn("old-ann-key", "device-02"));
+    EXPECT_TRUE(signedIn(annKey, "device-01"));
+    EXPECT_FALSE(signedIn(annKey, "device-02")) << "a key is its device's";
+    EXPECT_TRUE(signedIn("old-bob-key", "device-02"));
+    // Bob's old key logs in with itself: it becomes that device's key.
+    mStore.setStoredAuthKey("old-bob-key");
+    ASSERT_EQ(mClient.loginWithAuthKey(), 0);
+    EXPECT_NE(mClient.authKey(), "old-bob-key");
+    EXPECT_FALSE(signedIn("old-bob-key", "device-01"));
+    EXPECT_TRUE(signedIn(annKey, "device-01")) << "another account's login ends nothing";
+    EXPECT_EQ(loginAs("cy", "pw"), 0);
+
+    // The keys left the accounts' rows.
+    ServerDatabase& database = mServer->database();
+    database.transaction([&] {
+        SqlStatement columns = database.prepare(
+            "SELECT COUNT(*) FROM pragma_table_info('accounts') WHERE name = 'auth_key'");
+        ASSERT_TRUE(columns.step());
+        EXPECT_EQ(columns.columnInt64(0), 0);
+    });
+}
+
+// A login per device, within a bound: the devices that logged in longest
+// ago give way to new ones, and a device text is bounded.
+TEST_F(ServerAccountsTest, AnAccountKeepsTheKeysOfItsLatestDevicesOnly) {
+    startServer(cSeed);
+    std::vector<std::string> keys;
+    const auto logInOn = [this](const std::string& device) {
+        mClient.setDeviceIdProvider([device] { return device; });
+        return loginAs("bob@example.org", "pw-bob");
+    };
+    for (int i = 0; i <= ServerAccounts::cMaxDevices; ++i) {
+        ASSERT_EQ(logInOn("device-" + std::to_string(i)), 0);
+        keys.push_back(mClient.authKey());
+    }
+    for (int i = 0; i <= ServerAccounts::cMaxDevices; ++i) {
+        mClient.setDeviceIdProvider([i] { return "device-" + std::to_string(i); });
+        mClient.setAuthKey(keys[size_t(i)]);
+        EXPECT_EQ(mClient.getGameList() == 0, i > 0) << i;
+    }
+    EXPECT_EQ(logInOn(std::string(129, 'd')), 1);
+    EXPECT_EQ(logInOn(std::string(128, 'd')), 0);
 }
