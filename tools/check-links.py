@@ -26,7 +26,10 @@ What each object of a library read is taken from the dependencies the build
 recorded (ninja -t deps), each path through its real path, so that an
 include reaches the check however it was spelt or found: beside its file,
 through any include folder, as a generated header, an .inl, a source added
-with target_sources or a header no list names.
+with target_sources or a header no list names. What CMake writes for a
+target counts as the target's: a unity build's source (the sources it
+includes by their paths are the library's own), a precompiled header (the
+headers it names by their paths are included by the library's sources).
 
 - Reach: every file an object of a library read that another library owns
   must be of a library it reaches by its links (its own, and the public links
@@ -63,6 +66,10 @@ DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(.*?)[ \t]*(?://.*|/\*.*)?$'
 SOURCE = ('.h', '.hpp', '.inl', '.ipp', '.cpp', '.cc', '.cxx', '.c')
 COMPILED = ('.cpp', '.cc', '.cxx', '.c')
 OBJECT = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
+# What CMake writes for a target: a unity build's sources, and the
+# precompiled header with its source.
+UNITY = re.compile(r'/CMakeFiles/[^/]+\.dir/Unity/unity_[^/]+$')
+PCH = re.compile(r'/CMakeFiles/[^/]+\.dir/cmake_pch[^/]*$')
 
 
 def cache_value(build, name):
@@ -314,11 +321,21 @@ def check(build):
                 recorded.setdefault(real, paths)
                 if index == 0 or owner(real) == name:
                     own.add(real)
+                # A unity build's source includes the library's sources by
+                # their paths: each is its own, wherever it lies.
+                if index == 0 and UNITY.search(path):
+                    own.update(real_path(argument[1:-1]) for argument in directives(path)
+                               if os.path.isabs(argument[1:-1]))
         own.update(own_files(root, name, libraries[name], libraries, owner))
 
         used, undeclared = {}, {}
         for path in sorted(own):
             seen_by = recorded.get(path)
+            if UNITY.search(path):
+                continue
+            # CMake's precompiled header names the headers it was given by
+            # their paths; they are included like any other, by sources.
+            generated_header = bool(PCH.search(path))
             for argument in directives(path):
                 quoted = re.fullmatch(r'"([^"]+)"', argument)
                 angled = re.fullmatch(r'<([^>]+)>', argument)
@@ -327,6 +344,15 @@ def check(build):
                                     'the check cannot follow: name the header')
                     continue
                 include = (quoted or angled).group(1)
+                if generated_header and os.path.isabs(include):
+                    target = real_path(include)
+                    library = owner(target)
+                    if library is not None and library != name:
+                        if library not in declared:
+                            undeclared.setdefault(library, []).append((shown_path(path),
+                                                                       shown_path(target)))
+                        used.setdefault(library, ('PRIVATE', shown_path(path)))
+                    continue
                 if '..' in re.split(r'[/\\]', include) or os.path.isabs(include):
                     findings.append(f'{shown_path(path)}: includes {argument}, which leaves '
                                     'the include roots')
@@ -348,7 +374,7 @@ def check(build):
                     continue
                 if library not in declared:
                     undeclared.setdefault(library, []).append((shown_path(path), argument))
-                if not path.endswith(COMPILED):
+                if not path.endswith(COMPILED) and not generated_header:
                     used[library] = ('PUBLIC', shown_path(path))
                 else:
                     used.setdefault(library, ('PRIVATE', shown_path(path)))

@@ -138,6 +138,24 @@ PLANTS = [
       'tools/cli/CliSupport.cpp': '#include "tools/cli/CliPlanted.h"'}, 'tools/cli/CliSupport.cpp',
      ('check', ['tools/cli/CliPlanted.h: includes "platform/render/CCSprite.h" but clisupport does not '
                 'link enginerender'])),
+    # CMake's own sources: a precompiled header names the headers by their
+    # paths, a unity build's source the library's sources.
+    ('a precompiled header of a library not linked',
+     {'puzzle/CMakeLists.txt':
+          'target_precompile_headers(puzzle PRIVATE ${PROJECT_SOURCE_DIR}/scene/sound/SoundSet.h)'},
+     'puzzle/PuzzleArrow.cpp',
+     ('check', ['build/puzzle/CMakeFiles/puzzle.dir/cmake_pch.hxx: includes scene/sound/SoundSet.h but '
+                'puzzle does not link sound'])),
+    ('a unity build\'s source',
+     {'puzzle/CMakeLists.txt': 'set_target_properties(puzzle PROPERTIES UNITY_BUILD ON '
+                               'UNITY_BUILD_BATCH_SIZE 0)',
+      'puzzle/PuzzleArrow.cpp': '#include <rules/core/RNG.h>'}, 'puzzle/Unity/unity_0_cxx.cxx',
+     ('check', ['puzzle/PuzzleArrow.cpp: includes <rules/core/RNG.h> but puzzle does not link rulescore'])),
+    ('a precompiled header of a linked library, in a unity build',
+     {'puzzle/CMakeLists.txt':
+          'target_precompile_headers(puzzle PRIVATE ${PROJECT_SOURCE_DIR}/rules/game/Game.h)\n'
+          'set_target_properties(puzzle PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)'},
+     'puzzle/Unity/unity_0_cxx.cxx', ('check', [])),
     ('an include of a linked library',
      {'puzzle/PuzzleArrow.cpp': '#include "rules/game/Game.h"'}, 'puzzle/PuzzleArrow.cpp', ('check', [])),
     ('an .inl of a linked library\'s header',
@@ -242,11 +260,18 @@ def try_plant(tree, name, appended, source, expected):
             else:
                 with open(file, 'w', encoding='utf-8') as f:
                     f.write(text)
-        # The planted object's recorded includes go with it.
+        # The planted object's recorded includes go with it, and what CMake
+        # wrote for a precompiled header or a unity build.
         if source and tree.object_of(source):
             object_file = os.path.join(tree.build, tree.object_of(source))
             if os.path.exists(object_file):
                 os.remove(object_file)
+        for here, folders, names in os.walk(tree.build):
+            for folder in [f for f in folders if f == 'Unity']:
+                shutil.rmtree(os.path.join(here, folder))
+                folders.remove(folder)
+            for file in [n for n in names if n.startswith('cmake_pch')]:
+                os.remove(os.path.join(here, file))
 
 
 def try_unread_tree(tree):
