@@ -5,11 +5,18 @@
 # library of ours links one of ours that its row does not allow, when a
 # library of ours has no row, or when the table itself names a library that
 # is none, or one of a layer not below the row's. Links are read from the
-# targets as CMake holds them (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES,
-# whatever command or generator expression made them), so that no spelling
-# of a link escapes. Then writes, for tools/check-links.py, each library's
-# folders and its direct links with their scope to
-# ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt.
+# targets as CMake holds them (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES)
+# and each word of a link that names a library of ours counts, whatever the
+# command, alias or condition around it.
+#
+# What only generation resolves is not seen here: a name a generator
+# expression builds from pieces or reads from a property, the links an
+# IMPORTED target passes on, a link made by a call deferred past this one.
+# tools/check-links.py checks that after generation, on the graph CMake
+# resolved (the file API's codemodel: each library's dependencies must be
+# libraries its row's libraries reach, on and on). For it this writes, to
+# ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt, each row, each library's
+# folders and its direct links with their scope.
 
 function(tarnwick_all_targets variable folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
@@ -49,6 +56,7 @@ function(tarnwick_check_layers)
   file(STRINGS ${table} lines)
   set(libraries)
   set(findings)
+  set(rows)
   foreach(line IN LISTS lines)
     string(STRIP "${line}" line)
     if(line STREQUAL "" OR line MATCHES "^#")
@@ -65,6 +73,7 @@ function(tarnwick_check_layers)
     list(APPEND libraries ${name})
     set(layer_${name} ${layer})
     set(allowed_${name} ${words})
+    string(APPEND rows "row\t${name}\t${words}\n")
   endforeach()
   foreach(name IN LISTS libraries)
     foreach(other IN LISTS allowed_${name})
@@ -165,5 +174,11 @@ function(tarnwick_check_layers)
     list(JOIN findings "\n  " text)
     message(FATAL_ERROR "The layer order refuses:\n  ${text}")
   endif()
-  file(WRITE ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt "${report}")
+  file(WRITE ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt "${rows}${report}")
+  # The file API's question for tools/check-links.py. CMake answers only a
+  # question that was there when it started, so the first run of a tree
+  # leaves it unanswered (the check runs CMake once more); every later run,
+  # the build's own among them, answers it.
+  file(MAKE_DIRECTORY ${PROJECT_BINARY_DIR}/.cmake/api/v1/query)
+  file(TOUCH ${PROJECT_BINARY_DIR}/.cmake/api/v1/query/codemodel-v2)
 endfunction()

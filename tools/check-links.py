@@ -1,19 +1,35 @@
 #!/usr/bin/env python3
-"""Compares each library's includes with its links, after the build.
+"""Compares the generated graph with the layer order, and each library's
+includes with its links, after the build.
 
-The libraries, their folders and their direct links with their scope are
-what the configure step read from the targets themselves
+The libraries, the rows of the layer order (cmake/layers.txt), each
+library's folders and its direct links with their scope are what the
+configure step read from the targets themselves
 (BUILD/tarnwick-libraries.txt, written by cmake/TarnwickLayers.cmake, which
-has already refused a link against the layer order). A folder library owns
-its folder, less the folders of libraries nested in it, and its build folder
-(the files it generates); a plain add_library one the folders of the files
-it lists.
+has already refused each link that names a library of ours against the
+layer order). A folder library owns its folder, less the folders of
+libraries nested in it, and its build folder (the files it generates); a
+plain add_library one the folders of the files it lists.
+
+- The generated graph: each library's dependencies in the graph CMake
+  generated (the file API's codemodel-v2: its links as they resolved, those
+  passed on by the libraries and IMPORTED targets it links, its
+  add_dependencies) must be libraries that its row's libraries reach, on and
+  on through their rows. So a link whose name a generator expression builds
+  or reads from a property, one an IMPORTED target passes on and one a
+  deferred call makes are refused too. The file API answers a question that
+  was there when CMake started: the configure step leaves it in the tree
+  (BUILD/.cmake/api/v1/query/codemodel-v2), and when the last run left it
+  unanswered (a tree's first run) this runs CMake on the tree once more.
 
 What each object of a library read is taken from the dependencies the build
 recorded (ninja -t deps), each path through its real path, so that an
 include reaches the check however it was spelt or found: beside its file,
 through any include folder, as a generated header, an .inl, a source added
-with target_sources or a header no list names.
+with target_sources or a header no list names. What CMake writes for a
+target counts as the target's: a unity build's source (the sources it
+includes by their paths are the library's own), a precompiled header (the
+headers it names by their paths are included by the library's sources).
 
 - Reach: every file an object of a library read that another library owns
   must be of a library it reaches by its links (its own, and the public links
@@ -27,15 +43,18 @@ with target_sources or a header no list names.
   reported too. An include that climbs with ".." or names an absolute path,
   and one whose header is named by a macro, are refused outright.
 
-Without recorded dependencies (a tree configured but not built) the
-includes are resolved as text: a quoted one beside its file first, then
-under the repository's root. Exits 1 on any finding, printing each; 0 when
-the links and the includes agree.
+Without built objects (a tree configured but not built) the includes are
+resolved as text: a quoted one beside its file first, then under the
+repository's root. The check fails, saying why, when the make program (it
+must be Ninja) cannot run or fails, or when objects of a library are built
+but the dependency log names none of them. Exits 1 on any finding, printing
+each; 0 when the graph, the links and the includes agree.
 
 Usage: python3 tools/check-links.py [BUILD]   (a configured, built tree;
 build/sanitize of the repository by default)
 """
 import functools
+import json
 import os
 import re
 import subprocess
@@ -47,6 +66,10 @@ DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(.*?)[ \t]*(?://.*|/\*.*)?$'
 SOURCE = ('.h', '.hpp', '.inl', '.ipp', '.cpp', '.cc', '.cxx', '.c')
 COMPILED = ('.cpp', '.cc', '.cxx', '.c')
 OBJECT = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
+# What CMake writes for a target: a unity build's sources, and the
+# precompiled header with its source.
+UNITY = re.compile(r'/CMakeFiles/[^/]+\.dir/Unity/unity_[^/]+$')
+PCH = re.compile(r'/CMakeFiles/[^/]+\.dir/cmake_pch[^/]*$')
 
 
 def cache_value(build, name):
@@ -58,12 +81,16 @@ def cache_value(build, name):
 
 
 def read_libraries(build):
-    """({name: {kind, binary, folders, listed}}, {name: {library: scope}})."""
-    libraries, links = {}, {}
+    """({name: {kind, binary, folders, listed}}, {name: {library: scope}},
+    {name: [libraries its row allows]})."""
+    libraries, links, rows = {}, {}, {}
     with open(os.path.join(build, 'tarnwick-libraries.txt'), encoding='utf-8') as f:
         for line in f:
             fields = line.rstrip('\n').split('\t')
-            if fields[0] == 'library':
+            if fields[0] == 'row':
+                _, name, allowed = fields
+                rows[name] = [other for other in allowed.split(';') if other]
+            elif fields[0] == 'library':
                 _, name, kind, binary, folders, listed = fields
                 libraries[name] = {
                     'kind': kind,
@@ -75,17 +102,25 @@ def read_libraries(build):
             elif fields[0] == 'link':
                 _, name, other, scope = fields
                 links.setdefault(name, {})[other] = scope
-    return libraries, links
+    return libraries, links, rows
+
+
+class Failure(Exception):
+    """The check could not read what it checks."""
 
 
 def read_deps(build):
     """{library target: [(object, [recorded path, ...]), ...]} from ninja's log."""
     ninja = cache_value(build, 'CMAKE_MAKE_PROGRAM') or 'ninja'
     try:
-        text = subprocess.run([ninja, '-C', build, '-t', 'deps'], capture_output=True,
-                              text=True, check=True).stdout
-    except (OSError, subprocess.CalledProcessError):
-        return {}
+        result = subprocess.run([ninja, '-C', build, '-t', 'deps'], capture_output=True, text=True)
+    except OSError as error:
+        raise Failure(f'the make program {ninja} cannot run ({error.strerror}): '
+                      'the check reads the build\'s dependency log with Ninja')
+    if result.returncode != 0:
+        raise Failure(f'{ninja} -t deps failed (exit {result.returncode}): '
+                      f'{result.stderr.strip() or result.stdout.strip()}')
+    text = result.stdout
     deps, current = {}, None
     for line in text.splitlines():
         if not line.strip():
@@ -102,6 +137,107 @@ def read_deps(build):
             path = line.strip()
             current.append(os.path.normpath(os.path.join(build, path)))
     return deps
+
+
+def built_objects(libraries):
+    """The first object file found in each library's object folder."""
+    found = []
+    for name, library in sorted(libraries.items()):
+        folder = os.path.join(library['binary'], 'CMakeFiles', name + '.dir')
+        for here, _, names in os.walk(folder):
+            objects = [n for n in names if n.endswith(('.o', '.obj'))]
+            if objects:
+                found.append(os.path.join(here, sorted(objects)[0]))
+                break
+    return found
+
+
+def read_codemodel(build):
+    """{target: (type, [the targets it depends on])} of the graph CMake
+    generated, from the file API's codemodel. Runs CMake on the tree once
+    more when its last run left the question unanswered (the first run of a
+    tree, or one that failed after an answered one)."""
+    api = os.path.join(build, '.cmake', 'api', 'v1')
+    query = os.path.join(api, 'query', 'codemodel-v2')
+    written = os.path.getmtime(os.path.join(build, 'tarnwick-libraries.txt'))
+
+    def answer():
+        reply = os.path.join(api, 'reply')
+        try:
+            indexes = sorted(n for n in os.listdir(reply) if re.fullmatch(r'index-.*\.json', n))
+        except OSError:
+            return None
+        if not indexes or os.path.getmtime(os.path.join(reply, indexes[-1])) < written:
+            return None
+        with open(os.path.join(reply, indexes[-1]), encoding='utf-8') as f:
+            found = json.load(f).get('reply', {}).get('codemodel-v2')
+        return (reply, found['jsonFile']) if found and 'jsonFile' in found else None
+
+    found = answer()
+    if found is None:
+        os.makedirs(os.path.dirname(query), exist_ok=True)
+        open(query, 'a').close()
+        cmake = cache_value(build, 'CMAKE_COMMAND') or 'cmake'
+        try:
+            result = subprocess.run([cmake, build], capture_output=True, text=True)
+        except OSError as error:
+            raise Failure(f'{cmake} cannot run ({error.strerror}) to generate the tree')
+        if result.returncode != 0:
+            raise Failure(f'{cmake} {build} failed (exit {result.returncode}):\n'
+                          f'{result.stdout}{result.stderr}'.rstrip())
+        written = os.path.getmtime(os.path.join(build, 'tarnwick-libraries.txt'))
+        found = answer()
+        if found is None:
+            raise Failure(f'{cmake} {build} wrote no codemodel for the file API\'s question')
+    reply, name = found
+    with open(os.path.join(reply, name), encoding='utf-8') as f:
+        configurations = json.load(f)['configurations']
+    graph = {}
+    for configuration in configurations:
+        names = {target['id']: target['name'] for target in configuration['targets']}
+        for target in configuration['targets']:
+            with open(os.path.join(reply, target['jsonFile']), encoding='utf-8') as f:
+                detail = json.load(f)
+            graph[target['name']] = (detail['type'], sorted(
+                {names[d['id']] for d in detail.get('dependencies', [])}))
+    return graph
+
+
+def check_graph(graph, rows):
+    """Each library's dependencies in the generated graph against what its
+    row's libraries reach, on and on: whatever spelt it, a library of ours
+    that the table does not reach from the row is refused. A program or a
+    custom target a library waits for only orders the build."""
+    findings = []
+    for name, (kind, dependencies) in sorted(graph.items()):
+        if not kind.endswith('_LIBRARY'):
+            continue
+        if name not in rows:
+            findings.append(f'{name}: a library of ours without a row in cmake/layers.txt '
+                            '(in the generated graph)')
+            continue
+        reached = row_reach(rows, name)
+        for other in dependencies:
+            if graph[other][0].endswith('_LIBRARY') and other not in reached:
+                # CMake lays the libraries of a cycle in a chain: the link
+                # that closed it may be another of the cycle's.
+                cycle = (f' (a cycle: {other}\'s row reaches {name}, and CMake chains a cycle\'s '
+                         'libraries, so the link may lie elsewhere in it)'
+                         if name in row_reach(rows, other) else '')
+                findings.append(f'{name} depends on {other} once generated, which neither its row in '
+                                f'cmake/layers.txt nor the rows of the libraries it allows reach{cycle}')
+    return findings
+
+
+def row_reach(rows, name):
+    """The libraries a library's row allows, and theirs, on and on."""
+    reached, todo = set(), list(rows.get(name, []))
+    while todo:
+        other = todo.pop()
+        if other not in reached:
+            reached.add(other)
+            todo.extend(rows.get(other, []))
+    return reached
 
 
 class Owners:
@@ -154,11 +290,22 @@ def own_files(root, name, library, libraries, owner):
 
 def check(build):
     root = real_path(cache_value(build, 'CMAKE_HOME_DIRECTORY') or '.')
-    libraries, links = read_libraries(build)
+    libraries, links, rows = read_libraries(build)
+    if not rows:
+        return [f'check-links: {build}/tarnwick-libraries.txt holds no row of the layer order: '
+                'configure the tree again']
     owner = Owners(libraries)
-    deps = read_deps(build)
     shown_path = lambda path: os.path.relpath(path, root).replace(os.sep, '/')
-    findings = []
+    try:
+        findings = check_graph(read_codemodel(build), rows)
+        deps = read_deps(build)
+    except Failure as failure:
+        return [f'check-links: {failure}']
+    built = built_objects(libraries)
+    if built and not any(name in libraries for name in deps):
+        return [f'check-links: {os.path.relpath(built[0], build)} is built, but the dependency '
+                'log (ninja -t deps) names no object of a library: build the tree with Ninja '
+                'again, or remove its objects, so that what each object read can be checked']
     for name in sorted(libraries):
         declared = links.get(name, {})
         reached = reach(links, name)
@@ -174,11 +321,21 @@ def check(build):
                 recorded.setdefault(real, paths)
                 if index == 0 or owner(real) == name:
                     own.add(real)
+                # A unity build's source includes the library's sources by
+                # their paths: each is its own, wherever it lies.
+                if index == 0 and UNITY.search(path):
+                    own.update(real_path(argument[1:-1]) for argument in directives(path)
+                               if os.path.isabs(argument[1:-1]))
         own.update(own_files(root, name, libraries[name], libraries, owner))
 
         used, undeclared = {}, {}
         for path in sorted(own):
             seen_by = recorded.get(path)
+            if UNITY.search(path):
+                continue
+            # CMake's precompiled header names the headers it was given by
+            # their paths; they are included like any other, by sources.
+            generated_header = bool(PCH.search(path))
             for argument in directives(path):
                 quoted = re.fullmatch(r'"([^"]+)"', argument)
                 angled = re.fullmatch(r'<([^>]+)>', argument)
@@ -187,6 +344,15 @@ def check(build):
                                     'the check cannot follow: name the header')
                     continue
                 include = (quoted or angled).group(1)
+                if generated_header and os.path.isabs(include):
+                    target = real_path(include)
+                    library = owner(target)
+                    if library is not None and library != name:
+                        if library not in declared:
+                            undeclared.setdefault(library, []).append((shown_path(path),
+                                                                       shown_path(target)))
+                        used.setdefault(library, ('PRIVATE', shown_path(path)))
+                    continue
                 if '..' in re.split(r'[/\\]', include) or os.path.isabs(include):
                     findings.append(f'{shown_path(path)}: includes {argument}, which leaves '
                                     'the include roots')
@@ -208,7 +374,7 @@ def check(build):
                     continue
                 if library not in declared:
                     undeclared.setdefault(library, []).append((shown_path(path), argument))
-                if not path.endswith(COMPILED):
+                if not path.endswith(COMPILED) and not generated_header:
                     used[library] = ('PUBLIC', shown_path(path))
                 else:
                     used.setdefault(library, ('PRIVATE', shown_path(path)))
@@ -259,7 +425,7 @@ def main():
     if findings:
         print(f'check-links: {len(findings)} finding(s)', file=sys.stderr)
         return 1
-    print('check-links: every library links what it includes')
+    print('check-links: the generated graph keeps the layer order; every library links what it includes')
     return 0
 
 

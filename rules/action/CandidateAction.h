@@ -196,6 +196,8 @@ private:
     void playDeploy(Entity& source);
     void playMove(Entity& source);
     void playAttack(Entity& source);
+    // playAttack's steps (CandidateAction_playHits.cpp).
+    struct AttackPlayback;
     void playHeal(Entity& source);
     void playEquip(Entity& source);
     void playCastPower(Entity& power);

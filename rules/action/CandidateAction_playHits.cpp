@@ -87,59 +87,139 @@ bool isValid(const GridSlot& slot) {
 
 } // namespace
 
+// An attack's playback in the order it runs: what the attack is (ranged,
+// big, special), the source's animation (or its consume and upgrade), the
+// hits' times with their slashes and projectiles, each record's reaction at
+// the first hit, then the banner, the chain and the score.
+struct CandidateAction::AttackPlayback {
+    AttackPlayback(CandidateAction& action, Entity& source, Entity& target);
+
+    void placeSource();
+    void classify();
+    // The animation the attack asks of the source, before its variants.
+    int32_t requestedAnimation() const;
+    void playSource();
+    void playHits();
+    // Each record's reaction; the ids of the chain's targets.
+    std::vector<int32_t> playVictims();
+    // A unit raised from the dead: it comes back instead of reacting.
+    bool playRaised(Entity& entity, const ActionResultInfo& result);
+    void playReaction(Entity& entity, const ActionResultInfo& result);
+    void finish(const std::vector<int32_t>& chain);
+
+    CandidateAction& action;
+    Game* game;
+    Entity& source;
+    Entity& target;
+    cocos2d::CCNode* sourceNode = nullptr;
+    const ProtoEntity* proto = nullptr;
+    const ProtoAttackInfo* attack = nullptr;
+    const ActionResultInfo* own = nullptr;
+    bool cutDown = false;
+    bool exploded = false;
+    int32_t damagedEnemies = 0;
+    int32_t movedEnemies = 0;
+    bool special = false;
+    bool ranged = false;
+    bool big = false;
+    bool bigMelee = false;
+    bool magic = false;
+    int32_t played = cAnimStateAttack;
+    std::vector<float> hitTimes;
+    float firstHit = 0.0f;
+    float lastHit = 0.0f;
+};
+
+CandidateAction::AttackPlayback::AttackPlayback(CandidateAction& action, Entity& source,
+                                                Entity& target)
+    : action(action), game(action.mGame), source(source), target(target) {}
+
 void CandidateAction::playAttack(Entity& source) {
     Entity* target = mGame->getEntity(mTargetEntity);
     if (target == nullptr) {
         finishUnplayed(source);
         return;
     }
-    cocos2d::CCNode* sourceNode = viewNodeOf(&source);
-    if (sourceNode != nullptr && mGame->mGameBoard != nullptr)
-        sourceNode->setPosition(mGame->mGameBoard->pointForCoords(mSourceSlot, true));
-    const ProtoEntity* proto = source.getProto();
-    const ProtoAttackInfo* attack = proto != nullptr ? proto->mAttackInfo.get() : nullptr;
-    const ActionResultInfo* own = findResult(source.mId);
-    const bool raised = raisedDead();
-    const bool executed = executedLowHealthTarget();
-    const bool cutDown = cutDownHealthyTarget();
-    const bool exploded = explodedCorpse();
-    int32_t damagedEnemies = 0;
-    int32_t movedEnemies = 0;
-    for (const ActionResultInfo* result : mResults) {
-        const Entity* entity = mGame->getEntity(result->mEntityID);
+    AttackPlayback playback(*this, source, *target);
+    playback.placeSource();
+    playback.classify();
+    playback.playSource();
+    playback.playHits();
+    playback.finish(playback.playVictims());
+}
+
+void CandidateAction::AttackPlayback::placeSource() {
+    sourceNode = viewNodeOf(&source);
+    if (sourceNode != nullptr && game->mGameBoard != nullptr)
+        sourceNode->setPosition(game->mGameBoard->pointForCoords(action.mSourceSlot, true));
+}
+
+void CandidateAction::AttackPlayback::classify() {
+    proto = source.getProto();
+    attack = proto != nullptr ? proto->mAttackInfo.get() : nullptr;
+    own = action.findResult(source.mId);
+    const bool raised = action.raisedDead();
+    const bool executed = action.executedLowHealthTarget();
+    cutDown = action.cutDownHealthyTarget();
+    exploded = action.explodedCorpse();
+    for (const ActionResultInfo* result : action.mResults) {
+        const Entity* entity = game->getEntity(result->mEntityID);
         if (entity == nullptr || entity->mOwner == source.mOwner)
             continue;
         damagedEnemies += result->mHealthChange < 0 ? 1 : 0;
         movedEnemies += result->mFinalSlot != result->mInitialSlot ? 1 : 0;
     }
 
-    // Ranged, big, and the animation requested.
-    const bool special =
-        raised || executed || (own != nullptr && (own->mSpotted || own->mBackstabbed));
-    const int64_t dx = std::abs(slotDelta(mSourceSlot.x, mTargetSlot.x));
-    const int64_t dy = std::abs(slotDelta(mSourceSlot.y, mTargetSlot.y));
-    const bool ranged = !special && (dx + dy > 1 || (proto != nullptr && proto->mMaxRange > 1 &&
-                                                     (own == nullptr || own->mFinalState < 0)));
-    bool big = false;
+    special = raised || executed || (own != nullptr && (own->mSpotted || own->mBackstabbed));
+    const int64_t dx = std::abs(slotDelta(action.mSourceSlot.x, action.mTargetSlot.x));
+    const int64_t dy = std::abs(slotDelta(action.mSourceSlot.y, action.mTargetSlot.y));
+    ranged = !special && (dx + dy > 1 || (proto != nullptr && proto->mMaxRange > 1 &&
+                                          (own == nullptr || own->mFinalState < 0)));
     if (ranged) {
-        big = isBigAttackVariant();
+        big = action.isBigAttackVariant();
     } else if (proto != nullptr && source.getPuppetHandle() >= 0) {
         const int32_t power =
             own != nullptr && own->mPower > 0 ? own->mPower : source.getPower(nullptr);
         big = static_cast<float>(power) >
               static_cast<float>(proto->mPower) * proto->mBigAttackMultiplierThreshold;
     }
-    const bool bigMelee = big && !ranged && puppetDefines(source, cAnimStateAttackBigMelee);
+    bigMelee = big && !ranged && puppetDefines(source, cAnimStateAttackBigMelee);
+    magic = proto != nullptr && proto->mDamageType == cDamageMagic;
+}
 
+int32_t CandidateAction::AttackPlayback::requestedAnimation() const {
+    int32_t request = cAnimStateAttack;
+    if (special)
+        request = cAnimStateAbility;
+    else if (cutDown || exploded)
+        request = big ? cAnimStateAttackBig : cAnimStateAbility;
+    else if (attack != nullptr && attack->mIntercept > 0 && own != nullptr &&
+             own->mFinalSlot != own->mInitialSlot)
+        request = cAnimStateAttackMove;
+    else if (attack != nullptr && attack->mWhirlwind && damagedEnemies > 1)
+        request = big ? cAnimStateAbilityBig
+                      : (damagedEnemies <= 3 ? cAnimStateAbility : cAnimStateAbility2);
+    else if (attack != nullptr && attack->mMagnetRange > 0 && movedEnemies > 0)
+        request = big ? cAnimStateAbilityBig : cAnimStateAbility;
+    else if (proto != nullptr && proto->mSoulLeech && action.findResult(target.mId) != nullptr &&
+             action.findResult(target.mId)->mInitialState == cStateKnockedOut)
+        request = cAnimStateConsume;
+    else if (attack != nullptr && (ranged ? attack->mRangedAnim : attack->mMeleeAnim) >= 0)
+        request = ranged ? attack->mRangedAnim : attack->mMeleeAnim;
+    if (request == cAnimStateAttack && big && !ranged)
+        request = bigMelee ? cAnimStateAttackBigMelee : cAnimStateAttackBig;
+    return request;
+}
+
+void CandidateAction::AttackPlayback::playSource() {
     const int32_t newLevel = own != nullptr ? own->mFinalPuppetUpgradeLevel : 0;
-    int32_t played = cAnimStateAttack;
     if (own != nullptr && own->mInitialUpgradeBase < own->mFinalUpgradeBase) {
         // The unit consumes and turns into its upgrade; no attack is shown.
         played = cAnimStateConsume;
         if (sourceNode != nullptr) {
             cocos2d::CCFiniteTimeAction* face = nullptr;
             cocos2d::CCFiniteTimeAction* back = nullptr;
-            source.makeFacingActions(mSourceSlot, mTargetSlot, &face, &back);
+            source.makeFacingActions(action.mSourceSlot, action.mTargetSlot, &face, &back);
             auto* puppet = dynamic_cast<PuppetInstance*>(sourceNode);
             sourceNode->runAction(cocos2d::CCSequence::actions(
                 face,
@@ -148,44 +228,28 @@ void CandidateAction::playAttack(Entity& source) {
                                                        PuppetInstance::cDefaultBlend, puppet)
                     : nullptr,
                 cocos2d::CCCallFuncND::actionWithTarget(
-                    this, callfuncND_selector(CandidateAction::upgradeStep),
+                    &action, callfuncND_selector(CandidateAction::upgradeStep),
                     reinterpret_cast<void*>(static_cast<intptr_t>(newLevel)))));
         } else {
-            reportStepAfter(source, 0.0f);
+            action.reportStepAfter(source, 0.0f);
         }
-    } else {
-        int32_t request = cAnimStateAttack;
-        if (special)
-            request = cAnimStateAbility;
-        else if (cutDown || exploded)
-            request = big ? cAnimStateAttackBig : cAnimStateAbility;
-        else if (attack != nullptr && attack->mIntercept > 0 && own != nullptr &&
-                 own->mFinalSlot != own->mInitialSlot)
-            request = cAnimStateAttackMove;
-        else if (attack != nullptr && attack->mWhirlwind && damagedEnemies > 1)
-            request = big ? cAnimStateAbilityBig
-                          : (damagedEnemies <= 3 ? cAnimStateAbility : cAnimStateAbility2);
-        else if (attack != nullptr && attack->mMagnetRange > 0 && movedEnemies > 0)
-            request = big ? cAnimStateAbilityBig : cAnimStateAbility;
-        else if (proto != nullptr && proto->mSoulLeech && findResult(target->mId) != nullptr &&
-                 findResult(target->mId)->mInitialState == cStateKnockedOut)
-            request = cAnimStateConsume;
-        else if (attack != nullptr && (ranged ? attack->mRangedAnim : attack->mMeleeAnim) >= 0)
-            request = ranged ? attack->mRangedAnim : attack->mMeleeAnim;
-        if (request == cAnimStateAttack && big && !ranged)
-            request = bigMelee ? cAnimStateAttackBigMelee : cAnimStateAttackBig;
-        played = source.chooseAnimationVariant(request, own, false);
-        if (played == cAnimStateAttack)
-            played = request;
-        big = big || played == cAnimStateAttackBig || played == cAnimStateAttackBigMelee;
-        const GridSlot end =
-            own != nullptr && isValid(own->mFinalSlot) && own->mFinalSlot != own->mInitialSlot
-                ? own->mFinalSlot
-                : GridSlot();
-        source.playAnimation(played, mSourceSlot, mTargetSlot, 0.0f, end);
+        return;
     }
+    const int32_t request = requestedAnimation();
+    played = source.chooseAnimationVariant(request, own, false);
+    if (played == cAnimStateAttack)
+        played = request;
+    big = big || played == cAnimStateAttackBig || played == cAnimStateAttackBigMelee;
+    const GridSlot end =
+        own != nullptr && isValid(own->mFinalSlot) && own->mFinalSlot != own->mInitialSlot
+            ? own->mFinalSlot
+            : GridSlot();
+    source.playAnimation(played, action.mSourceSlot, action.mTargetSlot, 0.0f, end);
+}
 
-    // The hits.
+// The hit times follow the attack tags of the animation played (one hit
+// without tags); the process-wide delay list holds the gaps between them.
+void CandidateAction::AttackPlayback::playHits() {
     std::vector<float>& delays = hitDelays();
     delays.clear();
     float previous = 0.0f;
@@ -195,102 +259,112 @@ void CandidateAction::playAttack(Entity& source) {
     }
     if (delays.empty())
         delays.push_back(cHitWithoutTags);
-    std::vector<float> hitTimes;
     float sum = 0.0f;
     for (float delay : delays)
         hitTimes.push_back(sum += delay);
-    const float firstHit = hitTimes.front();
-    const float lastHit = hitTimes.back();
+    firstHit = hitTimes.front();
+    lastHit = hitTimes.back();
     const ProjectileInfo* projectile = proto != nullptr ? proto->mProjectileInfo.get() : nullptr;
     for (size_t i = 0; i < hitTimes.size(); ++i) {
         if (proto != nullptr && proto->mShowMeleeSlashEffect)
-            playMeleeSlash(&source, target, big, i + 1 < hitTimes.size(), hitTimes[i]);
+            playMeleeSlash(&source, &target, big, i + 1 < hitTimes.size(), hitTimes[i]);
         if (ranged && projectile != nullptr && projectile->mMoveType != cProjectileChain &&
             !(big && projectile->mHideForBigAttack))
-            launchProjectile(this, mSourceSlot, mTargetSlot, big, hitTimes[i]);
+            launchProjectile(&action, action.mSourceSlot, action.mTargetSlot, big, hitTimes[i]);
     }
+}
 
-    // The victims.
-    const bool magic = proto != nullptr && proto->mDamageType == cDamageMagic;
+std::vector<int32_t> CandidateAction::AttackPlayback::playVictims() {
     std::vector<int32_t> chain;
-    for (const ActionResultInfo* result : mResults) {
-        Entity* entity = mGame->getEntity(result->mEntityID);
+    for (const ActionResultInfo* result : action.mResults) {
+        Entity* entity = game->getEntity(result->mEntityID);
         if (entity == nullptr)
             continue;
-        CocosEntityLink* view = entity->getEntityLink();
-        cocos2d::CCNode* node = viewNodeOf(entity);
         if (result->mChainTarget)
             chain.push_back(entity->mId);
-        if (proto != nullptr && proto->mRaiseDeadProto >= 0 &&
-            entity->mProtoId == proto->mRaiseDeadProto && result->mInitialState == cStateDead) {
-            if (node != nullptr && mGame->mGameBoard != nullptr) {
-                node->setPosition(mGame->mGameBoard->pointForCoords(entity->mSlot, true));
-                node->setIsVisible(true);
-            }
-            entity->playAnimation(cAnimStateRevived, entity->mSlot, entity->mSlot, 0.0f);
-            if (view != nullptr)
-                view->applyPremiumTileAura(result, 0.0f);
-            continue;
-        }
-        updateAuras(mGame, result, firstHit);
-        playBloodrageGain(mGame, result, firstHit);
-        if (view != nullptr)
-            view->setCharge(result->mFinalCharge);
-        const bool moved =
-            isValid(result->mFinalSlot) && result->mFinalSlot != result->mInitialSlot;
-        int32_t request = -1;
-        if (result->mInitialState != cStateKnockedOut && result->mFinalState == cStateKnockedOut)
-            request = cAnimStateKnockedOut;
-        else if (result->mFinalState == cStateDead)
-            request = cAnimStateDeath;
-        else if (result->mHealthChange < 0)
-            request = magic ? (big ? cAnimStateDamagedMagicBig : cAnimStateDamagedMagic)
-                            : (entity->getDefense() < 0.000001f ? cAnimStateDamaged
-                                                                : cAnimStateDamagedUpgrade);
-        else if (moved)
-            request = result->mInitialState == cStateKnockedOut ? cAnimStateKnockedOutIdle
-                                                                : cAnimStateDamaged;
-        if (request >= 0 && entity != &source) {
-            const int32_t state = entity->resolveAnimationState(request, true);
-            const GridSlot own =
-                isValid(result->mInitialSlot) ? result->mInitialSlot : entity->mSlot;
-            const GridSlot toward = moved ? result->mFinalSlot : own;
-            if (hitTimes.size() < 2 || result->mHealthChange == 0)
-                entity->playAnimation(state, own, toward, firstHit);
-            else
-                entity->playHitAnimation(state, own, toward);
-        }
-        playImpactEffect(entity, this, magic, ranged, big, result->mHealthChange, firstHit);
-        if (result->mHealthChange < 0) {
-            showHealthChange(entity, result->mHealthChange, this, firstHit);
-            if (entity == &source && node != nullptr)
-                playEffectPuppet(playback_effects::cSpikeDamage, node->getPosition(),
-                                 node->getZOrder() + 10, firstHit + 0.2f, false);
-        } else if (result->mHealthChange > 0) {
-            showHealthChange(entity, result->mHealthChange, this, firstHit);
-        }
-        if (entity->isVictoryUnit()) {
-            showPlayerHealth(entity, this, result->mFinalHealthFraction, firstHit);
-            if (result->mHealthChange < 0)
-                playCrystalShardBurst(this, &source, entity, firstHit);
-        }
-        if (moved)
-            playKnockbackEffect(result, &source, firstHit);
-        if ((result->mFinalState == cStateKnockedOut || result->mFinalState == cStateDead) &&
-            result->mInitialState != result->mFinalState)
-            gGameScene->startSlowMotion(0.1f, 0.8f, firstHit);
-        if (exploded && result->mInitialState == cStateKnockedOut &&
-            result->mFinalState == cStateDead && node != nullptr)
-            playEffectPuppet(big ? playback_effects::cCorpseExplosionBig
-                                 : playback_effects::cCorpseExplosion,
-                             node->getPosition(), node->getZOrder() + 10, firstHit, false);
-        if (result->mKilled && entity != &source) {
-            entity->playAnimationInPlace(cAnimStateDeath, entity->mSlot, firstHit);
-            playCorpseStompEffect(entity, &source, this,
-                                  node != nullptr ? node->getZOrder() + 1 : 1, firstHit);
-        }
+        if (!playRaised(*entity, *result))
+            playReaction(*entity, *result);
     }
-    showFinalDebuffs(0.0f);
+    return chain;
+}
+
+bool CandidateAction::AttackPlayback::playRaised(Entity& entity, const ActionResultInfo& result) {
+    if (proto == nullptr || proto->mRaiseDeadProto < 0 ||
+        entity.mProtoId != proto->mRaiseDeadProto || result.mInitialState != cStateDead)
+        return false;
+    cocos2d::CCNode* node = viewNodeOf(&entity);
+    if (node != nullptr && game->mGameBoard != nullptr) {
+        node->setPosition(game->mGameBoard->pointForCoords(entity.mSlot, true));
+        node->setIsVisible(true);
+    }
+    entity.playAnimation(cAnimStateRevived, entity.mSlot, entity.mSlot, 0.0f);
+    if (CocosEntityLink* view = entity.getEntityLink())
+        view->applyPremiumTileAura(&result, 0.0f);
+    return true;
+}
+
+void CandidateAction::AttackPlayback::playReaction(Entity& entity, const ActionResultInfo& result) {
+    CocosEntityLink* view = entity.getEntityLink();
+    cocos2d::CCNode* node = viewNodeOf(&entity);
+    updateAuras(game, &result, firstHit);
+    playBloodrageGain(game, &result, firstHit);
+    if (view != nullptr)
+        view->setCharge(result.mFinalCharge);
+    const bool moved = isValid(result.mFinalSlot) && result.mFinalSlot != result.mInitialSlot;
+    int32_t request = -1;
+    if (result.mInitialState != cStateKnockedOut && result.mFinalState == cStateKnockedOut)
+        request = cAnimStateKnockedOut;
+    else if (result.mFinalState == cStateDead)
+        request = cAnimStateDeath;
+    else if (result.mHealthChange < 0)
+        request = magic ? (big ? cAnimStateDamagedMagicBig : cAnimStateDamagedMagic)
+                        : (entity.getDefense() < 0.000001f ? cAnimStateDamaged
+                                                           : cAnimStateDamagedUpgrade);
+    else if (moved)
+        request =
+            result.mInitialState == cStateKnockedOut ? cAnimStateKnockedOutIdle : cAnimStateDamaged;
+    if (request >= 0 && &entity != &source) {
+        const int32_t state = entity.resolveAnimationState(request, true);
+        const GridSlot from = isValid(result.mInitialSlot) ? result.mInitialSlot : entity.mSlot;
+        const GridSlot toward = moved ? result.mFinalSlot : from;
+        if (hitTimes.size() < 2 || result.mHealthChange == 0)
+            entity.playAnimation(state, from, toward, firstHit);
+        else
+            entity.playHitAnimation(state, from, toward);
+    }
+    playImpactEffect(&entity, &action, magic, ranged, big, result.mHealthChange, firstHit);
+    if (result.mHealthChange < 0) {
+        showHealthChange(&entity, result.mHealthChange, &action, firstHit);
+        if (&entity == &source && node != nullptr)
+            playEffectPuppet(playback_effects::cSpikeDamage, node->getPosition(),
+                             node->getZOrder() + 10, firstHit + 0.2f, false);
+    } else if (result.mHealthChange > 0) {
+        showHealthChange(&entity, result.mHealthChange, &action, firstHit);
+    }
+    if (entity.isVictoryUnit()) {
+        showPlayerHealth(&entity, &action, result.mFinalHealthFraction, firstHit);
+        if (result.mHealthChange < 0)
+            playCrystalShardBurst(&action, &source, &entity, firstHit);
+    }
+    if (moved)
+        playKnockbackEffect(&result, &source, firstHit);
+    if ((result.mFinalState == cStateKnockedOut || result.mFinalState == cStateDead) &&
+        result.mInitialState != result.mFinalState)
+        gGameScene->startSlowMotion(0.1f, 0.8f, firstHit);
+    if (exploded && result.mInitialState == cStateKnockedOut && result.mFinalState == cStateDead &&
+        node != nullptr)
+        playEffectPuppet(big ? playback_effects::cCorpseExplosionBig
+                             : playback_effects::cCorpseExplosion,
+                         node->getPosition(), node->getZOrder() + 10, firstHit, false);
+    if (result.mKilled && &entity != &source) {
+        entity.playAnimationInPlace(cAnimStateDeath, entity.mSlot, firstHit);
+        playCorpseStompEffect(&entity, &source, &action,
+                              node != nullptr ? node->getZOrder() + 1 : 1, firstHit);
+    }
+}
+
+void CandidateAction::AttackPlayback::finish(const std::vector<int32_t>& chain) {
+    action.showFinalDebuffs(0.0f);
     if (big && proto != nullptr) {
         const std::string& alt = proto->mAltPowerAttackDisplayName;
         const std::string& text = played == cAnimStateAttackBigMelee && !alt.empty()
@@ -301,7 +375,7 @@ void CandidateAction::playAttack(Entity& source) {
     }
     if (!chain.empty())
         playChainLightning(&source, chain, big, firstHit);
-    playScoreFlyouts(this, lastHit + 0.8f);
+    playScoreFlyouts(&action, lastHit + 0.8f);
 }
 
 void CandidateAction::playHeal(Entity& source) {

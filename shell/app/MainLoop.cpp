@@ -59,9 +59,9 @@ ShownState shownNow(const PageHost* host) {
     shown.messageBox = messageBoxShown();
     shown.progressHud = progressHudShown();
     if (shown.messageBox || shown.progressHud) {
-        shown.popupText = gPopupText;
-        shown.closeHot = gCloseButtonHot;
-        shown.okPressed = gOkButtonPressed;
+        shown.popupText = popupState().text;
+        shown.closeHot = popupState().closeButtonHot;
+        shown.okPressed = popupState().okButtonPressed;
     }
     return shown;
 }

@@ -25,39 +25,16 @@
 #include <algorithm>
 #include <cstdio>
 
-std::string gPopupText;
-bool gPopupShown = false;
-bool gCloseButtonHot = false;
-bool gOkButtonPressed = false;
+PopupState& popupState() {
+    static PopupState state;
+    return state;
+}
 
 namespace {
 
 using namespace cocos2d;
 
-bool gMessageBoxUp = false;
-bool gProgressHudUp = false;
-PopupGeometry gGeometry;
-// The popup's text as it was when the popup came up.
-std::string gMessageText;
-std::string gHudText;
-// The labels of a popup, built once per message: its text's pair and, for
-// the message box, the OK button's pair. Each node is retained and moved
-// from one frame's layer to the next.
-struct PopupLabels {
-    std::string key; // the text, where and how large they were built
-    CCNode* text = nullptr;
-    CCNode* ok = nullptr;
-    bool cut = false; // the text is taller than its band
-};
-PopupLabels gMessageLabels;
-PopupLabels gHudLabels;
-int gLabelBuilds = 0;
-// The key states the hook tracks.
-bool gTabDown = false;
-bool gLeftShiftDown = false;
-bool gRightShiftDown = false;
-// Whether the main window has the keyboard focus, by its focus events.
-bool gWindowFocused = true;
+using PopupLabels = PopupState::Labels;
 
 bool inside(const LayoutRect& rect, int x, int y) {
     return x >= rect.x && x <= rect.x + rect.width && y >= rect.y && y <= rect.y + rect.height;
@@ -85,31 +62,33 @@ int popupTextHeight(const std::string& text, int boxWidth) {
 }
 
 void createPopup(bool messageBox) {
-    gPopupShown = true;
+    PopupState& state = popupState();
+    state.shown = true;
     const ArtSize background = artPixelSize(cPopupBackgroundArt);
     const ArtSize ok = artPixelSize(cPopupOkArt);
     const ArtSize close = artPixelSize(cPopupCloseArt);
     const int mode = GameScene::layoutMode();
     const int height = popupHeightForText(mode, background.height, ok.height,
-                                          popupTextHeight(gPopupText, background.width));
-    gGeometry =
-        popupGeometry(mode, background.width, height, ok.width, ok.height, close.width, close.height);
+                                          popupTextHeight(state.text, background.width));
+    state.geometry = popupGeometry(mode, background.width, height, ok.width, ok.height, close.width,
+                                   close.height);
     if (messageBox) {
-        gMessageBoxUp = true;
-        gMessageText = gPopupText;
+        state.messageBoxUp = true;
+        state.messageText = state.text;
     } else {
-        gProgressHudUp = true;
-        gHudText = gPopupText;
+        state.progressHudUp = true;
+        state.hudText = state.text;
     }
-    gCloseButtonHot = false;
-    gOkButtonPressed = false;
-    gTabDown = gLeftShiftDown = gRightShiftDown = false;
+    state.closeButtonHot = false;
+    state.okButtonPressed = false;
+    state.tabDown = state.leftShiftDown = state.rightShiftDown = false;
 }
 
 // The overlay goes without sound; the message box stays.
 void dropProgressHud() {
-    gPopupShown = false;
-    gProgressHudUp = false;
+    PopupState& state = popupState();
+    state.shown = false;
+    state.progressHudUp = false;
 }
 
 // Window pixels to the director's points (y up from the window's bottom).
@@ -203,15 +182,16 @@ CCNode* labelNode(const std::function<void(CCNode*)>& add) {
 // The popup's labels for text, built when the text (or where it goes)
 // changed since they were last built.
 PopupLabels& popupLabels(bool withButtons, const std::string& text, float height, float scale) {
-    PopupLabels& labels = withButtons ? gMessageLabels : gHudLabels;
-    const PopupGeometry& g = gGeometry;
+    PopupState& state = popupState();
+    PopupLabels& labels = withButtons ? state.messageLabels : state.hudLabels;
+    const PopupGeometry& g = state.geometry;
     const std::string key = std::to_string(g.window.x) + "," + std::to_string(g.window.y) + "," +
                             std::to_string(g.window.height) + "," + std::to_string(height) + "," +
                             std::to_string(scale) + ":" + text;
     if (labels.text != nullptr && labels.key == key)
         return labels;
     releaseLabels(labels);
-    ++gLabelBuilds;
+    ++state.labelBuilds;
     labels.key = key;
     // The text's band: (13, H/2 - h/2 - 23) to (W - 17, H/2 + h/2 - 23); a
     // text taller than the box can grow to starts at the band's top and is
@@ -245,6 +225,7 @@ void addKept(CCNode* parent, CCNode* node) {
 }
 
 void drawPopup(bool withButtons, const std::string& text) {
+    PopupState& state = popupState();
     CCDirector* director = CCDirector::sharedDirector();
     CCRenderer* renderer = director != nullptr ? director->getRenderer() : nullptr;
     if (renderer == nullptr)
@@ -253,7 +234,7 @@ void drawPopup(bool withButtons, const std::string& text) {
     CCApplication::getSceneDims(boardX, boardY, boardWidth, boardHeight, windowWidth, windowHeight);
     const float scale = std::max(1.0f, director->getContentScaleFactor());
     const float height = float(windowHeight);
-    const PopupGeometry& g = gGeometry;
+    const PopupGeometry& g = state.geometry;
     const PopupLabels& labels = popupLabels(withButtons, text, height, scale);
     CCScene* layer = CCScene::node();
     addArt(layer, cPopupBackgroundArt, g.window, height, scale, true);
@@ -269,14 +250,16 @@ void drawPopup(bool withButtons, const std::string& text) {
             drawClipped(renderer, cutText, popupTextBand(g), windowHeight);
     };
     if (withButtons) {
-        addArt(layer, gOkButtonPressed ? cPopupOkPressedArt : cPopupOkArt, g.ok, height, scale);
+        addArt(layer, state.okButtonPressed ? cPopupOkPressedArt : cPopupOkArt, g.ok, height,
+               scale);
         addKept(layer, labels.ok);
         // The close button overhangs the top right corner; the window clips it.
         const ArtSize close = artPixelSize(cPopupCloseArt);
         const LayoutRect full{g.window.x + g.window.width - close.width + 7, g.window.y - 10,
                               close.width, close.height};
         CCScene* overhang = CCScene::node();
-        addArt(overhang, gCloseButtonHot ? cPopupCloseHotArt : cPopupCloseArt, full, height, scale);
+        addArt(overhang, state.closeButtonHot ? cPopupCloseHotArt : cPopupCloseArt, full, height,
+               scale);
         renderer->drawScene(layer);
         drawText();
         drawClipped(renderer, overhang, g.window, windowHeight);
@@ -329,42 +312,44 @@ LayoutRect popupTextBand(const PopupGeometry& g) {
 }
 
 const PopupGeometry& currentPopupGeometry() {
-    return gGeometry;
+    return popupState().geometry;
 }
 
 bool messageBoxShown() {
-    return gMessageBoxUp;
+    return popupState().messageBoxUp;
 }
 
 bool progressHudShown() {
-    return gProgressHudUp;
+    return popupState().progressHudUp;
 }
 
 void showErrorPopup() {
     closePopup();
     recordShellCall("showErrorPopup");
-    std::printf("Popup: %s\n", gPopupText.c_str());
+    std::printf("Popup: %s\n", popupState().text.c_str());
     std::fflush(stdout);
     createPopup(true);
 }
 
 void showErrorPopup(const std::string& text) {
-    gPopupText = text;
+    popupState().text = text;
     showErrorPopup();
 }
 
 void closePopup() {
-    gPopupShown = false;
-    if (gMessageBoxUp)
+    PopupState& state = popupState();
+    state.shown = false;
+    if (state.messageBoxUp)
         recordShellCall("closePopup");
-    gMessageBoxUp = false;
-    gCloseButtonHot = false;
-    gOkButtonPressed = false;
+    state.messageBoxUp = false;
+    state.closeButtonHot = false;
+    state.okButtonPressed = false;
     playSoundEffect(cPopupButtonSound, nullptr, false);
 }
 
 bool popupKeyboardHook(const SDL_KeyboardEvent& key) {
-    if (gAppMinimized || !gWindowFocused)
+    PopupState& state = popupState();
+    if (gAppMinimized || !state.windowFocused)
         return true;
     const bool down = key.type == SDL_KEYDOWN;
     switch (key.keysym.sym) {
@@ -381,26 +366,27 @@ bool popupKeyboardHook(const SDL_KeyboardEvent& key) {
         }
         break;
     case SDLK_TAB:
-        gTabDown = down;
+        state.tabDown = down;
         break;
     case SDLK_LSHIFT:
-        gLeftShiftDown = down;
+        state.leftShiftDown = down;
         break;
     case SDLK_RSHIFT:
-        gRightShiftDown = down;
+        state.rightShiftDown = down;
         break;
     default:
         break;
     }
-    return !(gTabDown && (gLeftShiftDown || gRightShiftDown));
+    return !(state.tabDown && (state.leftShiftDown || state.rightShiftDown));
 }
 
 bool handlePopupEvent(const SDL_Event& event) {
+    PopupState& state = popupState();
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_GAINED)
-        gWindowFocused = true;
+        state.windowFocused = true;
     if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_FOCUS_LOST)
-        gWindowFocused = false;
-    if (!gMessageBoxUp && !gProgressHudUp)
+        state.windowFocused = false;
+    if (!state.messageBoxUp && !state.progressHudUp)
         return false;
     switch (event.type) {
     case SDL_KEYDOWN:
@@ -409,32 +395,33 @@ bool handlePopupEvent(const SDL_Event& event) {
         return true;
     case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_LEAVE) {
-            gCloseButtonHot = false;
-            gOkButtonPressed = false;
+            state.closeButtonHot = false;
+            state.okButtonPressed = false;
         }
         return false;
     case SDL_MOUSEMOTION:
-        if (gMessageBoxUp) {
-            const bool over = inside(gGeometry.window, event.motion.x, event.motion.y);
-            gCloseButtonHot = over && inside(gGeometry.close, event.motion.x, event.motion.y);
+        if (state.messageBoxUp) {
+            const bool over = inside(state.geometry.window, event.motion.x, event.motion.y);
+            state.closeButtonHot =
+                over && inside(state.geometry.close, event.motion.x, event.motion.y);
             // Leaving the box is the mouse's leave: the pressed OK button lets go.
             if (!over)
-                gOkButtonPressed = false;
+                state.okButtonPressed = false;
         }
         return true;
     case SDL_MOUSEBUTTONDOWN:
-        if (gMessageBoxUp && event.button.button == SDL_BUTTON_LEFT &&
-            inside(gGeometry.window, event.button.x, event.button.y) &&
-            inside(gGeometry.ok, event.button.x, event.button.y))
-            gOkButtonPressed = true;
+        if (state.messageBoxUp && event.button.button == SDL_BUTTON_LEFT &&
+            inside(state.geometry.window, event.button.x, event.button.y) &&
+            inside(state.geometry.ok, event.button.x, event.button.y))
+            state.okButtonPressed = true;
         return true;
     case SDL_MOUSEBUTTONUP:
-        if (gMessageBoxUp && event.button.button == SDL_BUTTON_LEFT) {
-            gOkButtonPressed = false;
+        if (state.messageBoxUp && event.button.button == SDL_BUTTON_LEFT) {
+            state.okButtonPressed = false;
             const int x = event.button.x;
             const int y = event.button.y;
-            if (inside(gGeometry.window, x, y) &&
-                (inside(gGeometry.ok, x, y) || inside(gGeometry.close, x, y)))
+            if (inside(state.geometry.window, x, y) &&
+                (inside(state.geometry.ok, x, y) || inside(state.geometry.close, x, y)))
                 closePopup();
         }
         return true;
@@ -451,10 +438,11 @@ bool handlePopupEvent(const SDL_Event& event) {
 }
 
 void paintPopups() {
-    if (gMessageBoxUp)
-        drawPopup(true, gMessageText);
-    if (gProgressHudUp)
-        drawPopup(false, gHudText);
+    PopupState& state = popupState();
+    if (state.messageBoxUp)
+        drawPopup(true, state.messageText);
+    if (state.progressHudUp)
+        drawPopup(false, state.hudText);
 }
 
 void runWithProgressHUD(const std::string& text, const std::function<int()>& job,
@@ -474,7 +462,7 @@ void runWithProgressHUD(const std::string& text, const std::function<int()>& job
 
 void runUnderProgressHUD(const std::string& text, const std::function<void()>& job) {
     recordShellCall("progressHUD:show");
-    gPopupText = text;
+    popupState().text = text;
     dropProgressHud();
     createPopup(false);
     runFrameTick(true);
@@ -489,18 +477,19 @@ std::string popupDrawnText(const std::string& text) {
 }
 
 int popupLabelBuilds() {
-    return gLabelBuilds;
+    return popupState().labelBuilds;
 }
 
 void resetPopups() {
-    releaseLabels(gMessageLabels);
-    releaseLabels(gHudLabels);
-    gPopupShown = false;
-    gMessageBoxUp = false;
-    gProgressHudUp = false;
-    gCloseButtonHot = false;
-    gOkButtonPressed = false;
-    gTabDown = gLeftShiftDown = gRightShiftDown = false;
-    gGeometry = PopupGeometry{};
-    gWindowFocused = true;
+    PopupState& state = popupState();
+    releaseLabels(state.messageLabels);
+    releaseLabels(state.hudLabels);
+    state.shown = false;
+    state.messageBoxUp = false;
+    state.progressHudUp = false;
+    state.closeButtonHot = false;
+    state.okButtonPressed = false;
+    state.tabDown = state.leftShiftDown = state.rightShiftDown = false;
+    state.geometry = PopupGeometry{};
+    state.windowFocused = true;
 }

@@ -14,12 +14,9 @@
 #include <functional>
 #include <string>
 
-// The text both popups show; callers set it before showErrorPopup.
-extern std::string gPopupText;
-// Set while a popup is up.
-extern bool gPopupShown;
-extern bool gCloseButtonHot;
-extern bool gOkButtonPressed;
+namespace cocos2d {
+class CCNode;
+}
 
 // The popups' art (data folder, "-hd" twins at the window's pixels).
 inline constexpr const char* cPopupBackgroundArt = "interface/Popup_Background.png";
@@ -47,6 +44,44 @@ PopupGeometry popupGeometry(int mode, int width, int height, int okWidth, int ok
 // folder; missing art counts as 0 x 0).
 const PopupGeometry& currentPopupGeometry();
 
+// What the popups keep between calls, in one object of the shell's
+// (popupState()); the functions below read and change it, resetPopups puts
+// it back as the run starts.
+struct PopupState {
+    // The text both popups show; callers set it before showErrorPopup.
+    std::string text;
+    // Set while a popup is up.
+    bool shown = false;
+    // The message box's buttons: the close button lit, the OK button held.
+    bool closeButtonHot = false;
+    bool okButtonPressed = false;
+    bool messageBoxUp = false;
+    bool progressHudUp = false;
+    PopupGeometry geometry;
+    // Each popup's text as it was when the popup came up.
+    std::string messageText;
+    std::string hudText;
+    // The labels of a popup, built once per message: its text's pair and,
+    // for the message box, the OK button's pair. Each node is retained and
+    // moved from one frame's layer to the next.
+    struct Labels {
+        std::string key; // the text, where and how large they were built
+        cocos2d::CCNode* text = nullptr;
+        cocos2d::CCNode* ok = nullptr;
+        bool cut = false; // the text is taller than its band
+    };
+    Labels messageLabels;
+    Labels hudLabels;
+    int labelBuilds = 0;
+    // The key states the keyboard hook tracks.
+    bool tabDown = false;
+    bool leftShiftDown = false;
+    bool rightShiftDown = false;
+    // Whether the main window has the keyboard focus, by its focus events.
+    bool windowFocused = true;
+};
+PopupState& popupState();
+
 // A popup's text: the header font at this many window pixels.
 inline constexpr float cPopupTextPixels = 40.0f;
 // The least room a popup grown to its text leaves above and below it in
@@ -64,11 +99,11 @@ LayoutRect popupTextBand(const PopupGeometry& g);
 bool messageBoxShown();
 bool progressHudShown();
 
-// Shows gPopupText in the message box, replacing one that is up (which
+// Shows the state's text in the message box, replacing one that is up (which
 // closes with the button sound). The box is the background art's size, or
 // taller (the art stretched) for a text that does not fit it.
 void showErrorPopup();
-// Sets gPopupText and shows it.
+// Sets the state's text and shows it.
 void showErrorPopup(const std::string& text);
 // Closes the message box: the popup flags cleared and the button sound
 // played (also with no box up).

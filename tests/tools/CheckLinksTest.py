@@ -2,14 +2,18 @@
 """The layer order and tools/check-links.py on a configured copy of the
 tree's sources: the clean copy configures and passes; each plant below,
 made alone, is refused by the configure step (a link against the layer
-order, however spelt) or, once the one object it touches is built, by the
-check with exactly its findings; each legal plant passes both. Every
-planted include compiles: only the configure step and the check stand
-between it and the graph.
+order that names a library of ours) or, once the one object it touches is
+built, by the check with exactly its findings (a link only generation
+resolves, an include against the links); each legal plant passes both.
+Every planted include compiles: only the configure step and the check stand
+between it and the graph. Then the check must fail, saying why, on a built
+tree whose dependency log names none of its objects and on one whose make
+program cannot run.
 
 Usage: CheckLinksTest.py REPOSITORY C_COMPILER CXX_COMPILER
 """
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -17,9 +21,27 @@ import tempfile
 
 PROTOS_HEADER = '"content/protos/Database.h"'
 
-# Each plant: what it appends to files (a new file is made), the source whose
-# object is built, and what must refuse it: ('configure', text the refusal
-# holds) or ('check', [findings]); [] is a legal plant.
+PUZZLE_ROW = 'puzzle         10      rules widgets content engine scene settings protos enginerender'
+
+# A link only generation resolves: steam (layer 1) linking audio (layer 2),
+# which links nothing that reaches steam: no cycle; steam then depends on
+# audio and on the engine that audio passes on.
+GRAPH_FINDINGS = [f'steam depends on {other} once generated, which neither its row in '
+                  'cmake/layers.txt nor the rows of the libraries it allows reach'
+                  for other in ('audio', 'engine')]
+# rules linking scene closes a cycle, which CMake lays in a chain: rules
+# before widgets before scene.
+CYCLE_FINDINGS = [
+    f'{name} depends on {other} once generated, which neither its row in cmake/layers.txt nor the '
+    f'rows of the libraries it allows reach (a cycle: {other}\'s row reaches {name}, and CMake '
+    'chains a cycle\'s libraries, so the link may lie elsewhere in it)'
+    for name, other in (('rules', 'widgets'), ('widgets', 'scene'))]
+
+
+# Each plant: what it does to files (a text is appended, a new file made; a
+# pair (old, new) replaces old), the source whose object is built, and what
+# must refuse it: ('configure', text the refusal holds) or ('check',
+# [findings]); [] is a legal plant.
 PLANTS = [
     ('a private link upward',
      {'rules/CMakeLists.txt': 'target_link_libraries(rules PRIVATE scene)'}, None,
@@ -35,8 +57,33 @@ PLANTS = [
      {'rules/CMakeLists.txt': 'add_library(road INTERFACE)\ntarget_link_libraries(road INTERFACE scene)\n'
                               'target_link_libraries(rules PRIVATE road)'}, None,
      ('configure', 'road: a library of ours without a row in cmake/layers.txt')),
-    ('a link its row allows',
-     {'puzzle/CMakeLists.txt': 'target_link_libraries(puzzle PRIVATE protos)'}, None, ('check', [])),
+    # Names that only generation resolves: the configure step sees no word
+    # of a library of ours in them.
+    ('a link whose name a generator expression builds',
+     {'platform/steam/CMakeLists.txt': 'target_link_libraries(steam PRIVATE "$<1:au>$<1:dio>")'}, None,
+     ('check', GRAPH_FINDINGS)),
+    ('a link read from a target property',
+     {'platform/steam/CMakeLists.txt': 'set_property(TARGET steam PROPERTY PLANTED_LINK audio)\n'
+                                       'target_link_libraries(steam PRIVATE "$<TARGET_PROPERTY:PLANTED_LINK>")'},
+     None, ('check', GRAPH_FINDINGS)),
+    ('a link an imported target passes on',
+     {'platform/steam/CMakeLists.txt': 'add_library(planted_road INTERFACE IMPORTED)\n'
+                                       'set_property(TARGET planted_road PROPERTY INTERFACE_LINK_LIBRARIES audio)\n'
+                                       'target_link_libraries(steam PRIVATE planted_road)'}, None,
+     ('check', GRAPH_FINDINGS)),
+    ('a link a deferred call makes, upward',
+     {'rules/CMakeLists.txt': 'cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} '
+                              'CALL target_link_libraries rules PRIVATE scene)'}, None,
+     ('check', CYCLE_FINDINGS)),
+    ('an upward link whose name a generator expression builds',
+     {'rules/CMakeLists.txt': 'target_link_libraries(rules PRIVATE "$<1:sce>$<1:ne>")'}, None,
+     ('check', CYCLE_FINDINGS)),
+    # A new word in puzzle's row, the link and an include of it.
+    ('a new link its row allows',
+     {'cmake/layers.txt': (PUZZLE_ROW, PUZZLE_ROW + ' sound'),
+      'puzzle/CMakeLists.txt': 'target_link_libraries(puzzle PRIVATE sound)',
+      'puzzle/PuzzleArrow.cpp': '#include "scene/sound/SoundSet.h"'}, 'puzzle/PuzzleArrow.cpp',
+     ('check', [])),
     # content's own folder holds protos' folder: a reversed edge, quoted.
     ('a nested library beside its file',
      {'content/AvatarPack.cpp': '#include "protos/Database.h"'}, 'content/AvatarPack.cpp',
@@ -91,6 +138,24 @@ PLANTS = [
       'tools/cli/CliSupport.cpp': '#include "tools/cli/CliPlanted.h"'}, 'tools/cli/CliSupport.cpp',
      ('check', ['tools/cli/CliPlanted.h: includes "platform/render/CCSprite.h" but clisupport does not '
                 'link enginerender'])),
+    # CMake's own sources: a precompiled header names the headers by their
+    # paths, a unity build's source the library's sources.
+    ('a precompiled header of a library not linked',
+     {'puzzle/CMakeLists.txt':
+          'target_precompile_headers(puzzle PRIVATE ${PROJECT_SOURCE_DIR}/scene/sound/SoundSet.h)'},
+     'puzzle/PuzzleArrow.cpp',
+     ('check', ['build/puzzle/CMakeFiles/puzzle.dir/cmake_pch.hxx: includes scene/sound/SoundSet.h but '
+                'puzzle does not link sound'])),
+    ('a unity build\'s source',
+     {'puzzle/CMakeLists.txt': 'set_target_properties(puzzle PROPERTIES UNITY_BUILD ON '
+                               'UNITY_BUILD_BATCH_SIZE 0)',
+      'puzzle/PuzzleArrow.cpp': '#include <rules/core/RNG.h>'}, 'puzzle/Unity/unity_0_cxx.cxx',
+     ('check', ['puzzle/PuzzleArrow.cpp: includes <rules/core/RNG.h> but puzzle does not link rulescore'])),
+    ('a precompiled header of a linked library, in a unity build',
+     {'puzzle/CMakeLists.txt':
+          'target_precompile_headers(puzzle PRIVATE ${PROJECT_SOURCE_DIR}/rules/game/Game.h)\n'
+          'set_target_properties(puzzle PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE 0)'},
+     'puzzle/Unity/unity_0_cxx.cxx', ('check', [])),
     ('an include of a linked library',
      {'puzzle/PuzzleArrow.cpp': '#include "rules/game/Game.h"'}, 'puzzle/PuzzleArrow.cpp', ('check', [])),
     ('an .inl of a linked library\'s header',
@@ -152,13 +217,21 @@ def try_plant(tree, name, appended, source, expected):
     for path, text in appended.items():
         file = os.path.join(tree.root, path)
         originals[file] = open(file, encoding='utf-8').read() if os.path.exists(file) else None
-        with open(file, 'a', encoding='utf-8') as f:
-            f.write('\n' + text + '\n')
+        if isinstance(text, tuple) and text[0] not in (originals[file] or ''):
+            return [f'{name}: {path} holds no "{text[0]}"']
+    for path, text in appended.items():
+        file = os.path.join(tree.root, path)
+        if isinstance(text, tuple):
+            with open(file, 'w', encoding='utf-8') as f:
+                f.write(originals[file].replace(text[0], text[1]))
+        else:
+            with open(file, 'a', encoding='utf-8') as f:
+                f.write('\n' + text + '\n')
     failures = []
     try:
         # The configure step runs when the plant or the one before it
-        # touched the build's lists.
-        touches_lists = any(path.endswith('CMakeLists.txt') for path in appended)
+        # touched the build's lists or the layer order.
+        touches_lists = any(path.endswith(('CMakeLists.txt', 'layers.txt')) for path in appended)
         code, output = tree.configure() if touches_lists or tree.lists_planted else (0, '')
         tree.lists_planted = touches_lists
         if expected[0] == 'configure':
@@ -187,11 +260,53 @@ def try_plant(tree, name, appended, source, expected):
             else:
                 with open(file, 'w', encoding='utf-8') as f:
                     f.write(text)
-        # The planted object's recorded includes go with it.
+        # The planted object's recorded includes go with it, and what CMake
+        # wrote for a precompiled header or a unity build.
         if source and tree.object_of(source):
             object_file = os.path.join(tree.build, tree.object_of(source))
             if os.path.exists(object_file):
                 os.remove(object_file)
+        for here, folders, names in os.walk(tree.build):
+            for folder in [f for f in folders if f == 'Unity']:
+                shutil.rmtree(os.path.join(here, folder))
+                folders.remove(folder)
+            for file in [n for n in names if n.startswith('cmake_pch')]:
+                os.remove(os.path.join(here, file))
+
+
+def try_unread_tree(tree):
+    """The failures of the check on a built tree it cannot read: the
+    dependency log gone, then a make program that cannot run."""
+    failures = []
+    if tree.lists_planted:
+        tree.configure()
+        tree.lists_planted = False
+    touched = tree.object_of('puzzle/PuzzleArrow.cpp')
+    code, output = run(['ninja', '-C', tree.build, touched])
+    if code != 0:
+        return [f'puzzle/PuzzleArrow.cpp did not compile:\n{output}']
+    log = os.path.join(tree.build, '.ninja_deps')
+    os.rename(log, log + '.away')
+    try:
+        code, output = tree.check()
+        if code != 1 or 'names no object of a library' not in output:
+            failures.append(f'a built tree with no dependency log: the check exited {code}:\n{output}')
+    finally:
+        os.rename(log + '.away', log)
+    cache = os.path.join(tree.build, 'CMakeCache.txt')
+    text = open(cache, encoding='utf-8').read()
+    with open(cache, 'w', encoding='utf-8') as f:
+        f.write(re.sub(r'(?m)^CMAKE_MAKE_PROGRAM:(\w+)=.*$',
+                       lambda m: f'CMAKE_MAKE_PROGRAM:{m.group(1)}={tree.build}/no-such-ninja', text))
+    try:
+        code, output = tree.check()
+        if code != 1 or 'cannot run' not in output:
+            failures.append(f'a make program that cannot run: the check exited {code}:\n{output}')
+    finally:
+        with open(cache, 'w', encoding='utf-8') as f:
+            f.write(text)
+        os.remove(os.path.join(tree.build, touched))
+    return failures
 
 
 def main():
@@ -208,9 +323,10 @@ def main():
             failures.append(f'the clean tree fails the check:\n{output}')
         for name, appended, source, expected in PLANTS:
             failures += try_plant(tree, name, appended, source, expected)
+        failures += try_unread_tree(tree)
     for failure in failures:
         print('FAILED:', failure)
-    print(f'{len(PLANTS)} plants tried, {len(failures)} failure(s); clean tree checked')
+    print(f'{len(PLANTS)} plants tried, {len(failures)} failure(s); clean tree and unread trees checked')
     return 1 if failures else 0
 
 

@@ -114,7 +114,7 @@ TEST_F(GameDataLoadTest, ARestartedPageIsFilledAgainOnce) {
         << "the same panels, background, texts and login fields";
     EXPECT_NE(std::find(refill.begin(), refill.end(), backgroundStatement(2)), refill.end());
     EXPECT_TRUE(messageBoxShown());
-    EXPECT_EQ(gPopupText, localizedString(cPageRestartedText));
+    EXPECT_EQ(popupState().text, localizedString(cPageRestartedText));
     closePopup();
 
     prepLaunch();

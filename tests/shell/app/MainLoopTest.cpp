@@ -254,8 +254,8 @@ TEST_F(MainLoopTest, APopupsNewLookIsDrawnOnce) {
         std::function<void()> change;
     };
     const Case cases[] = {
-        {"OK pressed", [] { gOkButtonPressed = true; }},
-        {"close lit", [] { gCloseButtonHot = true; }},
+        {"OK pressed", [] { popupState().okButtonPressed = true; }},
+        {"close lit", [] { popupState().closeButtonHot = true; }},
         {"another text", [] { showErrorPopup("another probe"); }},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,7 @@ TEST_F(BridgeSettingsTest, CheckPrefHasNoValueUntilStoredAndTextsFallBackToTheir
     EXPECT_EQ(call("locString", {"NoSuchKey \"x\""}), "NoSuchKey \"x\"");
     call("displayError", {"Something went wrong"});
     EXPECT_TRUE(messageBoxShown());
-    EXPECT_EQ(gPopupText, "Something went wrong");
+    EXPECT_EQ(popupState().text, "Something went wrong");
     closePopup();
 }
 

@@ -478,7 +478,7 @@ TEST_F(DesktopTest, APageWhoseProcessEndedIsLoadedAndFilledAgain) {
     EXPECT_TRUE(ended) << "the page never loaded";
     EXPECT_TRUE(refilled) << "the page was not loaded and filled again";
     EXPECT_TRUE(messageBoxShown());
-    EXPECT_EQ(gPopupText, localizedString(cPageRestartedText));
+    EXPECT_EQ(popupState().text, localizedString(cPageRestartedText));
     const std::vector<std::string> calls = shellCalls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "initGameSystems"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 1);
@@ -686,7 +686,7 @@ TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
     webService().mLoggedIn = false;
     EXPECT_EQ(before, expected);
     EXPECT_EQ(phase, Phase::Done) << "after the restart the page showed " << seen;
-    EXPECT_EQ(gPopupText, localizedString(cPageRestartedText));
+    EXPECT_EQ(popupState().text, localizedString(cPageRestartedText));
     resetPopups();
 }
 
@@ -1022,7 +1022,7 @@ TEST_F(DesktopTest, ANewsFrameRedirectedToALocalFileStopsNothing) {
     ASSERT_TRUE(site.start());
     gNewsOff = false;
     resetPopups();
-    gPopupText.clear();
+    popupState().text.clear();
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
     bool asked = false;
@@ -1055,7 +1055,7 @@ TEST_F(DesktopTest, ANewsFrameRedirectedToALocalFileStopsNothing) {
               "http://127.0.0.1:" + std::to_string(site.port) + "/News/getTarnwickNews");
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 0);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 0);
-    EXPECT_EQ(gPopupText, "");
+    EXPECT_EQ(popupState().text, "");
     resetPopups();
 }
 
@@ -1079,7 +1079,7 @@ TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
         "http://127.0.0.1:" + std::to_string(site.port) + "/News/getTarnwickNews";
     gNewsOff = false;
     resetPopups();
-    gPopupText.clear();
+    popupState().text.clear();
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
     std::vector<std::string> popups;
@@ -1094,8 +1094,8 @@ TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
             ++ended;
             webkit_web_view_terminate_web_process(getOSRBrowser()->webView());
         }
-        if (!gPopupText.empty() && (popups.empty() || popups.back() != gPopupText))
-            popups.push_back(gPopupText);
+        if (!popupState().text.empty() && (popups.empty() || popups.back() != popupState().text))
+            popups.push_back(popupState().text);
         const std::vector<std::string> calls = shellCalls();
         // Each page, once filled (the first, then each refilled after a
         // restart), opens the news and is ended once its frame is set.
@@ -1115,7 +1115,7 @@ TEST_F(DesktopTest, ANewsPageThatStopsTheMenusAtEveryStartIsLeftOut) {
                               endNow = true;
                           });
         }
-        if (gPopupText == localizedString(cPageStoppedText) ||
+        if (popupState().text == localizedString(cPageStoppedText) ||
             std::chrono::steady_clock::now() - start > std::chrono::seconds(60))
             quitApplication();
     });

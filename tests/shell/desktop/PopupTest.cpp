@@ -187,7 +187,7 @@ TEST_F(PopupTest, TheMessageBoxClosesByItsButtonsAndKeys) {
         for (const SDL_Event& event : c.events)
             handleWindowEvent(event);
         EXPECT_EQ(!messageBoxShown(), c.closes) << c.what;
-        EXPECT_EQ(!gPopupShown, c.closes) << c.what;
+        EXPECT_EQ(!popupState().shown, c.closes) << c.what;
     }
     EXPECT_TRUE(gAppRunning);
 }
@@ -196,13 +196,13 @@ TEST_F(PopupTest, TheHoverAndPressFlagsFollowTheMouse) {
     showErrorPopup("probe");
     const PopupGeometry g = currentPopupGeometry();
     handleWindowEvent(mouse(SDL_MOUSEMOTION, g.close.x, g.close.y + g.close.height));
-    EXPECT_TRUE(gCloseButtonHot) << "edges are inside";
+    EXPECT_TRUE(popupState().closeButtonHot) << "edges are inside";
     handleWindowEvent(mouse(SDL_MOUSEMOTION, g.window.x + 5, g.window.y + 5));
-    EXPECT_FALSE(gCloseButtonHot);
+    EXPECT_FALSE(popupState().closeButtonHot);
     handleWindowEvent(mouse(SDL_MOUSEBUTTONDOWN, g.ok.x + 1, g.ok.y + 1));
-    EXPECT_TRUE(gOkButtonPressed);
+    EXPECT_TRUE(popupState().okButtonPressed);
     handleWindowEvent(windowEvent(SDL_WINDOWEVENT_LEAVE));
-    EXPECT_FALSE(gOkButtonPressed);
+    EXPECT_FALSE(popupState().okButtonPressed);
     EXPECT_TRUE(messageBoxShown());
 }
 
@@ -253,7 +253,7 @@ TEST_F(PopupTest, ASecondPopupReplacesTheFirstWithTheButtonSound) {
     showErrorPopup("second");
     EXPECT_EQ(buttonSounds(), before + 1);
     EXPECT_TRUE(messageBoxShown());
-    EXPECT_EQ(gPopupText, "second");
+    EXPECT_EQ(popupState().text, "second");
     closePopup();
     EXPECT_EQ(buttonSounds(), before + 2);
 }
@@ -289,7 +289,7 @@ TEST_F(PopupTest, TheJobRunnerDrawsOneFrameBeforeTheJobOnlyWithTheOverlay) {
         EXPECT_EQ(framesBeforeJob, hud ? 1u : 0u) << hud;
         EXPECT_EQ(overlayDuringJob, hud) << hud;
         EXPECT_FALSE(progressHudShown()) << hud;
-        EXPECT_FALSE(gPopupShown) << hud;
+        EXPECT_FALSE(popupState().shown) << hud;
     }
 }
 
