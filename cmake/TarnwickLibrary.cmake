@@ -43,7 +43,7 @@ function(tarnwick_unity_alone)
       foreach(source IN LISTS sources)
         get_filename_component(path ${source} ABSOLUTE BASE_DIR ${target_folder})
         if(path IN_LIST alone)
-          set_source_files_properties(${source} TARGET_DIRECTORY ${target}
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
             PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
         endif()
       endforeach()
