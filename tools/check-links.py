@@ -47,6 +47,9 @@ DIRECTIVE = re.compile(r'^[ \t]*#[ \t]*include[ \t]*(.*?)[ \t]*(?://.*|/\*.*)?$'
 SOURCE = ('.h', '.hpp', '.inl', '.ipp', '.cpp', '.cc', '.cxx', '.c')
 COMPILED = ('.cpp', '.cc', '.cxx', '.c')
 OBJECT = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
+# The source a unity build compiles for a batch: it only includes the batch's
+# own sources, each of which the object records and the check reads.
+UNITY_SOURCE = re.compile(r'/CMakeFiles/[^/]+\.dir/Unity/unity_\d+_(?:c|cxx)\.(?:c|cxx)$')
 
 
 def cache_value(build, name):
@@ -172,7 +175,7 @@ def check(build):
             for index, path in enumerate(paths):
                 real = real_path(path)
                 recorded.setdefault(real, paths)
-                if index == 0 or owner(real) == name:
+                if (index == 0 or owner(real) == name) and not UNITY_SOURCE.search(real):
                     own.add(real)
         own.update(own_files(root, name, libraries[name], libraries, owner))
 
