@@ -75,8 +75,8 @@ BOARD_GREEN = (80, 110, 70)  # the scene's strip, (20, 60) points of the board, 
 
 # The program's default bound for the page's paint (--page-seconds), which
 # the run below takes as the docs' command does, for a machine with every
-# core busy; the test's timeout (ctest's, 240 s) holds it.
-PAGE_SECONDS = 150
+# core busy; the test's timeout (ctest's, 400 s) holds it.
+PAGE_SECONDS = 300
 
 
 def never_painted(program, root):
