@@ -1,3 +1,56 @@
+# Unity builds: each library's and program's sources are compiled in batches
+# of TARNWICK_UNITY_BATCH, one object a batch, so that the headers they share
+# (the rules' Boost.Serialization, GoogleTest, the web engine's) are parsed
+# once a batch rather than once a file: most of a compile's time goes to
+# parsing headers. A source whose file-local names (an anonymous namespace's,
+# a static function's, a file-wide alias, a macro) clash with another's is
+# listed in cmake/unity-alone.txt and compiled on its own.
+# -DCMAKE_UNITY_BUILD=OFF builds every file alone (tests/tools/CheckLinksTest.py
+# does, as it builds single objects).
+if(NOT DEFINED CMAKE_UNITY_BUILD)
+  set(CMAKE_UNITY_BUILD ON)
+endif()
+set(TARNWICK_UNITY_BATCH 8 CACHE STRING "Sources compiled together in one object of a unity build")
+set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TARNWICK_UNITY_BATCH})
+
+# tarnwick_unity_alone()
+#
+# Once every target is made: each source listed in cmake/unity-alone.txt
+# (relative to the repository, one a line, # comments) is compiled on its
+# own in every target that builds it.
+function(tarnwick_unity_alone)
+  file(STRINGS ${PROJECT_SOURCE_DIR}/cmake/unity-alone.txt lines)
+  set(alone)
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "#.*" "" line "${line}")
+    string(STRIP "${line}" line)
+    if(line)
+      list(APPEND alone ${PROJECT_SOURCE_DIR}/${line})
+    endif()
+  endforeach()
+  set(folders ${PROJECT_SOURCE_DIR})
+  while(folders)
+    list(POP_FRONT folders folder)
+    get_property(subfolders DIRECTORY ${folder} PROPERTY SUBDIRECTORIES)
+    list(APPEND folders ${subfolders})
+    get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(target IN LISTS targets)
+      get_target_property(sources ${target} SOURCES)
+      if(NOT sources)
+        continue()
+      endif()
+      get_target_property(target_folder ${target} SOURCE_DIR)
+      foreach(source IN LISTS sources)
+        get_filename_component(path ${source} ABSOLUTE BASE_DIR ${target_folder})
+        if(path IN_LIST alone)
+          set_source_files_properties(${path} TARGET_DIRECTORY ${target}
+            PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endforeach()
+  endwhile()
+endfunction()
+
 # tarnwick_own_files(<variable> <folder> <extension>)
 #
 # The files with the extension in the folder and its subfolders, leaving out

@@ -70,6 +70,9 @@ OBJECT = re.compile(r'(?:^|/)CMakeFiles/([^/]+)\.dir/')
 # precompiled header with its source.
 UNITY = re.compile(r'/CMakeFiles/[^/]+\.dir/Unity/unity_[^/]+$')
 PCH = re.compile(r'/CMakeFiles/[^/]+\.dir/cmake_pch[^/]*$')
+# The source a unity build compiles for a batch: it only includes the batch's
+# own sources, each of which the object records and the check reads.
+UNITY_SOURCE = re.compile(r'/CMakeFiles/[^/]+\.dir/Unity/unity_\d+_(?:c|cxx)\.(?:c|cxx)$')
 
 
 def cache_value(build, name):
@@ -319,7 +322,7 @@ def check(build):
             for index, path in enumerate(paths):
                 real = real_path(path)
                 recorded.setdefault(real, paths)
-                if index == 0 or owner(real) == name:
+                if (index == 0 or owner(real) == name) and not UNITY_SOURCE.search(real):
                     own.add(real)
                 # A unity build's source includes the library's sources by
                 # their paths: each is its own, wherever it lies.

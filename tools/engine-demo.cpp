@@ -12,7 +12,9 @@
 // is drawn under it over the whole 1434 x 990 window, the scene in the
 // page's board rectangle (the page needs an X display, e.g. xvfb-run -a -s
 // "-screen 0 1600x1200x24"); its screenshot waits for a paint of the loaded
-// page up to N seconds (10), and without one the run fails, writing nothing.
+// page up to N seconds (300: the sanitizer build on a machine whose every
+// core is busy took 110 s; a quiet one paints in a few seconds, and the run
+// ends then), and without one the run fails, writing nothing.
 
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
@@ -258,7 +260,7 @@ int main(int argc, char** argv) {
     std::string root = ".";
     std::string screenshot;
     bool withPage = false;
-    double pageSeconds = 10;
+    double pageSeconds = 300;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--root" && i + 1 < argc)

@@ -225,7 +225,8 @@ int runShotsDemo(ShellOptions options, const std::filesystem::path& shots, bool 
     }
     setBeforeSwapHandler([&script] { script.frame(); });
     const int code = runShell(options);
-    return code != 0 ? code : script.status();
+    const int status = script.finish();
+    return code != 0 ? code : status;
 }
 
 // A run of steps on the real page (what: the switch, for its message);
@@ -245,7 +246,8 @@ int runPageSteps(ShellOptions options, const std::filesystem::path& shots, const
     addSteps(script, page);
     setBeforeSwapHandler([&script] { script.frame(); });
     const int code = runShell(options);
-    return code != 0 ? code : script.status();
+    const int status = script.finish();
+    return code != 0 ? code : status;
 }
 
 // --tutorial DIR: the puzzle played from the real page's puzzle menu

@@ -20,6 +20,12 @@
 # sanitizers' reports need of the debug information.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Each stage's start, and the end, with the seconds since the run began.
+run_start=$(date +%s)
+stage() {
+  echo "== $(date -u +%H:%M:%S) (+$(($(date +%s) - run_start)) s): $*"
+}
+stage set-up
 bash tools/setup.sh
 
 jobs=$(nproc)
@@ -37,9 +43,20 @@ run_config() {
   # The configure step refuses a link against the layer order; once built,
   # each library's includes, as the build recorded them, must agree with its
   # links.
+  stage configure and build
   cmake -S . -B "$dir" -G Ninja "$@"
   cmake --build "$dir" -j "$jobs"
+  stage link check
   python3 tools/check-links.py "$dir"
+  stage ctest
+  # A tree that has not run its tests yet starts from the times the suite
+  # took in CI's tree (tests/ctest-costs.txt), so that the longest tests
+  # start first rather than last.
+  local costs=$dir/Testing/Temporary/CTestCostData.txt
+  if [ ! -e "$costs" ]; then
+    mkdir -p "$(dirname "$costs")"
+    cp tests/ctest-costs.txt "$costs"
+  fi
   ctest --test-dir "$dir" --output-on-failure -j "$jobs"
 }
 
@@ -82,6 +99,7 @@ run_fuzzer() {
   fi
 }
 
+stage fuzzing
 for seeds in tests/fuzz/corpus/*/; do
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do
     wait -n || true
@@ -89,6 +107,7 @@ for seeds in tests/fuzz/corpus/*/; do
   run_fuzzer "$(basename "$seeds")" "$seeds" &
 done
 wait
+stage end
 if compgen -G "$fuzz/logs/*.failed" >/dev/null; then
   exit 1
 fi

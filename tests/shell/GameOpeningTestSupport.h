@@ -21,7 +21,7 @@
 #include "rules/seams/GamesList.h"
 
 // A seat of a listed game.
-struct Seat {
+struct OpeningSeat {
     std::string name;
     std::string civ;
     int32_t substatus = cSubstatusNone;
@@ -81,12 +81,12 @@ protected:
     // Lists a game of the players (alice first and bob with civs unless
     // given) with that state.
     GameRecord* listGame(int64_t id, const std::vector<uint8_t>& state,
-                         std::vector<Seat> players = {{"alice", "orcs"}, {"bob", "humans"}}) {
+                         std::vector<OpeningSeat> players = {{"alice", "orcs"}, {"bob", "humans"}}) {
         auto record = std::make_unique<GameRecord>();
         record->mGameID = id;
         record->mCurrentTurnPlayer = players.front().name;
         record->mTurnCount = 1;
-        for (const Seat& seat : players) {
+        for (const OpeningSeat& seat : players) {
             auto player = std::make_unique<PlayerRecord>();
             player->mName = seat.name;
             player->mCivName = seat.civ;

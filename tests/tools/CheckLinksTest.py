@@ -196,7 +196,9 @@ class Tree:
     def configure(self):
         return run(['cmake', '-S', self.root, '-B', self.build, '-G', 'Ninja',
                     '-DCMAKE_BUILD_TYPE=Debug', '-DCMAKE_C_FLAGS_DEBUG=-O0', '-DCMAKE_CXX_FLAGS_DEBUG=-O0',
-                    '-DTARNWICK_BUILD_TESTS=OFF', '-DTARNWICK_BUILD_BENCH=OFF'], env=self.environment)
+                    '-DTARNWICK_BUILD_TESTS=OFF', '-DTARNWICK_BUILD_BENCH=OFF',
+                    # Each planted file builds as an object of its own.
+                    '-DCMAKE_UNITY_BUILD=OFF'], env=self.environment)
 
     def object_of(self, source):
         code, output = run(['ninja', '-C', self.build, '-t', 'targets', 'all'])

@@ -73,9 +73,10 @@ LOGIN_PANEL = (50, 45, 37)  # the login form, left of the board
 BOARD_GREEN = (80, 110, 70)  # the scene's strip, (20, 60) points of the board, 472 x 150
 
 
-# The program's bound for the page's paint, within the test's timeout
-# (ctest's, 240 s), for a machine with every core busy.
-PAGE_SECONDS = 150
+# The program's default bound for the page's paint (--page-seconds), which
+# the run below takes as the docs' command does, for a machine with every
+# core busy; the test's timeout (ctest's, 400 s) holds it.
+PAGE_SECONDS = 300
 
 
 def never_painted(program, root):
@@ -101,8 +102,7 @@ def main():
     failures = never_painted(program, root)
     for failure in failures:
         print(f'FAILED: {failure}')
-    run = subprocess.run([program, '--root', root, '--page', '--page-seconds', str(PAGE_SECONDS),
-                          '--screenshot', screenshot],
+    run = subprocess.run([program, '--root', root, '--page', '--screenshot', screenshot],
                          capture_output=True, text=True, timeout=PAGE_SECONDS + 30)
     if run.returncode != 0:
         print(run.stdout, run.stderr)

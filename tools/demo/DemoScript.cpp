@@ -72,6 +72,13 @@ int DemoScript::status() const {
     return mEnded && !mFailed ? 0 : 1;
 }
 
+int DemoScript::finish() const {
+    if (!mEnded && mNext < mSteps.size())
+        reportFailure(mStarted ? "ended before it was done:" : "ended before its first frame:",
+                      mSteps[mNext].name);
+    return status();
+}
+
 bool saveWindow(const std::string& path) {
     // A frame with nothing new is not drawn: its picture is drawn again to
     // be read.

@@ -26,6 +26,11 @@ public:
     void frame();
     // 0 once every step was done, else 1.
     int status() const;
+    // After the program's loop: a run that ended before its steps did (a
+    // SIGTERM, whose SDL_QUIT closes the program, from the bound of a
+    // script that runs it) prints the step it was at and what that step last
+    // saw; then status().
+    int finish() const;
 
 private:
     struct Entry {

@@ -310,7 +310,7 @@ TEST_F(GameOpeningTest, OpeningsThatShowANoticeOrNothing) {
     struct Case {
         const char* what;
         std::vector<uint8_t> state;
-        std::vector<Seat> players;
+        std::vector<OpeningSeat> players;
         int32_t wasMatchmade;
         int32_t turnCount;
         bool listed;
