@@ -176,7 +176,11 @@ TEST_F(SentStateBoundsTest, LongListsAndLargeArchivesAreRefusedWithinTheHonestCh
         game->release();
         return blob;
     };
-    constexpr int32_t cLong = 200000;
+    // A hundred times any list of an honest state, and far above the
+    // bound: refused at its count. (What a list as long as the archive's
+    // size bound allows costs is the inflation of that size, which
+    // rules_bench's forged-list rows measure.)
+    constexpr int32_t cLong = 20000;
     const struct {
         const char* name;
         std::vector<uint8_t> state;
