@@ -4,7 +4,10 @@
 // entities (copies of a unit in no slot, as corpses), which the check must
 // refuse in no more time. Beside them, what the forged state costs a load
 // that knows nothing of the state before it (a fresh game, no record): read
-// whole before it is refused or loaded.
+// whole before it is refused or loaded. Then the lists besides the
+// entities, each forged 250,000 long (taunts, fades, proto names nothing
+// uses), and a blob whose archive claims 60 MB (a 60 KB zlib stream of
+// zeros), each refused, to set against the honest check of the same run.
 
 #include "MidGame.h"
 
@@ -13,6 +16,8 @@
 #include "content/protos/ProtoEntity.h"
 
 #include <benchmark/benchmark.h>
+
+#include "rules/entity/AnimStateIds.h"
 
 #include <cstdint>
 #include <string>
@@ -109,5 +114,56 @@ void BM_LoadForgedEntitiesUnfollowed(benchmark::State& state) {
     setCounters(state, turn.mForged);
 }
 BENCHMARK(BM_LoadForgedEntitiesUnfollowed)->Unit(benchmark::kMillisecond);
+
+constexpr int32_t cForgedListLength = 250000;
+
+// The long turn's sent state with one list forged long: 0 taunts, 1
+// fades, 2 proto names.
+std::vector<uint8_t> forgedList(int32_t list) {
+    const LongTurn& turn = longTurn();
+    Game* game = MidGame::load(turn.mSent, 1 - turn.mMover);
+    int32_t unit = -1;
+    for (const Entity* entity : game->mEntities)
+        if (entity->mGrid == game->mGameBoard && entity->mOwner == turn.mMover)
+            unit = entity->mId;
+    for (int32_t i = 0; i < cForgedListLength; ++i) {
+        if (list == 0)
+            game->mTaunts.push_back(std::make_unique<TauntInfo>(TauntInfo{unit, cAnimStateTaunt}));
+        else if (list == 1)
+            game->mKnockOutFades.push_back(
+                std::make_unique<KnockOutFadeInfo>(KnockOutFadeInfo{unit, GridSlot(0, 0)}));
+        else
+            game->mProtoNames[1000000 + i] = "unusedProto" + std::to_string(i);
+    }
+    std::vector<uint8_t> blob = game->saveToBuffer();
+    game->release();
+    return blob;
+}
+
+// A list 250,000 long, refused at its count.
+void BM_RefuseForgedList(benchmark::State& state) {
+    static const char* const names[] = {"taunts", "fades", "proto names"};
+    const LongTurn& turn = longTurn();
+    const std::vector<uint8_t> forged = forgedList(static_cast<int32_t>(state.range(0)));
+    for (auto _ : state)
+        if (TurnReplayCheck::checkTurn(turn.mReceived, forged, turn.mMover, -1).empty())
+            state.SkipWithError("the forged list passes");
+    state.SetLabel(names[state.range(0)]);
+    setCounters(state, forged);
+}
+BENCHMARK(BM_RefuseForgedList)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// A blob whose zlib stream inflates to 60 MB of zeros, refused before it is inflated.
+void BM_Refuse60MBInflation(benchmark::State& state) {
+    const LongTurn& turn = longTurn();
+    const std::vector<uint8_t> zeros(60u << 20, 0);
+    const std::vector<uint8_t> forged = Game::blobOfArchive(zeros);
+    for (auto _ : state)
+        if (TurnReplayCheck::checkTurn(turn.mReceived, forged, turn.mMover, -1).empty())
+            state.SkipWithError("the inflated state passes");
+    state.counters["blob bytes"] = static_cast<double>(forged.size());
+    state.counters["archive bytes"] = static_cast<double>(zeros.size());
+}
+BENCHMARK(BM_Refuse60MBInflation)->Unit(benchmark::kMillisecond);
 
 } // namespace

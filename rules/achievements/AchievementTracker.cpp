@@ -20,8 +20,9 @@ struct TrackerState {
     std::vector<Counter> counters;
 };
 
+// Each thread's own: the client records from its main thread.
 TrackerState& state() {
-    static TrackerState tracker;
+    thread_local TrackerState tracker;
     return tracker;
 }
 

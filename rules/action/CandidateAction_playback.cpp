@@ -88,7 +88,7 @@ int32_t reactionFor(const Entity& entity, const ActionResultInfo& result) {
 } // namespace
 
 std::vector<float>& CandidateAction::hitDelays() {
-    static std::vector<float> delays;
+    thread_local std::vector<float> delays;
     return delays;
 }
 

@@ -8,8 +8,15 @@ thread_local const FollowedState* gFollowed = nullptr;
 
 } // namespace
 
-FollowedState::FollowedState(const Game& held, int32_t turns)
-    : mEntities(static_cast<int64_t>(held.mEntities.size())), mTurns(turns), mOuter(gFollowed) {
+FollowedState::FollowedState(const Game& held, int32_t turns, int64_t heldArchiveBytes)
+    : FollowedState(static_cast<int64_t>(held.mEntities.size()), turns, heldArchiveBytes) {}
+
+FollowedState::FollowedState(int64_t heldEntities, int32_t turns, int64_t heldArchiveBytes)
+    : mEntities(heldEntities), mTurns(turns), mArchiveBytes(heldArchiveBytes), mOuter(gFollowed) {
+    gFollowed = this;
+}
+
+FollowedState::FollowedState(FirstState) : mFirstState(true), mOuter(gFollowed) {
     gFollowed = this;
 }
 

@@ -337,6 +337,15 @@ GameIArchive::~GameIArchive() {
         mCreated.swap(kept.created);
 }
 
+std::vector<GameIArchive::CountField>*& GameIArchive::countTrace() {
+    thread_local std::vector<CountField>* trace = nullptr;
+    return trace;
+}
+
+void GameIArchive::traceCounts(std::vector<CountField>* trace) {
+    countTrace() = trace;
+}
+
 GameIArchive::KeptLists& GameIArchive::keptLists() {
     thread_local KeptLists lists;
     return lists;
@@ -400,8 +409,12 @@ void GameIArchive::checkNewObject(uint32_t objectId) const {
 
 void GameIArchive::load(std::string& s) {
     std::size_t length = 0;
+    const std::size_t at = mSource.offset();
     Base::load(length);
+    noteCount(at);
     checkCount(length);
+    if (length > cMaxStringBytes)
+        refuse("a string longer than a name");
     s.resize(length);
     if (length > 0)
         mSource.read(s.data(), length);

@@ -17,7 +17,13 @@
 //   validates and, on failure, frees them); it limits the nesting of
 //   sub-actions; and it refuses a game's entities above what play makes by
 //   the turn its reader knows the state can have reached (StateHorizon),
-//   at their count.
+//   at their count. Every count it reads (each vector, map and nested list
+//   of every class, and each string) passes one check, against the limit
+//   the game's serialize sets for the part being read: what the horizon
+//   lets the game hold before the entities, what the entities read allow
+//   after them (a taunt, a fade or a result for each at most), a generous
+//   limit for the proto names; a string is a name at most cMaxStringBytes
+//   long. A list the format adds later is bounded with no code of its own.
 //
 // Every class of the archive is registered with both archives in the order
 // of ArchiveClass, so its class id is its ArchiveClass value. Included only
@@ -112,8 +118,10 @@ private:
 // over a run of fields instead of reloading it after each store.
 class ArchiveSource : public std::streambuf {
 public:
-    ArchiveSource(const uint8_t* data, size_t size) : mAt(data), mEnd(data + size) {}
+    ArchiveSource(const uint8_t* data, size_t size) : mBegin(data), mAt(data), mEnd(data + size) {}
     size_t remaining() const { return static_cast<size_t>(mEnd - mAt); }
+    // The bytes read so far.
+    size_t offset() const { return static_cast<size_t>(mAt - mBegin); }
     // The next sizeof(T) bytes as a T; throws when fewer are left.
     template <class T> T value() {
         static_assert(std::is_trivially_copyable_v<T>);
@@ -142,6 +150,7 @@ protected:
 private:
     [[noreturn]] static void throwShort();
 
+    const uint8_t* mBegin;
     const uint8_t* mAt;
     const uint8_t* mEnd;
 };
@@ -528,6 +537,20 @@ public:
     // The most elements the next collection read may hold: a count above
     // it is refused before any element is read. Applies once.
     void limitNextCount(uint64_t most) { mNextCountLimit = most; }
+    // The most elements any collection read from now on may hold, until
+    // set again: a count above it is refused before any element is read.
+    void setCountLimit(uint64_t most) { mCountLimit = most; }
+    // The longest string a read accepts (proto names).
+    static constexpr std::size_t cMaxStringBytes = 4096;
+
+    // Where each count of a read lies in the archive: its offset and width.
+    struct CountField {
+        std::size_t offset;
+        std::size_t width;
+    };
+    // While set, every read on this thread lists its counts' places there
+    // (for tests that inflate each count in turn).
+    static void traceCounts(std::vector<CountField>* trace);
 
     // Records an object the read created, of that kind.
     void noteCreated(void* object, ArchiveClass kind) { mCreated.emplace_back(object, kind); }
@@ -598,14 +621,18 @@ protected:
     // As the library reads it: a word of size_t after library version 5.
     // No greater than the bytes left.
     void load_override(boost::serialization::collection_size_type& t) {
+        const std::size_t at = mSource.offset();
         const std::size_t count =
             mLibraryVersion > 5 ? mSource.value<std::size_t>() : mSource.value<unsigned int>();
+        noteCount(at);
         // A vector's elements each take at least the bytes it set just before.
         const std::size_t least = std::exchange(mLeastElementBytes, 1);
         if (count > mSource.remaining() / least)
             refuse("count beyond the end of the archive");
         if (count > std::exchange(mNextCountLimit, UINT64_MAX))
             refuse("more entities than play makes by the turn");
+        if (count > mCountLimit)
+            refuse("a list longer than the game can hold");
         t = boost::serialization::collection_size_type(count);
     }
     // A vector: no more elements than the bytes left hold at the fewest
@@ -763,6 +790,12 @@ private:
         return object;
     }
 
+    // Lists the count read from at, when counts are traced.
+    void noteCount(std::size_t at) const {
+        if (std::vector<CountField>* trace = countTrace())
+            trace->push_back({at, mSource.offset() - at});
+    }
+    static std::vector<CountField>*& countTrace();
     // Throws when count is above the bytes left.
     void checkCount(uint64_t count) const {
         if (count > mSource.remaining())
@@ -787,6 +820,7 @@ private:
     // The fewest bytes an element of the collection about to be read takes.
     std::size_t mLeastElementBytes = 1;
     uint64_t mNextCountLimit = UINT64_MAX;
+    uint64_t mCountLimit = UINT64_MAX;
     StateHorizon mHorizon;
     std::array<ClassInfo, cClassSlots> mClasses{};
     std::vector<LoadedObject> mObjects;

@@ -37,7 +37,7 @@ RNG::EntropySource gEntropySource = &RNG::systemEntropy;
 
 } // namespace
 
-RNG gRng;
+thread_local RNG gRng;
 
 RNG::RNG() {
     autoSeed();

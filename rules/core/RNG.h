@@ -81,5 +81,6 @@ private:
     int32_t mLeft = 0; // words unread before the next reload
 };
 
-// The process-wide cosmetic generator.
-extern RNG gRng;
+// The cosmetic generator: one for each thread (the client's draws are its
+// main thread's), seeded on its first use there.
+extern thread_local RNG gRng;

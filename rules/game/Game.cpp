@@ -18,7 +18,7 @@
 
 #include <algorithm>
 
-Game* gCurrentGame = nullptr;
+thread_local Game* gCurrentGame = nullptr;
 
 namespace {
 

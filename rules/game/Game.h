@@ -36,6 +36,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <span>
 #include <memory>
 #include <string>
 #include <vector>
@@ -171,6 +172,12 @@ public:
     // game takes the id and onLoaded runs. False for a missing, short,
     // damaged or inconsistent blob: the game then keeps its content.
     bool loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, bool pushSnapshot);
+    // The archive bytes a blob declares (its header's raw size; a bare
+    // archive's own size), read without inflating it; -1 for a short one.
+    static int64_t archiveBytesOf(std::span<const uint8_t> blob);
+    // The blob of an archive given as bytes (for tools and tests that
+    // write archives of their own).
+    static std::vector<uint8_t> blobOfArchive(std::span<const uint8_t> archive);
     // After every load: the turn-start score; a new game's opening rack is
     // flown in once.
     void onLoaded();
@@ -441,13 +448,16 @@ public:
     bool mReloadingWithinTurn = false;
 };
 
-// The game being shown; null when none. Not owned.
-extern Game* gCurrentGame;
+// The game being shown on this thread; null when none. Not owned. Each
+// thread has its own, as it has its own scene, cosmetic generator, undo
+// stack, statistics and sound switch: the client plays on its main thread,
+// a server checks turns on several at once.
+extern thread_local Game* gCurrentGame;
 
 // One undo snapshot: a game-state blob.
 struct GameSnapshot {
     std::vector<uint8_t> mBuffer;
 };
 
-// The undo stack of the current game, bottom first: one process-wide stack.
+// The undo stack of the current game, bottom first: one for each thread.
 std::vector<std::unique_ptr<GameSnapshot>>& undoStack();

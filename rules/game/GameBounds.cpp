@@ -206,6 +206,117 @@ int64_t GameBounds::mostEntities(const Game& game, const StateHorizon& horizon) 
     return most;
 }
 
+namespace {
+
+int64_t cappedBytes(int64_t bytes) {
+    return std::clamp<int64_t>(bytes, 0, GameBounds::cMaxArchiveBytes);
+}
+
+bool contentLoaded() {
+    return Database::protoCount() > 0 && !SettingsManager::instance().mCivs.empty();
+}
+
+int64_t contentSquares() {
+    const SettingsManager& settings = SettingsManager::instance();
+    return std::max<int64_t>(int64_t{std::max(settings.mBoardWidth, 0)} *
+                                 std::max(settings.mBoardHeight, 0),
+                             1);
+}
+
+// Lists no game's content makes shorter: an equipment grid's slots, a
+// record's flags.
+constexpr int64_t cShortList = 64;
+
+// What the content's set-up puts in a game at most: two chests of the
+// largest allocation and the pieces of the fullest board.
+int64_t mostSetUpEntities() {
+    const SettingsManager& settings = SettingsManager::instance();
+    int64_t tiles = 0;
+    for (const auto& civ : settings.mCivs)
+        if (civ != nullptr)
+            tiles = std::max(tiles, GameBounds::allocationSize(civ->mTileAllocation.get()));
+    int64_t pieces = 0;
+    for (const auto& board : settings.mGameBoards)
+        if (board != nullptr)
+            pieces = std::max(pieces, static_cast<int64_t>(board->mPreplaced.size()));
+    return 2 * tiles + pieces;
+}
+
+int64_t contentTurnEntities() {
+    const SettingsManager& settings = SettingsManager::instance();
+    int32_t firstTurn = settings.mActionPointsPerTurn;
+    prefGetInt("Vellix_FirstTurnAP", firstTurn);
+    const int64_t points = std::max({settings.mActionPointsPerTurn, firstTurn, 5});
+    const int64_t squares = contentSquares();
+    return (points + squares) * (squares + 2);
+}
+
+} // namespace
+
+int64_t GameBounds::mostFirstStateBytes() {
+    if (!contentLoaded())
+        return cMaxArchiveBytes;
+    const SettingsManager& settings = SettingsManager::instance();
+    // Each name with its id and length; names of other content are held
+    // by the archive's own generous bound, not by this one.
+    int64_t names = 0;
+    for (int32_t id = 0; id < Database::protoCount(); ++id)
+        if (const ProtoEntity* proto = Database::getProto(id))
+            names += static_cast<int64_t>(proto->mName.size()) + 16;
+    // The grids' slots (the board, two racks), the generator, the headers.
+    const int64_t fixed = 16 * (contentSquares() + 2 * std::max(settings.mTileRackWidth, 1)) +
+                          (int64_t{64} << 10);
+    return cappedBytes(mostSetUpEntities() * cEntityArchiveBytes + names + fixed);
+}
+
+int64_t GameBounds::mostTurnBytes() {
+    if (!contentLoaded())
+        return cMaxArchiveBytes;
+    // As mTurnEntities: per action a train, a unit raised and an item for
+    // each square.
+    return cappedBytes(contentTurnEntities() * (cEntityArchiveBytes + cRecordArchiveBytes));
+}
+
+int64_t GameBounds::mostArchiveBytes(int32_t turnCount) {
+    return cappedBytes(mostFirstStateBytes() + int64_t{std::max(turnCount, 0)} * mostTurnBytes());
+}
+
+int64_t GameBounds::mostArchiveBytesAfter(int64_t heldBytes, int32_t turns) {
+    return cappedBytes(std::max<int64_t>(heldBytes, 0) +
+                       int64_t{std::max(turns, 0)} * mostTurnBytes());
+}
+
+int64_t GameBounds::mostListLength(const StateHorizon& horizon) {
+    if (!contentLoaded())
+        return -1;
+    const int64_t perTurn = contentTurnEntities();
+    const int64_t turns = horizon.mFirstState ? 1 : std::max(horizon.mTurnCount, 0);
+    int64_t most = mostSetUpEntities() + std::min<int64_t>(turns, int64_t{1} << 24) * perTurn;
+    if (horizon.mHeldEntities >= 0)
+        most = std::min(most, horizon.mHeldEntities +
+                                  int64_t{std::max(horizon.mTurnsAfterHeld, 0)} * perTurn);
+    return std::max({most, contentSquares(), cShortList});
+}
+
+int64_t GameBounds::mostListLengthAfterEntities(size_t entities) {
+    return 2 * (static_cast<int64_t>(std::min<size_t>(entities, size_t{1} << 40)) +
+                contentSquares()) +
+           cShortList;
+}
+
+int64_t GameBounds::mostProtoNames() {
+    return std::max<int64_t>(16 * int64_t{Database::protoCount()}, 8192);
+}
+
+int64_t StateHorizon::mostArchiveBytes() const {
+    if (mFirstState)
+        return GameBounds::mostFirstStateBytes();
+    int64_t most = GameBounds::mostArchiveBytes(mTurnCount);
+    if (mHeldArchiveBytes >= 0)
+        most = std::min(most, GameBounds::mostArchiveBytesAfter(mHeldArchiveBytes, mTurnsAfterHeld));
+    return most;
+}
+
 int64_t GameBounds::mostScore(int32_t turnCount) const {
     const int64_t turns = (std::max<int64_t>(turnCount, 0) + 1) / 2;
     return std::min<int64_t>(turns * mTurnScore + mTrainScore, int64_t{1} << 62);

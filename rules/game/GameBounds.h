@@ -67,6 +67,40 @@ struct GameBounds {
     static std::map<std::string, int64_t> allocationByClass(const TileAllocation* allocation,
                                                             bool fewest = false);
 
+    // The archive (the blob's raw size) a game of the content holds at
+    // most, whatever its civs and board: what a read is bounded by before
+    // the blob is inflated. An entity with its equipment grid writes far
+    // less than cEntityArchiveBytes, a record (an action, a sub-action or a
+    // result) far less than cRecordArchiveBytes. Without content loaded,
+    // cMaxArchiveBytes.
+    static constexpr int64_t cEntityArchiveBytes = 512;
+    static constexpr int64_t cRecordArchiveBytes = 1024;
+    static constexpr int64_t cMaxArchiveBytes = int64_t{64} << 20;
+    // A first state (a new game, an accepted invitation): every tile the
+    // allocations of two civs put in chests, every piece a board places,
+    // the proto names, the grids and the generator.
+    static int64_t mostFirstStateBytes();
+    // What one turn adds at most: each entity a turn makes, and a record
+    // touching it.
+    static int64_t mostTurnBytes();
+    // A state once turnCount turns have begun.
+    static int64_t mostArchiveBytes(int32_t turnCount);
+    // A state at most turns turns after one of heldBytes.
+    static int64_t mostArchiveBytesAfter(int64_t heldBytes, int32_t turns);
+
+    // The longest list a state the horizon allows holds before its
+    // entities are read (a grid's slots, a player's victory units): every
+    // entity the content's set-up and the turns make, each square of the
+    // board; -1 without content (the bytes left bound it).
+    static int64_t mostListLength(const struct StateHorizon& horizon);
+    // After the entities: a taunt, a fade, a result or a sub-action for
+    // each entity or square (an older game's list of squares), twice, and
+    // a margin.
+    static int64_t mostListLengthAfterEntities(size_t entities);
+    // Proto names travel across content versions: a game saved under
+    // content of far more protos still loads.
+    static int64_t mostProtoNames();
+
     // A game longer than this was not played: a turn a minute for two
     // years.
     static constexpr int32_t cMaxTurnCount = 1 << 20;
@@ -84,4 +118,11 @@ struct StateHorizon {
     int32_t mTurnCount = GameBounds::cMaxTurnCount;
     int64_t mHeldEntities = -1; // no state held
     int32_t mTurnsAfterHeld = 0;
+    // The held state's archive bytes; -1 when not known.
+    int64_t mHeldArchiveBytes = -1;
+    // Whether the state is a first one (no turn played on it).
+    bool mFirstState = false;
+
+    // The most archive bytes the state can hold.
+    int64_t mostArchiveBytes() const;
 };

@@ -103,8 +103,13 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
             throw ArchiveRefusal("a second game");
     }
     registerArchiveClasses(ar);
-    if constexpr (loading)
+    if constexpr (loading) {
         ar.setClassesRegistered();
+        // Every list read before the entities (grids' slots, players'
+        // victory units) is bounded by what the game can hold by then.
+        if (const int64_t most = GameBounds::mostListLength(ar.getHorizon()); most >= 0)
+            ar.setCountLimit(static_cast<uint64_t>(most));
+    }
     version = fieldVersion(ar, cArchiveGame, version);
     ar& mTileChest;
     ar& mGameBoard;
@@ -118,8 +123,16 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
             ar.limitNextCount(static_cast<uint64_t>(most));
     }
     ar& mEntities;
+    // The generator's words: an array the library holds to its own size.
     if (version >= 1)
         ar& mRng;
+    if constexpr (loading) {
+        // After them (actions with their results and sub-actions, taunts,
+        // fades), by the entities read: each list names each entity a few
+        // times at most.
+        ar.setCountLimit(
+            static_cast<uint64_t>(GameBounds::mostListLengthAfterEntities(mEntities.size())));
+    }
     if (version >= 2)
         ar& mGameOver;
     else if constexpr (loading)
@@ -142,8 +155,11 @@ template <class Archive> void Game::serialize(Archive& ar, unsigned version) {
     } else {
         if (version >= 9)
             serializeOwned(ar, mKnockOutFades);
-        if (version >= 10)
+        if (version >= 10) {
+            if constexpr (loading)
+                ar.setCountLimit(static_cast<uint64_t>(GameBounds::mostProtoNames()));
             ar& mProtoNames;
+        }
     }
     if constexpr (loading) {
         if (version < 10 && ar.getKeptProtoNames() != nullptr)

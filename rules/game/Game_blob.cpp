@@ -3,8 +3,10 @@
 //
 // Blob: magic 0xCAFEBAC0, format version 0, raw archive size (three
 // little-endian words), then the zlib stream of the archive. A blob comes
-// from the network: its raw size is capped and must be one the body can
-// inflate to, and the archive is read into a scratch game seeded with what
+// from the network: its raw size is bounded, before anything is allocated
+// or inflated, by what the game can hold (the state it follows, the turn
+// the service has reached, what set-up makes: StateHorizon), must be one
+// the body can inflate to, and the inflater stops at it. The archive is read into a scratch game seeded with what
 // the archive does not carry. Only a read that succeeds and passes the
 // checks replaces the game's content; a failed one leaves the game as it
 // was.
@@ -31,8 +33,6 @@ namespace {
 
 constexpr uint32_t cBlobMagic = 0xCAFEBAC0;
 constexpr size_t cBlobHeaderSize = 12;
-// Far above any game's archive.
-constexpr uint32_t cMaxRawSize = 64u << 20;
 // Deflate never shrinks data by more than about 1032 to 1.
 constexpr uint64_t cMaxInflateRatio = 1032;
 
@@ -139,14 +139,14 @@ const std::vector<uint8_t>& writeArchive(const Game& game) {
 // The archive inside a blob, inflated into storage; the buffer itself when
 // it has no magic. Null when the blob is refused.
 const uint8_t* archiveOf(const uint8_t* buffer, size_t size, ScratchBytes& storage,
-                         size_t& archiveSize) {
+                         size_t& archiveSize, int64_t mostBytes) {
     if (getWord(buffer) != cBlobMagic) {
         archiveSize = size;
-        return buffer;
+        return static_cast<int64_t>(size) <= mostBytes ? buffer : nullptr;
     }
     const uint32_t rawSize = getWord(buffer + 8);
     const size_t bodySize = size - cBlobHeaderSize;
-    if (rawSize == 0 || rawSize > cMaxRawSize ||
+    if (rawSize == 0 || rawSize > mostBytes ||
         rawSize > static_cast<uint64_t>(bodySize) * cMaxInflateRatio)
         return nullptr;
     uint8_t* archive = storage.reserve(rawSize);
@@ -172,6 +172,11 @@ StateHorizon horizonOf(int64_t gameId) {
     if (const FollowedState* followed = FollowedState::current()) {
         horizon.mHeldEntities = followed->mEntities;
         horizon.mTurnsAfterHeld = followed->mTurns;
+        horizon.mHeldArchiveBytes = followed->mArchiveBytes;
+        if (followed->mFirstState) {
+            horizon.mFirstState = true;
+            horizon.mTurnCount = 1;
+        }
     }
     return horizon;
 }
@@ -199,8 +204,17 @@ bool readArchive(const uint8_t* bytes, size_t size, Game& scratch,
 } // namespace
 
 std::vector<std::unique_ptr<GameSnapshot>>& undoStack() {
-    static std::vector<std::unique_ptr<GameSnapshot>> stack;
+    // The stack of the game this thread shows.
+    thread_local std::vector<std::unique_ptr<GameSnapshot>> stack;
     return stack;
+}
+
+int64_t Game::archiveBytesOf(std::span<const uint8_t> blob) {
+    if (blob.size() < cBlobHeaderSize)
+        return -1;
+    if (getWord(blob.data()) != cBlobMagic)
+        return static_cast<int64_t>(blob.size());
+    return getWord(blob.data() + 8);
 }
 
 void Game::clearUndoStack() {
@@ -213,7 +227,10 @@ std::vector<uint8_t> Game::saveToBuffer() {
             if (const ProtoEntity* proto = Database::getProto(id))
                 mProtoNames[id] = proto->mName;
     }
-    const std::vector<uint8_t>& raw = writeArchive(*this);
+    return blobOfArchive(writeArchive(*this));
+}
+
+std::vector<uint8_t> Game::blobOfArchive(std::span<const uint8_t> raw) {
     // Deflated into kept storage, then copied at its size: the room
     // compressBound asks is many times the stream's.
     thread_local ScratchBytes deflated;
@@ -240,7 +257,9 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
         return false;
     thread_local ScratchBytes inflated;
     size_t archiveSize = 0;
-    const uint8_t* archive = archiveOf(buffer, static_cast<size_t>(size), inflated, archiveSize);
+    const StateHorizon horizon = horizonOf(gameId);
+    const uint8_t* archive = archiveOf(buffer, static_cast<size_t>(size), inflated, archiveSize,
+                                       horizon.mostArchiveBytes());
     if (archive == nullptr) {
         inflated.trim();
         return false;
@@ -257,7 +276,7 @@ bool Game::loadFromBuffer(const uint8_t* buffer, int32_t size, int64_t gameId, b
         scratch->mFlags |= cGameHasActions;
     scratch->mPuzzleCategory = mPuzzleCategory;
     scratch->mPuzzleIndex = mPuzzleIndex;
-    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames, horizonOf(gameId));
+    bool read = readArchive(archive, archiveSize, *scratch, mProtoNames, horizon);
     inflated.trim();
     if (read) {
         // The service counts the game's turns: a state older than the

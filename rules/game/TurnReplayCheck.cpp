@@ -8,6 +8,7 @@
 #include "rules/entity/AnimStateIds.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
+#include "rules/game/GameBounds.h"
 #include "rules/game/Player.h"
 #include "rules/game/StandInGamesList.h"
 #include "rules/game/StandInScene.h"
@@ -34,7 +35,7 @@ namespace {
 // played.
 constexpr size_t cMaxTurnActions = 200;
 
-// What the process holds that play touches, set aside while the check plays
+// What the thread holds that play touches, set aside while the check plays
 // and put back afterwards: the games list (a stand-in names the player to
 // move), the scene and the current game, the undo stack, the statistics,
 // the sound and the cosmetic generator.
@@ -357,9 +358,11 @@ std::string TurnReplayCheck::checkTurn(std::span<const uint8_t> previous,
     // is refused at their count.
     GameHolder sent;
     {
+        // Its archive too: no larger than the received one's and what a
+        // turn adds, refused before it is inflated.
         std::optional<FollowedState> follows;
         if (!received.mGame->mEntities.empty())
-            follows.emplace(*received.mGame, 1);
+            follows.emplace(*received.mGame, 1, Game::archiveBytesOf(previous));
         if (!open(*sent, submitted, 1 - mover, true, false))
             return "the state does not load";
     }
@@ -383,25 +386,64 @@ std::string TurnReplayCheck::checkTurn(std::span<const uint8_t> previous,
 }
 
 std::string TurnReplayCheck::checkFollowing(std::span<const uint8_t> previous,
-                                            int32_t previousTurn,
-                                            std::span<const uint8_t> next) {
+                                            int32_t previousTurn, std::span<const uint8_t> next,
+                                            int32_t* nextTurnOut, bool* playedAgain) {
     int32_t nextTurn = 0;
+    bool played = false;
+    struct Report {
+        int32_t& turn;
+        bool& played;
+        int32_t* turnOut;
+        bool* playedOut;
+        ~Report() {
+            if (turnOut != nullptr)
+                *turnOut = turn;
+            if (playedOut != nullptr)
+                *playedOut = played;
+        }
+    } report{nextTurn, played, nextTurnOut, playedAgain};
     {
         SetAside aside;
         GameHolder game;
+        // Two turns on at most (below): what two turns add to the held
+        // state's archive bounds this one's before it is inflated.
+        const FollowedState follows(-1, 2, Game::archiveBytesOf(previous));
         if (!open(*game, next, -1, true, false))
             return "the state does not load";
         nextTurn = game->mTurnCount;
     }
-    if (previousTurn == 1 && nextTurn == 1)
+    if (previousTurn == 1 && nextTurn == 1) {
+        played = true;
         return checkFirstState(next);
+    }
     // Between two looks at a game its player moves once at most (twice when
     // it also plays the game elsewhere): a state further on is no turn.
     if (previousTurn >= 1 && nextTurn > previousTurn + 2)
         return differs("the turn count", previousTurn + 1, nextTurn);
     if (previousTurn < 1 || nextTurn != previousTurn + 1)
         return {};
+    played = true;
     return checkTurn(previous, next, (previousTurn - 1) % 2, -1);
+}
+
+std::string TurnReplayCheck::checkFollowingRecord(std::span<const uint8_t> previous,
+                                                  int32_t previousTurn,
+                                                  std::span<const uint8_t> next,
+                                                  int32_t recordTurnCount, bool stateBehind,
+                                                  bool& refetch) {
+    refetch = false;
+    int32_t nextTurn = 0;
+    bool playedAgain = false;
+    std::string refusal = checkFollowing(previous, previousTurn, next, &nextTurn, &playedAgain);
+    if (!refusal.empty() || playedAgain || recordTurnCount < 1 ||
+        int64_t{nextTurn} == int64_t{recordTurnCount} + 1)
+        return refusal;
+    if (stateBehind) {
+        refetch = true;
+        return {};
+    }
+    return "the turn count: " + std::to_string(int64_t{recordTurnCount} + 1) + " stored, " +
+           std::to_string(nextTurn) + " sent";
 }
 
 std::string TurnReplayCheck::checkAcceptance(std::span<const uint8_t> stored,
@@ -409,6 +451,11 @@ std::string TurnReplayCheck::checkAcceptance(std::span<const uint8_t> stored,
                                              int32_t civId) {
     if (seat != 0 && seat != 1)
         return "no such seat";
+    // The stored state and one player's first state at most.
+    const int64_t storedBytes = Game::archiveBytesOf(stored);
+    if (storedBytes < 0 ||
+        Game::archiveBytesOf(accepted) > storedBytes + GameBounds::mostFirstStateBytes())
+        return "the state is larger than set-up makes";
     SetAside aside;
     aside.mGames.startTurn(seat, 0);
     GameHolder sent;
@@ -431,8 +478,11 @@ std::string TurnReplayCheck::checkFirstState(std::span<const uint8_t> state) {
     SetAside aside;
     aside.mGames.startTurn(0, 0);
     GameHolder sent;
-    if (!open(*sent, state, -1, true, false))
-        return "the state does not load";
+    {
+        const FollowedState first{FollowedState::FirstState{}};
+        if (!open(*sent, state, -1, true, false))
+            return "the state does not load";
+    }
     if (sent->mTurnCount != 1)
         return differs("the turn count", 1, sent->mTurnCount);
     if (!sent->mActions.empty() || !sent->mTaunts.empty() || !sent->mKnockOutFades.empty() ||
@@ -478,6 +528,7 @@ std::string TurnReplayCheck::checkNewGame(std::span<const uint8_t> state, int32_
     {
         SetAside aside;
         GameHolder sent;
+        const FollowedState first{FollowedState::FirstState{}};
         if (!open(*sent, state, -1, true, false))
             return "the state does not load";
         const Player* creator = sent->getPlayer(0);

@@ -28,9 +28,11 @@
 // suits it), and which tiles a random entry of an allocation keeps (drawn
 // from the cosmetic generator; read off the sent state's tiles).
 //
-// Both run on any thread that holds the rules (one model per process) and
-// leave no trace in the process: the games list, the scene, the undo stack,
-// the statistics, the sound and the cosmetic generator are as they were.
+// Both run on any thread, several threads at once (what play touches is
+// each thread's own), and leave no trace on the thread: its games list,
+// scene, undo stack, statistics, sound and cosmetic generator are as they
+// were. A sent state is bounded before it is read: its archive by the
+// state it follows and what a turn adds, or by what set-up makes.
 
 #include <cstdint>
 #include <span>
@@ -54,8 +56,25 @@ public:
     // two turns on, refused. A state two turns on (the player's own turn
     // sent from elsewhere, then the other's), or older, is left to the load
     // check. Empty when it passes; else what differs.
+    // nextTurn, when given, takes the next state's turn count (0 when it
+    // does not load) and playedAgain whether the check played a turn again
+    // or set a first state up (else a reader must bound the state by what
+    // it knows of the game, as the client does by its record's count).
     static std::string checkFollowing(std::span<const uint8_t> previous, int32_t previousTurn,
-                                      std::span<const uint8_t> next);
+                                      std::span<const uint8_t> next, int32_t* nextTurn = nullptr,
+                                      bool* playedAgain = nullptr);
+
+    // checkFollowing for a client that knows the game's record: a state the
+    // check does not play again (two turns on, or older) must be the turn
+    // the service stores, its record's count plus one (a count below 1
+    // bounds nothing). When it is not and stateBehind (a games-list refresh
+    // put a newer count beside the state kept), nothing is refused and
+    // refetch is set: the state is fetched again and checked once more,
+    // then with stateBehind false. Empty when it passes.
+    static std::string checkFollowingRecord(std::span<const uint8_t> previous,
+                                            int32_t previousTurn, std::span<const uint8_t> next,
+                                            int32_t recordTurnCount, bool stateBehind,
+                                            bool& refetch);
 
     // Checks an acceptance: accepted must be stored (the state as the
     // invitation stands, its creator's first turn perhaps played) with the

@@ -2,7 +2,7 @@
 
 #include "platform/engine/CCDirector.h"
 
-GameSceneInterface* gGameScene = nullptr;
+thread_local GameSceneInterface* gGameScene = nullptr;
 
 GameSceneInterface::~GameSceneInterface() = default;
 

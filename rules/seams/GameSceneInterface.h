@@ -100,5 +100,5 @@ public:
     virtual float topBandBottom();
 };
 
-// The scene of the game being shown; null outside a game.
-extern GameSceneInterface* gGameScene;
+// The scene of the game being shown on this thread; null outside a game.
+extern thread_local GameSceneInterface* gGameScene;

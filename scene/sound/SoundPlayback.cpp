@@ -9,7 +9,7 @@
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCNode.h"
 
-bool gSoundsEnabled = true;
+thread_local bool gSoundsEnabled = true;
 
 namespace {
 

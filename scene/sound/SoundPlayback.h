@@ -21,8 +21,10 @@ namespace cocos2d {
 class CCNode;
 }
 
-// Gates every effect; true at start.
-extern bool gSoundsEnabled;
+// Gates every effect; true at start. Each thread's own (the client plays
+// sounds from its main thread; the rules' checks on other threads turn
+// theirs off).
+extern thread_local bool gSoundsEnabled;
 
 // Plays the sound set of that name (its variants never loop; true even when
 // its rate limit lets nothing play), else the file. False while sounds are

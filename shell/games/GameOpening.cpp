@@ -54,8 +54,13 @@ int32_t civIdOf(const PlayerRecord* player) {
 // the game on the board: the board holds the state the other player's turn
 // started from (the bottom of the undo stack: its own turn's start, or the
 // turn it submitted), and the new state must be that turn played again.
-// Empty when it passes or the game is not the one on the board.
-std::string refusalOfShownGamesState(const GameRecord& record) {
+// A state the check does not play again (its own turn sent from elsewhere
+// and the other's, or an older one) must be the one the service stores: the
+// turn after the record's count, when the record's state is the one the
+// count came with (not stateIsBehind). Empty when it passes or the game is
+// not the one on the board; sets refetch when the record's state is behind
+// its count and disagrees with it, so the state is fetched again.
+std::string refusalOfShownGamesState(const GameRecord& record, bool stateBehind, bool& refetch) {
     const Game* shown = gCurrentGame;
     const std::vector<std::unique_ptr<GameSnapshot>>& stack = undoStack();
     if (shown == nullptr || gOpenGameID != record.mGameID || shown->mGameID != record.mGameID ||
@@ -66,7 +71,8 @@ std::string refusalOfShownGamesState(const GameRecord& record) {
                                         static_cast<size_t>(record.mStateSize));
     if (std::equal(held.begin(), held.end(), next.begin(), next.end()))
         return {};
-    return TurnReplayCheck::checkFollowing(held, shown->mTurnCount, next);
+    return TurnReplayCheck::checkFollowingRecord(held, shown->mTurnCount, next, record.mTurnCount,
+                                                 stateBehind, refetch);
 }
 
 } // namespace
@@ -172,7 +178,18 @@ void openGameScene(WebService& service, CocosV8Handler* handler, int64_t gameId,
         return;
     Game* const previousCurrent = gCurrentGame;
     const int64_t previousId = gOpenGameID;
-    if (const std::string refusal = refusalOfShownGamesState(*record); !refusal.empty()) {
+    bool refetch = false;
+    std::string refusal = refusalOfShownGamesState(*record, record->stateIsBehind(), refetch);
+    if (refetch) {
+        // A list refresh put a newer count beside the state kept: the
+        // state is fetched again, and must then agree with its record.
+        service.getGameState(gameId);
+        record = service.findGame(gameId);
+        if (record == nullptr || record->mStateData == nullptr)
+            return;
+        refusal = refusalOfShownGamesState(*record, false, refetch);
+    }
+    if (!refusal.empty()) {
         // The board keeps the state it holds, as for a state that does not
         // load.
         std::printf("the game's new state is refused: %s\n", refusal.c_str());

@@ -373,6 +373,25 @@ bool ConnectionLoop::take(Connection& connection, std::string_view data) {
     connection.pending.append(data.substr(used));
 
     const RequestFraming::Outcome outcome = framing.outcome();
+    // A reply made here, without a worker; the connection closes after it.
+    const auto refuseAtOnce = [&](std::string_view reply) {
+        connection.exchange.request.clear();
+        connection.pending.clear();
+        connection.exchange.reply.emplace_back(reply);
+        connection.closeAfter = true;
+        connection.phase = Phase::Writing;
+        connection.deadline = now + mLimits.reply;
+        writeReply(connection);
+    };
+    if (outcome == RequestFraming::Outcome::Conflicting) {
+        // Where this request ends is not known: nothing after its head is
+        // read as a request.
+        static constexpr std::string_view cConflicting =
+            "HTTP/1.1 400 Bad Request\r\nContent-Type: text/xml\r\n"
+            "Content-Length: 31\r\nConnection: close\r\n\r\n<Error>MalformedRequest</Error>";
+        refuseAtOnce(cConflicting);
+        return false;
+    }
     if (outcome != RequestFraming::Outcome::TooLarge &&
         !cover(connection, framing.expectedBytes())) {
         if (!framing.headRead()) {
@@ -381,12 +400,7 @@ bool ConnectionLoop::take(Connection& connection, std::string_view data) {
             static constexpr std::string_view cBusy =
                 "HTTP/1.1 503 Service Unavailable\r\nContent-Type: text/xml\r\n"
                 "Content-Length: 25\r\nConnection: close\r\n\r\n<Error>ServerBusy</Error>";
-            connection.exchange.request.clear();
-            connection.exchange.reply.emplace_back(cBusy);
-            connection.closeAfter = true;
-            connection.phase = Phase::Writing;
-            connection.deadline = now + mLimits.reply;
-            writeReply(connection);
+            refuseAtOnce(cBusy);
             return false;
         }
         connection.exchange.cut = RequestCut::NoRoom;

@@ -101,6 +101,8 @@ void RequestFraming::headLine() {
     // its name (httplib's lookup), as httplib reads a header line.
     bool lengthSeen = false;
     bool encodingSeen = false;
+    bool conflicting = false;
+    std::string length;
     size_t start = mHead.find('\n') + 1;
     for (size_t end; (end = mHead.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string_view line(mHead.data() + start, end + 1 - start);
@@ -118,17 +120,27 @@ void RequestFraming::headLine() {
             value.remove_prefix(1);
         if (value.empty())
             continue;
-        if (!lengthSeen && strcasecmp(name.c_str(), "Content-Length") == 0) {
+        if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            // Another length that says otherwise: a proxy may have taken
+            // either.
+            if (lengthSeen) {
+                conflicting = conflicting || value != length;
+                continue;
+            }
             lengthSeen = true;
-            mDeclared = std::strtoull(std::string(value).c_str(), nullptr, 10);
-        } else if (!encodingSeen && strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
+            length = value;
+            mDeclared = std::strtoull(length.c_str(), nullptr, 10);
+        } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0 && !encodingSeen) {
             encodingSeen = true;
             mChunked = strcasecmp(std::string(value).c_str(), "chunked") == 0;
         }
     }
     mHead.clear();
     mHead.shrink_to_fit();
-    if (mMethod != "POST") {
+    if (conflicting || (lengthSeen && encodingSeen)) {
+        mDeclared = 0;
+        finish(Outcome::Conflicting);
+    } else if (mMethod != "POST") {
         mDeclared = 0;
         finish(Outcome::Whole);
     } else if (mChunked) {

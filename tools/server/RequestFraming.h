@@ -5,7 +5,9 @@
 // lines up to the first empty one ("\r\n"), then, for a POST, a body of its
 // Content-Length or in chunks (Transfer-Encoding "chunked" first, no
 // trailer). No other
-// method has a body here. The connection loop feeds it what comes and keeps
+// method has a body here. Headers a proxy in front could read otherwise
+// (two lengths that differ, a length beside a transfer coding) end the
+// request at its head, refused. The connection loop feeds it what comes and keeps
 // the request's bytes until the request is whole or cut; a worker then reads
 // exactly those bytes (ConnectionStream).
 
@@ -22,6 +24,9 @@ public:
         HeadTooLarge, // cut at the head's bound without its end
         TooLarge,     // the body is over the bound (declared, or as it came)
         Malformed,    // chunk framing that httplib would not read
+        Conflicting,  // headers that disagree on where the body ends: two
+                      // different Content-Lengths, or one with a
+                      // Transfer-Encoding (RFC 9112 section 6.3)
     };
 
     RequestFraming(size_t maxHeadBytes, size_t maxBodyBytes)

@@ -4,6 +4,7 @@
 #include "tools/server/ServerRoutes.h"
 
 #include "rules/game/Game.h"
+#include "rules/game/GameBounds.h"
 #include "rules/game/SelfPlay.h"
 #include "rules/game/StandInGamesList.h"
 #include "rules/game/TurnReplayCheck.h"
@@ -89,12 +90,6 @@ std::string randomPassword() {
 
 } // namespace
 
-std::mutex& ServerBot::rulesMutex() {
-    // The rules' model is process-wide (protos, generators, games list).
-    static std::mutex mutex;
-    return mutex;
-}
-
 ServerBot::ServerBot(ServerDatabase& database, std::string nickname)
     : mDatabase(database), mNickname(std::move(nickname)) {}
 
@@ -178,7 +173,6 @@ bool ServerBot::accept(ServerGame& game) {
     const std::string civ = pickCiv(game.mId);
     std::vector<uint8_t> state;
     try {
-        const std::lock_guard rules(rulesMutex());
         state = acceptedState(game, seat, civ);
     } catch (const std::exception&) {
         state.clear();
@@ -250,7 +244,6 @@ void ServerBot::playGame(int64_t id) {
     SelfPlayTurn turn;
     SelfPlayResult result;
     {
-        const std::lock_guard rules(rulesMutex());
         if (civ.empty() && !game.mState.empty()) {
             civ = pickCiv(game.mId);
             blob = acceptedState(game, seat, civ);
@@ -295,12 +288,28 @@ void ServerBot::playGame(int64_t id) {
     });
 }
 
+int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded) {
+    const std::span<const uint8_t> held(reinterpret_cast<const uint8_t*>(previous.data()),
+                                        previous.size());
+    const int64_t heldBytes = Game::archiveBytesOf(held);
+    if (firstStateAdded)
+        return std::max<int64_t>(heldBytes, 0) + GameBounds::mostFirstStateBytes();
+    if (heldBytes < 0)
+        return GameBounds::mostFirstStateBytes();
+    return GameBounds::mostArchiveBytesAfter(heldBytes, 1);
+}
+
+int64_t sentArchiveBytes(std::string_view sent, int64_t most) {
+    const int64_t bytes = Game::archiveBytesOf(
+        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sent.data()), sent.size()));
+    return bytes <= most ? bytes : -1;
+}
+
 int32_t stateWinner(std::string_view blob, int32_t mover) {
     if (!SettingsManager::instance().mInitialized || blob.empty() ||
         blob.size() > static_cast<size_t>(INT32_MAX))
         return -2;
     try {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         const StandInGamesList games;
         GameHolder holder;
         // The load checks the state as the mover left it: a knock-out
@@ -322,14 +331,13 @@ std::span<const uint8_t> bytesOfText(std::string_view text) {
     return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
 }
 
-// A check of the rules under rulesMutex: what the check says, or the error
+// A check of the rules: what the check says, or the error
 // that stopped it. Empty (passed) without content, which only a server
 // started for tests without it has (LoopbackServerOptions).
 std::string checkUnderRules(const std::function<std::string()>& check) {
     if (!SettingsManager::instance().mInitialized)
         return {};
     try {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         return check();
     } catch (const std::exception& e) {
         return std::string("the state cannot be played: ") + e.what();
@@ -340,6 +348,9 @@ std::string checkUnderRules(const std::function<std::string()>& check) {
 
 std::string checkSubmittedTurn(std::string_view previous, std::string_view submitted,
                                int32_t mover, int32_t taunt) {
+    // Bounded before it is inflated or read.
+    if (sentArchiveBytes(submitted, mostSentArchiveBytes(previous, false)) < 0)
+        return "the state is larger than a turn makes";
     return checkUnderRules([&] {
         return TurnReplayCheck::checkTurn(bytesOfText(previous), bytesOfText(submitted), mover,
                                           taunt);
@@ -350,7 +361,6 @@ std::string matchedFirstState(const ServerGame& game, int mover) {
     if (!SettingsManager::instance().mInitialized || (mover != 0 && mover != 1))
         return {};
     try {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         const std::vector<uint8_t> state = matchedGameState(game, mover);
         return {state.begin(), state.end()};
     } catch (const std::exception&) {
@@ -360,6 +370,8 @@ std::string matchedFirstState(const ServerGame& game, int mover) {
 
 std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
                             const std::string& civ) {
+    if (sentArchiveBytes(accepted, mostSentArchiveBytes(stored, true)) < 0)
+        return "the state is larger than set-up makes";
     return checkUnderRules([&]() -> std::string {
         int32_t civIndex = -1;
         if (!civId(civ, civIndex))
@@ -370,6 +382,8 @@ std::string checkAcceptance(std::string_view stored, std::string_view accepted, 
 }
 
 std::string checkNewGame(std::string_view state, const std::string& civ) {
+    if (sentArchiveBytes(state, mostSentArchiveBytes({}, true)) < 0)
+        return "the state is larger than set-up makes";
     return checkUnderRules([&]() -> std::string {
         int32_t civIndex = -1;
         if (!civId(civ, civIndex))

@@ -15,9 +15,10 @@
 // accepting an invitation does. The bot's choices come from generators
 // seeded by the game id and turn count, so a game replays alike.
 //
-// The rules are one model per process: every use of them here runs under
-// rulesMutex, never taken while the bot waits for the database; other users
-// of the rules in the process (tests) take it too.
+// The rules keep what play touches (the current game and scene, the
+// cosmetic generator, the undo stack, the statistics, the sound switch) for
+// each thread, and read the content only: the bot's turns and every
+// request's checks run side by side, none waiting on another's.
 
 #include "tools/server/ServerDatabase.h"
 #include "tools/server/ServerGames.h"
@@ -50,8 +51,6 @@ public:
     // The nickname as the bot's account has it.
     const std::string& nickname() const { return mNickname; }
 
-    static std::mutex& rulesMutex();
-
     // A random civ name for the bot in that game; empty when the settings
     // hold no civ.
     std::string pickCiv(int64_t gameId) const;
@@ -76,30 +75,38 @@ private:
     std::set<std::pair<int64_t, int64_t>> mFailed;
 };
 
+// The most archive bytes a sent state may hold, known before it is decoded
+// or inflated: a turn played on previous (the stored state, or the first
+// state built for a matched game), or, when
+// firstStateAdded, previous with one player's first state added (previous
+// empty: a new game's first state). From the content (GameBounds).
+int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded);
+// The archive bytes a sent state declares (its header's raw size); -1 when
+// it is above most or too short to say. Read without inflating it.
+int64_t sentArchiveBytes(std::string_view sent, int64_t most);
+
 // The winner that the rules name in a game's state blob, opened with the
 // player who just moved (mover) to move: its seat, -1 while the game goes
-// on, -2 when the blob does not load (or the process has no content). Takes
-// ServerBot::rulesMutex.
+// on, -2 when the blob does not load (or the process has no content).
 int32_t stateWinner(std::string_view blob, int32_t mover);
 
 // The rules' check of a turn (TurnReplayCheck::checkTurn): the turn mover
 // played on previous, with the taunt request, played again must end in
 // submitted. Empty when it does, or when the process has no content to play
-// it with; else what differs. Takes ServerBot::rulesMutex.
+// it with; else what differs.
 std::string checkSubmittedTurn(std::string_view previous, std::string_view submitted,
                                int32_t mover, int32_t taunt);
 // The first state of a matched game that has none, as the client of the
 // player at seat mover builds it on opening the game (the game's id seeding
 // both generators, the mover's first state, then the other's); empty
-// without content. Takes ServerBot::rulesMutex.
+// without content.
 std::string matchedFirstState(const ServerGame& game, int mover);
 // The rules' check of an acceptance (TurnReplayCheck::checkAcceptance):
 // accepted is stored with the first state of the player at seat, of that
-// civ, added. Empty when it passes or the process has no content. Takes
-// ServerBot::rulesMutex.
+// civ, added. Empty when it passes or the process has no content.
 std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
                             const std::string& civ);
 // The rules' check of a new game's state as its creator sends it, of that
 // civ (TurnReplayCheck::checkNewGame); empty when it passes or the process
-// has no content. Takes ServerBot::rulesMutex.
+// has no content.
 std::string checkNewGame(std::string_view state, const std::string& civ);

@@ -191,11 +191,15 @@ ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
         ServerBot* bot = isBot(context, game, 1) ? context.bot : nullptr;
         return outsideTheLock([request = &context.request, bot, account, fresh,
                                civ = context.civName(), &context]() -> Continuation {
-            if (!context.holdReply(decodedStateBytes(*request)))
+            // What checking it inflates is held too, up to what set-up
+            // makes, before the state is decoded.
+            const int64_t most = mostSentArchiveBytes({}, true);
+            if (!context.holdReply(decodedStateBytes(*request) + static_cast<size_t>(most)))
                 return busy;
             // A new game's state is what set-up makes, the creator's of its
             // civ.
-            if (!decodeState(*request, *fresh) || !checkNewGame(fresh->mBytes, civ).empty())
+            if (!decodeState(*request, *fresh) || sentArchiveBytes(fresh->mBytes, most) < 0 ||
+                !checkNewGame(fresh->mBytes, civ).empty())
                 return refusedWith("InvalidState");
             ServerGame& game = fresh->mGame;
             game.setState(std::move(fresh->mBytes), std::move(fresh->mDigest));
@@ -262,8 +266,6 @@ ServerReply checkSubmit(RouteContext& context, const ServerAccount& account, int
             state->mSubmitDigest = submitDigest(*request, state->mBytes);
         }
         if (play) {
-            if (winner >= 0 && stateWinner(state->mBytes, seat) != winner)
-                return refusedWith("ResultNotInState");
             const std::optional<ServerGame> stored = storedGame(*database, id);
             if (!stored)
                 return refusedWith("InvalidGameID");
@@ -271,6 +273,16 @@ ServerReply checkSubmit(RouteContext& context, const ServerAccount& account, int
             // built from the game's id as the server builds it here.
             const std::string previous =
                 stored->mState.empty() ? matchedFirstState(*stored, seat) : stored->mState;
+            // The state's archive, bounded by the stored one's and what a
+            // turn adds, is held before it is inflated.
+            const int64_t archive =
+                sentArchiveBytes(state->mBytes, mostSentArchiveBytes(previous, false));
+            if (archive < 0)
+                return refusedWith("InvalidTurn");
+            if (!context.holdReply(decodedStateBytes(*request) + static_cast<size_t>(archive)))
+                return busy;
+            if (winner >= 0 && stateWinner(state->mBytes, seat) != winner)
+                return refusedWith("ResultNotInState");
             const std::string problem = checkSubmittedTurn(previous, state->mBytes, seat, -1);
             if (!problem.empty()) {
                 std::fprintf(stderr, "tarnwick-server: a turn of game %lld is refused: %s\n",
@@ -406,6 +418,11 @@ ServerReply acceptOn(RouteContext& context, const ServerAccount& account, Server
             const std::optional<ServerGame> stored = storedGame(*database, id);
             if (!stored)
                 return refusedWith("InvalidGameID");
+            const int64_t archive =
+                sentArchiveBytes(state->mBytes, mostSentArchiveBytes(stored->mState, true));
+            if (archive < 0 ||
+                !context.holdReply(decodedStateBytes(*request) + static_cast<size_t>(archive)))
+                return archive < 0 ? refusedWith("InvalidState") : busy;
             if (!checkAcceptance(stored->mState, state->mBytes, seat, civ).empty())
                 return refusedWith("InvalidState");
             state->mVersion = stored->mStateVersion;

@@ -32,7 +32,6 @@ inline int32_t civIdOf(const std::string& name) {
 // pairs, saved.
 inline std::vector<uint8_t> firstState(int32_t seed,
                                        const std::vector<std::pair<int32_t, std::string>>& seats) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     gRng.seed(static_cast<uint32_t>(seed));
     Game* game = new Game();
     std::vector<uint8_t> blob;
@@ -52,7 +51,6 @@ inline std::vector<uint8_t> firstState(int32_t seed,
 // state of civ added, saved.
 inline std::vector<uint8_t> acceptance(const std::vector<uint8_t>& stored, int32_t seat,
                                        const std::string& civ) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     const StandInGamesList games;
     Game* game = new Game();
     game->mCurrentPlayer = seat;
@@ -72,7 +70,6 @@ inline std::vector<uint8_t> selfPlayedTurn(const std::vector<uint8_t>& state, in
                                            int32_t seed, int32_t turns,
                                            std::pair<int32_t, int32_t>* winner,
                                            std::vector<std::string>* problems) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     SelfPlayOptions options;
     options.mSeed = seed;
     gRng.seed(static_cast<uint32_t>(seed));
@@ -90,7 +87,6 @@ inline std::vector<uint8_t> selfPlayedTurn(const std::vector<uint8_t>& state, in
 // The turn count of the game the blob holds: what a client submitting that
 // blob sends as its "currentTurnCount"; -1 when it does not load.
 inline int32_t turnCountOf(const std::vector<uint8_t>& blob) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     Game* game = new Game();
     const bool loaded =
         game->loadFromBuffer(blob.data(), static_cast<int32_t>(blob.size()), 1, false);

@@ -84,7 +84,6 @@ TEST_F(ServerBotTest, AGameAgainstTheBotIsAcceptedAtOnceAndEachTurnIsAnswered) {
         EXPECT_EQ(game->mCurrentTurnPlayer, "Alice");
         {
             // The bot's first state: its civ given, its rack filled.
-            const std::lock_guard rules(ServerBot::rulesMutex());
             Game* loaded = new Game();
             loaded->mCurrentPlayer = 0;
             const std::vector<uint8_t> state = stateOf(*game);

@@ -66,7 +66,6 @@ inline std::vector<uint8_t> decidedState(int32_t& winner) {
 
 // True when the blob loads into a game with seat as its current player.
 inline bool loads(const std::vector<uint8_t>& blob, int32_t seat) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     Game* game = new Game();
     game->mCurrentPlayer = seat;
     const bool loaded =

@@ -122,7 +122,6 @@ const std::vector<ForgeryEdit>& firstStateEdits() {
 // empty when it does not load.
 std::vector<uint8_t> editedFirstState(const std::vector<uint8_t>& state,
                                       const std::function<void(Game&)>& edit) {
-    const std::lock_guard rules(ServerBot::rulesMutex());
     const StandInGamesList games;
     Game* game = new Game();
     std::vector<uint8_t> blob;

@@ -164,6 +164,59 @@ TEST_F(ServerHeaderTest, OtherMethodsAreRefusedBeforeTheirBodyIsRead) {
     EXPECT_EQ(rawExchange(port, "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n\r\n").status, 200);
 }
 
+// Framing headers a proxy in front could read otherwise than the server
+// (two Content-Lengths that differ, a length beside chunks) are refused
+// with 400 and the connection closed: what follows the head is never read
+// as a request of its own. Two equal lengths are one length.
+TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClosed) {
+    ServerProcess server({"--port", "0", "--db", (mFolder / "server.sqlite3").string()});
+    const int port = server.readPort();
+    ASSERT_GT(port, 0);
+    const std::string clock = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n\r\n";
+    // A body that is itself a request: answered only if read as one.
+    const std::string smuggled = std::string(clock.size() + 10, 'x').replace(10, clock.size(), clock);
+    const std::string head = "POST /Accounts/getTime HTTP/1.1\r\nHost: x\r\n";
+    const struct {
+        const char* name;
+        std::string request;
+        int status;
+    } rows[] = {
+        {"0 then 55", head + "Content-Length: 0\r\nContent-Length: " +
+                          std::to_string(smuggled.size()) + "\r\n\r\n" + smuggled, 400},
+        {"55 then 0", head + "Content-Length: " + std::to_string(smuggled.size()) +
+                          "\r\nContent-Length: 0\r\n\r\n" + smuggled, 400},
+        {"a length and chunks", head + "Content-Length: 10\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                                    "0\r\n\r\n" + clock, 400},
+        {"chunks and a length", head + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n" +
+                                    "0\r\n\r\n" + clock, 400},
+        {"a GET with two lengths", "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
+                                   "Content-Length: 0\r\nContent-Length: 31\r\n\r\n" + clock, 400},
+    };
+    for (const auto& row : rows) {
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
+        sendAll(fd, row.request);
+        // Everything the server sends until it closes.
+        std::string replies;
+        char buffer[4096];
+        pollfd entry{fd, POLLIN, 0};
+        ssize_t got = 1;
+        while (got > 0 && poll(&entry, 1, 10000) > 0)
+            if ((got = recv(fd, buffer, sizeof buffer, 0)) > 0)
+                replies.append(buffer, static_cast<size_t>(got));
+        close(fd);
+        EXPECT_EQ(got, 0) << row.name << ": the server closes";
+        EXPECT_EQ(replies.rfind("HTTP/1.1 " + std::to_string(row.status), 0), 0u) << row.name;
+        EXPECT_EQ(replies.find("HTTP/1.1", 1), std::string::npos)
+            << row.name << ": one reply only, nothing after the head read as a request";
+    }
+    // Two equal lengths frame one body: answered as usual.
+    const std::string twice = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
+                              "Content-Length: 0\r\nContent-Length: 0\r\n\r\n";
+    EXPECT_EQ(rawExchange(port, twice).status, 200);
+    EXPECT_EQ(rawExchange(port, clock).status, 200);
+}
+
 // However a request is framed, as long as HTTP allows it and it comes whole
 // within the bounds, it is answered: a declared length, chunks, two requests
 // in one send, one sent a few bytes at a time.

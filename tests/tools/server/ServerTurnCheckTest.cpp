@@ -95,7 +95,6 @@ TEST_F(ServerTurnCheckTest, EachForgedTurnIsRefusedWithNothingStoredAndTheRealOn
     PlayedTurn turn;
     std::vector<ForgedTurn> forged;
     {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         turn = midGameTurn(accepted);
         forged = forgedTurns(turn);
     }
@@ -152,7 +151,6 @@ TEST_F(ServerTurnCheckTest, AFirstStateIsWhatSetUpMakes) {
     const std::vector<uint8_t> accepted = acceptance(created, 1, "humans");
     std::vector<ForgedTurn> forged;
     {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         // Edits of the accepted state, as its receiver (seat 0) opens it.
         PlayedTurn first;
         first.mSent = accepted;

@@ -260,7 +260,6 @@ TEST_F(TarnwickServerTest, WithoutContentItDoesNotStartAndWithOnlyPortAndDbItChe
     turn.mSent = playedTurn(accepted, 0, 7, 0);
     std::vector<ForgedTurn> forged;
     {
-        const std::lock_guard rules(ServerBot::rulesMutex());
         forged = forgedTurns(turn);
     }
     // The kinds that a first turn can hold.
