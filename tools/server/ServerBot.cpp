@@ -14,6 +14,7 @@
 
 #include <openssl/rand.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <functional>
@@ -289,6 +290,9 @@ void ServerBot::playGame(int64_t id) {
 }
 
 int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded) {
+    // Without content the states go unchecked (tests of the routes).
+    if (!SettingsManager::instance().mInitialized)
+        return GameBounds::cMaxArchiveBytes;
     const std::span<const uint8_t> held(reinterpret_cast<const uint8_t*>(previous.data()),
                                         previous.size());
     const int64_t heldBytes = Game::archiveBytesOf(held);
@@ -300,8 +304,12 @@ int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded) {
 }
 
 int64_t sentArchiveBytes(std::string_view sent, int64_t most) {
-    const int64_t bytes = Game::archiveBytesOf(
-        std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sent.data()), sent.size()));
+    // A state too short to hold a header inflates nothing (the rules'
+    // check refuses it).
+    const int64_t bytes = std::max<int64_t>(
+        Game::archiveBytesOf(
+            std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(sent.data()), sent.size())),
+        0);
     return bytes <= most ? bytes : -1;
 }
 

@@ -81,8 +81,9 @@ private:
 // firstStateAdded, previous with one player's first state added (previous
 // empty: a new game's first state). From the content (GameBounds).
 int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded);
-// The archive bytes a sent state declares (its header's raw size); -1 when
-// it is above most or too short to say. Read without inflating it.
+// The archive bytes a sent state declares (its header's raw size; 0 for
+// one too short to hold a header); -1 when above most. Read without
+// inflating it.
 int64_t sentArchiveBytes(std::string_view sent, int64_t most);
 
 // The winner that the rules name in a game's state blob, opened with the
