@@ -382,7 +382,7 @@ TEST_F(StartupTest, AnUnwritableDataFolderIsToldOnceInTheMessageBox) {
                 return;
             ++passes;
             if (passes == 2) {
-                shown = messageBoxShown() ? gPopupText : std::string();
+                shown = messageBoxShown() ? popupState().text : std::string();
                 closePopup();
                 // The player turns the sound off: saved at once, or not.
                 secureStorage().prefSetBool("SoundsEnabled", false);

@@ -887,7 +887,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     ASSERT_EQ(phase, Phase::Done) << "the menus did not come back";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 0);
-    EXPECT_EQ(gPopupText, localizedString(cNewsHungText));
+    EXPECT_EQ(popupState().text, localizedString(cNewsHungText));
     EXPECT_EQ(shownAfter, R"({"screen":"SettingsScreen","loggedIn":true,"board":true,"entry":"3",)"
                           R"("news":false})");
     // Figures, not checks: on a machine with every core busy the page's
@@ -992,7 +992,7 @@ TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack
     const std::vector<std::string> calls = shellCalls();
     EXPECT_TRUE(back) << "the menus did not come back";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
-    EXPECT_EQ(gPopupText, localizedString(cNewsMemoryText));
+    EXPECT_EQ(popupState().text, localizedString(cNewsMemoryText));
     std::printf("the page's web process: %ld MB with our page, at most %ld MB with the news "
                 "that grows (bound %u MB)\n",
                 pageMB, peakMB, kBoundMB);
