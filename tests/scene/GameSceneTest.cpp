@@ -251,7 +251,9 @@ TEST_F(GameSceneTest, TheHudIsBuiltInPlaceMostlyHidden) {
         {"Submit", scene->mSubmitButton, scene, 1, CCPoint(w - 41, 25), false},
         // The small layout's thin top band.
         {"Settings", scene->mSettingsButton, scene, 1, CCPoint(64, h - 10), true},
-        {"Rematch", scene->mRematchButton, scene, 1001, CCPoint(w - 41, 65), false},
+        // Rematch stands in the same band, across from Settings, clear of the
+        // board's squares.
+        {"Rematch", scene->mRematchButton, scene, 1001, CCPoint(w - 64, h - 10), false},
         {"Next Game", scene->mNextGameButton, scene, 1001, CCPoint(w - 41, 25), false},
         {"action points", scene->mActionPointsButton, scene, 1, CCPoint(75, 26), true},
         {"arrow", scene->mActionPointsArrow, scene->mActionPointsButton, 2, CCPoint(-16, 2.5f),
@@ -259,7 +261,7 @@ TEST_F(GameSceneTest, TheHudIsBuiltInPlaceMostlyHidden) {
         {"replay bar", scene->mReplayBar, scene, 1000, CCPoint(245, 25), false},
         {"skip", scene->mReplaySkipButton, scene, 1, CCPoint(76, 26), false},
         {"Submit overlay", scene->mSubmitOverlay, scene, 5, CCPoint(w - 41, 25), false},
-        {"Rematch overlay", scene->mRematchOverlay, scene, 1002, CCPoint(w - 41, 65), false},
+        {"Rematch overlay", scene->mRematchOverlay, scene, 1002, CCPoint(w - 64, h - 10), false},
         {"local banner", scene->mLocalBanner, scene, 5, CCPoint(w / 2, h - 20), true},
         {"opponent banner", scene->mOpponentBanner, scene, 5, CCPoint(w / 2, h - 20), true},
         {"VS", scene->mVsBadge, scene, 6, CCPoint(w / 2, h - 10), true},

@@ -53,7 +53,7 @@ protected:
         options.seed = writeSeed("seed.xml", cAliceAndBobSeed);
         // Short bounds keep the test short; the attacks are the same.
         options.limits.idle = std::chrono::seconds(2);
-        options.limits.arrival = std::chrono::seconds(3);
+        options.limits.arrival = mArrival;
         mServer = std::make_unique<LoopbackServer>(options);
         ASSERT_TRUE(mServer->start()) << mServer->error();
         for (const char* name : {"alice", "bob"}) {
@@ -62,6 +62,9 @@ protected:
         }
     }
     const ServiceClient& as(const std::string& name) const { return mClients.at(name); }
+
+    // From a request's first byte to its last.
+    std::chrono::seconds mArrival{3};
 
     // One list poll of Bob's: its time in milliseconds; false when it was
     // not answered with the list.
@@ -394,9 +397,16 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     EXPECT_EQ(holds(0), 0u);
 }
 
+// A fast sender's body reaches the size cap within this arrival bound even
+// on a loaded machine under the sanitizers (64 MB took over 3 s there).
+class ServerStallCapTest : public ServerStallTest {
+protected:
+    ServerStallCapTest() { mArrival = std::chrono::seconds(60); }
+};
+
 // A chunked body that never ends is read up to the size cap and answered
 // 413, as a declared length over the cap is; meanwhile Bob is answered.
-TEST_F(ServerStallTest, AChunkedBodyOverTheCapIsRefusedWith413) {
+TEST_F(ServerStallCapTest, AChunkedBodyOverTheCapIsRefusedWith413) {
     const double floor = floorMedian();
     resetPeak();
     const long before = peakKib();
