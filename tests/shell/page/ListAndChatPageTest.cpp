@@ -1293,8 +1293,9 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
 // on this device logging in ends this page's login: the bridge's update
 // sends the page to its login form, which says why, once, keeping nothing
 // of the user.
-// Disabled until it passes: the lines typed here show as Ann's, and the
-// second login on this device does not end this page's login.
+// Disabled until it passes: with no game loaded the lines typed here show
+// on the opponent's side (as Ann's), and the second login on this device
+// does not end this page's login.
 TEST_F(SessionPageTest, DISABLED_ALoginEndedOnThisDeviceShowsTheLoginFormOnceAndARefusedLineIsNotSent) {
     HandledPage page(recordCall);
     ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
