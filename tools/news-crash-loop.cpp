@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     {
         OffscreenPage page(800, 600);
         bool gone = false;
-        page.setProcessGoneHandler([&](OffscreenPage::ProcessStop) {
+        page.setProcessGoneHandler([&] {
             ++crashes;
             gone = true;
         });

@@ -103,11 +103,11 @@ void pageRestarted() {
     gPageRefillText = cPageRestartedText;
 }
 
-void pageRestartedWithoutNews(const char* text) {
+void pageRestartedWithoutNews() {
     recordShellCall("pageRestartedWithoutNews");
     gNewsOff = true;
     gPageRefillDue = true;
-    gPageRefillText = text;
+    gPageRefillText = cNewsOffText;
 }
 
 void prepLaunch() {
