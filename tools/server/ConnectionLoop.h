@@ -53,8 +53,8 @@ public:
     // share of eight addresses at once. One client runs seven requests at
     // once at most (the main thread's, the list poll, matchmaking, chat,
     // news, colour and avatar), so the share leaves room for a few clients
-    // behind one address; beyond it, an address's requests wait for their
-    // turn.
+    // behind one address; beyond it, an address's requests wait, and a free
+    // worker goes to the waiting address that has used the least time.
     static constexpr size_t cWorkersPerAddress = 16;
     static constexpr size_t cWorkers = 8 * cWorkersPerAddress;
     static constexpr size_t cFreeRequestBytes = size_t(16) << 10;

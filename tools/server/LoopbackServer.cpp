@@ -44,8 +44,13 @@ constexpr size_t cOwnReplyBytes = 64u << 10;
 constexpr size_t cMaxPathBytes = 256;
 
 // Blocks of this size or more are mapped alone and given back to the
-// system when freed.
-constexpr int cMappedBlockBytes = 256 << 10;
+// system when freed. Smaller ones come from the allocator's arenas and are
+// used again: mapping and unmapping a block takes the process's one
+// address-space lock, and each page of a fresh block faults once, so
+// requests of a few hundred kilobytes mapped alone, sent without pause from
+// many addresses, made every other request's own page faults wait (an
+// honest turn's submit took seconds).
+constexpr int cMappedBlockBytes = 4 << 20;
 
 // Has the allocator give back what a request's large blocks held once they
 // are freed. glibc raises its threshold for mapping a block alone up to

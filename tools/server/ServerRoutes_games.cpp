@@ -167,20 +167,28 @@ std::optional<ServerReply> creationRefusal(const RouteContext& context, ServerAc
 }
 
 // A new game: the checks above, then the state checked outside the lock (a
-// new game's state is what set-up makes; against the bot, the bot's
-// acceptance added), then the checks again and the game stored. The id is
-// given before the check, as the bot's choices follow it; a refused game
-// leaves its id unused.
+// new game's state is what set-up makes), then the checks again and the
+// game stored. The id is given only to a state that passed, so a refused
+// game writes nothing (a new id is a durable write, which every other
+// request would wait behind). Against the bot, the game then goes outside
+// the lock once more for the bot's acceptance (its civ and first state
+// added), whose choices follow the id; a game refused then leaves its id
+// unused.
 ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
                          const ServerAccount& account, const Checked& checked) {
     std::optional<ServerAccount> other;
     if (std::optional<ServerReply> refusal = creationRefusal(context, accounts, account, other))
         return *refusal;
     ServerGames games(context.database);
+    const auto again = [account](const Checked& state) {
+        return [account, state](RouteContext& next) {
+            ServerAccounts accounts(next.database);
+            return createGameOn(next, accounts, account, state);
+        };
+    };
     if (!checked) {
         auto fresh = std::make_shared<CheckedState>();
         ServerGame& game = fresh->mGame;
-        game.mId = games.newId();
         game.mCreationPlayer = account.mNickname;
         game.mCreationMethod = creationMethodNames()[0];
         game.mCurrentTurnPlayer = account.mNickname;
@@ -188,9 +196,8 @@ ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
         int64_t build = 0;
         if (parseDecimal(context.field("clientBuildVersion"), build))
             game.mPlayers[0].mBuildVersion = build;
-        ServerBot* bot = isBot(context, game, 1) ? context.bot : nullptr;
-        return outsideTheLock([request = &context.request, bot, account, fresh,
-                               civ = context.civName(), &context]() -> Continuation {
+        return outsideTheLock([request = &context.request, fresh, civ = context.civName(),
+                               &context, again]() -> Continuation {
             // What checking it inflates is held too, up to what set-up
             // makes, before the state is decoded.
             const int64_t most = mostSentArchiveBytes({}, true);
@@ -203,22 +210,25 @@ ServerReply createGameOn(RouteContext& context, ServerAccounts& accounts,
                 return refusedWith("InvalidState");
             ServerGame& game = fresh->mGame;
             game.setState(std::move(fresh->mBytes), std::move(fresh->mDigest));
-            // The bot accepts at once: its civ and first state go into the
-            // state.
-            if (bot != nullptr) {
-                if (!bot->accept(game))
-                    return refusedWith("InvalidState");
-                std::string accepted = std::move(game.mState);
-                std::string digest = stateDigest(accepted);
-                game.setState(std::move(accepted), std::move(digest));
-            }
-            return [account, fresh](RouteContext& again) {
-                ServerAccounts accounts(again.database);
-                return createGameOn(again, accounts, account, fresh);
-            };
+            return again(fresh);
         });
     }
     ServerGame& game = checked->mGame;
+    if (game.mId <= 0) {
+        game.mId = games.newId();
+        // The bot accepts at once: its civ and first state go into the
+        // state.
+        if (ServerBot* bot = isBot(context, game, 1) ? context.bot : nullptr)
+            return outsideTheLock([bot, checked, again]() -> Continuation {
+                ServerGame& accepted = checked->mGame;
+                if (!bot->accept(accepted))
+                    return refusedWith("InvalidState");
+                std::string state = std::move(accepted.mState);
+                std::string digest = stateDigest(state);
+                accepted.setState(std::move(state), std::move(digest));
+                return again(checked);
+            });
+    }
     game.mCreationTime = serverClock(context.database);
     games.store(game);
     ServerReply reply;
@@ -281,14 +291,15 @@ ServerReply checkSubmit(RouteContext& context, const ServerAccount& account, int
                 return refusedWith("InvalidTurn");
             if (!context.holdReply(decodedStateBytes(*request) + static_cast<size_t>(archive)))
                 return busy;
-            if (winner >= 0 && stateWinner(state->mBytes, seat) != winner)
-                return refusedWith("ResultNotInState");
             const std::string problem = checkSubmittedTurn(previous, state->mBytes, seat, -1);
             if (!problem.empty()) {
                 std::fprintf(stderr, "tarnwick-server: a turn of game %lld is refused: %s\n",
                              static_cast<long long>(id), problem.c_str());
                 return refusedWith("InvalidTurn");
             }
+            // Only a state the rules made is read for its winner.
+            if (winner >= 0 && stateWinner(state->mBytes, seat) != winner)
+                return refusedWith("ResultNotInState");
             state->mVersion = stored->mStateVersion;
         }
         return

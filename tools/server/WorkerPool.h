@@ -1,12 +1,14 @@
 #pragma once
 
 // The loopback server's workers: threads with small stacks that run jobs
-// (each a request that has arrived whole) in turn by peer address. Each
-// address has its own queue; a free worker takes the first job of the next
-// address in turn, and one address has at most perAddress jobs running at
-// once, so that an address sending many requests waits behind itself and
-// not another player.
+// (each a request that has arrived whole) by peer address. Each address has
+// its own queue; a free worker takes the first job of the waiting address
+// that has used the least processor time lately (each job's time counts,
+// halved every cUsageHalfLife), so an address that sends many costly
+// requests waits behind itself while one that sends a few, cheap ones is
+// served next. One address has at most perAddress jobs running at once.
 
+#include <chrono>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -35,6 +37,8 @@ public:
 #else
     static constexpr size_t cStackBytes = size_t(4) << 20;
 #endif
+    // How fast an address's used time is forgotten.
+    static constexpr std::chrono::seconds cUsageHalfLife{2};
 
     WorkerPool(size_t workers, size_t perAddress);
     WorkerPool(const WorkerPool&) = delete;
@@ -48,19 +52,28 @@ public:
     void stop();
 
 private:
+    using Clock = std::chrono::steady_clock;
     struct Address {
         std::deque<std::function<void()>> waiting;
         size_t running = 0;
+        // Processor seconds used, as of usedAt.
+        double used = 0;
+        Clock::time_point usedAt;
     };
     static void* run(void* pool);
     void work();
+    // The address's used time now.
+    static double usedNow(const Address& address, Clock::time_point now);
+    // Forgets idle addresses whose used time has faded.
+    void forgetIdle(Clock::time_point now);
 
     const size_t mPerAddress;
     std::mutex mMutex;
     std::condition_variable mReady;
     std::map<std::string, Address, std::less<>> mAddresses;
-    // The addresses with waiting jobs, in their turn.
+    // The addresses with waiting jobs, in the order they began to wait.
     std::deque<std::string> mTurns;
+    Clock::time_point mLastForget;
     bool mStopping = false;
     std::vector<pthread_t> mThreads;
 };

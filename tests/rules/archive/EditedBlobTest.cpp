@@ -10,6 +10,7 @@
 
 #include "ActionsTestSupport.h"
 #include "GameArchiveTestSupport.h"
+#include "SelfPlayedGameSupport.h"
 
 #include "rules/action/ActionResultInfo.h"
 #include "rules/action/CandidateAction.h"
@@ -284,18 +285,8 @@ protected:
 
     // Plays a seed's game (the content's first two civs), handing each saved
     // turn and the player who opens it to seen.
-    using TurnSeen = std::function<std::string(const std::vector<uint8_t>&, int32_t)>;
-    static void playGame(int32_t seed, const TurnSeen& seen) {
-        SelfPlayOptions options;
-        options.mSeed = seed;
-        options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
-                         SettingsManager::instance().mCivs[1]->mId};
-        options.mMaxTurns = 60;
-        SelfPlay play(options);
-        play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t, int32_t opener) {
-            return seen(blob, opener);
-        };
-        play.run();
+    static void playGame(int32_t seed, const SavedTurnSeen& seen) {
+        playFirstCivsGame(seed, 60, seen);
     }
 
     // The first saved turn of a seed's game that fits.

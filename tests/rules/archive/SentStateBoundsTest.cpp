@@ -11,10 +11,10 @@
 // be the turn the service stores.
 
 #include "ActionsTestSupport.h"
+#include "SelfPlayedGameSupport.h"
 #include "rules/archive/GameArchive.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/GameBounds.h"
-#include "rules/game/SelfPlay.h"
 #include "rules/game/TurnReplayCheck.h"
 
 #include <zlib.h>
@@ -77,21 +77,7 @@ protected:
     // order, each as the next mover receives it; openers[k] is the mover
     // of states[k].
     static std::vector<std::vector<uint8_t>> playedStates(std::vector<int32_t>* openers = nullptr) {
-        std::vector<std::vector<uint8_t>> states;
-        SelfPlayOptions options;
-        options.mSeed = 5;
-        options.mCivs = {SettingsManager::instance().mCivs[0]->mId,
-                         SettingsManager::instance().mCivs[1]->mId};
-        options.mMaxTurns = 24;
-        SelfPlay play(options);
-        play.mCheckSavedTurn = [&](const std::vector<uint8_t>& blob, int64_t, int32_t opener) {
-            states.push_back(blob);
-            if (openers != nullptr)
-                openers->push_back(opener);
-            return std::string();
-        };
-        play.run();
-        return states;
+        return firstCivsGameStates(5, 24, openers);
     }
 
     // Turns of that game: early and late, each seat moving in one of each.

@@ -299,11 +299,14 @@ TEST_F(ServerHostileTest, TheBotForgetsARemovedGameAndAnswersTheNextOne) {
 
 // A win counts only when the game's record ends with the opponent beaten:
 // a claim of a result mid-game, in the first turn, on a state that is no
-// game or without a state is refused, and no one has a win.
+// game or without a state is refused, and no one has a win. The state is
+// read for its winner only once the rules made it: a state that is no turn
+// is refused as a turn, before anything reads it for a result.
 TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
     start();
     const std::string first = game30State();
     ASSERT_FALSE(first.empty());
+    const std::vector<uint8_t> honest = playedTurn({first.begin(), first.end()}, 0, 7, 0);
     const struct {
         const char* name;
         FormFields before;
@@ -315,11 +318,15 @@ TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
         {"no status but won", turnFields("30", "2"), stateFields(first, "none", "won"),
          "Error/InvalidStatus"},
         {"won in the first turn", turnFields("30", "2"), stateFields(first, "inactive", "won"),
-         "Error/ResultNotInState"},
+         "Error/InvalidTurn"},
         {"lost in the first turn", turnFields("30", "2"), stateFields(first, "inactive", "lost"),
-         "Error/ResultNotInState"},
+         "Error/InvalidTurn"},
         {"won on no game", turnFields("30", "2"), stateFields("won", "inactive", "won"),
-         "Error/ResultNotInState"},
+         "Error/InvalidTurn"},
+        {"won on a turn that wins nothing", turnFields("30", "2"),
+         stateFields(text(honest), "inactive", "won"), "Error/ResultNotInState"},
+        {"lost on a turn that loses nothing", turnFields("30", "2"),
+         stateFields(text(honest), "inactive", "lost"), "Error/ResultNotInState"},
         {"won in a turn record",
          {},
          recordFields(2, "inactive", "won"),
@@ -337,7 +344,7 @@ TEST_F(ServerHostileTest, AWinCountsOnlyWhenTheStateHoldsIt) {
                   "<player><civs></civs></player>")
             << who;
     EXPECT_EQ(post("alice", "Game/submitTurn", turnFields("30", "2"),
-                   stateFields(text(playedTurn({first.begin(), first.end()}, 0, 7, 0)))),
+                   stateFields(text(honest))),
               "Game/");
 }
 
