@@ -12,6 +12,8 @@
 // marker, auras, health, charge, debuff level) and EntityView_items.cpp
 // (equipment and link beams). Main thread only.
 
+#include "content/protos/AuraType.h"
+
 #include "rules/links/CocosEntityLink.h"
 #include "rules/seams/TooltipProtocol.h"
 
@@ -39,7 +41,7 @@ class EntityView : public CocosEntityLink,
                    public TooltipProtocol,
                    public cocos2d::CCTargetedTouchDelegate {
 public:
-    static constexpr int32_t cAuraCount = 20;
+    static constexpr int32_t cAuraCount = cAuraTypeCount;
     static constexpr int32_t cStateCount = 52;
     static constexpr float cHealthBarHeight = 38.0f;
     static constexpr float cTargetMarkerHeight = 10.0f;

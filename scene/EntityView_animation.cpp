@@ -392,8 +392,8 @@ void EntityView::playKnockedOut(int32_t state, const GridSlot& toward, float del
                                 delay(0.4f)));
     }
     if (entity()->isVictoryUnit()) {
-        hideAura(7, true, delaySeconds);
-        hideAura(12, true, delaySeconds);
+        hideAura(cAuraShields, true, delaySeconds);
+        hideAura(cAuraArmorDebuff, true, delaySeconds);
     }
 }
 
@@ -439,7 +439,7 @@ void EntityView::playRevived(float delaySeconds) {
                              CCRotateBy::actionWithDuration(0.3f, 360.0f)),
             animateOrWait(0.1f, cAnimStateRevived)));
     flashHealthBar(delaySeconds);
-    hideAura(1, true, delaySeconds);
+    hideAura(cAuraKnockedOut, true, delaySeconds);
 }
 
 void EntityView::playHitAnimation(int32_t state, const GridSlot& own, const GridSlot& toward) {

@@ -55,13 +55,9 @@ constexpr int32_t cAnimPlay2 = 36;
 constexpr int32_t cAnimIdle2 = 37;
 constexpr int32_t cAnimDeath2 = 38;
 
-// Aura overlay indices with a role of their own.
-constexpr int32_t cAuraPower = 0;
-constexpr int32_t cAuraKnockedOut = 1;
-
 // The overlays a victory unit shows: shields, armour debuff, highlight.
 bool victoryUnitShows(int32_t aura) {
-    return aura == 7 || aura == 12 || aura == 19;
+    return aura == cAuraShields || aura == cAuraArmorDebuff || aura == cAuraHighlight;
 }
 
 // A puppet animation run in full: the state's own length, then the follow-up.

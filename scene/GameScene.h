@@ -16,8 +16,8 @@
 // Files: GameScene.cpp (creation, lifecycle), GameScene_binding.cpp
 // (binding, banners, health), GameScene_refresh.cpp (turn buttons, gems,
 // replay controls), GameScene_sheets.cpp (sprite sheets),
-// GameScene_highlights.cpp (tutorial highlights), GameScene_drag.cpp (drag
-// tooltip), GameScene_hud.cpp (init), GameScene_effects.cpp
+// GameScene_highlights.cpp (tutorial highlights), GameScene_dragTooltip.cpp
+// (drag tooltip and highlight), GameScene_hud.cpp (init), GameScene_effects.cpp
 // (flyouts, banners, slow motion, effect lists), GameScene_turns.cpp
 // (turn controller), GameScene_endOfGame.cpp (end of the match).
 

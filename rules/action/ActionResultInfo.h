@@ -7,6 +7,8 @@
 // (health change, score, kill and link flags). Playback and replay drive the
 // views from these records alone, so nothing is recomputed after execution.
 
+#include "content/protos/AuraType.h"
+
 #include "rules/action/FlagBits.h"
 #include "rules/action/ObjectPool.h"
 #include "rules/grid/GridSlot.h"
@@ -18,7 +20,7 @@ class Game;
 
 class ActionResultInfo {
 public:
-    static constexpr int32_t cAuraFlagCount = 20;
+    static constexpr int32_t cAuraFlagCount = cAuraTypeCount;
     static constexpr int32_t cFlagCount = 2;
     // Bits of mInitialFlags / mFinalFlags.
     static constexpr int32_t cFlagBloodrage = 0;

@@ -28,7 +28,6 @@
 #include <mutex>
 #include <set>
 #include <string>
-#include <string_view>
 #include <thread>
 #include <utility>
 
@@ -74,40 +73,3 @@ private:
     // Games (id, turn count) whose turn could not be played; under mMutex.
     std::set<std::pair<int64_t, int64_t>> mFailed;
 };
-
-// The most archive bytes a sent state may hold, known before it is decoded
-// or inflated: a turn played on previous (the stored state, or the first
-// state built for a matched game), or, when
-// firstStateAdded, previous with one player's first state added (previous
-// empty: a new game's first state). From the content (GameBounds).
-int64_t mostSentArchiveBytes(std::string_view previous, bool firstStateAdded);
-// The archive bytes a sent state declares (its header's raw size; 0 for
-// one too short to hold a header); -1 when above most. Read without
-// inflating it.
-int64_t sentArchiveBytes(std::string_view sent, int64_t most);
-
-// The winner that the rules name in a game's state blob, opened with the
-// player who just moved (mover) to move: its seat, -1 while the game goes
-// on, -2 when the blob does not load (or the process has no content).
-int32_t stateWinner(std::string_view blob, int32_t mover);
-
-// The rules' check of a turn (TurnReplayCheck::checkTurn): the turn mover
-// played on previous, with the taunt request, played again must end in
-// submitted. Empty when it does, or when the process has no content to play
-// it with; else what differs.
-std::string checkSubmittedTurn(std::string_view previous, std::string_view submitted,
-                               int32_t mover, int32_t taunt);
-// The first state of a matched game that has none, as the client of the
-// player at seat mover builds it on opening the game (the game's id seeding
-// both generators, the mover's first state, then the other's); empty
-// without content.
-std::string matchedFirstState(const ServerGame& game, int mover);
-// The rules' check of an acceptance (TurnReplayCheck::checkAcceptance):
-// accepted is stored with the first state of the player at seat, of that
-// civ, added. Empty when it passes or the process has no content.
-std::string checkAcceptance(std::string_view stored, std::string_view accepted, int32_t seat,
-                            const std::string& civ);
-// The rules' check of a new game's state as its creator sends it, of that
-// civ (TurnReplayCheck::checkNewGame); empty when it passes or the process
-// has no content.
-std::string checkNewGame(std::string_view state, const std::string& civ);

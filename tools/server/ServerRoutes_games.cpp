@@ -8,6 +8,7 @@
 #include "tools/server/ServerBot.h"
 #include "tools/server/ServerGames.h"
 #include "tools/server/ServerRoutes.h"
+#include "tools/server/ServerRulesChecks.h"
 
 #include "service/GameRecordReader.h"
 #include "service/RequestHash.h"

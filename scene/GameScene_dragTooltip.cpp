@@ -19,7 +19,6 @@ using cocos2d::CCSize;
 
 namespace {
 
-constexpr int32_t cHighlightAura = 19;
 constexpr int cDragTooltipZOrder = 40000;
 
 // The entity view behind a tooltip target of an entity's kind (0 or 2).
@@ -36,11 +35,11 @@ void GameScene::updateDrag(float, float, TooltipProtocol* target, bool buttonDow
     EntityView* targetView = entityViewOf(target);
     Entity* targetEntity = targetView != nullptr ? targetView->entity() : nullptr;
     if (!replaying && targetView != nullptr && targetEntity != mDragTooltipEntity)
-        targetView->showAura(cHighlightAura, true, 0.0f, false);
+        targetView->showAura(cAuraHighlight, true, 0.0f, false);
     if (mDragTooltipEntity != nullptr && mDragTooltipEntity != targetEntity)
         if (EntityView* old =
                 entityViewOf(dynamic_cast<EntityView*>(mDragTooltipEntity->getEntityLink())))
-            old->hideAura(cHighlightAura, true, 0.0f);
+            old->hideAura(cAuraHighlight, true, 0.0f);
     const bool wanted = targetEntity != nullptr && buttonDown && !replaying;
     if (wanted && mDragTooltip != nullptr && mDragTooltipEntity == targetEntity)
         return;
