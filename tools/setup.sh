@@ -9,7 +9,7 @@ packages=(
   libboost-dev libboost-serialization-dev libboost-thread-dev
   zlib1g-dev libdeflate-dev libcurl4-openssl-dev libssl-dev
   librapidxml-dev libutfcpp-dev libb64-dev libfmt-dev
-  libcpp-httplib-dev libsqlite3-dev openssl uuid-dev
+  libcpp-httplib-dev libsqlite3-dev openssl nettle-dev uuid-dev
   clang libclang-rt-14-dev lld
   libx11-dev libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev libsndfile1-dev libstb-dev
   libgles-dev libegl-dev libegl-mesa0 libgl1-mesa-dri fonts-dejavu-core

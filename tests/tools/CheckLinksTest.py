@@ -213,6 +213,10 @@ class Tree:
         return run([sys.executable, os.path.join(self.root, 'tools', 'check-links.py'), self.build])
 
 
+def touches_lists(appended):
+    return any(path.endswith(('CMakeLists.txt', 'layers.txt')) for path in appended)
+
+
 def try_plant(tree, name, appended, source, expected):
     """The failures of one plant, the tree restored after it."""
     originals = {}
@@ -233,9 +237,9 @@ def try_plant(tree, name, appended, source, expected):
     try:
         # The configure step runs when the plant or the one before it
         # touched the build's lists or the layer order.
-        touches_lists = any(path.endswith(('CMakeLists.txt', 'layers.txt')) for path in appended)
-        code, output = tree.configure() if touches_lists or tree.lists_planted else (0, '')
-        tree.lists_planted = touches_lists
+        planted_lists = touches_lists(appended)
+        code, output = tree.configure() if planted_lists or tree.lists_planted else (0, '')
+        tree.lists_planted = planted_lists
         if expected[0] == 'configure':
             if code == 0 or expected[1] not in output:
                 failures.append(f'{name}: the configure step did not refuse it (exit {code}):\n{output}')
@@ -323,7 +327,10 @@ def main():
         code, output = tree.check()
         if code != 0:
             failures.append(f'the clean tree fails the check:\n{output}')
-        for name, appended, source, expected in PLANTS:
+        # The plants that leave the lists alone first: each of them after
+        # one that touched them would configure the tree again only to put
+        # it back (a configure step is most of a plant's time).
+        for name, appended, source, expected in sorted(PLANTS, key=lambda plant: touches_lists(plant[1])):
             failures += try_plant(tree, name, appended, source, expected)
         failures += try_unread_tree(tree)
     for failure in failures:

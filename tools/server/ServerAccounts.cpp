@@ -1,7 +1,7 @@
 #include "tools/server/ServerAccounts.h"
 
+#include <nettle/pbkdf2.h>
 #include <openssl/crypto.h>
-#include <openssl/evp.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
@@ -38,14 +38,15 @@ void randomBytes(unsigned char* bytes, size_t count, const char* what) {
         throw ServerDatabaseError(std::string("no random bytes for ") + what);
 }
 
-// PBKDF2-HMAC-SHA256 of password over salt.
+// PBKDF2-HMAC-SHA256 of password over salt. Nettle's keeps its hash states
+// on the stack: libcrypto's allocates and frees a context every iteration,
+// which costs a hundred times as much under AddressSanitizer (a second a
+// hash, where every login and every account made hashes once).
 std::string derive(std::string_view password, std::string_view salt, int iterations) {
     unsigned char digest[cDigestBytes];
-    if (PKCS5_PBKDF2_HMAC(password.data(), static_cast<int>(password.size()),
-                          reinterpret_cast<const unsigned char*>(salt.data()),
-                          static_cast<int>(salt.size()), iterations, EVP_sha256(), sizeof digest,
-                          digest) != 1)
-        throw ServerDatabaseError("cannot hash a password");
+    pbkdf2_hmac_sha256(password.size(), reinterpret_cast<const uint8_t*>(password.data()),
+                       static_cast<unsigned>(iterations), salt.size(),
+                       reinterpret_cast<const uint8_t*>(salt.data()), sizeof digest, digest);
     return hexText(digest, sizeof digest);
 }
 

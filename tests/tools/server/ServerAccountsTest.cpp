@@ -272,6 +272,22 @@ TEST_F(ServerAccountsTest, ABrokenSeedAccountIsRefused) {
 // held keeps working, from any device, until its account logs in again
 // (from any device) or logs out; from then on every device has a key of
 // its own.
+// Hashes as a database keeps them ("scheme$iterations$salt$digest", the
+// digest PBKDF2-HMAC-SHA256's as every library computes it), so that the
+// accounts of a database written before still log in: a published test
+// vector's, and one at the server's own cost.
+TEST(ServerPasswordTest, StoredHashesOfEveryIterationCountStillMatch) {
+    const std::string vector =
+        "pbkdf2-sha256$1$salt$55ac046e56e3089fec1691c22544b605f94185216dde0465e68b9d57c20dacbc";
+    EXPECT_TRUE(passwordMatches(vector, "passwd"));
+    EXPECT_FALSE(passwordMatches(vector, "passwe"));
+    const std::string stored = "pbkdf2-sha256$100000$00112233445566778899aabbccddeeff$"
+                               "9681f46c7ed590c66cd0421e4a46f381104905d62d7cce4f8e42a9b82e4b495e";
+    EXPECT_TRUE(passwordMatches(stored, "wren-lantern"));
+    EXPECT_FALSE(passwordMatches(stored, "wren-lanterN"));
+    EXPECT_TRUE(passwordMatches(hashPassword("wren-lantern"), "wren-lantern"));
+}
+
 TEST_F(ServerAccountsTest, KeysOfAnOlderDatabaseHoldUntilTheirAccountsNextLogin) {
     {
         sqlite3* db = nullptr;

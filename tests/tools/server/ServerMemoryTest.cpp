@@ -8,8 +8,23 @@
 #include "ServiceClientSupport.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 using ServerMemoryTest = ServerFolderTest;
+
+namespace {
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool cSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool cSanitized = true;
+#else
+constexpr bool cSanitized = false;
+#endif
+#else
+constexpr bool cSanitized = false;
+#endif
+} // namespace
 
 TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
     const std::string seed =
@@ -22,8 +37,17 @@ TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
                   "<Player name='Alice' civ='orcs'/><Player name='Bob' civ='humans'/></Game>"
                   "</ServerSeed>")
             .string();
+    // The sanitizer holds freed blocks back before it uses their memory
+    // again (its quarantine, 256 MB unless set): the server's is made one the
+    // warm-up fills, so that what grows after it is the server's own.
+    const char* inherited = std::getenv("ASAN_OPTIONS");
+    const std::string options = inherited != nullptr ? inherited : "";
+    if (cSanitized)
+        setenv("ASAN_OPTIONS", (options + ":quarantine_size_mb=16").c_str(), 1);
     ServerProcess server(
         {"--port", "0", "--db", (mFolder / "server.sqlite3").string(), "--seed", seed});
+    if (cSanitized)
+        setenv("ASAN_OPTIONS", options.c_str(), 1);
     const int port = server.readPort();
     ASSERT_GT(port, 0);
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/";
@@ -53,16 +77,6 @@ TEST_F(ServerMemoryTest, ResidentSizeStaysBoundedOverAHundredLargeSubmits) {
     // Keeping the requests would add over 270 MB (each body is 2.7 MB).
     // The sanitizer's allocator keeps more for itself (about 50 MB here,
     // against 6 MB without it), still far below that.
-#if defined(__SANITIZE_ADDRESS__)
-    constexpr long cGrowthKib = 128 * 1024;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-    constexpr long cGrowthKib = 128 * 1024;
-#else
-    constexpr long cGrowthKib = 48 * 1024;
-#endif
-#else
-    constexpr long cGrowthKib = 48 * 1024;
-#endif
+    constexpr long cGrowthKib = cSanitized ? 128 * 1024 : 48 * 1024;
     EXPECT_LT(after - before, cGrowthKib);
 }
