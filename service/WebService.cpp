@@ -100,7 +100,7 @@ void RequestStamp::addSignedField(ServerRequest& request, std::string_view name,
     addSignature(request);
 }
 
-WebService::WebService() : mClock(&systemSeconds), mDeviceId([] { return getStoredUDID(); }) {
+WebService::WebService() : mClock(&systemSeconds) {
     curl_global_init(CURL_GLOBAL_ALL);
     mEndpoints.reserve(std::size(cEndpointRows));
     for (const EndpointRow& row : cEndpointRows)
@@ -203,7 +203,9 @@ RequestStamp WebService::stamp(Endpoint endpoint) const {
         stamp.mAuthKey = mAuthKey;
         deviceId = mDeviceId;
     }
-    stamp.mDeviceId = deviceId();
+    // The device is the store's that holds the login's name, password and
+    // key: a client given its own store is its own device.
+    stamp.mDeviceId = deviceId ? deviceId() : store().getStoredUDID();
     stamp.mTime = requestTime();
     return stamp;
 }

@@ -174,8 +174,8 @@ public:
     void setNickname(std::string nickname);
     void setServerTimeOffset(int32_t offset);
 
-    // Injected by tests; the device id is the secure store's getStoredUDID
-    // unless a provider is set.
+    // Injected by tests; the device id is the client's secure store's
+    // getStoredUDID (setSecureStorage) unless a provider is set.
     void setClock(Clock clock);
     void setDeviceIdProvider(DeviceIdProvider provider);
     // The store of credentials and preferences; the process-wide one unless

@@ -1,14 +1,13 @@
 #include "shell/bridge/BridgeGameRows.h"
 
 #include "shell/bridge/BridgeUpdate.h"
+#include "shell/page/ChatPage.h"
 #include "shell/page/PageHost.h"
 
 #include "content/BConfig.h"
 #include "content/RegisteredOptions.h"
 #include "content/TextFormat.h"
-#include "platform/browser/PageText.h"
 #include "platform/engine/CCDirector.h"
-#include "rules/game/Game.h"
 #include "scene/GameScene.h"
 #include "scene/sound/SoundPlayback.h"
 
@@ -142,9 +141,6 @@ BridgeResult bridgeChatTyped(CocosV8Handler& handler, const BridgeArguments& arg
         return std::nullopt;
     truncateUtf8(text, cChatLineBytes);
     startSendChatWorker(handler, gameId, text);
-    const bool mine = gCurrentGame != nullptr && gCurrentGame->mCurrentPlayer == 0;
-    runInPage(std::string("showChat(\"") + (mine ? "1" : "0") + "\", \"" + escapedForPage(text) +
-              "\");");
-    runInPage("$('#ChatText').scrollTop(10000);");
+    showTypedChatLine(handler, gameId, text);
     return std::nullopt;
 }

@@ -69,3 +69,16 @@ void prepChat(CocosV8Handler& handler, int64_t gameId, bool flag) {
     runInPage("prepChat(" + chatPlayerArguments(*record->mPlayers[0]) + "," +
               chatPlayerArguments(*record->mPlayers[1]) + ", " + (flag ? "1" : "0") + ");");
 }
+
+void showTypedChatLine(CocosV8Handler& handler, int64_t gameId, const std::string& text) {
+    bool first = false;
+    {
+        const GameLock lock(gameDataMutex());
+        const GameRecord* record = handler.service().findGame(gameId);
+        first = record != nullptr && !record->mPlayers.empty() &&
+                record->getLocalPlayer() == record->mPlayers.front().get();
+    }
+    runInPage(std::string("showChat(\"") + (first ? "1" : "0") + "\", \"" +
+              escapedForPage(text) + "\");");
+    runInPage("$('#ChatText').scrollTop(10000);");
+}

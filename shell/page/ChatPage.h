@@ -7,6 +7,7 @@
 // (platform/browser/PageText.h), so the page receives it unchanged.
 
 #include <cstdint>
+#include <string>
 
 class CocosV8Handler;
 
@@ -23,3 +24,8 @@ void refreshChat(CocosV8Handler& handler, int64_t gameId, bool force);
 // games-list rebuild, false when the game was just opened. The caller holds
 // the game lock.
 void prepChat(CocosV8Handler& handler, int64_t gameId, bool flag);
+// Shows a line the player typed at the bottom of the panel, at once, on
+// the player's own side: "1" when the local player holds the game's first
+// seat, as refreshChat places that line once the service has it, whoever's
+// turn it is and whether or not the game is loaded. text: as typed (cut).
+void showTypedChatLine(CocosV8Handler& handler, int64_t gameId, const std::string& text);

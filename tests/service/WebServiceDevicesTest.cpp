@@ -25,11 +25,14 @@ constexpr const char* cSeed = R"(<ServerSeed>
   </Game>
 </ServerSeed>)";
 
-// A client of the account "ann" on a device of its own store.
+// A client of the account "ann": on the device named, with a store of its
+// own; or, given a store, on that store's device.
 struct DeviceClient {
-    DeviceClient(const std::string& base, std::string device) {
-        client.setSecureStorage(&store);
+    DeviceClient(const std::string& base, std::string device) : DeviceClient(base, ownStore) {
         client.setDeviceIdProvider([device] { return device; });
+    }
+    DeviceClient(const std::string& base, BSecureStorage& shared) : store(shared) {
+        client.setSecureStorage(&store);
         client.setBaseUrls(base, base, base, base);
     }
     int logIn() {
@@ -49,7 +52,8 @@ struct DeviceClient {
                 client.getGameList()};
     }
 
-    BSecureStorage store;
+    BSecureStorage ownStore;
+    BSecureStorage& store;
     WebService client;
 };
 
@@ -167,4 +171,32 @@ TEST_F(DevicesTest, ARequestSignedBeforeTheLatestLoginEndsNothing) {
     elsewhere.client.setAuthKey(home.client.authKey());
     EXPECT_EQ(elsewhere.act(), cRefused);
     EXPECT_EQ(home.act(), cAnswered);
+}
+
+// Without a device given, a client's device is the store it keeps its
+// login in: two copies of the program on one machine share the store file
+// and so the device, two machines have a store each. Whichever store logs
+// in last on a device ends that device's earlier login only.
+TEST_F(DevicesTest, AClientIsTheDeviceOfTheStoreItLogsInFrom) {
+    BSecureStorage homeStore;
+    BSecureStorage awayStore;
+    ASSERT_NE(homeStore.getStoredUDID(), awayStore.getStoredUDID());
+    DeviceClient home(mServer->baseUrl(), homeStore);
+    DeviceClient away(mServer->baseUrl(), awayStore);
+    ASSERT_EQ(home.logIn(), 0);
+    ASSERT_EQ(away.logIn(), 0);
+    EXPECT_EQ(home.act(), cAnswered);
+    EXPECT_EQ(away.act(), cAnswered);
+    EXPECT_EQ(home.client.stamp(Endpoint::GetGameList).mDeviceId, homeStore.getStoredUDID());
+
+    // A second copy on the home machine.
+    DeviceClient copy(mServer->baseUrl(), homeStore);
+    ASSERT_EQ(copy.logIn(), 0);
+    EXPECT_EQ(home.act(), cRefused);
+    EXPECT_TRUE(home.client.loginEnded());
+    EXPECT_EQ(copy.act(), cAnswered);
+    EXPECT_EQ(away.act(), cAnswered);
+    EXPECT_FALSE(away.client.loginEnded());
+    ASSERT_TRUE(copy.client.logout());
+    ASSERT_TRUE(away.client.logout());
 }

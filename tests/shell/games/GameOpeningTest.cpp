@@ -153,6 +153,37 @@ std::vector<ConfirmLayer*> questionsOnBoard() {
     return questions;
 }
 
+// A chat line the player types stands on the player's own seat of the
+// chat's game, as its redraw from the service places it: when that game is
+// on the board, when another game (first seat) is, and when none is.
+TEST_F(GameOpeningTest, ATypedChatLineStandsOnThePlayersOwnSeatWhateverTheBoardHolds) {
+    ServiceWorkers workers;
+    mHandler->setWorkers(workers);
+    listGame(5, firstState(3));
+    listGame(6, firstState(4), {{"bob", "humans"}, {"alice", "orcs"}});
+    const struct {
+        int64_t chat;
+        int64_t board; // 0: none
+        const char* side;
+    } cases[] = {{5, 5, "1"}, {5, 6, "1"}, {5, 0, "1"}, {6, 6, "0"}, {6, 5, "0"}, {6, 0, "0"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("chat of game " + std::to_string(c.chat) + ", board " +
+                     std::to_string(c.board));
+        if (c.board != 0)
+            open(c.board);
+        else
+            closeShownGame(mClient);
+        mHandler->mCurrentGameID = c.chat;
+        newStatements();
+        call("chatTyped", {"good luck"});
+        EXPECT_EQ(newStatements(),
+                  (std::vector<std::string>{"showChat(\"" + std::string(c.side) +
+                                                "\", \"good luck\");",
+                                            "$('#ChatText').scrollTop(10000);"}));
+    }
+    workers.quit();
+}
+
 TEST_F(GameOpeningTest, GamesClickedWhileATurnIsBuiltAskOneQuestionForTheLastOne) {
     listGame(5, firstState(3));
     open(5);

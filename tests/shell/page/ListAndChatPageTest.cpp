@@ -1292,11 +1292,10 @@ TEST_F(SessionPageTest, TheChatPanelHoldsOnlyTheShownGamesChat) {
 // "(not sent)" and comes back into the input. A second copy of the program
 // on this device logging in ends this page's login: the bridge's update
 // sends the page to its login form, which says why, once, keeping nothing
-// of the user.
-// Disabled until it passes: with no game loaded the lines typed here show
-// on the opponent's side (as Ann's), and the second login on this device
-// does not end this page's login.
-TEST_F(SessionPageTest, DISABLED_ALoginEndedOnThisDeviceShowsTheLoginFormOnceAndARefusedLineIsNotSent) {
+// of the user. The typed lines are the player's own whatever the board
+// holds (no game is loaded here), and the copy's device is this client's
+// own store's.
+TEST_F(SessionPageTest, ALoginEndedOnThisDeviceShowsTheLoginFormOnceAndARefusedLineIsNotSent) {
     HandledPage page(recordCall);
     ASSERT_NO_FATAL_FAILURE(logInAsDemoThroughTheForm(page));
     ASSERT_EQ(page.client.getGameList(), 0);
