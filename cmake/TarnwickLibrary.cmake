@@ -126,5 +126,8 @@ function(tarnwick_test name)
   target_compile_definitions(${name} PRIVATE
     TARNWICK_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/fixtures"
     TARNWICK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST)
+  # Listing the cases starts the program once; a sanitized program on a busy
+  # machine can take longer than the default 5 s to answer, and a listing
+  # that times out ends the whole ctest run before any test ran.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()
