@@ -16,6 +16,8 @@
 
 #include "platform/browser/OffscreenPage.h"
 
+#include "platform/browser/RefusalLog.h"
+
 #include <SDL2/SDL.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -29,14 +31,85 @@ constexpr const char* kInputWorld = "tarnwick-input";
 constexpr const char* kInputHandler = "tarnwickInput";
 
 // Tells of every key and button event a document got from the player
-// (events a page makes itself are not trusted, and not told); the first
-// listener of the window, out of the page's reach.
+// (events a page makes itself are not trusted, and not told), and whether
+// a press landed in a frame of ours (our page's scheme) or not; the first
+// listener of the window, out of the page's reach. It also keeps the
+// keyboard out of frames not ours unless the player's last press was in
+// them: such a frame that takes the focus by script gives it straight back
+// to our page, which puts it back on the element of ours that lost it, and
+// a key that still reaches such a frame is stopped before any of the
+// site's handlers (and told, so that the program puts the focus back).
 constexpr const char* kInputArrivalScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.tarnwickInput;
-  function arrived(event) { if (event.isTrusted) handler.postMessage(0); }
-  ['keydown', 'keyup', 'mousedown', 'mouseup'].forEach(function (type) {
-    window.addEventListener(type, arrived, true);
+  var ours = location.protocol === 'tarnwick:';
+  var foreignFrame = !ours && window !== window.top;
+  var pressedHere = false;
+  function tell(what) { handler.postMessage(what); }
+  window.addEventListener('mousedown', function (event) {
+    if (!event.isTrusted) return;
+    pressedHere = true;
+    tell(ours ? 1 : 2);
+  }, true);
+  window.addEventListener('mouseup', function (event) { if (event.isTrusted) tell(3); }, true);
+  ['keydown', 'keyup'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (!event.isTrusted) return;
+      tell(0);
+      if (!foreignFrame || pressedHere) return;
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      if (type === 'keydown') tell(10);
+    }, true);
   });
+  if (foreignFrame) {
+    ['keypress', 'beforeinput', 'input'].forEach(function (type) {
+      window.addEventListener(type, function (event) {
+        if (!event.isTrusted || pressedHere) return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }, true);
+    });
+    window.addEventListener('blur', function (event) {
+      if (event.target === window) pressedHere = false;
+    }, true);
+    window.addEventListener('focus', function (event) {
+      if (pressedHere) return;
+      try { window.top.focus(); } catch (e) {}
+    }, true);
+    return;
+  }
+  if (!ours || window !== window.top) return;
+  // Our top frame: the element of ours that lost the focus to a frame
+  // without the player's press, given it back.
+  var pressing = false, lastOut = null, lost = null;
+  window.addEventListener('mousedown', function (event) {
+    if (!event.isTrusted) return;
+    pressing = true;
+    lost = null;
+    setTimeout(function () { pressing = false; }, 0);
+  }, true);
+  document.addEventListener('focusout', function (event) {
+    if (event.isTrusted) lastOut = event.target;
+  }, true);
+  window.addEventListener('blur', function (event) {
+    if (event.target === window && !pressing) lost = lastOut;
+  }, true);
+  function inFrame(element) {
+    return !!element && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(element.tagName);
+  }
+  function giveBack() {
+    if (lost && lost.isConnected) { lost.focus(); return; }
+    var active = document.activeElement;
+    if (inFrame(active)) active.blur();
+  }
+  window.addEventListener('focus', function (event) {
+    if (event.target !== window || pressing) return;
+    var active = document.activeElement;
+    if (!active || active === document.body) giveBack();
+  }, true);
+  window.tarnwickKeepKeyboard = function () {
+    if (inFrame(document.activeElement)) giveBack();
+  };
 })();)JS";
 
 unsigned gdkModifiers(int sdlModifiers) {
@@ -159,8 +232,11 @@ void sendKeyval(GtkWidget* widget, unsigned keyval, unsigned state, bool press) 
 void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
     const std::string signal = std::string("script-message-received::") + kInputHandler;
     g_signal_connect(content, signal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer self) {
-                         static_cast<OffscreenPage*>(self)->noteInputArrived();
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer self) {
+                         JSCValue* value = webkit_javascript_result_get_js_value(result);
+                         const int what = jsc_value_is_number(value) ? jsc_value_to_int32(value) : -1;
+                         static_cast<OffscreenPage*>(self)->noteInputArrived(what);
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, kInputHandler,
@@ -172,11 +248,43 @@ void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
     webkit_user_script_unref(script);
 }
 
-void OffscreenPage::noteInputArrived() {
-    // One told after the wait gave up on it counts for nothing.
-    if (mInputSeen < mInputSent)
-        ++mInputSeen;
-    mInputWaitStartUs = g_get_monotonic_time();
+void OffscreenPage::noteInputArrived(int what) {
+    switch (what) {
+    case 0: // a key
+    case 1: // a press in a frame of ours
+    case 2: // a press in a frame not ours
+    case 3: // a release
+        if (what == 1 || what == 2)
+            mLastPressForeign = what == 2;
+        // One told after the wait gave up on it counts for nothing.
+        if (mInputSeen < mInputSent)
+            ++mInputSeen;
+        mInputWaitStartUs = g_get_monotonic_time();
+        return;
+    case 10:
+        logRefusal("page: refused a key to a frame the player did not click in");
+        keepKeyboardInOurPage();
+        return;
+    case 11:
+        logRefusal("page: refused a site's copy to the clipboard");
+        return;
+    case 12:
+    case 13:
+        noteSelection(what == 13);
+        return;
+    case 14:
+        logRefusal("page: refused a drag out of a site's frame");
+        return;
+    default:
+        return; // not ours to hear
+    }
+}
+
+void OffscreenPage::keepKeyboardInOurPage() {
+    if (mLastPressForeign)
+        return; // the player's last press was in that frame: the keys are its
+    webkit_web_view_evaluate_javascript(mView, "window.tarnwickKeepKeyboard && tarnwickKeepKeyboard()",
+                                        -1, kInputWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void OffscreenPage::forgetInputInFlight() {
@@ -261,15 +369,28 @@ void OffscreenPage::sendMouseWheel(int x, int y, int delta) {
 }
 
 void OffscreenPage::sendKey(KeyType type, int key, int modifiers, bool repeat) {
+    // Space types a character: its text arms the outside link (sendText).
+    if (key == SDLK_SPACE && type == kKeyDown)
+        mSpaceDown = !repeat;
     const unsigned keyval = keyvalFor(key, modifiers);
     if (type == kKeyChar || keyval == 0)
         return;
     const unsigned state = gdkModifiers(modifiers);
-    submitInput(InputKind::kKey, 1, [this, type, keyval, state, repeat] {
-        // Enter on a focused link; a held key opens no more than its first
-        // down did.
-        if (type == kKeyDown && !repeat)
-            armOutsideLink();
+    // Enter on a focused link: only the keys that follow a link arm it (a
+    // key that types nothing is no request to leave the game), and a held
+    // key opens no more than its first down did.
+    const bool arms = type == kKeyDown && !repeat &&
+                      (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter);
+    submitInput(InputKind::kKey, 1, [this, type, keyval, state, arms] {
+        if (type == kKeyDown) {
+            keepKeyboardInOurPage();
+            // A key is the player's latest gesture: only an arming one
+            // leaves the link armed, whatever a press before it armed.
+            if (arms)
+                armOutsideLink();
+            else
+                mOutsideLinkArmed = false;
+        }
         sendKeyval(GTK_WIDGET(mView), keyval, state, type == kKeyDown);
     });
 }
@@ -279,7 +400,15 @@ void OffscreenPage::sendText(const std::string& text) {
         return;
     const unsigned state = gdkModifiers(SDL_GetModState()) & GDK_SHIFT_MASK;
     const int events = 2 * int(g_utf8_strlen(text.c_str(), gssize(text.size())));
-    submitInput(InputKind::kKey, events, [this, text, state] {
+    // Space on a focused link or button.
+    const bool arms = mSpaceDown && text.find(' ') != std::string::npos;
+    mSpaceDown = false;
+    submitInput(InputKind::kKey, events, [this, text, state, arms] {
+        keepKeyboardInOurPage();
+        if (arms)
+            armOutsideLink();
+        else
+            mOutsideLinkArmed = false;
         GtkWidget* widget = GTK_WIDGET(mView);
         for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
             const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(p));
