@@ -180,10 +180,14 @@ private:
     // The script that tells of the page's input, and its handler.
     void watchInputArrival(_WebKitUserContentManager* content);
     // What the script told: 0 a key, 1 a press in a frame of ours, 2 a
-    // press in a frame not ours, 3 a key a frame not ours was refused,
-    // 4 a copy or cut refused, 5 a frame not ours selected text, 6 a
-    // selection of ours, 7 a drag refused.
+    // press in a frame not ours, 3 a release; 11 a copy or cut refused,
+    // 12 a frame not ours selected text, 13 a selection of ours, 14 a
+    // drag refused.
     void noteInputArrived(int what);
+    // A key down a frame not ours was refused (its name, as the page
+    // names it): the keyboard goes back to our page and a character goes
+    // there again.
+    void noteKeyRefused(const std::string& key);
     // Before a key: the keyboard back in our page when a frame not ours
     // took it without the player's click in it.
     void keepKeyboardInOurPage();

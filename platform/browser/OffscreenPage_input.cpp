@@ -10,7 +10,10 @@
 // its own in every frame, tells us each key and button event a document of
 // the page got; a press or release waits here until the keys sent before it
 // were told, keys wait until the presses and releases sent before them were,
-// and everything after a waiting event waits behind it. What the page does
+// and everything after a waiting event waits behind it; a key also waits
+// for the keys before it, so that the keyboard, put back in our page just
+// before each key goes (a frame not ours may have taken it by script), is
+// still there when the key arrives. What the page does
 // not tell (an event no document gets) holds the rest back only until
 // kInputWaitUs passed with nothing told.
 
@@ -27,6 +30,7 @@
 namespace {
 
 constexpr int64_t kInputWaitUs = 1'000'000;
+constexpr size_t kMostKeyBytes = 16; // of a refused key's name
 constexpr const char* kInputWorld = "tarnwick-input";
 constexpr const char* kInputHandler = "tarnwickInput";
 
@@ -38,7 +42,8 @@ constexpr const char* kInputHandler = "tarnwickInput";
 // them: such a frame that takes the focus by script gives it straight back
 // to our page, which puts it back on the element of ours that lost it, and
 // a key that still reaches such a frame is stopped before any of the
-// site's handlers (and told, so that the program puts the focus back).
+// site's handlers (and told, so that the program puts the keyboard back
+// and a character typed goes to our page again).
 constexpr const char* kInputArrivalScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.tarnwickInput;
   var ours = location.protocol === 'tarnwick:';
@@ -54,11 +59,10 @@ constexpr const char* kInputArrivalScript = R"JS((function () {
   ['keydown', 'keyup'].forEach(function (type) {
     window.addEventListener(type, function (event) {
       if (!event.isTrusted) return;
-      tell(0);
-      if (!foreignFrame || pressedHere) return;
+      if (!foreignFrame || pressedHere) { tell(0); return; }
       event.preventDefault();
       event.stopImmediatePropagation();
-      if (type === 'keydown') tell(10);
+      tell(type === 'keydown' ? 'refused ' + event.key : 0);
     }, true);
   });
   if (foreignFrame) {
@@ -79,31 +83,26 @@ constexpr const char* kInputArrivalScript = R"JS((function () {
     return;
   }
   if (!ours || window !== window.top) return;
-  // Our top frame: the element of ours that lost the focus to a frame
-  // without the player's press, given it back.
-  var pressing = false, lastOut = null, lost = null;
-  window.addEventListener('mousedown', function (event) {
-    if (!event.isTrusted) return;
-    pressing = true;
-    lost = null;
-    setTimeout(function () { pressing = false; }, 0);
-  }, true);
-  document.addEventListener('focusout', function (event) {
-    if (event.isTrusted) lastOut = event.target;
-  }, true);
-  window.addEventListener('blur', function (event) {
-    if (event.target === window && !pressing) lost = lastOut;
-  }, true);
+  // Our top frame: the element of ours that had the focus last (none
+  // after a press elsewhere in it) is given it back when a frame took it
+  // without the player's press in that frame.
+  var lastIn = null;
   function inFrame(element) {
     return !!element && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(element.tagName);
   }
+  window.addEventListener('mousedown', function (event) {
+    if (event.isTrusted) lastIn = null;
+  }, true);
+  document.addEventListener('focusin', function (event) {
+    if (!inFrame(event.target)) lastIn = event.target;
+  }, true);
   function giveBack() {
-    if (lost && lost.isConnected) { lost.focus(); return; }
     var active = document.activeElement;
-    if (inFrame(active)) active.blur();
+    if (lastIn && lastIn.isConnected && active !== lastIn) lastIn.focus();
+    else if (inFrame(active)) active.blur();
   }
   window.addEventListener('focus', function (event) {
-    if (event.target !== window || pressing) return;
+    if (event.target !== window) return;
     var active = document.activeElement;
     if (!active || active === document.body) giveBack();
   }, true);
@@ -235,8 +234,17 @@ void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
                      G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
                                     gpointer self) {
                          JSCValue* value = webkit_javascript_result_get_js_value(result);
-                         const int what = jsc_value_is_number(value) ? jsc_value_to_int32(value) : -1;
-                         static_cast<OffscreenPage*>(self)->noteInputArrived(what);
+                         auto* page = static_cast<OffscreenPage*>(self);
+                         if (jsc_value_is_string(value)) {
+                             char* text = jsc_value_to_string(value);
+                             const std::string told = text != nullptr ? text : "";
+                             g_free(text);
+                             if (told.starts_with("refused "))
+                                 page->noteKeyRefused(told.substr(8));
+                             return;
+                         }
+                         page->noteInputArrived(jsc_value_is_number(value) ? jsc_value_to_int32(value)
+                                                                           : -1);
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, kInputHandler,
@@ -261,10 +269,6 @@ void OffscreenPage::noteInputArrived(int what) {
             ++mInputSeen;
         mInputWaitStartUs = g_get_monotonic_time();
         return;
-    case 10:
-        logRefusal("page: refused a key to a frame the player did not click in");
-        keepKeyboardInOurPage();
-        return;
     case 11:
         logRefusal("page: refused a site's copy to the clipboard");
         return;
@@ -280,6 +284,26 @@ void OffscreenPage::noteInputArrived(int what) {
     }
 }
 
+void OffscreenPage::noteKeyRefused(const std::string& key) {
+    noteInputArrived(0);
+    logRefusal("page: refused a key to a frame the player did not click in");
+    // The key the player typed goes again, first, to our page: a
+    // character (what a field takes); a key that types nothing is dropped.
+    const std::string text = key.substr(0, kMostKeyBytes);
+    if (!g_utf8_validate(text.c_str(), gssize(text.size()), nullptr) ||
+        g_utf8_strlen(text.c_str(), gssize(text.size())) != 1) {
+        keepKeyboardInOurPage();
+        return;
+    }
+    const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(text.c_str()));
+    mHeldInput.push_front(HeldInput{InputKind::kKey, 2, [this, keyval] {
+                                        keepKeyboardInOurPage();
+                                        GtkWidget* widget = GTK_WIDGET(mView);
+                                        sendKeyval(widget, keyval, 0, true);
+                                        sendKeyval(widget, keyval, 0, false);
+                                    }});
+}
+
 void OffscreenPage::keepKeyboardInOurPage() {
     if (mLastPressForeign)
         return; // the player's last press was in that frame: the keys are its
@@ -292,8 +316,11 @@ void OffscreenPage::forgetInputInFlight() {
 }
 
 bool OffscreenPage::mustWait(InputKind kind) const {
+    // A key also waits for the keys before it: the keyboard is put back in
+    // our page just before each key goes, and a key queued in the engine
+    // behind others would go long after that.
     return kind != InputKind::kOther && mLastInputKind != InputKind::kOther &&
-           kind != mLastInputKind && mInputSeen < mInputSent;
+           (kind != mLastInputKind || kind == InputKind::kKey) && mInputSeen < mInputSent;
 }
 
 void OffscreenPage::submitInput(InputKind kind, int events, std::function<void()> deliver) {
