@@ -8,7 +8,7 @@
 // load of a game) is not counted against the page, nor, once a ping is a
 // second late, time the process did not run: on a machine with every core
 // busy a page at work is slow, not hung, so the rest of the bound is
-// counted in the processor time the web processes used.
+// counted in the processor time the web processes' main threads used.
 
 #include "platform/browser/OffscreenPage.h"
 
@@ -33,8 +33,8 @@ constexpr const char* kWatchWorld = "tarnwick-input";
 constexpr int64_t kLateUs = 1'000'000;
 constexpr int64_t kCpuReadUs = 250'000;
 
-// The processor time (microseconds) that this program's web processes used
-// so far; -1 when none is found.
+// The processor time (microseconds) that the main threads of this
+// program's web processes used so far; -1 when none is found.
 int64_t webProcessorTimeUs() {
     const long parent = long(getpid());
     const long ticks = sysconf(_SC_CLK_TCK);
@@ -48,7 +48,7 @@ int64_t webProcessorTimeUs() {
     while (const dirent* entry = readdir(folder)) {
         if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
             continue;
-        char path[300];
+        char path[600];
         std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
         FILE* file = std::fopen(path, "r");
         if (file == nullptr)
@@ -69,6 +69,20 @@ int64_t webProcessorTimeUs() {
                         " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &ppid,
                         &user, &system) != 4 ||
             ppid != parent)
+            continue;
+        // The main thread's own time: the page's scripts run there, and a
+        // thread of the process at other work (a collector, a copy of a
+        // large blob) while it waits is no hang of the page.
+        std::snprintf(path, sizeof path, "/proc/%s/task/%s/stat", entry->d_name, entry->d_name);
+        file = std::fopen(path, "r");
+        if (file == nullptr)
+            continue;
+        const bool threadRead = std::fgets(line, sizeof line, file) != nullptr;
+        std::fclose(file);
+        close = threadRead ? std::strrchr(line, ')') : nullptr;
+        if (close == nullptr ||
+            std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
+                        &state, &ppid, &user, &system) != 4)
             continue;
         total = std::max<int64_t>(total, 0) + int64_t((user + system) * 1'000'000ULL / ticks);
     }
