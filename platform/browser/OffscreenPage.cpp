@@ -756,10 +756,20 @@ void OffscreenPage::pump() {
     // has the rest done in the next passes.
     constexpr int64_t kWorkBudgetUs = 8000;
     const int64_t workStart = g_get_monotonic_time();
+    // While a document loads, its requests and calls come one after the
+    // other, each waiting for our answer to the one before: the rest of the
+    // budget waits for the next, so that a frame serves several of them
+    // (after a restart the page is back the sooner).
+    const bool loading = webkit_web_view_is_loading(mView) != FALSE;
     int dispatched = 0;
-    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs &&
-           g_main_context_iteration(nullptr, FALSE) != FALSE)
-        ++dispatched;
+    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs) {
+        if (g_main_context_iteration(nullptr, FALSE) != FALSE)
+            ++dispatched;
+        else if (loading)
+            g_usleep(250);
+        else
+            break;
+    }
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.
     if (dispatched == 0)

@@ -28,9 +28,10 @@
 // A frame not ours (the news, what it frames) gets the keyboard only after
 // the player clicked in it, writes nothing to the desktop's clipboard or
 // selection, and drags nothing out of the page (OffscreenPage_guards.cpp).
-// The web process is watched: one that stops answering for hangBound, or
-// outgrows kMemoryLimitMB, is ended, and the page's process-gone handler
-// says why (OffscreenPage_watch.cpp).
+// The web process is watched: one whose main thread spends the hang bound
+// of processor time without answering, or that outgrows kMemoryLimitMB, is
+// ended, and the page's process-gone handler says why
+// (OffscreenPage_watch.cpp).
 //
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
 // could be opened.
@@ -66,8 +67,8 @@ public:
     // kMemoryPollSeconds) the engine ends the process.
     static constexpr unsigned kMemoryLimitMB = 2048;
     static constexpr double kMemoryPollSeconds = 1.0;
-    // How long the web process may leave a ping unanswered before it is
-    // ended, by default.
+    // How much processor time the web process's main thread may spend
+    // without answering a ping before the process is ended, by default.
     static constexpr uint32_t kHangBoundMs = 5000;
 
     // A rectangle of the page as drawn now; its pixels are valid during
@@ -103,8 +104,9 @@ public:
     void setProcessGoneHandler(std::function<void(ProcessStop)> handler) {
         mProcessGoneHandler = std::move(handler);
     }
-    // How long an unanswered ping may wait before the web process is ended
-    // (kHangBoundMs unless a test shortens it).
+    // How much processor time the web process's main thread may spend
+    // without answering a ping before the process is ended (kHangBoundMs
+    // unless a test changes it).
     void setHangBound(uint32_t milliseconds) { mHangBoundUs = int64_t(milliseconds) * 1000; }
     // The memory bound of pages made from now on (kMemoryLimitMB unless a
     // test lowers it); 0 restores the default.
@@ -202,6 +204,7 @@ private:
     // world once a second while a document is shown; one unanswered for
     // the hang bound ends the process.
     void watchProcess();
+    void readWebProcessTimes();
     void sendPing();
     void endHungProcess();
     // What was sent counts as arrived (the page's process went, or the
@@ -272,10 +275,15 @@ private:
     int64_t mLastAnswerUs = 0;
     int64_t mLastPumpUs = 0;
     int64_t mHangBoundUs = int64_t(kHangBoundMs) * 1000;
-    // The web processes' processor time once the ping was late (-1: none
-    // found; kNotRead: not read yet), and when it was last read.
-    static constexpr int64_t kNotRead = -2;
-    int64_t mLateCpuUs = kNotRead;
+    // The processor time of the web processes' main threads once the ping
+    // was late and when last read (microseconds), and when that was.
+    struct ProcessTime {
+        long pid;
+        int64_t lateUs;
+        int64_t nowUs;
+    };
+    std::vector<ProcessTime> mProcessTimes;
+    bool mTimesRead = false;
     int64_t mCpuReadUs = 0;
 };
 

@@ -2,13 +2,19 @@
 // site's endless script would freeze the menus for good, and the engine
 // itself notices only input or a load that went unanswered. So while a
 // document shows, a ping (a statement of ours, in our own script world)
-// goes to the process once a second; one left unanswered for the hang
-// bound ends the process, and the page's process-gone handler hears that
-// it hung. Time the program itself did not pump (a box of its own, a long
-// load of a game) is not counted against the page, nor, once a ping is a
-// second late, time the process did not run: on a machine with every core
-// busy a page at work is slow, not hung, so the rest of the bound is
-// counted in the processor time the web processes' main threads used.
+// goes to the process a few times a second. A page that does not answer is
+// not hung for that alone: on a machine with every core busy its process
+// may wait for a processor, or its main thread may wait for another
+// process (a blob handed to the network process). What only a page at work
+// in its scripts does is spend the processor time of its main thread, where
+// they run, without coming back to answer: once a ping is late, the watch
+// counts that time, and a process whose main thread spent the hang bound of
+// it (less the lateness, which is not measured) without answering is ended
+// and the page's process-gone handler hears that it hung. A main thread held
+// without work (a script waiting on requests, one after another) is ended
+// once it has not answered for kStuckUs. Time the program itself did not
+// pump (a box of its own, a long load of a game) is not counted against the
+// page.
 
 #include "platform/browser/OffscreenPage.h"
 
@@ -24,73 +30,70 @@
 
 namespace {
 
-constexpr int64_t kPingIntervalUs = 1'000'000;
+constexpr int64_t kPingIntervalUs = 250'000;
 // A pump this long after the last one: the program was away.
 constexpr int64_t kPumpGapUs = 250'000;
 constexpr const char* kWatchWorld = "tarnwick-input";
 // How late a ping is before the processor time is counted, and how often
 // that is read.
-constexpr int64_t kLateUs = 1'000'000;
-constexpr int64_t kCpuReadUs = 250'000;
+constexpr int64_t kLateUs = 250'000;
+constexpr int64_t kCpuReadUs = 100'000;
+// A ping unanswered this long ends the process whatever its processor time.
+constexpr int64_t kStuckUs = 60'000'000;
 
-// The processor time (microseconds) that the main threads of this
-// program's web processes used so far; -1 when none is found.
-int64_t webProcessorTimeUs() {
-    const long parent = long(getpid());
-    const long ticks = sysconf(_SC_CLK_TCK);
-    DIR* folder = opendir("/proc");
-    if (folder == nullptr || ticks <= 0) {
-        if (folder != nullptr)
-            closedir(folder);
+// The processor time (microseconds) of the main thread of the process pid,
+// when it is a web process of this program; -1 otherwise.
+int64_t mainThreadTimeUs(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", pid, pid);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
         return -1;
-    }
-    int64_t total = -1;
-    while (const dirent* entry = readdir(folder)) {
-        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
-            continue;
-        char path[600];
-        std::snprintf(path, sizeof path, "/proc/%s/stat", entry->d_name);
-        FILE* file = std::fopen(path, "r");
-        if (file == nullptr)
-            continue;
-        char line[1024];
-        const bool read = std::fgets(line, sizeof line, file) != nullptr;
-        std::fclose(file);
-        // pid (comm) state ppid ... utime stime: fields 14 and 15.
-        const char* open = read ? std::strchr(line, '(') : nullptr;
-        const char* close = read ? std::strrchr(line, ')') : nullptr;
-        if (open == nullptr || close == nullptr ||
-            std::strncmp(open + 1, "WebKitWebProces", 15) != 0)
-            continue;
-        char state = 0;
-        long ppid = 0;
-        unsigned long long user = 0, system = 0;
-        if (std::sscanf(close + 1,
-                        " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state, &ppid,
-                        &user, &system) != 4 ||
-            ppid != parent)
-            continue;
-        // The main thread's own time: the page's scripts run there, and a
-        // thread of the process at other work (a collector, a copy of a
-        // large blob) while it waits is no hang of the page.
-        std::snprintf(path, sizeof path, "/proc/%s/task/%s/stat", entry->d_name, entry->d_name);
-        file = std::fopen(path, "r");
-        if (file == nullptr)
-            continue;
-        const bool threadRead = std::fgets(line, sizeof line, file) != nullptr;
-        std::fclose(file);
-        close = threadRead ? std::strrchr(line, ')') : nullptr;
-        if (close == nullptr ||
-            std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu",
-                        &state, &ppid, &user, &system) != 4)
-            continue;
-        total = std::max<int64_t>(total, 0) + int64_t((user + system) * 1'000'000ULL / ticks);
-    }
-    closedir(folder);
-    return total;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // pid (comm) state ppid ... utime stime: fields 14 and 15.
+    const char* open = read ? std::strchr(line, '(') : nullptr;
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    long ppid = 0;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (open == nullptr || close == nullptr || ticks <= 0 ||
+        std::strncmp(open + 1, "WebKitWebProces", 15) != 0 ||
+        std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
+                    &ppid, &user, &system) != 4 ||
+        ppid != long(getpid()))
+        return -1;
+    return int64_t((user + system) * 1'000'000ULL / (unsigned long long)ticks);
 }
 
 } // namespace
+
+void OffscreenPage::readWebProcessTimes() {
+    // The processes found before, while they live; else a look at all.
+    mProcessTimes.erase(std::remove_if(mProcessTimes.begin(), mProcessTimes.end(),
+                                       [](ProcessTime& process) {
+                                           process.nowUs = mainThreadTimeUs(process.pid);
+                                           return process.nowUs < 0;
+                                       }),
+                        mProcessTimes.end());
+    if (!mProcessTimes.empty())
+        return;
+    DIR* folder = opendir("/proc");
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const long pid = std::strtol(entry->d_name, nullptr, 10);
+        const int64_t time = mainThreadTimeUs(pid);
+        if (time >= 0)
+            mProcessTimes.push_back({pid, time, time});
+    }
+    closedir(folder);
+}
 
 void OffscreenPage::watchProcess() {
     const int64_t now = g_get_monotonic_time();
@@ -102,28 +105,41 @@ void OffscreenPage::watchProcess() {
     mLastPumpUs = now;
     if (!mWatching)
         return;
-    if (mPingOut) {
-        if (now - mPingSentUs < kLateUs)
-            return;
-        if (mLateCpuUs == kNotRead) {
-            mLateCpuUs = webProcessorTimeUs();
-            mCpuReadUs = now;
-            return;
-        }
-        if (mLateCpuUs < 0) { // no process found: the wall's time counts
-            if (now - mPingSentUs > mHangBoundUs)
-                endHungProcess();
-            return;
-        }
-        if (now - mCpuReadUs < kCpuReadUs || now - mPingSentUs <= mHangBoundUs)
-            return;
+    if (!mPingOut) {
+        if (now - mLastAnswerUs >= kPingIntervalUs)
+            sendPing();
+        return;
+    }
+    if (now - mPingSentUs < kLateUs)
+        return;
+    if (now - mPingSentUs >= std::max(kStuckUs, mHangBoundUs)) {
+        endHungProcess();
+        return;
+    }
+    if (!mTimesRead) {
+        // The time from here on: each process's own start.
+        mTimesRead = true;
         mCpuReadUs = now;
-        if (webProcessorTimeUs() - mLateCpuUs >= mHangBoundUs - kLateUs)
+        mProcessTimes.clear();
+        readWebProcessTimes();
+        return;
+    }
+    if (now - mCpuReadUs < kCpuReadUs)
+        return;
+    mCpuReadUs = now;
+    readWebProcessTimes();
+    if (mProcessTimes.empty()) { // no process to read: the wall's time counts
+        if (now - mPingSentUs >= mHangBoundUs)
             endHungProcess();
         return;
     }
-    if (now - mLastAnswerUs >= kPingIntervalUs)
-        sendPing();
+    // The page's own process is the one at work; another (one starting, one
+    // ending) counts for nothing beside it.
+    int64_t spent = 0;
+    for (const ProcessTime& process : mProcessTimes)
+        spent = std::max(spent, process.nowUs - process.lateUs);
+    if (spent >= mHangBoundUs - kLateUs)
+        endHungProcess();
 }
 
 void OffscreenPage::sendPing() {
@@ -133,7 +149,7 @@ void OffscreenPage::sendPing() {
     };
     mPingOut = true;
     mPingSentUs = g_get_monotonic_time();
-    mLateCpuUs = kNotRead;
+    mTimesRead = false;
     const uint64_t number = ++mPingNumber;
     webkit_web_view_evaluate_javascript(
         mView, "0", 1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),

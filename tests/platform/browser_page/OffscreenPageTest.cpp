@@ -460,6 +460,17 @@ protected:
         sHandler = new ClientOSRHandler();
         sPage = new OffscreenPage(kWidth, kHeight);
         sHandler->setPage(sPage);
+        // This fixture has no restart: a case during which the web process
+        // ends fails at once, and the page is loaded again for the next.
+        sPage->setProcessGoneHandler([](OffscreenPage::ProcessStop stop) {
+            ++sProcessEnds;
+            ADD_FAILURE() << "the page's web process ended ("
+                          << (stop == OffscreenPage::ProcessStop::kHung          ? "ended as hung"
+                              : stop == OffscreenPage::ProcessStop::kOutOfMemory ? "out of memory"
+                                                                                 : "crashed")
+                          << "); the page is loaded again for the next case";
+            sPage->loadInterfacePage("Test.html");
+        });
         sPage->setPaintHandler([](const PagePaint& paint) {
             ++sPaints;
             sLastPaintWidth = paint.pageWidth;
@@ -664,11 +675,13 @@ protected:
     // Pumps the page until the condition holds (false after a bound fit for
     // a machine with every core busy: the web process and the page's first
     // loads take seconds there).
+    // A web process that ends meanwhile ends the wait at once.
     static bool pumpUntil(const std::function<bool()>& condition,
                           std::chrono::seconds bound = std::chrono::seconds(60)) {
         const auto end = std::chrono::steady_clock::now() + bound;
+        const int ends = sProcessEnds;
         while (!condition()) {
-            if (std::chrono::steady_clock::now() > end)
+            if (std::chrono::steady_clock::now() > end || sProcessEnds != ends)
                 return false;
             sPage->pump();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -686,11 +699,12 @@ protected:
     }
 
     // The text of a JavaScript expression's value.
+    // (An answer that comes after the wait gave up lands in its own place.)
     static std::string evaluate(const std::string& expression) {
-        std::optional<std::string> result;
-        sPage->evaluate(expression, [&result](const std::string& text) { result = text; });
-        EXPECT_TRUE(pumpUntil([&] { return result.has_value(); })) << expression;
-        return result.value_or("");
+        const auto result = std::make_shared<std::optional<std::string>>();
+        sPage->evaluate(expression, [result](const std::string& text) { *result = text; });
+        EXPECT_TRUE(pumpUntil([&] { return result->has_value(); })) << expression;
+        return result->value_or("");
     }
 
     static void handle(SDL_Event event) { sHandler->handleEvent(event); }
@@ -760,6 +774,7 @@ protected:
     static inline ClientOSRHandler* sHandler = nullptr;
     static inline OffscreenPage* sPage = nullptr;
     static inline int sPaints = 0;
+    static inline int sProcessEnds = 0;
     static inline bool sLastPaintTaken = false;
     static inline int sLastPaintWidth = 0;
     static inline std::vector<PageRect> sPaintedRects;
@@ -1092,10 +1107,16 @@ TEST_F(OffscreenPageTest, OneClickOpensAtMostOneOutsideAddress) {
 TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesFolder) {
     waitForLoad();
     const uint64_t before = bytesOutside("tarnwick-");
+    // It fills and offers 128 MB: minutes on a machine with every core busy,
+    // in which its main thread spends seconds of processor time without
+    // coming back to answer, as a hung page does. This case is about what it
+    // stores, so the watch waits far longer than its default.
+    sPage->setHangBound(600'000);
+    const std::unique_ptr<void, void (*)(void*)> boundGoes(
+        sPage, [](void*) { sPage->setHangBound(OffscreenPage::kHangBoundMs); });
     addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/hoard.html", true);
     // The frame goes even when the case fails: the next cases find their own.
     const std::unique_ptr<void, void (*)(void*)> frameGoes(sPage, [](void*) { removeFrame(); });
-    // It fills and offers 128 MB: minutes on a machine with every core busy.
     ASSERT_TRUE(pumpUntil([] { return evaluate("typeof window.frameReport") == "string"; },
                           std::chrono::seconds(300)));
     const nlohmann::json report = nlohmann::json::parse(evaluate("window.frameReport"));
@@ -1114,8 +1135,7 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
 // the web is followed.
 TEST_F(OffscreenPageTest, ARedirectOutOfTheWebIsRefusedAndThePageLivesOn) {
     waitForLoad();
-    int processEnds = 0;
-    sPage->setProcessGoneHandler([&processEnds](OffscreenPage::ProcessStop) { ++processEnds; });
+    const int processEnds = sProcessEnds;
     const std::string secret = "file://" + (sFolder / "secret.txt").string();
     struct Case {
         bool nested;
@@ -1172,8 +1192,7 @@ TEST_F(OffscreenPageTest, ARedirectOutOfTheWebIsRefusedAndThePageLivesOn) {
         EXPECT_EQ(log.naming("redirect"), std::vector<std::string>{}) << to;
         removeFrame();
     }
-    sPage->setProcessGoneHandler({});
-    EXPECT_EQ(processEnds, 0);
+    EXPECT_EQ(sProcessEnds, processEnds);
     EXPECT_EQ(evaluate("document.title.length >= 0"), "true");
 }
 

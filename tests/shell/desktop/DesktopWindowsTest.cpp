@@ -814,6 +814,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     const auto start = std::chrono::steady_clock::now();
     std::chrono::steady_clock::time_point hangStart;
     std::chrono::duration<double> endedAfter{0};
+    std::chrono::duration<double> backAfter{0};
     std::chrono::duration<double> answeredAfter{0};
     page.setWorkHandler([&] {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
@@ -846,6 +847,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
             // The refill puts up its notice; Return closes it.
             if (!gPageReady || !messageBoxShown())
                 return;
+            backAfter = std::chrono::steady_clock::now() - hangStart;
             pushKey(SDLK_RETURN);
             seen.clear();
             phase = Phase::Refilled;
@@ -887,14 +889,15 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     ASSERT_EQ(phase, Phase::Done) << "the menus did not come back";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 0);
-    EXPECT_EQ(gPopupText, localizedString(cNewsHungText));
+    EXPECT_EQ(popupState().text, localizedString(cNewsHungText));
     EXPECT_EQ(shownAfter, R"({"screen":"SettingsScreen","loggedIn":true,"board":true,"entry":"3",)"
                           R"("news":false})");
     // Figures, not checks: on a machine with every core busy the page's
     // start takes as long as it takes.
-    std::printf("the hung web process was ended %.1f s after the news began its loop, and the "
-                "menus answered a click again after %.1f s (hang bound %u ms)\n",
-                endedAfter.count(), answeredAfter.count(), kHangBoundMs);
+    std::printf("the hung web process was ended %.1f s after the news began its loop, the page "
+                "was back with its notice after %.1f s, and the menus answered a click again "
+                "after %.1f s (hang bound %u ms)\n",
+                endedAfter.count(), backAfter.count(), answeredAfter.count(), kHangBoundMs);
     gNewsOff = false;
     resetPopups();
 }
@@ -992,7 +995,7 @@ TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack
     const std::vector<std::string> calls = shellCalls();
     EXPECT_TRUE(back) << "the menus did not come back";
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
-    EXPECT_EQ(gPopupText, localizedString(cNewsMemoryText));
+    EXPECT_EQ(popupState().text, localizedString(cNewsMemoryText));
     std::printf("the page's web process: %ld MB with our page, at most %ld MB with the news "
                 "that grows (bound %u MB)\n",
                 pageMB, peakMB, kBoundMB);
