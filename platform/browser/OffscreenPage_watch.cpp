@@ -12,7 +12,7 @@
 // it (less the lateness, which is not measured) without answering is ended
 // and the page's process-gone handler hears that it hung. A main thread held
 // without work (a script waiting on requests, one after another) is ended
-// once it has not answered for kStuckUs. Time the program itself did not
+// once it has not answered for kStuckTimes the hang bound. Time the program itself did not
 // pump (a box of its own, a long load of a game) is not counted against the
 // page.
 
@@ -38,8 +38,9 @@ constexpr const char* kWatchWorld = "tarnwick-input";
 // that is read.
 constexpr int64_t kLateUs = 250'000;
 constexpr int64_t kCpuReadUs = 100'000;
-// A ping unanswered this long ends the process whatever its processor time.
-constexpr int64_t kStuckUs = 60'000'000;
+// A ping unanswered this many hang bounds (a minute by default) ends the
+// process whatever its processor time.
+constexpr int64_t kStuckTimes = 12;
 
 // The processor time (microseconds) of the main thread of the process pid,
 // when it is a web process of this program; -1 otherwise.
@@ -112,7 +113,7 @@ void OffscreenPage::watchProcess() {
     }
     if (now - mPingSentUs < kLateUs)
         return;
-    if (now - mPingSentUs >= std::max(kStuckUs, mHangBoundUs)) {
+    if (now - mPingSentUs >= kStuckTimes * mHangBoundUs) {
         endHungProcess();
         return;
     }

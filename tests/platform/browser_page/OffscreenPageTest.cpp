@@ -460,17 +460,7 @@ protected:
         sHandler = new ClientOSRHandler();
         sPage = new OffscreenPage(kWidth, kHeight);
         sHandler->setPage(sPage);
-        // This fixture has no restart: a case during which the web process
-        // ends fails at once, and the page is loaded again for the next.
-        sPage->setProcessGoneHandler([](OffscreenPage::ProcessStop stop) {
-            ++sProcessEnds;
-            ADD_FAILURE() << "the page's web process ended ("
-                          << (stop == OffscreenPage::ProcessStop::kHung          ? "ended as hung"
-                              : stop == OffscreenPage::ProcessStop::kOutOfMemory ? "out of memory"
-                                                                                 : "crashed")
-                          << "); the page is loaded again for the next case";
-            sPage->loadInterfacePage("Test.html");
-        });
+        failOnProcessEnd();
         sPage->setPaintHandler([](const PagePaint& paint) {
             ++sPaints;
             sLastPaintWidth = paint.pageWidth;
@@ -559,12 +549,39 @@ protected:
                 reply.set_content(body, "text/html");
             });
         }
+        // A request answered slowly, and a news page that waits on such
+        // requests one after another without end.
+        sSite->Get("/slow", [](const httplib::Request&, httplib::Response& reply) {
+            std::this_thread::sleep_for(std::chrono::seconds(2));
+            reply.set_content("slow", "text/plain");
+        });
+        sSite->Get("/waiting.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content("<!DOCTYPE html><html><body><script>"
+                              "setTimeout(function () { for (;;) { var r = new XMLHttpRequest();"
+                              " r.open('GET', '/slow', false); try { r.send(); } catch (e) {} }"
+                              " }, 100);</script></body></html>",
+                              "text/html");
+        });
         sSite->Get("/worker.js", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content("self.oninstall = function () {};", "application/javascript");
         });
         sSitePort = sSite->bind_to_any_port("127.0.0.1");
         ASSERT_GT(sSitePort, 0);
         sSiteThread = std::thread([] { sSite->listen_after_bind(); });
+    }
+
+    // This fixture has no restart: a case during which the web process
+    // ends fails at once, and the page is loaded again for the next.
+    static void failOnProcessEnd() {
+        sPage->setProcessGoneHandler([](OffscreenPage::ProcessStop stop) {
+            ++sProcessEnds;
+            ADD_FAILURE() << "the page's web process ended ("
+                          << (stop == OffscreenPage::ProcessStop::kHung          ? "ended as hung"
+                              : stop == OffscreenPage::ProcessStop::kOutOfMemory ? "out of memory"
+                                                                                 : "crashed")
+                          << "); the page is loaded again for the next case";
+            sPage->loadInterfacePage("Test.html");
+        });
     }
 
     // Every native call adds one to calls and yields 1.
@@ -1126,6 +1143,30 @@ TEST_F(OffscreenPageTest, ANewsPageStoresNothingAndWritesNothingOutsideThePagesF
     // Its blobs it may keep and read while it lives.
     EXPECT_EQ(report["blobURL"], std::to_string(32 << 20));
     EXPECT_EQ(bytesOutside("tarnwick-"), before) << filesOutside();
+}
+
+// A news page whose script waits on slow requests, one after another,
+// without end: its web process's main thread spends little processor time,
+// yet our page never answers again. The watch ends the process once a ping
+// has waited twelve hang bounds (shortened here), and the page's handler
+// hears that it hung.
+TEST_F(OffscreenPageTest, ANewsPageWaitingOnRequestsWithoutEndIsEndedAsHung) {
+    waitForLoad();
+    std::optional<OffscreenPage::ProcessStop> stop;
+    sPage->setProcessGoneHandler([&stop](OffscreenPage::ProcessStop s) { stop = s; });
+    sPage->setHangBound(500);
+    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/waiting.html", true);
+    // Its main thread spends a few milliseconds a request, far from the
+    // processor time the bound allows in that while.
+    EXPECT_TRUE(pumpUntil([&stop] { return stop.has_value(); }, std::chrono::seconds(30)));
+    EXPECT_EQ(stop, std::optional{OffscreenPage::ProcessStop::kHung});
+    sPage->setHangBound(OffscreenPage::kHangBoundMs);
+    failOnProcessEnd();
+    if (stop.has_value())
+        sPage->loadInterfacePage("Test.html");
+    waitForLoad();
+    removeFrame();
+    EXPECT_TRUE(menusAnswerAClick());
 }
 
 // A site redirecting the news frame, or a frame within it, out of the web
