@@ -765,9 +765,10 @@ TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
     EXPECT_EQ(unread, "3 unread");
 }
 
-// A news page whose script loops without end once it has shown, while a
-// game shows on the board: the page's web process is ended once it has
-// not answered for the hang bound (shortened here), and the menus come
+// A news page whose script loops without end once the test says so, while a
+// game shows on the board: the page's web process is ended once its main
+// thread has spent the hang bound (shortened here) without answering, and
+// the menus come
 // back at once without the news, logged in, with the game on the board;
 // the player's click on our page is answered again (the time it took is
 // printed).
@@ -792,8 +793,9 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     httplib::Server site;
     site.Get("/loop.html", [](const httplib::Request&, httplib::Response& reply) {
         reply.set_content("<!DOCTYPE html><html><body>News<script>"
+                          "window.addEventListener('message', function (e) {"
+                          "  if (e.data === 'loop') setTimeout(function () { for (;;) {} }, 0); });"
                           "top.postMessage('looping', '*');"
-                          "setTimeout(function () { for (;;) {} }, 200);"
                           "</script></body></html>",
                           "text/html");
     });
@@ -834,6 +836,9 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
             ask("String(window.newsReport)");
             if (seen != "looping")
                 return;
+            // The loop begins once the test has seen the news load: an ask
+            // still waiting on a hung page would never be answered.
+            runInPage("document.getElementById('NewsFrame').contentWindow.postMessage('loop', '*');");
             hangStart = std::chrono::steady_clock::now();
             gPageReady = false;
             phase = Phase::Hanging;
