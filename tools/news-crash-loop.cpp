@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
     {
         OffscreenPage page(800, 600);
         bool gone = false;
-        page.setProcessGoneHandler([&] {
+        page.setProcessGoneHandler([&](OffscreenPage::ProcessStop) {
             ++crashes;
             gone = true;
         });

@@ -29,6 +29,7 @@
 namespace {
 
 std::atomic<OffscreenPage*> gOSRBrowser{nullptr};
+unsigned gMemoryLimitMB = 0; // 0: the default
 std::thread::id gMainThread;
 std::mutex gStatementMutex;
 std::vector<std::string> gStatements; // from other threads, for the next pump
@@ -214,9 +215,10 @@ void sendWebThroughProxy(WebKitWebsiteDataManager* manager, int proxyPort) {
 
 // The page's engine: its data and cache in the page's own folder, with no
 // room for a page to store anything there (no quota at all: the interface
-// needs none), no disk cache, the scheme, no downloads, and plain HTTP
-// through the proxy.
-WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort) {
+// needs none), no disk cache, the scheme, no downloads, plain HTTP
+// through the proxy, and a bound on its web process's memory.
+WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort,
+                                 unsigned memoryLimitMB) {
     const std::string data = storage.dataFolder();
     const std::string cache = storage.cacheFolder();
     WebKitWebsiteDataManager* manager =
@@ -226,7 +228,20 @@ WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort) {
                            "base-cache-directory", cache.c_str(), "origin-storage-ratio", 0.0,
                            "total-storage-ratio", 0.0, nullptr));
     sendWebThroughProxy(manager, proxyPort);
-    WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+    // A page that grows without end (the news's scripts share the process
+    // with our page) is ended once it passes the bound: measured every
+    // second, not the engine's default half-minute; the caches are given
+    // back from a third and a half of it, as the engine does by default.
+    WebKitMemoryPressureSettings* memory = webkit_memory_pressure_settings_new();
+    webkit_memory_pressure_settings_set_memory_limit(memory, memoryLimitMB);
+    webkit_memory_pressure_settings_set_conservative_threshold(memory, 0.33);
+    webkit_memory_pressure_settings_set_strict_threshold(memory, 0.5);
+    webkit_memory_pressure_settings_set_kill_threshold(memory, 1.0);
+    webkit_memory_pressure_settings_set_poll_interval(memory, OffscreenPage::kMemoryPollSeconds);
+    auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager",
+                                                    manager, "memory-pressure-settings", memory,
+                                                    nullptr));
+    webkit_memory_pressure_settings_free(memory);
     g_object_unref(manager);
     webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     webkit_web_context_register_uri_scheme(context, kSchemeName, serveScheme, nullptr, nullptr);
@@ -247,13 +262,15 @@ WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort) {
     return context;
 }
 
-// What no page of ours uses and a news page could fill the disk with.
-void turnOffStorageFeatures(WebKitSettings* settings) {
+// What no page of ours uses: what a news page could fill the disk with,
+// and the script road to the desktop's clipboard.
+void turnOffUnusedFeatures(WebKitSettings* settings) {
     WebKitFeatureList* features = webkit_settings_get_all_features();
     for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
         WebKitFeature* feature = webkit_feature_list_get(features, i);
         const std::string_view name = webkit_feature_get_identifier(feature);
-        if (name == "ServiceWorkers" || name == "CacheAPI" || name == "IndexedDBAPI")
+        if (name == "ServiceWorkers" || name == "CacheAPI" || name == "IndexedDBAPI" ||
+            name == "AsyncClipboardAPI")
             webkit_settings_set_feature_enabled(settings, feature, FALSE);
     }
     webkit_feature_list_unref(features);
@@ -391,6 +408,13 @@ struct OffscreenPage::Callbacks {
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
         if (event != WEBKIT_LOAD_COMMITTED)
             return;
+        // A document shows: its process is watched from now on.
+        auto* page = static_cast<OffscreenPage*>(self);
+        if (!page->mWatching) {
+            page->mWatching = true;
+            page->mPingOut = false;
+            page->mLastAnswerUs = g_get_monotonic_time();
+        }
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
         WebKitURIResponse* response =
             resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
@@ -398,9 +422,9 @@ struct OffscreenPage::Callbacks {
         if (status < 400)
             return;
         const char* uri = webkit_web_resource_get_uri(resource);
-        static_cast<OffscreenPage*>(self)->mLoadFailure =
-            std::string(uri != nullptr ? uri : "") + ": " +
-            (status == 404 ? "not found" : "refused") + " (" + std::to_string(status) + ")";
+        page->mLoadFailure = std::string(uri != nullptr ? uri : "") + ": " +
+                             (status == 404 ? "not found" : "refused") + " (" +
+                             std::to_string(status) + ")";
     }
     static void close(WebKitWebView*, gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
@@ -420,13 +444,22 @@ struct OffscreenPage::Callbacks {
     static void processGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
                             gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
+        const ProcessStop stop = page->mHung ? ProcessStop::kHung
+                                 : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                     ? ProcessStop::kOutOfMemory
+                                     : ProcessStop::kCrashed;
         std::fprintf(stderr, "the page's web process ended (%s)\n",
-                     reason == WEBKIT_WEB_PROCESS_CRASHED            ? "crashed"
-                     : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "out of memory"
-                                                                        : "ended");
+                     stop == ProcessStop::kHung                ? "it did not answer"
+                     : stop == ProcessStop::kOutOfMemory       ? "out of memory"
+                     : reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed"
+                                                               : "ended");
+        page->mHung = false;
+        page->mWatching = false;
+        page->mPingOut = false;
+        ++page->mPingNumber;
         page->forgetInputInFlight();
         if (page->mProcessGoneHandler)
-            page->mProcessGoneHandler();
+            page->mProcessGoneHandler(stop);
     }
     // No window but the page's own is ever made: it would share the page's
     // scripts, the native road's among them. A web address a page would
@@ -449,6 +482,10 @@ struct OffscreenPage::Callbacks {
     }
 };
 
+void OffscreenPage::setMemoryLimitForNewPages(unsigned megabytes) {
+    gMemoryLimitMB = megabytes;
+}
+
 bool OffscreenPage::initToolkit() {
     static const bool started = [] {
         // An off-screen page has no accessibility tree to export; without
@@ -467,7 +504,9 @@ OffscreenPage::OffscreenPage(int width, int height) {
     gMainThread = std::this_thread::get_id();
     mStorage = std::make_unique<PageStorage>();
     mProxy = std::make_unique<PageProxy>();
-    WebKitWebContext* context = newPageContext(*mStorage, mProxy->port());
+    WebKitWebContext* context =
+        newPageContext(*mStorage, mProxy->port(),
+                       gMemoryLimitMB != 0 ? gMemoryLimitMB : kMemoryLimitMB);
     mContext = context;
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
@@ -492,7 +531,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     // page changed (composited frames damage all of it).
     webkit_settings_set_hardware_acceleration_policy(settings,
                                                      WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
-    turnOffStorageFeatures(settings);
+    turnOffUnusedFeatures(settings);
     // No page of ours takes the full screen; a site's element that took it
     // would lie over all of our menus.
     webkit_settings_set_enable_fullscreen(settings, FALSE);
@@ -509,6 +548,7 @@ OffscreenPage::OffscreenPage(int width, int height) {
     g_signal_connect(mView, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
     g_signal_connect(mView, "create", G_CALLBACK(Callbacks::create), this);
     refusePrompts();
+    guardSelectionAndDrags();
 
     mWindow = gtk_offscreen_window_new();
     g_signal_connect(mWindow, "damage-event", G_CALLBACK(Callbacks::damaged), this);
@@ -524,6 +564,8 @@ OffscreenPage::~OffscreenPage() {
     const GLContextKeeper keeper;
     gOSRBrowser = nullptr;
     mPaintHandler = nullptr;
+    if (mPrimaryHandler != 0)
+        g_signal_handler_disconnect(gtk_clipboard_get(GDK_SELECTION_PRIMARY), mPrimaryHandler);
     {
         std::lock_guard<std::mutex> lock(gStatementMutex);
         gStatements.clear();
@@ -714,10 +756,20 @@ void OffscreenPage::pump() {
     // has the rest done in the next passes.
     constexpr int64_t kWorkBudgetUs = 8000;
     const int64_t workStart = g_get_monotonic_time();
+    // While a document loads, its requests and calls come one after the
+    // other, each waiting for our answer to the one before: the rest of the
+    // budget waits for the next, so that a frame serves several of them
+    // (after a restart the page is back the sooner).
+    const bool loading = webkit_web_view_is_loading(mView) != FALSE;
     int dispatched = 0;
-    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs &&
-           g_main_context_iteration(nullptr, FALSE) != FALSE)
-        ++dispatched;
+    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs) {
+        if (g_main_context_iteration(nullptr, FALSE) != FALSE)
+            ++dispatched;
+        else if (loading)
+            g_usleep(250);
+        else
+            break;
+    }
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.
     if (dispatched == 0)
@@ -730,6 +782,7 @@ void OffscreenPage::pump() {
     for (const std::string& statement : statements)
         runScript(statement);
     releaseHeldInput();
+    watchProcess();
     for (uint64_t refused = mProxy->takeRefusedRedirects(); refused > 0; --refused)
         logRefusal("page: refused a site's redirect to an address that is not http or https");
     for (uint64_t refused = mProxy->takeOversizedReplies(); refused > 0; --refused)

@@ -25,6 +25,14 @@
 // notifications and the full screen are refused, one log line each
 // (OffscreenPage_prompts.cpp).
 //
+// A frame not ours (the news, what it frames) gets the keyboard only after
+// the player clicked in it, writes nothing to the desktop's clipboard or
+// selection, and drags nothing out of the page (OffscreenPage_guards.cpp).
+// The web process is watched: one whose main thread spends the hang bound
+// of processor time without answering, or that outgrows kMemoryLimitMB, is
+// ended, and the page's process-gone handler says why
+// (OffscreenPage_watch.cpp).
+//
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
 // could be opened.
 
@@ -49,6 +57,20 @@ struct _cairo_surface;
 
 class OffscreenPage : public PageSink {
 public:
+    // Why the page's web process ended.
+    enum class ProcessStop {
+        kCrashed,     // a crash, or ended from outside
+        kOutOfMemory, // it grew beyond the memory bound and was ended
+        kHung,        // it stopped answering and was ended
+    };
+    // The web process's memory bound: beyond it (measured every
+    // kMemoryPollSeconds) the engine ends the process.
+    static constexpr unsigned kMemoryLimitMB = 2048;
+    static constexpr double kMemoryPollSeconds = 1.0;
+    // How much processor time the web process's main thread may spend
+    // without answering a ping before the process is ended, by default.
+    static constexpr uint32_t kHangBoundMs = 5000;
+
     // A rectangle of the page as drawn now; its pixels are valid during
     // the call only.
     using PaintHandler = std::function<void(const PagePaint& paint)>;
@@ -77,11 +99,18 @@ public:
     void scriptErrors(std::function<void(const std::string&)> done);
     // Paints go here; the whole page is painted at the next pump.
     void setPaintHandler(PaintHandler handler);
-    // What the page does when its web process ends (a crash, the system
-    // out of memory): the view stays, blank until loaded again.
-    void setProcessGoneHandler(std::function<void()> handler) {
+    // What the page does when its web process ends (a crash, the memory
+    // bound, a hang): the view stays, blank until loaded again.
+    void setProcessGoneHandler(std::function<void(ProcessStop)> handler) {
         mProcessGoneHandler = std::move(handler);
     }
+    // How much processor time the web process's main thread may spend
+    // without answering a ping before the process is ended (kHangBoundMs
+    // unless a test changes it).
+    void setHangBound(uint32_t milliseconds) { mHangBoundUs = int64_t(milliseconds) * 1000; }
+    // The memory bound of pages made from now on (kMemoryLimitMB unless a
+    // test lowers it); 0 restores the default.
+    static void setMemoryLimitForNewPages(unsigned megabytes);
     // Loads the page that was shown anew.
     void reload();
     // What the page closing itself does (default: an SDL quit event).
@@ -128,8 +157,9 @@ public:
     struct Callbacks;
 
 private:
-    // A press of the user's (a button, a key): the next window a user's
-    // gesture of the page would open may go to the desktop's browser.
+    // A press of the user's (a button, Return, keypad Enter, Space): the
+    // next window a user's gesture of the page would open may go to the
+    // desktop's browser.
     void armOutsideLink();
     // Whether the window a page would open for that navigation may go to
     // the desktop's browser: only one of a user's gesture, and only the
@@ -151,7 +181,32 @@ private:
     };
     // The script that tells of the page's input, and its handler.
     void watchInputArrival(_WebKitUserContentManager* content);
-    void noteInputArrived();
+    // What the script told: 0 a key, 1 a press in a frame of ours, 2 a
+    // press in a frame not ours, 3 a release; 11 a copy or cut refused,
+    // 12 a frame not ours selected text, 13 a selection of ours, 14 a
+    // drag refused.
+    void noteInputArrived(int what);
+    // A key down a frame not ours was refused (its name, as the page
+    // names it): the keyboard goes back to our page and a character goes
+    // there again.
+    void noteKeyRefused(const std::string& key);
+    // Before a key: the keyboard back in our page when a frame not ours
+    // took it without the player's click in it.
+    void keepKeyboardInOurPage();
+
+    // Frames not ours write nothing to the desktop's selection, nor drag
+    // anything out of the view (OffscreenPage_guards.cpp).
+    void guardSelectionAndDrags();
+    void noteSelection(bool ours);
+    void notePrimaryOwner(bool ours);
+
+    // The web process's watch (OffscreenPage_watch.cpp): a ping in our
+    // world once a second while a document is shown; one unanswered for
+    // the hang bound ends the process.
+    void watchProcess();
+    void readWebProcessTimes();
+    void sendPing();
+    void endHungProcess();
     // What was sent counts as arrived (the page's process went, or the
     // wait gave up on it).
     void forgetInputInFlight();
@@ -178,7 +233,7 @@ private:
     void* mCancellable = nullptr; // GCancellable of pending evaluations
     PaintHandler mPaintHandler;
     std::function<void()> mCloseHandler;
-    std::function<void()> mProcessGoneHandler;
+    std::function<void(ProcessStop)> mProcessGoneHandler;
     std::string mLoadFailure;
     _cairo_region* mDamage = nullptr;  // drawn anew since the last paint
     _cairo_surface* mCanvas = nullptr; // page-sized, ARGB32; made on first paint
@@ -202,6 +257,34 @@ private:
     uint64_t mInputSent = 0; // counted events handed to the view
     uint64_t mInputSeen = 0; // of those, the ones the page told of
     int64_t mInputWaitStartUs = 0; // the wait began or the page last told
+    bool mLastPressForeign = false; // the player's last press was in a frame not ours
+    bool mSpaceDown = false;        // Space went down; its text may arm the link
+    // The desktop's selection: whether ours, and whether the last text
+    // selected in the page was a frame not ours.
+    bool mPrimaryOurs = false;
+    bool mForeignSelection = false;
+    int64_t mSelectionToldUs = 0;
+    uint64_t mPrimaryHandler = 0;
+    // The watch: a document shows (the process lives), a ping is out since
+    // mPingSentUs, the last answer or start, the last pump.
+    bool mWatching = false;
+    bool mPingOut = false;
+    bool mHung = false; // the process is being ended for a hang
+    uint64_t mPingNumber = 0;
+    int64_t mPingSentUs = 0;
+    int64_t mLastAnswerUs = 0;
+    int64_t mLastPumpUs = 0;
+    int64_t mHangBoundUs = int64_t(kHangBoundMs) * 1000;
+    // The processor time of the web processes' main threads once the ping
+    // was late and when last read (microseconds), and when that was.
+    struct ProcessTime {
+        long pid;
+        int64_t lateUs;
+        int64_t nowUs;
+    };
+    std::vector<ProcessTime> mProcessTimes;
+    bool mTimesRead = false;
+    int64_t mCpuReadUs = 0;
 };
 
 // The off-screen page while it lives, else null.

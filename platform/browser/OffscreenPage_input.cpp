@@ -10,11 +10,16 @@
 // its own in every frame, tells us each key and button event a document of
 // the page got; a press or release waits here until the keys sent before it
 // were told, keys wait until the presses and releases sent before them were,
-// and everything after a waiting event waits behind it. What the page does
+// and everything after a waiting event waits behind it; a key also waits
+// for the keys before it, so that the keyboard, put back in our page just
+// before each key goes (a frame not ours may have taken it by script), is
+// still there when the key arrives. What the page does
 // not tell (an event no document gets) holds the rest back only until
 // kInputWaitUs passed with nothing told.
 
 #include "platform/browser/OffscreenPage.h"
+
+#include "platform/browser/RefusalLog.h"
 
 #include <SDL2/SDL.h>
 #include <gtk/gtk.h>
@@ -25,18 +30,85 @@
 namespace {
 
 constexpr int64_t kInputWaitUs = 1'000'000;
+constexpr size_t kMostKeyBytes = 16; // of a refused key's name
 constexpr const char* kInputWorld = "tarnwick-input";
 constexpr const char* kInputHandler = "tarnwickInput";
 
 // Tells of every key and button event a document got from the player
-// (events a page makes itself are not trusted, and not told); the first
-// listener of the window, out of the page's reach.
+// (events a page makes itself are not trusted, and not told), and whether
+// a press landed in a frame of ours (our page's scheme) or not; the first
+// listener of the window, out of the page's reach. It also keeps the
+// keyboard out of frames not ours unless the player's last press was in
+// them: such a frame that takes the focus by script gives it straight back
+// to our page, which puts it back on the element of ours that lost it, and
+// a key that still reaches such a frame is stopped before any of the
+// site's handlers (and told, so that the program puts the keyboard back
+// and a character typed goes to our page again).
 constexpr const char* kInputArrivalScript = R"JS((function () {
   var handler = window.webkit.messageHandlers.tarnwickInput;
-  function arrived(event) { if (event.isTrusted) handler.postMessage(0); }
-  ['keydown', 'keyup', 'mousedown', 'mouseup'].forEach(function (type) {
-    window.addEventListener(type, arrived, true);
+  var ours = location.protocol === 'tarnwick:';
+  var foreignFrame = !ours && window !== window.top;
+  var pressedHere = false;
+  function tell(what) { handler.postMessage(what); }
+  window.addEventListener('mousedown', function (event) {
+    if (!event.isTrusted) return;
+    pressedHere = true;
+    tell(ours ? 1 : 2);
+  }, true);
+  window.addEventListener('mouseup', function (event) { if (event.isTrusted) tell(3); }, true);
+  ['keydown', 'keyup'].forEach(function (type) {
+    window.addEventListener(type, function (event) {
+      if (!event.isTrusted) return;
+      if (!foreignFrame || pressedHere) { tell(0); return; }
+      event.preventDefault();
+      event.stopImmediatePropagation();
+      tell(type === 'keydown' ? 'refused ' + event.key : 0);
+    }, true);
   });
+  if (foreignFrame) {
+    ['keypress', 'beforeinput', 'input'].forEach(function (type) {
+      window.addEventListener(type, function (event) {
+        if (!event.isTrusted || pressedHere) return;
+        event.preventDefault();
+        event.stopImmediatePropagation();
+      }, true);
+    });
+    window.addEventListener('blur', function (event) {
+      if (event.target === window) pressedHere = false;
+    }, true);
+    window.addEventListener('focus', function (event) {
+      if (pressedHere) return;
+      try { window.top.focus(); } catch (e) {}
+    }, true);
+    return;
+  }
+  if (!ours || window !== window.top) return;
+  // Our top frame: the element of ours that had the focus last (none
+  // after a press elsewhere in it) is given it back when a frame took it
+  // without the player's press in that frame.
+  var lastIn = null;
+  function inFrame(element) {
+    return !!element && /^(IFRAME|FRAME|OBJECT|EMBED)$/.test(element.tagName);
+  }
+  window.addEventListener('mousedown', function (event) {
+    if (event.isTrusted) lastIn = null;
+  }, true);
+  document.addEventListener('focusin', function (event) {
+    if (!inFrame(event.target)) lastIn = event.target;
+  }, true);
+  function giveBack() {
+    var active = document.activeElement;
+    if (lastIn && lastIn.isConnected && active !== lastIn) lastIn.focus();
+    else if (inFrame(active)) active.blur();
+  }
+  window.addEventListener('focus', function (event) {
+    if (event.target !== window) return;
+    var active = document.activeElement;
+    if (!active || active === document.body) giveBack();
+  }, true);
+  window.tarnwickKeepKeyboard = function () {
+    if (inFrame(document.activeElement)) giveBack();
+  };
 })();)JS";
 
 unsigned gdkModifiers(int sdlModifiers) {
@@ -159,8 +231,20 @@ void sendKeyval(GtkWidget* widget, unsigned keyval, unsigned state, bool press) 
 void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
     const std::string signal = std::string("script-message-received::") + kInputHandler;
     g_signal_connect(content, signal.c_str(),
-                     G_CALLBACK(+[](WebKitUserContentManager*, gpointer, gpointer self) {
-                         static_cast<OffscreenPage*>(self)->noteInputArrived();
+                     G_CALLBACK(+[](WebKitUserContentManager*, WebKitJavascriptResult* result,
+                                    gpointer self) {
+                         JSCValue* value = webkit_javascript_result_get_js_value(result);
+                         auto* page = static_cast<OffscreenPage*>(self);
+                         if (jsc_value_is_string(value)) {
+                             char* text = jsc_value_to_string(value);
+                             const std::string told = text != nullptr ? text : "";
+                             g_free(text);
+                             if (told.starts_with("refused "))
+                                 page->noteKeyRefused(told.substr(8));
+                             return;
+                         }
+                         page->noteInputArrived(jsc_value_is_number(value) ? jsc_value_to_int32(value)
+                                                                           : -1);
                      }),
                      this);
     webkit_user_content_manager_register_script_message_handler_in_world(content, kInputHandler,
@@ -172,11 +256,59 @@ void OffscreenPage::watchInputArrival(_WebKitUserContentManager* content) {
     webkit_user_script_unref(script);
 }
 
-void OffscreenPage::noteInputArrived() {
-    // One told after the wait gave up on it counts for nothing.
-    if (mInputSeen < mInputSent)
-        ++mInputSeen;
-    mInputWaitStartUs = g_get_monotonic_time();
+void OffscreenPage::noteInputArrived(int what) {
+    switch (what) {
+    case 0: // a key
+    case 1: // a press in a frame of ours
+    case 2: // a press in a frame not ours
+    case 3: // a release
+        if (what == 1 || what == 2)
+            mLastPressForeign = what == 2;
+        // One told after the wait gave up on it counts for nothing.
+        if (mInputSeen < mInputSent)
+            ++mInputSeen;
+        mInputWaitStartUs = g_get_monotonic_time();
+        return;
+    case 11:
+        logRefusal("page: refused a site's copy to the clipboard");
+        return;
+    case 12:
+    case 13:
+        noteSelection(what == 13);
+        return;
+    case 14:
+        logRefusal("page: refused a drag out of a site's frame");
+        return;
+    default:
+        return; // not ours to hear
+    }
+}
+
+void OffscreenPage::noteKeyRefused(const std::string& key) {
+    noteInputArrived(0);
+    logRefusal("page: refused a key to a frame the player did not click in");
+    // The key the player typed goes again, first, to our page: a
+    // character (what a field takes); a key that types nothing is dropped.
+    const std::string text = key.substr(0, kMostKeyBytes);
+    if (!g_utf8_validate(text.c_str(), gssize(text.size()), nullptr) ||
+        g_utf8_strlen(text.c_str(), gssize(text.size())) != 1) {
+        keepKeyboardInOurPage();
+        return;
+    }
+    const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(text.c_str()));
+    mHeldInput.push_front(HeldInput{InputKind::kKey, 2, [this, keyval] {
+                                        keepKeyboardInOurPage();
+                                        GtkWidget* widget = GTK_WIDGET(mView);
+                                        sendKeyval(widget, keyval, 0, true);
+                                        sendKeyval(widget, keyval, 0, false);
+                                    }});
+}
+
+void OffscreenPage::keepKeyboardInOurPage() {
+    if (mLastPressForeign)
+        return; // the player's last press was in that frame: the keys are its
+    webkit_web_view_evaluate_javascript(mView, "window.tarnwickKeepKeyboard && tarnwickKeepKeyboard()",
+                                        -1, kInputWorld, nullptr, nullptr, nullptr, nullptr);
 }
 
 void OffscreenPage::forgetInputInFlight() {
@@ -184,8 +316,11 @@ void OffscreenPage::forgetInputInFlight() {
 }
 
 bool OffscreenPage::mustWait(InputKind kind) const {
+    // A key also waits for the keys before it: the keyboard is put back in
+    // our page just before each key goes, and a key queued in the engine
+    // behind others would go long after that.
     return kind != InputKind::kOther && mLastInputKind != InputKind::kOther &&
-           kind != mLastInputKind && mInputSeen < mInputSent;
+           (kind != mLastInputKind || kind == InputKind::kKey) && mInputSeen < mInputSent;
 }
 
 void OffscreenPage::submitInput(InputKind kind, int events, std::function<void()> deliver) {
@@ -261,15 +396,28 @@ void OffscreenPage::sendMouseWheel(int x, int y, int delta) {
 }
 
 void OffscreenPage::sendKey(KeyType type, int key, int modifiers, bool repeat) {
+    // Space types a character: its text arms the outside link (sendText).
+    if (key == SDLK_SPACE && type == kKeyDown)
+        mSpaceDown = !repeat;
     const unsigned keyval = keyvalFor(key, modifiers);
     if (type == kKeyChar || keyval == 0)
         return;
     const unsigned state = gdkModifiers(modifiers);
-    submitInput(InputKind::kKey, 1, [this, type, keyval, state, repeat] {
-        // Enter on a focused link; a held key opens no more than its first
-        // down did.
-        if (type == kKeyDown && !repeat)
-            armOutsideLink();
+    // Enter on a focused link: only the keys that follow a link arm it (a
+    // key that types nothing is no request to leave the game), and a held
+    // key opens no more than its first down did.
+    const bool arms = type == kKeyDown && !repeat &&
+                      (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter);
+    submitInput(InputKind::kKey, 1, [this, type, keyval, state, arms] {
+        if (type == kKeyDown) {
+            keepKeyboardInOurPage();
+            // A key is the player's latest gesture: only an arming one
+            // leaves the link armed, whatever a press before it armed.
+            if (arms)
+                armOutsideLink();
+            else
+                mOutsideLinkArmed = false;
+        }
         sendKeyval(GTK_WIDGET(mView), keyval, state, type == kKeyDown);
     });
 }
@@ -279,7 +427,15 @@ void OffscreenPage::sendText(const std::string& text) {
         return;
     const unsigned state = gdkModifiers(SDL_GetModState()) & GDK_SHIFT_MASK;
     const int events = 2 * int(g_utf8_strlen(text.c_str(), gssize(text.size())));
-    submitInput(InputKind::kKey, events, [this, text, state] {
+    // Space on a focused link or button.
+    const bool arms = mSpaceDown && text.find(' ') != std::string::npos;
+    mSpaceDown = false;
+    submitInput(InputKind::kKey, events, [this, text, state, arms] {
+        keepKeyboardInOurPage();
+        if (arms)
+            armOutsideLink();
+        else
+            mOutsideLinkArmed = false;
         GtkWidget* widget = GTK_WIDGET(mView);
         for (const char* p = text.c_str(); *p; p = g_utf8_next_char(p)) {
             const unsigned keyval = gdk_unicode_to_keyval(g_utf8_get_char(p));

@@ -103,11 +103,11 @@ void pageRestarted() {
     gPageRefillText = cPageRestartedText;
 }
 
-void pageRestartedWithoutNews() {
+void pageRestartedWithoutNews(const char* text) {
     recordShellCall("pageRestartedWithoutNews");
     gNewsOff = true;
     gPageRefillDue = true;
-    gPageRefillText = cNewsOffText;
+    gPageRefillText = text;
 }
 
 void prepLaunch() {

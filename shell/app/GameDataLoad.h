@@ -17,6 +17,13 @@ inline constexpr const char* cPageRestartedText = "The menus stopped and were st
 inline constexpr const char* cNewsOffText =
     "The menus stopped again soon after they were started, and were started again without the "
     "news.";
+// The texts the player gets once the menus were started again without the
+// news, which had kept them from answering, or had taken too much memory.
+inline constexpr const char* cNewsHungText =
+    "The news stopped the menus from answering. They were started again without the news.";
+inline constexpr const char* cNewsMemoryText =
+    "The news took too much memory and stopped the menus. They were started again without the "
+    "news.";
 // The text the player gets when the menus, started without the news, stopped
 // again soon after: they are not started again.
 inline constexpr const char* cPageStoppedText =
@@ -33,8 +40,9 @@ void prepLaunch();
 // autoLogin makes no new one).
 void pageRestarted();
 // As pageRestarted, for a page that stopped again soon after it was started
-// again: the news is off (gNewsOff) and the refill says so instead.
-void pageRestartedWithoutNews();
+// again, or that the news stopped: the news is off (gNewsOff) and the
+// refill tells the player the text given instead.
+void pageRestartedWithoutNews(const char* text = cNewsOffText);
 // The login page's statements after the load: the panels and background of
 // the layout mode, the localised texts, the stored user name and password
 // (escaped), the first-time flag and, with "ShowBuildVersion", the build

@@ -69,7 +69,7 @@ void BrowserPageHost::doWork() {
         mClient->setAllowRightMouse([] { return BConfig::instance().isSet("allowRightMouse"); });
         mPage = std::make_unique<OffscreenPage>(width, height);
         mClient->setPage(mPage.get());
-        mPage->setProcessGoneHandler([this] { restartPage(); });
+        mPage->setProcessGoneHandler([this](OffscreenPage::ProcessStop stop) { restartPage(stop); });
         // A click on the page's own buttons and links over the board is the
         // page's alone.
         mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {
@@ -98,21 +98,28 @@ void BrowserPageHost::doWork() {
         mWorkHandler();
 }
 
-void BrowserPageHost::restartPage() {
+void BrowserPageHost::restartPage(OffscreenPage::ProcessStop stop) {
     // A page whose process ended is loaded anew and filled again. One that
     // ends it again soon after (a news page that crashes the engine would
     // do so at every start) comes back once more as a new load, without
     // the frames a reload would restore and without the news; after that
-    // it is not started again.
+    // it is not started again. A process that hung or outgrew its memory
+    // did so by the news's scripts (ours do neither): the page comes back
+    // without the news at once.
     const auto now = std::chrono::steady_clock::now();
     const bool soon = mRestarts > 0 && now - mLastRestart < kQuickStopAfterRestart;
+    const bool newsAtFault = stop != OffscreenPage::ProcessStop::kCrashed && !gNewsOff;
     mLastRestart = now;
     ++mRestarts;
-    if (!soon) {
+    if (newsAtFault) {
+        pageRestartedWithoutNews(stop == OffscreenPage::ProcessStop::kHung ? cNewsHungText
+                                                                          : cNewsMemoryText);
+        mPage->loadInterfacePage(kInterfacePage);
+    } else if (!soon) {
         pageRestarted();
         mPage->reload();
     } else if (!gNewsOff) {
-        pageRestartedWithoutNews();
+        pageRestartedWithoutNews(cNewsOffText);
         mPage->loadInterfacePage(kInterfacePage);
     } else if (!mGivenUp) {
         mGivenUp = true;

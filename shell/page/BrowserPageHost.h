@@ -17,12 +17,15 @@
 // A page whose web process ended is reloaded and filled again; one that
 // ends it again within kQuickStopAfterRestart of that is loaded anew with
 // the news off (gNewsOff), and one that still does is left stopped, the
-// player told each time once (GameDataLoad.h).
+// player told each time once (GameDataLoad.h). One whose process hung, or
+// outgrew its memory bound, is loaded anew with the news off at once.
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
 
 #include "shell/page/PageHost.h"
+
+#include "platform/browser/OffscreenPage.h"
 
 #include <chrono>
 #include <functional>
@@ -30,7 +33,6 @@
 #include <string>
 
 class ClientOSRHandler;
-class OffscreenPage;
 
 class BrowserPageHost : public PageHost {
 public:
@@ -86,7 +88,7 @@ private:
     // its scripts' errors.
     void watchReadiness();
     // The page's web process ended: loads it again, or not (above).
-    void restartPage();
+    void restartPage(OffscreenPage::ProcessStop stop);
 
     std::string mFolder;
     std::unique_ptr<ClientOSRHandler> mClient;

@@ -34,6 +34,7 @@
 #include "scene/GameScene.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
+#include "tools/server/ServerContent.h"
 
 #include "../../tools/server/ServiceClientSupport.h"
 
@@ -43,6 +44,7 @@
 #include <gtk/gtk.h>
 #include <stb/stb_image_write.h>
 #include <webkit2/webkit2.h>
+#include <unistd.h>
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -507,6 +509,81 @@ int runShellOnPage(BrowserPageHost& page) {
     return code;
 }
 
+// Demo and Ann, and game 3 between them, demo to move.
+void writeGameSeed(const std::filesystem::path& path) {
+    std::ofstream(path) << R"(<ServerSeed>
+  <Account login="demo" password="demo" nickname="demo"/>
+  <Account login="ann" password="ann" nickname="Ann"/>
+  <Game id="3" created="2026-03-01 10:00:00" creator="demo" turnPlayer="demo" matchmade="1">
+    <Player name="demo" civ="humans"/><Player name="Ann" civ="orcs"/>
+  </Game>
+</ServerSeed>)";
+}
+
+// Questions to the page, one at a time: seen holds the last answer.
+struct PageAsker {
+    explicit PageAsker(BrowserPageHost& host) : page(host) {}
+    BrowserPageHost& page;
+    bool asking = false;
+    std::string seen;
+    void ask(const std::string& question) {
+        if (asking)
+            return;
+        asking = true;
+        page.evaluate(question, [this](const std::string& answer) {
+            asking = false;
+            seen = answer;
+        });
+    }
+};
+
+// One step a pass of the work handler: demo logs in on the page and opens
+// game 3 (step counts from 0); true once the game shows on the board.
+bool openGameThree(PageAsker& asker, int& step) {
+    switch (step) {
+    case 0:
+        if (!gPageReady || !asker.page.pageShown())
+            return false;
+        runInPage("$('#account').val('demo'); $('#password').val('demo'); doLogin();");
+        step = 1;
+        return false;
+    case 1:
+        asker.ask("String($('.GameEntry[data-game=\"3\"]').length)");
+        if (asker.seen != "1")
+            return false;
+        runInPage("$('.GameEntry[data-game=\"3\"]').click();");
+        step = 2;
+        return false;
+    default:
+        return gOpenGameID == 3 && gGameScene != nullptr;
+    }
+}
+
+// A left click, or a key press and release, on the main window's queue.
+void pushClick(int x, int y) {
+    SDL_Event event{};
+    event.button.windowID = SDL_GetWindowID(gMainWindow);
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = x;
+    event.button.y = y;
+    for (const Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        event.type = type;
+        event.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+}
+
+void pushKey(SDL_Keycode sym) {
+    SDL_Event event{};
+    event.key.windowID = SDL_GetWindowID(gMainWindow);
+    event.key.keysym.sym = sym;
+    for (const Uint32 type : {SDL_KEYDOWN, SDL_KEYUP}) {
+        event.type = type;
+        event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
+        SDL_PushEvent(&event);
+    }
+}
+
 // An event of the main window, as the window system sends it.
 void pushMainWindowEvent(uint8_t windowEvent) {
     SDL_Event event{};
@@ -527,13 +604,7 @@ void pushMainWindowEvent(uint8_t windowEvent) {
 TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
     setDesktopModeOverride(DesktopMode{1600, 1200, 4});
-    std::ofstream(mFolder / "seed.xml") << R"(<ServerSeed>
-  <Account login="demo" password="demo" nickname="demo"/>
-  <Account login="ann" password="ann" nickname="Ann"/>
-  <Game id="3" created="2026-03-01 10:00:00" creator="demo" turnPlayer="demo" matchmade="1">
-    <Player name="demo" civ="humans"/><Player name="Ann" civ="orcs"/>
-  </Game>
-</ServerSeed>)";
+    writeGameSeed(mFolder / "seed.xml");
     LoopbackServerOptions options;
     options.seed = mFolder / "seed.xml";
     LoopbackServer server(options);
@@ -564,42 +635,21 @@ TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
         R"({"screen":"SettingsScreen","loggedIn":true,"name":"demo","login":false,"board":true,)"
         R"("back":true,"reload":true,"entry":"3","players":"demo/Ann",)"
         R"("lines":"Ann: Good luck!|demo: You too.","input":true})";
-    enum class Phase { Loading, LoggingIn, Opening, Settings, Restarting, Done };
-    Phase phase = Phase::Loading;
-    bool asking = false;
-    std::string seen;
+    enum class Phase { Opening, Settings, Restarting, Done };
+    Phase phase = Phase::Opening;
+    int opening = 0;
     std::string before;
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
-    // Asks the page (one question at a time); seen holds the last answer.
-    const auto ask = [&](const std::string& question) {
-        if (asking)
-            return;
-        asking = true;
-        page.evaluate(question, [&](const std::string& answer) {
-            asking = false;
-            seen = answer;
-        });
-    };
+    PageAsker asker{page};
+    std::string& seen = asker.seen;
+    const auto ask = [&asker](const std::string& question) { asker.ask(question); };
     const auto start = std::chrono::steady_clock::now();
     page.setWorkHandler([&] {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
             quitApplication();
         switch (phase) {
-        case Phase::Loading:
-            if (!gPageReady || !page.pageShown())
-                return;
-            runInPage("$('#account').val('demo'); $('#password').val('demo'); doLogin();");
-            phase = Phase::LoggingIn;
-            return;
-        case Phase::LoggingIn:
-            ask("String($('.GameEntry[data-game=\"3\"]').length)");
-            if (seen != "1")
-                return;
-            runInPage("$('.GameEntry[data-game=\"3\"]').click();");
-            phase = Phase::Opening;
-            return;
         case Phase::Opening:
-            if (gOpenGameID != 3 || gGameScene == nullptr)
+            if (!openGameThree(asker, opening))
                 return;
             ask("String($('#ChatText .ChatLine').length === 2 && "
                 "$('#GameBackButton').is(':visible'))");
@@ -713,6 +763,252 @@ TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
     site.stop();
     EXPECT_EQ(opened.value_or("never"), "[]");
     EXPECT_EQ(unread, "3 unread");
+}
+
+// A news page whose script loops without end once the test says so, while a
+// game shows on the board: the page's web process is ended once its main
+// thread has spent the hang bound (shortened here) without answering, and
+// the menus come
+// back at once without the news, logged in, with the game on the board;
+// the player's click on our page is answered again (the time it took is
+// printed).
+TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTheGame) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    setDesktopModeOverride(DesktopMode{1600, 1200, 4});
+    // The server checks states with the game's content.
+    startFrom(TARNWICK_SOURCE_DIR);
+    std::string contentError;
+    ASSERT_TRUE(loadServerContent(contentError)) << contentError;
+    writeGameSeed(mFolder / "seed.xml");
+    LoopbackServerOptions options;
+    options.seed = mFolder / "seed.xml";
+    LoopbackServer server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    setenv("TARNWICK_SERVER_URL", server.baseUrl().c_str(), 1);
+    installBridgeSeams();
+    gPrepLaunchDone = false;
+    gPageReady = false;
+    gNewsOff = false;
+    resetPopups();
+    httplib::Server site;
+    site.Get("/loop.html", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("<!DOCTYPE html><html><body>News<script>"
+                          "window.addEventListener('message', function (e) {"
+                          "  if (e.data === 'loop') setTimeout(function () { for (;;) {} }, 0); });"
+                          "top.postMessage('looping', '*');"
+                          "</script></body></html>",
+                          "text/html");
+    });
+    const int sitePort = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(sitePort, 0);
+    std::thread siteThread([&site] { site.listen_after_bind(); });
+    const std::string loop = "http://127.0.0.1:" + std::to_string(sitePort) + "/loop.html";
+
+    constexpr uint32_t kHangBoundMs = 2000;
+    enum class Phase { Opening, News, Hanging, Refilled, Clicked, Done };
+    Phase phase = Phase::Opening;
+    int opening = 0;
+    std::string shownAfter;
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    PageAsker asker{page};
+    std::string& seen = asker.seen;
+    const auto ask = [&asker](const std::string& question) { asker.ask(question); };
+    const auto start = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point hangStart;
+    std::chrono::duration<double> endedAfter{0};
+    std::chrono::duration<double> backAfter{0};
+    std::chrono::duration<double> answeredAfter{0};
+    page.setWorkHandler([&] {
+        if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
+            quitApplication();
+        if (OffscreenPage* osr = getOSRBrowser())
+            osr->setHangBound(kHangBoundMs);
+        switch (phase) {
+        case Phase::Opening:
+            if (!openGameThree(asker, opening))
+                return;
+            runInPage("window.addEventListener('message', function (e) {"
+                      " window.newsReport = String(e.data); });"
+                      " navigateTo('News'); $('#NewsFrame').attr('src', '" + loop + "');");
+            phase = Phase::News;
+            return;
+        case Phase::News:
+            ask("String(window.newsReport)");
+            if (seen != "looping")
+                return;
+            // The loop begins once the test has seen the news load: an ask
+            // still waiting on a hung page would never be answered.
+            runInPage("document.getElementById('NewsFrame').contentWindow.postMessage('loop', '*');");
+            hangStart = std::chrono::steady_clock::now();
+            gPageReady = false;
+            phase = Phase::Hanging;
+            return;
+        case Phase::Hanging:
+            if (endedAfter.count() == 0) {
+                const std::vector<std::string> calls = shellCalls();
+                if (std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews") > 0)
+                    endedAfter = std::chrono::steady_clock::now() - hangStart;
+            }
+            // The refill puts up its notice; Return closes it.
+            if (!gPageReady || !messageBoxShown())
+                return;
+            backAfter = std::chrono::steady_clock::now() - hangStart;
+            pushKey(SDLK_RETURN);
+            seen.clear();
+            phase = Phase::Refilled;
+            return;
+        case Phase::Refilled:
+            if (messageBoxShown())
+                return;
+            ask("(function () { var r = document.getElementById('SettingsNav')"
+                ".getBoundingClientRect(); return Math.round(r.left + r.width / 2) + ' ' +"
+                " Math.round(r.top + r.height / 2); })()");
+            if (seen.empty() || seen.find(' ') == std::string::npos)
+                return;
+            pushClick(std::stoi(seen), std::stoi(seen.substr(seen.find(' ') + 1)));
+            seen.clear();
+            phase = Phase::Clicked;
+            return;
+        case Phase::Clicked:
+            ask("JSON.stringify({screen: $('.Screen:visible').map(function () { return this.id; })"
+                ".get().join(','), loggedIn: $('body').hasClass('LoggedIn'), board: "
+                "$('#GameBoard').is(':visible'), entry: $('.GameEntry.Current').attr('data-game')"
+                " || '', news: /loop/.test($('#NewsFrame').attr('src') || '')})");
+            if (seen.find("SettingsScreen") == std::string::npos)
+                return;
+            answeredAfter = std::chrono::steady_clock::now() - hangStart;
+            shownAfter = seen;
+            phase = Phase::Done;
+            quitApplication();
+            return;
+        case Phase::Done:
+            return;
+        }
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    site.stop();
+    siteThread.join();
+    webService().forgetGames();
+    webService().mLoggedIn = false;
+    const std::vector<std::string> calls = shellCalls();
+    ASSERT_EQ(phase, Phase::Done) << "the menus did not come back";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestarted"), 0);
+    EXPECT_EQ(popupState().text, localizedString(cNewsHungText));
+    EXPECT_EQ(shownAfter, R"({"screen":"SettingsScreen","loggedIn":true,"board":true,"entry":"3",)"
+                          R"("news":false})");
+    // Figures, not checks: on a machine with every core busy the page's
+    // start takes as long as it takes.
+    std::printf("the hung web process was ended %.1f s after the news began its loop, the page "
+                "was back with its notice after %.1f s, and the menus answered a click again "
+                "after %.1f s (hang bound %u ms)\n",
+                endedAfter.count(), backAfter.count(), answeredAfter.count(), kHangBoundMs);
+    gNewsOff = false;
+    resetPopups();
+}
+
+namespace {
+
+// The resident megabytes of this program's web processes (0 when none runs).
+long webProcessMegabytes() {
+    long kilobytes = 0;
+    const std::string parent = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool web = false;
+        bool child = false;
+        long resident = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Name:"))
+                web = line.find("WebKitWebProces") != std::string::npos;
+            else if (line.starts_with("PPid:"))
+                child = line.substr(5).find_first_not_of(" \t") != std::string::npos &&
+                        std::to_string(std::stol(line.substr(5))) == parent;
+            else if (line.starts_with("VmRSS:"))
+                resident = std::stol(line.substr(6));
+        }
+        if (web && child)
+            kilobytes += resident;
+    }
+    return kilobytes / 1024;
+}
+
+} // namespace
+
+// A news page that allocates without end: its web process is ended once it
+// passes the memory bound (lowered here), within one of its measures, and
+// the menus come back without the news.
+TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack) {
+    ASSERT_TRUE(OffscreenPage::initToolkit());
+    prepareLayoutModeTwo();
+    gNewsOff = false;
+    resetPopups();
+    constexpr unsigned kBoundMB = 768;
+    // 32 MB filled every 100 ms: about 320 MB a second; never beyond the
+    // bound and a gigabyte, should nothing stop it.
+    constexpr long kGrowthPerPollMB = 320;
+    httplib::Server site;
+    site.Get("/bomb.html", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("<!DOCTYPE html><html><body>News<script>"
+                          "var kept = [];"
+                          "top.postMessage('growing', '*');"
+                          "var grow = setInterval(function () {"
+                          "  if (kept.length * 32 > " + std::to_string(kBoundMB + 1024) + ") {"
+                          "    clearInterval(grow); top.postMessage('grown', '*'); return; }"
+                          "  kept.push(new Uint8Array(32 << 20).fill(kept.length + 1));"
+                          "}, 100);"
+                          "</script></body></html>",
+                          "text/html");
+    });
+    const int sitePort = site.bind_to_any_port("127.0.0.1");
+    ASSERT_GT(sitePort, 0);
+    std::thread siteThread([&site] { site.listen_after_bind(); });
+    const std::string bomb = "http://127.0.0.1:" + std::to_string(sitePort) + "/bomb.html";
+    OffscreenPage::setMemoryLimitForNewPages(kBoundMB);
+    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    const auto start = std::chrono::steady_clock::now();
+    bool newsSet = false;
+    bool back = false;
+    long peakMB = 0;
+    long pageMB = 0;
+    auto lastSample = start;
+    page.setWorkHandler([&] {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - start > std::chrono::seconds(120))
+            quitApplication();
+        if (now - lastSample > std::chrono::milliseconds(20)) {
+            lastSample = now;
+            peakMB = std::max(peakMB, webProcessMegabytes());
+        }
+        if (!newsSet && gPageReady && page.pageShown()) {
+            newsSet = true;
+            pageMB = webProcessMegabytes();
+            gPageReady = false;
+            runInPage("navigateTo('News'); $('#NewsFrame').attr('src', '" + bomb + "');");
+        }
+        if (newsSet && gPageReady && messageBoxShown()) {
+            back = true;
+            quitApplication();
+        }
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    OffscreenPage::setMemoryLimitForNewPages(0);
+    site.stop();
+    siteThread.join();
+    const std::vector<std::string> calls = shellCalls();
+    EXPECT_TRUE(back) << "the menus did not come back";
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews"), 1);
+    EXPECT_EQ(popupState().text, localizedString(cNewsMemoryText));
+    std::printf("the page's web process: %ld MB with our page, at most %ld MB with the news "
+                "that grows (bound %u MB)\n",
+                pageMB, peakMB, kBoundMB);
+    // The engine measures the process's own memory; what it shares with
+    // others (its libraries) comes on top.
+    EXPECT_LT(peakMB, long(kBoundMB) + 2 * kGrowthPerPollMB + 256);
+    gNewsOff = false;
+    resetPopups();
 }
 
 // A news page with a hidden frame redirected to a local file, from a

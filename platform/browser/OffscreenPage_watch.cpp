@@ -1,0 +1,189 @@
+// The watch on the page's web process. The news shares it with our page: a
+// site's endless script would freeze the menus for good, and the engine
+// itself notices only input or a load that went unanswered. So while a
+// document shows, a ping (a statement of ours, in our own script world)
+// goes to the process a few times a second. A page that does not answer is
+// not hung for that alone: on a machine with every core busy its process
+// may wait for a processor, or its main thread may wait for another
+// process (a blob handed to the network process). What only a page at work
+// in its scripts does is spend the processor time of its main thread, where
+// they run, without coming back to answer: once a ping is late, the watch
+// counts that time, and a process whose main thread spent the hang bound of
+// it (less the lateness, which is not measured) without answering is ended
+// and the page's process-gone handler hears that it hung. A main thread held
+// without work (a script waiting on requests, one after another) is ended
+// once it has not answered for kStuckTimes the hang bound. Time the program itself did not
+// pump (a box of its own, a long load of a game) is not counted against the
+// page.
+
+#include "platform/browser/OffscreenPage.h"
+
+#include <webkit2/webkit2.h>
+
+#include <dirent.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int64_t kPingIntervalUs = 250'000;
+// A pump this long after the last one: the program was away.
+constexpr int64_t kPumpGapUs = 250'000;
+constexpr const char* kWatchWorld = "tarnwick-input";
+// How late a ping is before the processor time is counted, and how often
+// that is read.
+constexpr int64_t kLateUs = 250'000;
+constexpr int64_t kCpuReadUs = 100'000;
+// A ping unanswered this many hang bounds (a minute by default) ends the
+// process whatever its processor time.
+constexpr int64_t kStuckTimes = 12;
+
+// The processor time (microseconds) of the main thread of the process pid,
+// when it is a web process of this program; -1 otherwise.
+int64_t mainThreadTimeUs(long pid) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", pid, pid);
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return -1;
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // pid (comm) state ppid ... utime stime: fields 14 and 15.
+    const char* open = read ? std::strchr(line, '(') : nullptr;
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    char state = 0;
+    long ppid = 0;
+    unsigned long long user = 0;
+    unsigned long long system = 0;
+    const long ticks = sysconf(_SC_CLK_TCK);
+    if (open == nullptr || close == nullptr || ticks <= 0 ||
+        std::strncmp(open + 1, "WebKitWebProces", 15) != 0 ||
+        std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
+                    &ppid, &user, &system) != 4 ||
+        ppid != long(getpid()))
+        return -1;
+    return int64_t((user + system) * 1'000'000ULL / (unsigned long long)ticks);
+}
+
+} // namespace
+
+void OffscreenPage::readWebProcessTimes() {
+    // The processes found before, while they live; else a look at all.
+    mProcessTimes.erase(std::remove_if(mProcessTimes.begin(), mProcessTimes.end(),
+                                       [](ProcessTime& process) {
+                                           process.nowUs = mainThreadTimeUs(process.pid);
+                                           return process.nowUs < 0;
+                                       }),
+                        mProcessTimes.end());
+    if (!mProcessTimes.empty())
+        return;
+    DIR* folder = opendir("/proc");
+    if (folder == nullptr)
+        return;
+    while (const dirent* entry = readdir(folder)) {
+        if (entry->d_name[0] < '1' || entry->d_name[0] > '9')
+            continue;
+        const long pid = std::strtol(entry->d_name, nullptr, 10);
+        const int64_t time = mainThreadTimeUs(pid);
+        if (time >= 0)
+            mProcessTimes.push_back({pid, time, time});
+    }
+    closedir(folder);
+}
+
+void OffscreenPage::watchProcess() {
+    const int64_t now = g_get_monotonic_time();
+    if (mLastPumpUs != 0 && now - mLastPumpUs > kPumpGapUs) {
+        // The page's answer may be waiting behind the program's own pause.
+        mPingSentUs += now - mLastPumpUs;
+        mLastAnswerUs += now - mLastPumpUs;
+    }
+    mLastPumpUs = now;
+    if (!mWatching)
+        return;
+    if (!mPingOut) {
+        if (now - mLastAnswerUs >= kPingIntervalUs)
+            sendPing();
+        return;
+    }
+    if (now - mPingSentUs < kLateUs)
+        return;
+    if (now - mPingSentUs >= kStuckTimes * mHangBoundUs) {
+        endHungProcess();
+        return;
+    }
+    if (!mTimesRead) {
+        // The time from here on: each process's own start.
+        mTimesRead = true;
+        mCpuReadUs = now;
+        mProcessTimes.clear();
+        readWebProcessTimes();
+        return;
+    }
+    if (now - mCpuReadUs < kCpuReadUs)
+        return;
+    mCpuReadUs = now;
+    readWebProcessTimes();
+    if (mProcessTimes.empty()) { // no process to read: the wall's time counts
+        if (now - mPingSentUs >= mHangBoundUs)
+            endHungProcess();
+        return;
+    }
+    // The page's own process is the one at work; another (one starting, one
+    // ending) counts for nothing beside it.
+    int64_t spent = 0;
+    for (const ProcessTime& process : mProcessTimes)
+        spent = std::max(spent, process.nowUs - process.lateUs);
+    if (spent >= mHangBoundUs - kLateUs)
+        endHungProcess();
+}
+
+void OffscreenPage::sendPing() {
+    struct Ping {
+        OffscreenPage* page;
+        uint64_t number;
+    };
+    mPingOut = true;
+    mPingSentUs = g_get_monotonic_time();
+    mTimesRead = false;
+    const uint64_t number = ++mPingNumber;
+    webkit_web_view_evaluate_javascript(
+        mView, "0", 1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
+            GError* error = nullptr;
+            JSCValue* value =
+                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (value != nullptr)
+                g_object_unref(value);
+            if (error != nullptr) {
+                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+                g_error_free(error);
+                if (cancelled)
+                    return; // the page is gone
+            }
+            // Any answer, a script error among them, is the process's.
+            OffscreenPage& page = *ping->page;
+            if (ping->number != page.mPingNumber)
+                return; // one sent before the process last ended
+            page.mPingOut = false;
+            page.mLastAnswerUs = g_get_monotonic_time();
+        },
+        new Ping{this, number});
+}
+
+void OffscreenPage::endHungProcess() {
+    mWatching = false;
+    mPingOut = false;
+    ++mPingNumber; // its answer, should it come, counts for nothing
+    mHung = true;
+    std::fprintf(stderr, "page: ending the page's web process, which did not answer for %lld ms\n",
+                 static_cast<long long>(mHangBoundUs / 1000));
+    // Raises web-process-terminated, whose handler tells the owner.
+    webkit_web_view_terminate_web_process(mView);
+}
