@@ -118,10 +118,14 @@ protected:
         setBridgeDispatcher(recordCall);
         sHost = new BrowserPageHost(TARNWICK_SOURCE_DIR);
         setPageHost(sHost);
-        ASSERT_TRUE(pumpUntil([] {
-            return getOSRBrowser() != nullptr && !getOSRBrowser()->isLoading() &&
-                   read("typeof addGameEntry + typeof prepChat") == "functionfunction";
-        }));
+        // The first load starts the web process: on a busy machine, in the
+        // sanitizer tree, that alone can take longer than a page's answer.
+        ASSERT_TRUE(pumpUntil(
+            [] {
+                return getOSRBrowser() != nullptr && !getOSRBrowser()->isLoading() &&
+                       read("typeof addGameEntry + typeof prepChat") == "functionfunction";
+            },
+            std::chrono::seconds(90)));
     }
     static void TearDownTestSuite() {
         setPageHost(nullptr);
@@ -144,9 +148,10 @@ protected:
         return std::nullopt;
     }
 
-    // Pumps the page until the condition holds (false after 10 s).
-    static bool pumpUntil(const std::function<bool()>& condition) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    // Pumps the page until the condition holds (false after the bound).
+    static bool pumpUntil(const std::function<bool()>& condition,
+                          std::chrono::seconds bound = std::chrono::seconds(10)) {
+        const auto end = std::chrono::steady_clock::now() + bound;
         while (!condition()) {
             if (std::chrono::steady_clock::now() > end)
                 return false;
