@@ -140,9 +140,13 @@ void addInvitationSteps(DemoScript& script, BrowserPageHost& page,
                    },
                    cClickAgainMs),
                cServiceWaitMs);
+    // Picked again while the button stays hidden: a click on the invitation
+    // sent again by the step before (the screen was slow to show on a busy
+    // machine) opens the screen anew after this pick, which empties the
+    // roster and hides the button.
     script.add("the invitation's team",
                pageStep(page, "$('#TeamSelectRoster .RosterEntry').eq(1).click();",
-                        "$('#TeamSelectCreateGame').is(':visible')"));
+                        "$('#TeamSelectCreateGame').is(':visible')", cClickAgainMs));
     script.add("invitation-team.png", screenshotStep(shots / "invitation-team.png"));
     // The start button accepts; the game opens on the board, the team
     // screen gives way to the list, whose entry of the game is marked and
