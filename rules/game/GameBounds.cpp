@@ -273,8 +273,9 @@ int64_t GameBounds::mostTurnBytes() {
     if (!contentLoaded())
         return cMaxArchiveBytes;
     // As mTurnEntities: per action a train, a unit raised and an item for
-    // each square.
-    return cappedBytes(contentTurnEntities() * (cEntityArchiveBytes + cRecordArchiveBytes));
+    // each square, and a record for each; a taunt and a fade per square.
+    return cappedBytes(contentTurnEntities() * (cEntityArchiveBytes + cRecordArchiveBytes) +
+                       contentSquares() * (cTauntArchiveBytes + cFadeArchiveBytes));
 }
 
 int64_t GameBounds::mostArchiveBytes(int32_t turnCount) {

@@ -69,19 +69,35 @@ struct GameBounds {
 
     // The archive (the blob's raw size) a game of the content holds at
     // most, whatever its civs and board: what a read is bounded by before
-    // the blob is inflated. An entity with its equipment grid writes far
-    // less than cEntityArchiveBytes, a record (an action, a sub-action or a
-    // result) far less than cRecordArchiveBytes. Without content loaded,
-    // cMaxArchiveBytes.
-    static constexpr int64_t cEntityArchiveBytes = 512;
-    static constexpr int64_t cRecordArchiveBytes = 1024;
+    // the blob is inflated. Without content loaded, cMaxArchiveBytes.
+    //
+    // What the archive writes of one item at most (boost's binary archive:
+    // 4-byte words, 8-byte list counts, a class id and an object id before
+    // each object reached through a pointer). An entity: its sixteen words,
+    // its slot, its game's and grid's references and its equipment grid of
+    // Entity::cInventoryWidth slots and flags, some 210 bytes, and the slot
+    // a list grid (a chest, a graveyard) gives it. A record: an action's 26
+    // fields, some 130 bytes, or a result's 31 with its four flag runs at
+    // their lengths in play (20, 20, 2 and 2), some 190. A taunt: two words;
+    // a fade: a word and a slot; each with its ids.
+    static constexpr int64_t cEntityArchiveBytes = 256;
+    static constexpr int64_t cRecordArchiveBytes = 256;
+    static constexpr int64_t cTauntArchiveBytes = 16;
+    static constexpr int64_t cFadeArchiveBytes = 24;
     static constexpr int64_t cMaxArchiveBytes = int64_t{64} << 20;
     // A first state (a new game, an accepted invitation): every tile the
     // allocations of two civs put in chests, every piece a board places,
     // the proto names, the grids and the generator.
     static int64_t mostFirstStateBytes();
-    // What one turn adds at most: each entity a turn makes, and a record
-    // touching it.
+    // What one turn adds at most. Its actions are at most what its points
+    // pay for and a stomp per square; each makes at most a train, a unit
+    // raised and an item for each square (mTurnEntities), and records at
+    // most as many results and sub-actions (one for each entity on the
+    // board, its source and its target). The turn's records replace the
+    // last turn's, and so do its taunts (one for each of the mover's units
+    // on the board) and its fades (one for each unit knocked out there);
+    // the grids keep their sizes but for a list grid's slot per entity;
+    // the proto names, the generator and the players' lists keep theirs.
     static int64_t mostTurnBytes();
     // A state once turnCount turns have begun.
     static int64_t mostArchiveBytes(int32_t turnCount);

@@ -384,6 +384,9 @@ SelfPlayResult SelfPlay::run() {
                 break;
             }
             ++result.mCheckedTurns;
+            result.mLargestArchiveGrowth =
+                std::max(result.mLargestArchiveGrowth,
+                         Game::archiveBytesOf(next) - Game::archiveBytesOf(blob));
             int32_t actions = 0;
             for (const int32_t count : turn.mActions)
                 actions += count;

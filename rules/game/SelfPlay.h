@@ -87,6 +87,9 @@ struct SelfPlayResult {
     int32_t mLongestCheckedActions = -1;
     double mLongestCheckSeconds = 0.0;
     double mLongestSaveSeconds = 0.0;
+    // With mCheckTurns: the most a checked turn grew the archive (the
+    // blob's raw size) by, in bytes.
+    int64_t mLargestArchiveGrowth = 0;
     bool mTurnCap = false;
     // A turn stopped by mMaxActionsPerTurn.
     bool mActionCap = false;

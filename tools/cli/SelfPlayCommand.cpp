@@ -14,6 +14,7 @@
 
 #include "content/settings/SettingsManager.h"
 #include "rules/core/RNG.h"
+#include "rules/game/GameBounds.h"
 #include "rules/game/SelfPlay.h"
 #include "scene/sound/SoundPlayback.h"
 #include "tools/scenefakes/HeadlessReplay.h"
@@ -122,6 +123,7 @@ int runSelfPlay(const CliArguments& arguments) {
     int64_t placings = 0;
     int64_t checkedTurns = 0;
     int32_t longestActions = -1;
+    int64_t largestGrowth = 0;
     double longestCheck = 0.0;
     double longestSave = 0.0;
     std::vector<bool> civsPlayed(civIds.empty() ? 0 : size_t(*std::max_element(civIds.begin(), civIds.end())) + 1);
@@ -168,6 +170,7 @@ int runSelfPlay(const CliArguments& arguments) {
         resets += result.mResets;
         placings += result.mPlacings;
         checkedTurns += result.mCheckedTurns;
+        largestGrowth = std::max(largestGrowth, result.mLargestArchiveGrowth);
         if (result.mLongestCheckedActions > longestActions) {
             longestActions = result.mLongestCheckedActions;
             longestCheck = result.mLongestCheckSeconds;
@@ -227,6 +230,10 @@ int runSelfPlay(const CliArguments& arguments) {
                         "%.3f ms, %.1f times\n",
                         longestActions, longestCheck * 1000.0, longestSave * 1000.0,
                         longestCheck / longestSave);
+        std::printf("the most a turn grew the archive by: %lld bytes, against the %lld one "
+                    "turn may add\n",
+                    static_cast<long long>(largestGrowth),
+                    static_cast<long long>(GameBounds::mostTurnBytes()));
     }
     if (replay)
         std::printf("%lld turns replayed to their end and skipped, the longest in %.1f s of game "

@@ -12,6 +12,8 @@
 
 #include "ActionsTestSupport.h"
 #include "SelfPlayedGameSupport.h"
+#include "rules/action/ActionResultInfo.h"
+#include "rules/action/CandidateAction.h"
 #include "rules/archive/GameArchive.h"
 #include "rules/entity/AnimStateIds.h"
 #include "rules/game/GameBounds.h"
@@ -205,6 +207,83 @@ TEST_F(SentStateBoundsTest, LongListsAndLargeArchivesAreRefusedWithinTheHonestCh
         std::printf("%s: refused in %.3f ms, the honest check %.3f ms\n", row.name, cost * 1e3,
                     honest * 1e3);
     }
+}
+
+// The per-turn archive bound counts each item at the bytes the archive
+// writes for it at most: items of each kind added through the model to a
+// real late state, at their widest (units with equipment grids, results as
+// play makes them, actions with them), grow its archive by no more, an
+// entity with room for the slot a list grid gives it. And every step of the self-played game grows
+// it far less than a turn may.
+TEST_F(SentStateBoundsTest, WhatATurnAddsIsWithinTheBoundItemByItem) {
+    std::vector<int32_t> openers;
+    const std::vector<std::vector<uint8_t>> states = playedStates(&openers);
+    ASSERT_GE(states.size(), 4u);
+    int64_t grown = 0;
+    for (size_t k = 1; k < states.size(); ++k)
+        grown =
+            std::max(grown, Game::archiveBytesOf(states[k]) - Game::archiveBytesOf(states[k - 1]));
+    EXPECT_LT(grown * 16, GameBounds::mostTurnBytes());
+
+    const std::vector<uint8_t>& last = states.back();
+    const int64_t before = Game::archiveBytesOf(last);
+    constexpr int32_t cItems = 200;
+    const auto growth = [&](const std::function<void(Game&, Entity&)>& add) {
+        Game* game = new Game();
+        game->mCurrentPlayer = openers.back();
+        EXPECT_TRUE(
+            game->loadFromBuffer(last.data(), static_cast<int32_t>(last.size()), -1, false));
+        Entity* unit = nullptr;
+        for (Entity* entity : game->mEntities)
+            if (entity->mGrid == game->mGameBoard && entity->mInventory != nullptr)
+                unit = entity;
+        EXPECT_NE(unit, nullptr);
+        if (unit != nullptr)
+            add(*game, *unit);
+        const int64_t after = Game::archiveBytesOf(game->saveToBuffer());
+        game->release();
+        return double(after - before) / cItems;
+    };
+    const double entity = growth([](Game& game, Entity& unit) {
+        for (int32_t i = 0; i < cItems; ++i)
+            EXPECT_NE(game.getEntity(game.createEntity(unit.mProtoId, unit.mOwner))->mInventory,
+                      nullptr);
+    });
+    const double record = growth([](Game& game, Entity& unit) {
+        // Half actions, half results, as a turn of one-result actions.
+        for (int32_t i = 0; i < cItems / 2; ++i) {
+            auto* action = new CandidateAction(&game, 1);
+            action->mSourceEntity = unit.mId;
+            action->getOrCreateResult(unit.mId);
+            game.mActions.push_back(action);
+        }
+    });
+    const double result = growth([](Game& game, Entity& unit) {
+        auto* action = new CandidateAction(&game, 1);
+        for (int32_t i = 0; i < cItems; ++i)
+            action->mResults.push_back(new ActionResultInfo(unit.mId, &game));
+        game.mActions.push_back(action);
+    });
+    const double taunt = growth([](Game& game, Entity& unit) {
+        for (int32_t i = 0; i < cItems; ++i)
+            game.mTaunts.push_back(
+                std::make_unique<TauntInfo>(TauntInfo{unit.mId, cAnimStateTaunt}));
+    });
+    const double fade = growth([](Game& game, Entity& unit) {
+        for (int32_t i = 0; i < cItems; ++i)
+            game.mKnockOutFades.push_back(
+                std::make_unique<KnockOutFadeInfo>(KnockOutFadeInfo{unit.mId, GridSlot(8, 4)}));
+    });
+    std::printf("bytes per item: entity %.1f, action and result %.1f, result %.1f, taunt %.1f, "
+                "fade %.1f; a step of the game grew the archive by %lld at most, a turn may by "
+                "%lld\n",
+                entity, record, result, taunt, fade, static_cast<long long>(grown),
+                static_cast<long long>(GameBounds::mostTurnBytes()));
+    EXPECT_LE(entity + 4, double(GameBounds::cEntityArchiveBytes));
+    EXPECT_LE(record, double(GameBounds::cRecordArchiveBytes));
+    EXPECT_LE(result, double(GameBounds::cRecordArchiveBytes));
+    EXPECT_LE(taunt, double(GameBounds::cTauntArchiveBytes));
+    EXPECT_LE(fade, double(GameBounds::cFadeArchiveBytes));
 }
 
 TEST_F(SentStateBoundsTest, AStateNotPlayedAgainMustBeTheTurnItsRecordStores) {

@@ -9,8 +9,11 @@
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
+#include "rules/game/GameBounds.h"
+
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
+#include "tools/server/ServerRulesChecks.h"
 
 #include <gtest/gtest.h>
 
@@ -140,6 +143,37 @@ TEST_F(ServerTurnCheckTest, EachForgedTurnIsRefusedWithNothingStoredAndTheRealOn
         as(mover).post("Game/submitTurn", turnFields(id, count), stateFields(turn.mSent));
     EXPECT_EQ(real.mRoot, "Game") << real.mBody;
     EXPECT_EQ(stored(id)->mState, std::string(turn.mSent.begin(), turn.mSent.end()));
+}
+
+// A turn's state larger than the received one and what one turn adds is
+// refused before it is inflated, outside the rules' check: 250,000 taunts,
+// a 3.5 MB archive on 30 KB. Taunts filling what a turn may add are
+// inflated and refused at their count.
+TEST_F(ServerTurnCheckTest, AStateLargerThanATurnAddsIsRefusedBeforeItIsInflated) {
+    const std::vector<uint8_t> created = firstState(11, {{0, "orcs"}});
+    const PlayedTurn turn = midGameTurn(acceptance(created, 1, "humans"));
+    ASSERT_FALSE(turn.mSent.empty());
+    const auto text = [](const std::vector<uint8_t>& bytes) {
+        return std::string(bytes.begin(), bytes.end());
+    };
+    const auto taunts = [&](int64_t count) {
+        return editedState(turn.mSent, turn.mMover, [&](Game& game) {
+            const std::vector<Entity*> units = boardUnitsOf(game, turn.mMover, true);
+            ASSERT_FALSE(units.empty());
+            for (int64_t i = 0; i < count; ++i)
+                game.mTaunts.push_back(
+                    std::make_unique<TauntInfo>(TauntInfo{units.front()->mId, 0}));
+        });
+    };
+    EXPECT_EQ(checkSubmittedTurn(text(turn.mReceived), text(turn.mSent), turn.mMover, -1), "");
+    EXPECT_EQ(checkSubmittedTurn(text(turn.mReceived), text(taunts(250000)), turn.mMover, -1),
+              "the state is larger than a turn makes");
+    const std::string filling = checkSubmittedTurn(
+        text(turn.mReceived),
+        text(taunts((GameBounds::mostTurnBytes() - 1024) / GameBounds::cTauntArchiveBytes)),
+        turn.mMover, -1);
+    EXPECT_NE(filling, "");
+    EXPECT_NE(filling, "the state is larger than a turn makes");
 }
 
 // A new game's state is what set-up makes, and an acceptance's the stored
