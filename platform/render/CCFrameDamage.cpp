@@ -97,20 +97,35 @@ void ccMergeRects(std::vector<ccPixelRect>& rects, size_t maxRects) {
     rects.erase(std::remove_if(rects.begin(), rects.end(),
                                [](const ccPixelRect& rect) { return rect.empty(); }),
                 rects.end());
-    bool joined = true;
-    while (joined) {
-        joined = false;
-        for (size_t i = 0; i < rects.size() && !joined; ++i) {
-            for (size_t k = i + 1; k < rects.size(); ++k) {
-                const ccPixelRect both = rects[i].united(rects[k]);
-                if (rects[i].intersects(rects[k]) ||
-                    both.area() <= rects[i].area() + rects[k].area() + kJoinSlack) {
-                    rects[i] = both;
-                    rects.erase(rects.begin() + std::ptrdiff_t(k));
-                    joined = true;
-                    break;
-                }
+    const auto joinable = [](const ccPixelRect& a, const ccPixelRect& b) {
+        return a.intersects(b) || a.united(b).area() <= a.area() + b.area() + kJoinSlack;
+    };
+    // Pairs are joined in order: always the first joinable pair (by its
+    // first rectangle, then its second) into its first. No pair of a
+    // rectangle before i is joinable; after a join only the grown rectangle
+    // can make one, so only it is checked against those before it, rather
+    // than every pair again (which cost a frame of many moving parts
+    // noticeably).
+    size_t i = 0;
+    while (i < rects.size()) {
+        size_t k = i + 1;
+        while (k < rects.size() && !joinable(rects[i], rects[k]))
+            ++k;
+        if (k == rects.size()) {
+            ++i;
+            continue;
+        }
+        rects[i] = rects[i].united(rects[k]);
+        rects.erase(rects.begin() + std::ptrdiff_t(k));
+        for (size_t before = 0; before < i;) {
+            if (!joinable(rects[before], rects[i])) {
+                ++before;
+                continue;
             }
+            rects[before] = rects[before].united(rects[i]);
+            rects.erase(rects.begin() + std::ptrdiff_t(i));
+            i = before;
+            before = 0;
         }
     }
     if (rects.size() > maxRects) {

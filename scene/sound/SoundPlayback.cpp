@@ -140,6 +140,11 @@ void muteAudio() {
     audio()->killActions();
 }
 
+void muteAudioForGood() {
+    muteAudio();
+    audio()->update();
+}
+
 void resumeAudio() {
     if (!optionSet(cOptSound))
         return;

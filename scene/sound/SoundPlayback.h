@@ -67,6 +67,10 @@ void loadSoundSetting();
 // The window lost the focus: silence everything, stop running fades; the
 // option "Sound" keeps its state.
 void muteAudio();
+// For a program that plays no sound and has no frame loop to update the
+// engine (the server, the command-line tool): mutes, and the sound device
+// rests at once, so that its thread stops waking to mix silence.
+void muteAudioForGood();
 // The window regained the focus: restores volumes and music, only while
 // the option "Sound" is set.
 void resumeAudio();

@@ -41,7 +41,7 @@ int runEndGame(const CliArguments& arguments) {
         return usage();
     if (!loadGameData())
         return 1;
-    muteAudio();
+    muteAudioForGood();
     SelfPlayOptions options;
     for (size_t i = 0; i < 2; ++i)
         if (!civArgument(arguments[1 + i], options.mCivs[i]))

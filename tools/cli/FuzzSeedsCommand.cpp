@@ -178,7 +178,7 @@ int runFuzzSeeds(const CliArguments& arguments) {
     const std::filesystem::path folder(arguments.back());
     if (!loadGameData())
         return 1;
-    muteAudio();
+    muteAudioForGood();
     if (count)
         return countSeeds(folder);
     std::error_code error;

@@ -76,7 +76,7 @@ int runNewGame(const CliArguments& arguments) {
     if (!loadGameData())
         return 1;
     // Headless games play no sound.
-    muteAudio();
+    muteAudioForGood();
     SettingsManager& settings = SettingsManager::instance();
     int32_t civs[2] = {-1, -1};
     for (size_t i = 0; i < 2; ++i) {

@@ -95,7 +95,7 @@ int runServerPlay(const CliArguments& arguments) {
         return usage();
     if (!loadGameData())
         return 1;
-    muteAudio();
+    muteAudioForGood();
 
     std::array<std::unique_ptr<Seat>, 2> seats;
     for (size_t i = 0; i < 2; ++i) {

@@ -28,6 +28,6 @@ bool loadServerContent(std::string& error) {
         error = "failed to init settings under " + resolvePath("data").string();
         return false;
     }
-    muteAudio();
+    muteAudioForGood();
     return true;
 }

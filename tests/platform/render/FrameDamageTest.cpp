@@ -69,6 +69,11 @@ TEST(FrameDamage, RectanglesJoinWhenTheyOverlapOrLieClose) {
         {"too many", {{0, 0, 100, 100}, {500, 0, 100, 100}, {0, 500, 100, 100}}, 2,
          {{0, 0, 600, 600}}},
         {"chained", {{0, 0, 10, 10}, {20, 0, 10, 10}, {8, 0, 14, 10}}, 8, {{0, 0, 30, 10}}},
+        // The first joins neither of the others, but the union they make.
+        {"joined after a later pair",
+         {{250, 40, 130, 100}, {210, 120, 10, 110}, {200, 140, 70, 140}},
+         8,
+         {{200, 40, 180, 240}}},
     };
     for (const Case& c : cases) {
         std::vector<ccPixelRect> rects = c.rects;
