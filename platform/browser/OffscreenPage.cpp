@@ -425,6 +425,10 @@ struct OffscreenPage::Callbacks {
             page->mPingOut = false;
             page->mLastAnswerUs = g_get_monotonic_time();
         }
+        // Should it hang, its next process is running already. Made now,
+        // while the page draws anew anyway: a view joining the page's
+        // settings has the page drawn whole again.
+        page->makeSpareView();
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
         WebKitURIResponse* response =
             resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;

@@ -116,8 +116,8 @@ public:
     // whatever its time at work (twelve hang bounds unless a test sets it;
     // 0 restores that).
     void setLongestWait(uint32_t milliseconds) { mLongestWaitUs = int64_t(milliseconds) * 1000; }
-    // How often a spare view, its process started while the page's did not
-    // answer, took the page's place.
+    // How often a spare view, its process started ahead, took the page's
+    // place.
     int spareViewsTaken() const { return mSpareViewsTaken; }
     // The memory bound of pages made from now on (kMemoryLimitMB unless a
     // test lowers it); 0 restores the default.
@@ -216,7 +216,7 @@ private:
     // in no window yet; the caller holds its one reference.
     _WebKitWebView* newView(_WebKitSettings* settings, _WebKitUserContentManager* content);
     // The spare view (OffscreenPage_watch.cpp): made, with a web process of
-    // its own started by a blank document, once a ping is late; when the
+    // its own started by a blank document, once the page shows one; when the
     // page's process is ended as hung or beyond its memory, the spare takes
     // the page's place, so that the page loads again without waiting for a
     // process to start.

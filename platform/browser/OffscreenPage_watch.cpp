@@ -161,9 +161,6 @@ void OffscreenPage::watchProcess() {
         mCpuReadUs = now;
         mProcessTimes.clear();
         readWebProcessTimes();
-        // Should the page have hung, its next process is started now (not
-        // counted above), while the watch waits on the hang bound.
-        makeSpareView();
         return;
     }
     if (now - mCpuReadUs < kCpuReadUs)

@@ -806,7 +806,7 @@ long webProcessMegabytes() {
 // game shows on the board: the page's web process is ended once its main
 // thread has spent the hang bound (the product's) without answering, and
 // the menus come back at once without the news, in the process started
-// while the watch waited, logged in, with the game on the board; the
+// ahead for that, logged in, with the game on the board; the
 // player's click on our page is answered again (the time it took is
 // printed).
 TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTheGame) {
@@ -934,7 +934,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     EXPECT_EQ(popupState().text, localizedString(cNewsHungText));
     EXPECT_EQ(shownAfter, R"({"screen":"SettingsScreen","loggedIn":true,"board":true,"entry":"3",)"
                           R"("news":false})");
-    // The page came back in a process started while the watch waited.
+    // The page came back in the process started ahead for that.
     EXPECT_EQ(sparesTaken, 1);
     // Figures, not checks: on a machine with every core busy the page's
     // start takes as long as it takes.
