@@ -22,8 +22,10 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -392,8 +394,10 @@ struct OffscreenPage::Callbacks {
     static gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar*, GError*, gpointer) {
         return TRUE; // the engine's own error page is not shown
     }
-    static gboolean pageLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error,
-                                   gpointer self) {
+    static gboolean pageLoadFailed(WebKitWebView* view, WebKitLoadEvent, gchar* uri,
+                                   GError* error, gpointer self) {
+        if (view != static_cast<OffscreenPage*>(self)->mView)
+            return TRUE; // the spare's
         // A load that another load or a reload replaced did not fail.
         if (error != nullptr &&
             g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
@@ -406,15 +410,25 @@ struct OffscreenPage::Callbacks {
     // A page the scheme (or a server) refused loads as an empty document:
     // its status is the failure.
     static void loadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+        auto* page = static_cast<OffscreenPage*>(self);
+        if (view != page->mView) {
+            // The spare's blank document: its process runs.
+            if (view == page->mSpareView && event == WEBKIT_LOAD_FINISHED)
+                page->mSpareReady = true;
+            return;
+        }
         if (event != WEBKIT_LOAD_COMMITTED)
             return;
         // A document shows: its process is watched from now on.
-        auto* page = static_cast<OffscreenPage*>(self);
         if (!page->mWatching) {
             page->mWatching = true;
             page->mPingOut = false;
             page->mLastAnswerUs = g_get_monotonic_time();
         }
+        // Should it hang, its next process is running already. Made now,
+        // while the page draws anew anyway: a view joining the page's
+        // settings has the page drawn whole again.
+        page->makeSpareView();
         WebKitWebResource* resource = webkit_web_view_get_main_resource(view);
         WebKitURIResponse* response =
             resource != nullptr ? webkit_web_resource_get_response(resource) : nullptr;
@@ -426,8 +440,10 @@ struct OffscreenPage::Callbacks {
                              (status == 404 ? "not found" : "refused") + " (" +
                              std::to_string(status) + ")";
     }
-    static void close(WebKitWebView*, gpointer self) {
+    static void close(WebKitWebView* view, gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
+        if (view != page->mView)
+            return;
         if (page->mCloseHandler) {
             page->mCloseHandler();
             return;
@@ -441,9 +457,14 @@ struct OffscreenPage::Callbacks {
         static_cast<OffscreenPage*>(self)->addDamage(area.x, area.y, area.width, area.height);
         return FALSE;
     }
-    static void processGone(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+    static void processGone(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
                             gpointer self) {
         auto* page = static_cast<OffscreenPage*>(self);
+        if (view != page->mView) {
+            if (view == page->mSpareView)
+                page->mSpareGone = true; // dropped at the next pump
+            return;
+        }
         const ProcessStop stop = page->mHung ? ProcessStop::kHung
                                  : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
                                      ? ProcessStop::kOutOfMemory
@@ -458,6 +479,14 @@ struct OffscreenPage::Callbacks {
         page->mPingOut = false;
         ++page->mPingNumber;
         page->forgetInputInFlight();
+        // The news's doing: the spare's process, started already, shows the
+        // page from now on, once this signal of the view it replaces is
+        // over (at the end of the pump, which tells the handler then). A
+        // crash reloads in the view it had.
+        if (stop != ProcessStop::kCrashed && page->mSpareReady && !page->mSpareGone) {
+            page->mStopBeforeSwap = stop;
+            return;
+        }
         if (page->mProcessGoneHandler)
             page->mProcessGoneHandler(stop);
     }
@@ -481,6 +510,25 @@ struct OffscreenPage::Callbacks {
         return nullptr;
     }
 };
+
+_WebKitWebView* OffscreenPage::newView(_WebKitSettings* settings,
+                                       _WebKitUserContentManager* content) {
+    auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", mContext,
+                                              "settings", settings, "user-content-manager",
+                                              content, nullptr));
+    // Ours until a window holds it.
+    g_object_ref_sink(view);
+    const GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(view, &clear);
+    g_signal_connect(view, "load-failed", G_CALLBACK(Callbacks::pageLoadFailed), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(Callbacks::loadChanged), this);
+    g_signal_connect(view, "close", G_CALLBACK(Callbacks::close), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
+    g_signal_connect(view, "create", G_CALLBACK(Callbacks::create), this);
+    refusePrompts(view);
+    guardDrags(view);
+    return view;
+}
 
 void OffscreenPage::setMemoryLimitForNewPages(unsigned megabytes) {
     gMemoryLimitMB = megabytes;
@@ -536,23 +584,15 @@ OffscreenPage::OffscreenPage(int width, int height) {
     // would lie over all of our menus.
     webkit_settings_set_enable_fullscreen(settings, FALSE);
 
-    mView = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "settings",
-                                         settings, "user-content-manager", content, nullptr));
+    mView = newView(settings, content);
     g_object_unref(settings);
     g_object_unref(content);
-    const GdkRGBA clear{0, 0, 0, 0};
-    webkit_web_view_set_background_color(mView, &clear);
-    g_signal_connect(mView, "load-failed", G_CALLBACK(Callbacks::pageLoadFailed), this);
-    g_signal_connect(mView, "load-changed", G_CALLBACK(Callbacks::loadChanged), this);
-    g_signal_connect(mView, "close", G_CALLBACK(Callbacks::close), this);
-    g_signal_connect(mView, "web-process-terminated", G_CALLBACK(Callbacks::processGone), this);
-    g_signal_connect(mView, "create", G_CALLBACK(Callbacks::create), this);
-    refusePrompts();
     guardSelectionAndDrags();
 
     mWindow = gtk_offscreen_window_new();
     g_signal_connect(mWindow, "damage-event", G_CALLBACK(Callbacks::damaged), this);
     gtk_container_add(GTK_CONTAINER(mWindow), GTK_WIDGET(mView));
+    g_object_unref(mView); // the window's
     mCancellable = g_cancellable_new();
     mDamage = cairo_region_create();
     setViewSize(width, height);
@@ -572,6 +612,8 @@ OffscreenPage::~OffscreenPage() {
     }
     g_cancellable_cancel(G_CANCELLABLE(mCancellable));
     dropWaitingRequests();
+    mSpareGone = true;
+    dropRetiredViews();
     gtk_widget_destroy(mWindow);
     // Let the cancelled evaluations and the view's teardown finish.
     while (g_main_context_iteration(nullptr, FALSE)) {
@@ -608,6 +650,7 @@ bool OffscreenPage::takeOutsideLink(bool userGesture) {
 }
 
 void OffscreenPage::load(const std::string& url) {
+    mAddressBeforeSwap.clear();
     webkit_web_view_load_uri(mView, url.c_str());
 }
 
@@ -617,6 +660,10 @@ void OffscreenPage::loadInterfacePage(const std::string& page) {
 
 void OffscreenPage::reload() {
     invalidate();
+    if (!mAddressBeforeSwap.empty()) {
+        load(mAddressBeforeSwap);
+        return;
+    }
     webkit_web_view_reload(mView);
 }
 
@@ -632,6 +679,8 @@ void OffscreenPage::setPaintHandler(PaintHandler handler) {
 void OffscreenPage::setViewSize(int width, int height) {
     invalidate();
     gtk_widget_set_size_request(GTK_WIDGET(mView), width, height);
+    if (mSpareView != nullptr)
+        gtk_widget_set_size_request(GTK_WIDGET(mSpareView), width, height);
     gtk_window_resize(GTK_WINDOW(mWindow), width, height);
 }
 
@@ -782,7 +831,13 @@ void OffscreenPage::pump() {
     for (const std::string& statement : statements)
         runScript(statement);
     releaseHeldInput();
+    dropRetiredViews();
     watchProcess();
+    if (const std::optional<ProcessStop> stop = std::exchange(mStopBeforeSwap, std::nullopt)) {
+        takeSpareView();
+        if (mProcessGoneHandler)
+            mProcessGoneHandler(*stop);
+    }
     for (uint64_t refused = mProxy->takeRefusedRedirects(); refused > 0; --refused)
         logRefusal("page: refused a site's redirect to an address that is not http or https");
     for (uint64_t refused = mProxy->takeOversizedReplies(); refused > 0; --refused)

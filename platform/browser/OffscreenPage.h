@@ -29,8 +29,9 @@
 // the player clicked in it, writes nothing to the desktop's clipboard or
 // selection, and drags nothing out of the page (OffscreenPage_guards.cpp).
 // The web process is watched: one whose main thread spends the hang bound
-// of processor time without answering, or that outgrows kMemoryLimitMB, is
-// ended, and the page's process-gone handler says why
+// at work (on a processor or waiting for one) without answering, or that
+// outgrows kMemoryLimitMB, is ended, and the page's process-gone handler
+// says why; a spare view started meanwhile then shows the page
 // (OffscreenPage_watch.cpp).
 //
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
@@ -43,11 +44,13 @@
 #include <deque>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 class PageProxy;
 class PageStorage;
+struct _WebKitSettings;
 struct _WebKitUserContentManager;
 struct _WebKitWebContext;
 struct _WebKitWebView;
@@ -67,8 +70,9 @@ public:
     // kMemoryPollSeconds) the engine ends the process.
     static constexpr unsigned kMemoryLimitMB = 2048;
     static constexpr double kMemoryPollSeconds = 1.0;
-    // How much processor time the web process's main thread may spend
-    // without answering a ping before the process is ended, by default.
+    // How long the web process's main thread may be at work (on a
+    // processor or waiting for one) without answering a ping before the
+    // process is ended, by default.
     static constexpr uint32_t kHangBoundMs = 5000;
 
     // A rectangle of the page as drawn now; its pixels are valid during
@@ -104,10 +108,17 @@ public:
     void setProcessGoneHandler(std::function<void(ProcessStop)> handler) {
         mProcessGoneHandler = std::move(handler);
     }
-    // How much processor time the web process's main thread may spend
-    // without answering a ping before the process is ended (kHangBoundMs
+    // How long the web process's main thread may be at work without
+    // answering a ping before the process is ended (kHangBoundMs
     // unless a test changes it).
     void setHangBound(uint32_t milliseconds) { mHangBoundUs = int64_t(milliseconds) * 1000; }
+    // How long a ping may wait unanswered before the process is ended
+    // whatever its time at work (twelve hang bounds unless a test sets it;
+    // 0 restores that).
+    void setLongestWait(uint32_t milliseconds) { mLongestWaitUs = int64_t(milliseconds) * 1000; }
+    // How often a spare view, its process started ahead, took the page's
+    // place.
+    int spareViewsTaken() const { return mSpareViewsTaken; }
     // The memory bound of pages made from now on (kMemoryLimitMB unless a
     // test lowers it); 0 restores the default.
     static void setMemoryLimitForNewPages(unsigned megabytes);
@@ -166,9 +177,9 @@ private:
     // first since the last press. Each press's first refusal is logged.
     bool takeOutsideLink(bool userGesture);
 
-    // Every request of the page for a dialog, a menu or a window of the
-    // engine's is refused.
-    void refusePrompts();
+    // Every request of the view's page for a dialog, a menu or a window of
+    // the engine's is refused.
+    static void refusePrompts(_WebKitWebView* view);
 
     // The order of the player's input (OffscreenPage_input.cpp). Key events
     // and button events are told by the page as they arrive; the rest is
@@ -197,12 +208,27 @@ private:
     // Frames not ours write nothing to the desktop's selection, nor drag
     // anything out of the view (OffscreenPage_guards.cpp).
     void guardSelectionAndDrags();
+    static void guardDrags(_WebKitWebView* view);
     void noteSelection(bool ours);
     void notePrimaryOwner(bool ours);
 
+    // A view of the page's settings and scripts, its handlers connected,
+    // in no window yet; the caller holds its one reference.
+    _WebKitWebView* newView(_WebKitSettings* settings, _WebKitUserContentManager* content);
+    // The spare view (OffscreenPage_watch.cpp): made, with a web process of
+    // its own started by a blank document, once the page shows one; when the
+    // page's process is ended as hung or beyond its memory, the spare takes
+    // the page's place, so that the page loads again without waiting for a
+    // process to start.
+    void makeSpareView();
+    bool takeSpareView();
+    // Destroys the views that left the window and a spare whose process
+    // went (outside their own signals).
+    void dropRetiredViews();
+
     // The web process's watch (OffscreenPage_watch.cpp): a ping in our
-    // world once a second while a document is shown; one unanswered for
-    // the hang bound ends the process.
+    // world four times a second while a document is shown; one unanswered
+    // for the hang bound ends the process.
     void watchProcess();
     void readWebProcessTimes();
     void sendPing();
@@ -230,6 +256,17 @@ private:
     _WebKitWebContext* mContext = nullptr;
     _WebKitWebView* mView = nullptr;
     _GtkWidget* mWindow = nullptr;
+    _WebKitWebView* mSpareView = nullptr; // ours (one reference), in no window
+    bool mSpareReady = false;             // its blank document loaded
+    int mSpareViewsTaken = 0;
+    bool mSpareGone = false;              // its process ended
+    // The page's process ended while a spare was ready: the spare takes its
+    // place at the end of the pump, and the handler hears why.
+    std::optional<ProcessStop> mStopBeforeSwap;
+    std::vector<_WebKitWebView*> mRetiredViews; // ours, out of the window
+    // The address the page showed when a spare took its place: a reload
+    // loads it (the spare never showed it).
+    std::string mAddressBeforeSwap;
     void* mCancellable = nullptr; // GCancellable of pending evaluations
     PaintHandler mPaintHandler;
     std::function<void()> mCloseHandler;
@@ -275,12 +312,15 @@ private:
     int64_t mLastAnswerUs = 0;
     int64_t mLastPumpUs = 0;
     int64_t mHangBoundUs = int64_t(kHangBoundMs) * 1000;
-    // The processor time of the web processes' main threads once the ping
-    // was late and when last read (microseconds), and when that was.
+    int64_t mLongestWaitUs = 0; // 0: kStuckTimes hang bounds
+    // The web processes' main threads since the ping was late: their time
+    // on a processor and waiting for one when last read, and the time at
+    // work counted (microseconds).
     struct ProcessTime {
         long pid;
-        int64_t lateUs;
-        int64_t nowUs;
+        int64_t ranUs;
+        int64_t waitedUs;
+        int64_t spentUs;
     };
     std::vector<ProcessTime> mProcessTimes;
     bool mTimesRead = false;

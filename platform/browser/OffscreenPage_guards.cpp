@@ -121,8 +121,10 @@ void OffscreenPage::guardSelectionAndDrags() {
             static_cast<OffscreenPage*>(self)->notePrimaryOwner(ours);
         }),
         this);
+}
 
-    GtkWidget* view = GTK_WIDGET(mView);
+void OffscreenPage::guardDrags(_WebKitWebView* webView) {
+    GtkWidget* view = GTK_WIDGET(webView);
     g_signal_connect(view, "drag-begin", G_CALLBACK(cancelDrag), nullptr);
     g_signal_connect(view, "drag-failed",
                      G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkDragResult, gpointer) {

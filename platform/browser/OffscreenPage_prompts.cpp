@@ -88,8 +88,8 @@ const Refusal kRefusals[] = {
 
 } // namespace
 
-void OffscreenPage::refusePrompts() {
+void OffscreenPage::refusePrompts(_WebKitWebView* view) {
     for (const Refusal& refusal : kRefusals)
-        g_signal_connect(mView, refusal.signal, refusal.handler,
+        g_signal_connect(view, refusal.signal, refusal.handler,
                          const_cast<char*>(refusal.line));
 }

@@ -562,6 +562,13 @@ protected:
                               " }, 100);</script></body></html>",
                               "text/html");
         });
+        // A news page whose script loops without end.
+        sSite->Get("/loop.html", [](const httplib::Request&, httplib::Response& reply) {
+            reply.set_content("<!DOCTYPE html><html><body><script>"
+                              "setTimeout(function () { for (;;) {} }, 100);"
+                              "</script></body></html>",
+                              "text/html");
+        });
         sSite->Get("/worker.js", [](const httplib::Request&, httplib::Response& reply) {
             reply.set_content("self.oninstall = function () {};", "application/javascript");
         });
@@ -1161,6 +1168,30 @@ TEST_F(OffscreenPageTest, ANewsPageWaitingOnRequestsWithoutEndIsEndedAsHung) {
     EXPECT_TRUE(pumpUntil([&stop] { return stop.has_value(); }, std::chrono::seconds(30)));
     EXPECT_EQ(stop, std::optional{OffscreenPage::ProcessStop::kHung});
     sPage->setHangBound(OffscreenPage::kHangBoundMs);
+    failOnProcessEnd();
+    if (stop.has_value())
+        sPage->loadInterfacePage("Test.html");
+    waitForLoad();
+    removeFrame();
+    EXPECT_TRUE(menusAnswerAClick());
+}
+
+// A news page that never answers again, with the bound of time at work set
+// beyond reach (as for a page that works for minutes): the watch's last rule
+// alone ends its process, once a ping has waited the longest wait
+// (shortened here), whatever the page spent; the page's handler hears that
+// it hung.
+TEST_F(OffscreenPageTest, APingUnansweredForTheLongestWaitEndsTheProcessWhateverItSpent) {
+    waitForLoad();
+    std::optional<OffscreenPage::ProcessStop> stop;
+    sPage->setProcessGoneHandler([&stop](OffscreenPage::ProcessStop s) { stop = s; });
+    sPage->setHangBound(600'000);
+    sPage->setLongestWait(3000);
+    addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/loop.html", true);
+    EXPECT_TRUE(pumpUntil([&stop] { return stop.has_value(); }, std::chrono::seconds(60)));
+    EXPECT_EQ(stop, std::optional{OffscreenPage::ProcessStop::kHung});
+    sPage->setHangBound(OffscreenPage::kHangBoundMs);
+    sPage->setLongestWait(0);
     failOnProcessEnd();
     if (stop.has_value())
         sPage->loadInterfacePage("Test.html");

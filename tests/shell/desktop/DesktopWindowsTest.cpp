@@ -53,6 +53,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <optional>
 #include <thread>
@@ -765,12 +767,47 @@ TEST_F(DesktopTest, TheNewsScreenOpensBeforeTheUnreadCountComes) {
     EXPECT_EQ(unread, "3 unread");
 }
 
+namespace {
+
+// Each of this program's web processes: its id and resident kilobytes.
+template <typename Visit> void forEachWebProcess(Visit visit) {
+    const std::string parent = std::to_string(getpid());
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+        std::ifstream status(entry.path() / "status");
+        std::string line;
+        bool web = false;
+        bool child = false;
+        long resident = 0;
+        while (std::getline(status, line)) {
+            if (line.starts_with("Name:"))
+                web = line.find("WebKitWebProces") != std::string::npos;
+            else if (line.starts_with("PPid:"))
+                child = line.substr(5).find_first_not_of(" \t") != std::string::npos &&
+                        std::to_string(std::stol(line.substr(5))) == parent;
+            else if (line.starts_with("VmRSS:"))
+                resident = std::stol(line.substr(6));
+        }
+        if (web && child)
+            visit(std::stol(entry.path().filename().string()), resident);
+    }
+}
+
+// The resident megabytes of this program's web processes (0 when none runs).
+long webProcessMegabytes() {
+    long kilobytes = 0;
+    forEachWebProcess([&kilobytes](long, long resident) { kilobytes += resident; });
+    return kilobytes / 1024;
+}
+
+} // namespace
+
 // A news page whose script loops without end once the test says so, while a
 // game shows on the board: the page's web process is ended once its main
-// thread has spent the hang bound (shortened here) without answering, and
-// the menus come
-// back at once without the news, logged in, with the game on the board;
-// the player's click on our page is answered again (the time it took is
+// thread has spent the hang bound (the product's) without answering, and
+// the menus come back at once without the news, in the process started
+// ahead for that, logged in, with the game on the board; the
+// player's click on our page is answered again (the time it took is
 // printed).
 TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTheGame) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
@@ -804,7 +841,6 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     std::thread siteThread([&site] { site.listen_after_bind(); });
     const std::string loop = "http://127.0.0.1:" + std::to_string(sitePort) + "/loop.html";
 
-    constexpr uint32_t kHangBoundMs = 2000;
     enum class Phase { Opening, News, Hanging, Refilled, Clicked, Done };
     Phase phase = Phase::Opening;
     int opening = 0;
@@ -818,11 +854,10 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     std::chrono::duration<double> endedAfter{0};
     std::chrono::duration<double> backAfter{0};
     std::chrono::duration<double> answeredAfter{0};
+    int sparesTaken = 0;
     page.setWorkHandler([&] {
         if (std::chrono::steady_clock::now() - start > std::chrono::seconds(120))
             quitApplication();
-        if (OffscreenPage* osr = getOSRBrowser())
-            osr->setHangBound(kHangBoundMs);
         switch (phase) {
         case Phase::Opening:
             if (!openGameThree(asker, opening))
@@ -846,8 +881,10 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
         case Phase::Hanging:
             if (endedAfter.count() == 0) {
                 const std::vector<std::string> calls = shellCalls();
-                if (std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews") > 0)
+                if (std::count(calls.begin(), calls.end(), "pageRestartedWithoutNews") > 0) {
                     endedAfter = std::chrono::steady_clock::now() - hangStart;
+                    sparesTaken = getOSRBrowser()->spareViewsTaken();
+                }
             }
             // The refill puts up its notice; Return closes it.
             if (!gPageReady || !messageBoxShown())
@@ -897,45 +934,18 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     EXPECT_EQ(popupState().text, localizedString(cNewsHungText));
     EXPECT_EQ(shownAfter, R"({"screen":"SettingsScreen","loggedIn":true,"board":true,"entry":"3",)"
                           R"("news":false})");
+    // The page came back in the process started ahead for that.
+    EXPECT_EQ(sparesTaken, 1);
     // Figures, not checks: on a machine with every core busy the page's
     // start takes as long as it takes.
     std::printf("the hung web process was ended %.1f s after the news began its loop, the page "
                 "was back with its notice after %.1f s, and the menus answered a click again "
                 "after %.1f s (hang bound %u ms)\n",
-                endedAfter.count(), backAfter.count(), answeredAfter.count(), kHangBoundMs);
+                endedAfter.count(), backAfter.count(), answeredAfter.count(),
+                OffscreenPage::kHangBoundMs);
     gNewsOff = false;
     resetPopups();
 }
-
-namespace {
-
-// The resident megabytes of this program's web processes (0 when none runs).
-long webProcessMegabytes() {
-    long kilobytes = 0;
-    const std::string parent = std::to_string(getpid());
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-        std::ifstream status(entry.path() / "status");
-        std::string line;
-        bool web = false;
-        bool child = false;
-        long resident = 0;
-        while (std::getline(status, line)) {
-            if (line.starts_with("Name:"))
-                web = line.find("WebKitWebProces") != std::string::npos;
-            else if (line.starts_with("PPid:"))
-                child = line.substr(5).find_first_not_of(" \t") != std::string::npos &&
-                        std::to_string(std::stol(line.substr(5))) == parent;
-            else if (line.starts_with("VmRSS:"))
-                resident = std::stol(line.substr(6));
-        }
-        if (web && child)
-            kilobytes += resident;
-    }
-    return kilobytes / 1024;
-}
-
-} // namespace
 
 // A news page that allocates without end: its web process is ended once it
 // passes the memory bound (lowered here), within one of its measures, and
