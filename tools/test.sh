@@ -4,8 +4,9 @@
 # and once it is built tools/check-links.py checks that each library links
 # every library whose headers it includes): Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests, the programs, the benchmarks and the
-# fuzz targets together (the libraries carry the fuzzers' coverage marks,
-# which the tests and programs merely ignore). It runs every test there, each
+# fuzz targets together (the libraries carry the fuzzers' coverage marks;
+# the tests' and programs' own objects leave them out, which saves a third
+# of their compile time). It runs every test there, each
 # benchmark program once among them (one iteration of each benchmark, so that
 # one that cannot set up fails the run; no timing is judged), then the fuzz
 # targets on their seed corpora side by side, one a core, for about
