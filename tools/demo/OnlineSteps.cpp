@@ -143,10 +143,21 @@ void addInvitationSteps(DemoScript& script, BrowserPageHost& page,
     // Picked again while the button stays hidden: a click on the invitation
     // sent again by the step before (the screen was slow to show on a busy
     // machine) opens the screen anew after this pick, which empties the
-    // roster and hides the button.
+    // roster and hides the button; and a late answer to such a click can
+    // take the page back to the list (a time-out notice), where the
+    // invitation is answered again.
     script.add("the invitation's team",
-               pageStep(page, "$('#TeamSelectRoster .RosterEntry').eq(1).click();",
-                        "$('#TeamSelectCreateGame').is(':visible')", cClickAgainMs));
+               pageStep(
+                   page,
+                   [entry] {
+                       return "if ($('#TeamSelectScreen').is(':visible') && "
+                              "$('#TeamSelectRoster .RosterEntry').length > 1) "
+                              "$('#TeamSelectRoster .RosterEntry').eq(1).click(); else { "
+                              "$('#PageNotice').hide(); " +
+                              entry() + ".find('.InvitationAccept').click(); }";
+                   },
+                   [] { return std::string("$('#TeamSelectCreateGame').is(':visible')"); },
+                   cClickAgainMs));
     script.add("invitation-team.png", screenshotStep(shots / "invitation-team.png"));
     // The start button accepts; the game opens on the board, the team
     // screen gives way to the list, whose entry of the game is marked and
