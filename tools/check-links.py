@@ -182,7 +182,11 @@ def read_codemodel(build):
         open(query, 'a').close()
         cmake = cache_value(build, 'CMAKE_COMMAND') or 'cmake'
         try:
-            result = subprocess.run([cmake, build], capture_output=True, text=True)
+            # The tree's real folder: run through a link to it (a copy of
+            # the sources whose build folder links to this tree), CMake
+            # would write the link's path into the tree's generated files.
+            result = subprocess.run([cmake, os.path.realpath(build)], capture_output=True,
+                                    text=True)
         except OSError as error:
             raise Failure(f'{cmake} cannot run ({error.strerror}) to generate the tree')
         if result.returncode != 0:
