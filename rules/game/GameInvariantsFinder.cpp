@@ -22,6 +22,7 @@
 #include "content/settings/TileAllocation.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace invariants {
@@ -101,6 +102,24 @@ bool takesCiv(const ProtoEntity& proto, GridRole::Kind kind) {
     return false;
 }
 
+namespace {
+
+// The facts the standing ContentFactsScope lends; null when none stands.
+thread_local ContentFacts* tLentFacts = nullptr;
+
+} // namespace
+
+ContentFactsScope::ContentFactsScope(ContentFacts& facts) : mOuter(tLentFacts) {
+    tLentFacts = &facts;
+}
+
+ContentFactsScope::~ContentFactsScope() {
+    tLentFacts = mOuter;
+}
+
+Finder::Finder(const Game& game, size_t limit)
+    : mGame(game), mLimit(limit), mFacts(tLentFacts != nullptr ? tLentFacts : &mOwnFacts) {}
+
 std::vector<std::string> Finder::run() {
     mBounds = GameBounds::of(mGame);
     collectGrids();
@@ -155,9 +174,9 @@ void Finder::collectGrids() {
 }
 
 const Content& Finder::content() {
-    if (mContent)
-        return *mContent;
-    Content& found = mContent.emplace();
+    if (mFacts->mContent)
+        return *mFacts->mContent;
+    Content found;
     bool crystalsTakeItems = false;
     bool overridingItems = false;
     for (int32_t id = 0; id < Database::protoCount(); ++id) {
@@ -190,7 +209,7 @@ const Content& Finder::content() {
     for (int32_t id : found.mMadeByRules)
         if (const ProtoEntity* proto = Database::getProto(id))
             found.mMakesTiles = found.mMakesTiles || isCivTile(*proto);
-    return found;
+    return mFacts->mContent.emplace(std::move(found));
 }
 
 } // namespace invariants
