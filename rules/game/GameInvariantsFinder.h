@@ -102,13 +102,17 @@ struct BuffMakers {
 
 // What the checks work out of the content alone, worked out once for as
 // long as it is kept: by one finder, or, while a ContentFactsScope stands,
-// by every finder of the thread (the content does not change under a game
-// being checked).
+// by every finder of the thread and by isCivTile and isOfOtherCiv (the
+// content does not change under a game being checked).
 struct ContentFacts {
     std::optional<Content> mContent;
     std::optional<BuffMakers> mBuffMakers;
     // Whether a proto (by its id in the game, and itself) is a chest tile.
     std::map<std::pair<int32_t, const ProtoEntity*>, bool> mChestTiles;
+    // Whether some civ's tiles include the proto.
+    std::unordered_map<const ProtoEntity*, bool> mCivTiles;
+    // The ids of the tiles a civ's variants are chosen by, by its allocation.
+    std::unordered_map<const TileAllocation*, std::vector<int32_t>> mVariantTiles;
     // GameBounds::allocationByClass of an allocation, most and fewest.
     std::map<std::pair<const TileAllocation*, bool>, std::map<std::string, int64_t>> mByClass;
 };
