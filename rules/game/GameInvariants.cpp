@@ -16,6 +16,7 @@
 #include "content/settings/ProtoGameBoard.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 #include <unordered_set>
@@ -81,7 +82,12 @@ std::vector<std::string> GameInvariants::problems(const Game& game, size_t limit
     return invariants::Finder(game, limit).run();
 }
 
+GameInvariants::GameInvariants() : mFacts(std::make_shared<invariants::ContentFacts>()) {}
+
 std::vector<std::string> GameInvariants::check(const Game& game) {
+    // The game's finder and the one of the reload below work out what they
+    // ask of the content once, for every check of this game.
+    const invariants::ContentFactsScope facts(*mFacts);
     std::vector<std::string> found = problems(game);
     // An item equipped and taken off again within one action shows only in
     // the records of the action (the last one: checks follow every action).

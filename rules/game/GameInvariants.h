@@ -71,15 +71,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 class Game;
 struct PreplacedEntity;
+namespace invariants {
+struct ContentFacts;
+}
 
 class GameInvariants {
 public:
+    GameInvariants();
+
     // The problems of the game, one line each, at most limit of them; empty
     // when the game is one the rules could have reached.
     static std::vector<std::string> problems(const Game& game, size_t limit = SIZE_MAX);
@@ -102,4 +108,7 @@ public:
 private:
     std::map<int32_t, std::vector<int32_t>> mItems;
     std::set<int32_t> mMayExceedMaxHealth;
+    // What the checks work out of the content, kept from check to check:
+    // the content does not change under the game one checker follows.
+    std::shared_ptr<invariants::ContentFacts> mFacts;
 };

@@ -22,9 +22,41 @@
 #include "content/settings/TileAllocation.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace invariants {
+
+namespace {
+
+// The facts the standing ContentFactsScope lends; null when none stands.
+thread_local ContentFacts* tLentFacts = nullptr;
+
+// The ids of the tiles of an allocation's entries before its first random
+// choice, in their order: those a civ's variants are chosen by.
+std::vector<int32_t> variantTileIds(const TileAllocation& allocation) {
+    std::vector<int32_t> ids;
+    for (const auto& entry : allocation.mEntries) {
+        if (entry->mType == TileAllocationEntry::cRandomChoice)
+            break;
+        for (const auto& tile : entry->mTiles)
+            ids.push_back(Database::getProtoIdByName(tile->mName));
+    }
+    return ids;
+}
+
+// Whether some civ's tiles include the proto, looked up.
+bool findCivTile(const ProtoEntity& proto) {
+    for (const auto& civ : SettingsManager::instance().mCivs)
+        if (civ->mTileAllocation)
+            for (const auto& entry : civ->mTileAllocation->mEntries)
+                for (const auto& tile : entry->mTiles)
+                    if (tile->mName == proto.mName)
+                        return true;
+    return false;
+}
+
+} // namespace
 
 std::string entityName(const Entity& entity) {
     return "entity " + std::to_string(entity.mId);
@@ -52,32 +84,36 @@ bool isOfOtherCiv(const Game& game, const Entity& entity, const ProtoEntity& pro
     if (civ == nullptr || !civ->mTileAllocation)
         return false;
     // As the variant is chosen: by the game's own ids of the civ's tiles.
+    std::vector<int32_t> looked;
+    const std::vector<int32_t>* ids = &looked;
+    if (tLentFacts != nullptr) {
+        const auto known = tLentFacts->mVariantTiles.try_emplace(civ->mTileAllocation.get());
+        if (known.second)
+            known.first->second = variantTileIds(*civ->mTileAllocation);
+        ids = &known.first->second;
+    } else {
+        looked = variantTileIds(*civ->mTileAllocation);
+    }
     bool hasClass = false;
-    for (const auto& entry : civ->mTileAllocation->mEntries) {
-        if (entry->mType == TileAllocationEntry::cRandomChoice)
-            break;
-        for (const auto& tile : entry->mTiles) {
-            const int32_t protoId = Database::getProtoIdByName(tile->mName);
-            const ProtoEntity* own = game.getProto(protoId);
-            if (own == nullptr)
-                continue;
-            if (protoId == entity.mProtoId)
-                return false;
-            hasClass = hasClass || own->mClassName == proto.mClassName;
-        }
+    for (const int32_t protoId : *ids) {
+        const ProtoEntity* own = game.getProto(protoId);
+        if (own == nullptr)
+            continue;
+        if (protoId == entity.mProtoId)
+            return false;
+        hasClass = hasClass || own->mClassName == proto.mClassName;
     }
     return hasClass;
 }
 
 // Whether some civ's tiles include the proto.
 bool isCivTile(const ProtoEntity& proto) {
-    for (const auto& civ : SettingsManager::instance().mCivs)
-        if (civ->mTileAllocation)
-            for (const auto& entry : civ->mTileAllocation->mEntries)
-                for (const auto& tile : entry->mTiles)
-                    if (tile->mName == proto.mName)
-                        return true;
-    return false;
+    if (tLentFacts == nullptr)
+        return findCivTile(proto);
+    const auto known = tLentFacts->mCivTiles.try_emplace(&proto, false);
+    if (known.second)
+        known.first->second = findCivTile(proto);
+    return known.first->second;
 }
 
 // Whether a player's entity of this proto in this kind of place is one of
@@ -100,6 +136,17 @@ bool takesCiv(const ProtoEntity& proto, GridRole::Kind kind) {
     }
     return false;
 }
+
+ContentFactsScope::ContentFactsScope(ContentFacts& facts) : mOuter(tLentFacts) {
+    tLentFacts = &facts;
+}
+
+ContentFactsScope::~ContentFactsScope() {
+    tLentFacts = mOuter;
+}
+
+Finder::Finder(const Game& game, size_t limit)
+    : mGame(game), mLimit(limit), mFacts(tLentFacts != nullptr ? tLentFacts : &mOwnFacts) {}
 
 std::vector<std::string> Finder::run() {
     mBounds = GameBounds::of(mGame);
@@ -155,9 +202,9 @@ void Finder::collectGrids() {
 }
 
 const Content& Finder::content() {
-    if (mContent)
-        return *mContent;
-    Content& found = mContent.emplace();
+    if (mFacts->mContent)
+        return *mFacts->mContent;
+    Content found;
     bool crystalsTakeItems = false;
     bool overridingItems = false;
     for (int32_t id = 0; id < Database::protoCount(); ++id) {
@@ -190,7 +237,7 @@ const Content& Finder::content() {
     for (int32_t id : found.mMadeByRules)
         if (const ProtoEntity* proto = Database::getProto(id))
             found.mMakesTiles = found.mMakesTiles || isCivTile(*proto);
-    return found;
+    return mFacts->mContent.emplace(std::move(found));
 }
 
 } // namespace invariants

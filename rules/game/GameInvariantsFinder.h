@@ -19,6 +19,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -33,6 +34,7 @@ class EntityGrid;
 class Game;
 class Player;
 class ProtoEntity;
+class TileAllocation;
 struct GridSlot;
 
 namespace invariants {
@@ -88,10 +90,49 @@ struct Content {
     bool mMakesTiles = false;
 };
 
+// The buffs the content's rules give, by who casts them: the debuffs an
+// attack or a spotting mark puts on the other side; the buffs a heal, an
+// ally's ability, a healing link or a unit's own turn end puts on its own
+// side; the buffs a link carries to its target, of either side.
+struct BuffMakers {
+    std::unordered_set<int32_t> mOnEnemies;
+    std::unordered_set<int32_t> mOnAllies;
+    std::unordered_set<int32_t> mOnLinkTargets;
+};
+
+// What the checks work out of the content alone, worked out once for as
+// long as it is kept: by one finder, or, while a ContentFactsScope stands,
+// by every finder of the thread and by isCivTile and isOfOtherCiv (the
+// content does not change under a game being checked).
+struct ContentFacts {
+    std::optional<Content> mContent;
+    std::optional<BuffMakers> mBuffMakers;
+    // Whether a proto (by its id in the game, and itself) is a chest tile.
+    std::map<std::pair<int32_t, const ProtoEntity*>, bool> mChestTiles;
+    // Whether some civ's tiles include the proto.
+    std::unordered_map<const ProtoEntity*, bool> mCivTiles;
+    // The ids of the tiles a civ's variants are chosen by, by its allocation.
+    std::unordered_map<const TileAllocation*, std::vector<int32_t>> mVariantTiles;
+    // GameBounds::allocationByClass of an allocation, most and fewest.
+    std::map<std::pair<const TileAllocation*, bool>, std::map<std::string, int64_t>> mByClass;
+};
+
+// Lends the facts to the thread's finders while it stands.
+class ContentFactsScope {
+public:
+    explicit ContentFactsScope(ContentFacts& facts);
+    ~ContentFactsScope();
+    ContentFactsScope(const ContentFactsScope&) = delete;
+    ContentFactsScope& operator=(const ContentFactsScope&) = delete;
+
+private:
+    ContentFacts* mOuter;
+};
+
 // Collects the problems, stopping at the limit.
 class Finder {
 public:
-    Finder(const Game& game, size_t limit) : mGame(game), mLimit(limit) {}
+    Finder(const Game& game, size_t limit);
 
     std::vector<std::string> run();
 
@@ -133,21 +174,14 @@ private:
     void checkCounts();
     void checkClassCounts();
     bool isChestTile(int32_t protoId, const ProtoEntity& proto);
+    const std::map<std::string, int64_t>& allocationByClass(const TileAllocation* allocation,
+                                                            bool fewest);
     void checkProtoNames();
     void checkTurnLists();
     void checkListLengths();
 
     // GameInvariants_items.cpp
     void checkItems();
-    // The buffs the content's rules give, by who casts them: the debuffs an
-    // attack or a spotting mark puts on the other side; the buffs a heal,
-    // an ally's ability, a healing link or a unit's own turn end puts on its
-    // own side; the buffs a link carries to its target, of either side.
-    struct BuffMakers {
-        std::unordered_set<int32_t> mOnEnemies;
-        std::unordered_set<int32_t> mOnAllies;
-        std::unordered_set<int32_t> mOnLinkTargets;
-    };
     const BuffMakers& buffMakers();
     void checkBuff(const Entity& buff, const ProtoEntity& proto, const Entity& holder);
     int32_t itemRaise(const Entity& entity);
@@ -172,9 +206,8 @@ private:
     std::vector<std::pair<const EntityGrid*, GridRole>> mGrids; // in the order collected
     std::unordered_map<int32_t, const EntityGrid*> mPlaced;
     std::optional<std::vector<const BuffInfo*>> mRaisers;
-    std::optional<BuffMakers> mBuffMakers;
-    std::optional<Content> mContent;
-    std::unordered_map<int32_t, bool> mChestTiles;
+    ContentFacts mOwnFacts;
+    ContentFacts* mFacts; // the scope's, else mOwnFacts
 };
 
 } // namespace invariants

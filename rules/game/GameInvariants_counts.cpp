@@ -120,7 +120,7 @@ void Finder::checkClassCounts() {
             chests[pool] != nullptr ? TileChest::allocationFor(*chests[pool]) : nullptr;
         if (allocation == nullptr)
             continue;
-        const std::map<std::string, int64_t> given = GameBounds::allocationByClass(allocation);
+        const std::map<std::string, int64_t>& given = allocationByClass(allocation, false);
         for (const auto& [className, count] : held[pool]) {
             const auto most = given.find(className);
             const int64_t allowed = most != given.end() ? most->second : 0;
@@ -130,8 +130,7 @@ void Finder::checkClassCounts() {
                     " its chest's allocation gives");
         }
         // A game built by hand whose chest was never filled holds fewer.
-        const std::map<std::string, int64_t> fixed =
-            GameBounds::allocationByClass(allocation, true);
+        const std::map<std::string, int64_t>& fixed = allocationByClass(allocation, true);
         int64_t tiles = 0;
         int64_t fixedTiles = 0;
         for (const auto& [className, count] : held[pool])
@@ -153,9 +152,17 @@ void Finder::checkClassCounts() {
 
 // A tile of some civ's allocation that no rule makes.
 bool Finder::isChestTile(int32_t protoId, const ProtoEntity& proto) {
-    const auto known = mChestTiles.try_emplace(protoId, false);
+    const auto known = mFacts->mChestTiles.try_emplace({protoId, &proto}, false);
     if (known.second)
         known.first->second = isCivTile(proto) && !content().mMadeByRules.contains(protoId);
+    return known.first->second;
+}
+
+const std::map<std::string, int64_t>& Finder::allocationByClass(const TileAllocation* allocation,
+                                                                bool fewest) {
+    const auto known = mFacts->mByClass.try_emplace({allocation, fewest});
+    if (known.second)
+        known.first->second = GameBounds::allocationByClass(allocation, fewest);
     return known.first->second;
 }
 

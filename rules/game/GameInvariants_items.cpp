@@ -54,10 +54,10 @@ void Finder::checkItems() {
     }
 }
 
-const Finder::BuffMakers& Finder::buffMakers() {
-    if (mBuffMakers)
-        return *mBuffMakers;
-    BuffMakers& makers = mBuffMakers.emplace();
+const BuffMakers& Finder::buffMakers() {
+    if (mFacts->mBuffMakers)
+        return *mFacts->mBuffMakers;
+    BuffMakers& makers = mFacts->mBuffMakers.emplace();
     // A spotting attack marks whatever its blast reaches.
     const int32_t spotting = Database::getProtoIdByName("spottingBuff");
     makers.mOnEnemies.insert(spotting);
