@@ -143,7 +143,9 @@ void CCEGLView::destroy() {
 }
 
 bool CCEGLView::keepBackBufferOnSwap() {
-    // Only EGL promises it, for a surface whose configuration allows it.
+    // Only EGL promises it: for a surface whose configuration allows it, and
+    // for one that is no window's (the offscreen driver's pixel buffer),
+    // whose one buffer a swap leaves as it is.
     const EGLDisplay display = eglGetCurrentDisplay();
     const EGLSurface surface = eglGetCurrentSurface(EGL_DRAW);
     if (display == EGL_NO_DISPLAY || surface == EGL_NO_SURFACE)
@@ -156,8 +158,11 @@ bool CCEGLView::keepBackBufferOnSwap() {
     EGLint found = 0;
     EGLint surfaceType = 0;
     if (eglChooseConfig(display, query, &config, 1, &found) != EGL_TRUE || found != 1 ||
-        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaceType) != EGL_TRUE ||
-        (surfaceType & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) == 0)
+        eglGetConfigAttrib(display, config, EGL_SURFACE_TYPE, &surfaceType) != EGL_TRUE)
+        return false;
+    if ((surfaceType & EGL_WINDOW_BIT) == 0)
+        return true;
+    if ((surfaceType & EGL_SWAP_BEHAVIOR_PRESERVED_BIT) == 0)
         return false;
     EGLint behaviour = 0;
     return eglSurfaceAttrib(display, surface, EGL_SWAP_BEHAVIOR, EGL_BUFFER_PRESERVED) == EGL_TRUE &&

@@ -57,7 +57,8 @@ public:
     void swapBuffers();
     // Whether the back buffer still holds the last frame after a swap, so
     // that a frame may draw only where it differs from the last one: asked
-    // of the driver when the context was made (EGL's preserved swap).
+    // of the driver when the context was made (EGL's preserved swap, or a
+    // pixel buffer, which a swap leaves alone).
     bool keepsBackBuffer() const { return mKeepsBackBuffer; }
     // Moves the view to (x, y) of its window, in pixels from the top-left.
     void translate(int x, int y);

@@ -234,3 +234,31 @@ TEST_F(RecordedFrameTest, ASkippedFrameDrawsNothingAndTheNextRecordedIsWhole) {
     EXPECT_EQ(pixels(), before);
     EXPECT_TRUE(record().whole);
 }
+
+// The offscreen driver draws into a pixel buffer, which a swap leaves as it
+// is: the view says it keeps its back buffer, and frames drawn in parts over
+// the swapped ones make the picture drawn whole.
+TEST_F(RecordedFrameTest, TheOffscreenViewKeepsItsPictureOverSwaps) {
+    EXPECT_TRUE(mView.keepsBackBuffer());
+    record();
+    director()->drawScene();
+    const std::vector<uint8_t> first = pixels();
+    mView.swapBuffers();
+    EXPECT_EQ(pixels(), first) << "after a swap";
+    record();
+    mMoving->setPosition(CCPoint(50, 30));
+    const ccFrameDamage damage = record();
+    ASSERT_FALSE(damage.whole);
+    ASSERT_FALSE(damage.rects.empty());
+    glEnable(GL_SCISSOR_TEST);
+    for (const ccPixelRect& rect : damage.rects) {
+        glScissor(rect.x, rect.y, rect.width, rect.height);
+        renderer()->replayRecorded(rect);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    mView.swapBuffers();
+    const std::vector<uint8_t> inParts = pixels();
+    EXPECT_NE(inParts, first);
+    director()->drawScene();
+    EXPECT_EQ(inParts, pixels()) << "drawn in parts over a swapped frame, drawn whole";
+}
