@@ -131,3 +131,16 @@ function(tarnwick_test name)
   # that times out ends the whole ctest run before any test ran.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120)
 endfunction()
+
+# tarnwick_optimise_when_checked(<target>)
+#
+# In a sanitizer or fuzz tree built for debugging, the target's own sources
+# are optimised (-O1, which keeps every sanitizer check): for a library the
+# tests spend most of their time in (the rules, which every self-play, replay
+# and server test plays through), that saves far more test time than the
+# optimiser costs in compile time. Other trees keep their build type's flags.
+function(tarnwick_optimise_when_checked target)
+  if((TARNWICK_SANITIZE OR TARNWICK_FUZZ) AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    target_compile_options(${target} PRIVATE -O1)
+  endif()
+endfunction()
