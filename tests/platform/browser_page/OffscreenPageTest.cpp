@@ -591,6 +591,20 @@ protected:
         });
     }
 
+    // After a case that ended the page's process on purpose: the product's
+    // bounds and this fixture's handler again, the page loaded anew when it
+    // was ended, the frame gone, and the menus answering.
+    static void comeBackAfterAnEndedProcess(bool ended) {
+        sPage->setHangBound(OffscreenPage::kHangBoundMs);
+        sPage->setLongestWait(0);
+        failOnProcessEnd();
+        if (ended)
+            sPage->loadInterfacePage("Test.html");
+        waitForLoad();
+        removeFrame();
+        EXPECT_TRUE(menusAnswerAClick());
+    }
+
     // Every native call adds one to calls and yields 1.
     static void countCalls(int& calls) {
         setBridgeDispatcher([&calls](const std::string&,
@@ -1167,13 +1181,7 @@ TEST_F(OffscreenPageTest, ANewsPageWaitingOnRequestsWithoutEndIsEndedAsHung) {
     // processor time the bound allows in that while.
     EXPECT_TRUE(pumpUntil([&stop] { return stop.has_value(); }, std::chrono::seconds(30)));
     EXPECT_EQ(stop, std::optional{OffscreenPage::ProcessStop::kHung});
-    sPage->setHangBound(OffscreenPage::kHangBoundMs);
-    failOnProcessEnd();
-    if (stop.has_value())
-        sPage->loadInterfacePage("Test.html");
-    waitForLoad();
-    removeFrame();
-    EXPECT_TRUE(menusAnswerAClick());
+    comeBackAfterAnEndedProcess(stop.has_value());
 }
 
 // A news page that never answers again, with the bound of time at work set
@@ -1190,14 +1198,7 @@ TEST_F(OffscreenPageTest, APingUnansweredForTheLongestWaitEndsTheProcessWhatever
     addFrame("http://127.0.0.1:" + std::to_string(sSitePort) + "/loop.html", true);
     EXPECT_TRUE(pumpUntil([&stop] { return stop.has_value(); }, std::chrono::seconds(60)));
     EXPECT_EQ(stop, std::optional{OffscreenPage::ProcessStop::kHung});
-    sPage->setHangBound(OffscreenPage::kHangBoundMs);
-    sPage->setLongestWait(0);
-    failOnProcessEnd();
-    if (stop.has_value())
-        sPage->loadInterfacePage("Test.html");
-    waitForLoad();
-    removeFrame();
-    EXPECT_TRUE(menusAnswerAClick());
+    comeBackAfterAnEndedProcess(stop.has_value());
 }
 
 // A site redirecting the news frame, or a frame within it, out of the web
