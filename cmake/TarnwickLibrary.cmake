@@ -97,6 +97,7 @@ function(tarnwick_library name)
   set_property(TARGET ${name} PROPERTY TARNWICK_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
 
   tarnwick_include_root(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
+  tarnwick_optimise_when_checked(${name})
 endfunction()
 
 # tarnwick_include_root(<target> <PUBLIC|PRIVATE> <folder>)
