@@ -136,10 +136,14 @@ endfunction()
 # tarnwick_optimise_when_checked(<target>)
 #
 # In a sanitizer or fuzz tree built for debugging, the target's own sources
-# are optimised (-O1, which keeps every sanitizer check): for a library the
-# tests spend most of their time in (the rules, which every self-play, replay
-# and server test plays through), that saves far more test time than the
-# optimiser costs in compile time. Other trees keep their build type's flags.
+# are optimised (-O1, which keeps every sanitizer check). Every library gets
+# it (tarnwick_library): the tests spend most of their time in the
+# libraries' code (the rules in every self-play, replay and server test, the
+# content's loading at every program and server start, the scene's and the
+# renderer's drawing in every screen test), and that saves far more test
+# time than the optimiser costs in compile time; the tests' and programs'
+# own sources, glue that runs little, stay at -O0. Other trees keep their
+# build type's flags.
 function(tarnwick_optimise_when_checked target)
   if((TARNWICK_SANITIZE OR TARNWICK_FUZZ) AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O1)

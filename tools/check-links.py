@@ -335,6 +335,19 @@ def check(build):
                                if os.path.isabs(argument[1:-1]))
         own.update(own_files(root, name, libraries[name], libraries, owner))
 
+        # An object's recorded paths by file name: an object reads a
+        # thousand headers or more, and each of its sources' includes is
+        # looked up among them.
+        indexes = {}
+
+        def by_file_name(paths):
+            index = indexes.get(id(paths))
+            if index is None:
+                index = indexes[id(paths)] = {}
+                for recorded_path in paths:
+                    index.setdefault(os.path.basename(recorded_path), []).append(recorded_path)
+            return index
+
         used, undeclared = {}, {}
         for path in sorted(own):
             seen_by = recorded.get(path)
@@ -367,8 +380,9 @@ def check(build):
                 target = None
                 if seen_by:
                     beside = os.path.normpath(os.path.join(os.path.dirname(path), include))
-                    matches = [p for p in seen_by if p == beside] if quoted else []
-                    matches = matches or [p for p in seen_by if p.endswith(os.sep + include)]
+                    candidates = by_file_name(seen_by).get(os.path.basename(include), [])
+                    matches = [p for p in candidates if p == beside] if quoted else []
+                    matches = matches or [p for p in candidates if p.endswith(os.sep + include)]
                     target = real_path(matches[0]) if matches else None
                 if target is None:
                     for candidate in ([os.path.join(os.path.dirname(path), include)] if quoted else []) + \
