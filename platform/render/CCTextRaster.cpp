@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace cocos2d {
 
@@ -102,11 +103,10 @@ void stamp(Mask& mask, SDL_Surface* rendered, int x, int y) {
 }
 
 // Two passes of a box blur of that radius, each horizontal then vertical.
-Mask blurred(const Mask& source, int radius) {
-    Mask result = source;
+Mask blurred(Mask result, int radius) {
     if (radius <= 0)
         return result;
-    Mask scratch(source.width, source.height);
+    Mask scratch(result.width, result.height);
     const float norm = 1.0f / float(2 * radius + 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < result.height; ++y) {
@@ -242,8 +242,9 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
     else
         top = (height - blockHeight) / 2;
 
+    // A layer the style leaves out keeps an empty mask (no coverage).
     Mask fillMask(width, height);
-    Mask outlineMask(width, height);
+    Mask outlineMask(outline > 0 ? width : 0, outline > 0 ? height : 0);
     std::vector<int> lineTops;
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -272,12 +273,12 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
         }
     }
 
-    Mask shadowMask(width, height);
+    Mask shadowMask(0, 0);
     if (shadow) {
-        Mask shape(width, height);
-        for (size_t i = 0; i < shape.value.size(); ++i)
-            shape.value[i] = std::max(fillMask.value[i], outlineMask.value[i]);
-        shadowMask = blurred(shape, blur);
+        Mask shape = fillMask;
+        for (size_t i = 0; i < outlineMask.value.size(); ++i)
+            shape.value[i] = std::max(shape.value[i], outlineMask.value[i]);
+        shadowMask = blurred(std::move(shape), blur);
     }
 
     const ccColor4B fillColor = fill ? fill->fillColor : ccc4(255, 255, 255, 255);
