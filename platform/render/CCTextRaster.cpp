@@ -292,20 +292,23 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
         if (gradient && !lineTops.empty())
             color = fill->gradient.colorAt(float(y - lineTops[line]) / float(lineSkip));
         for (int x = 0; x < width; ++x) {
+            const float shadowCover = shadow ? shadowMask.at(x - shadowX, y - shadowY) : 0.0f;
+            const float outlineCover = outlineMask.at(x, y);
+            const float fillCover = fillMask.at(x, y);
+            // A pixel no layer covers stays clear, as the canvas starts.
+            if (shadowCover <= 0 && outlineCover <= 0 && fillCover <= 0)
+                continue;
             Pixel pixel;
             if (shadow) {
                 const float grey = std::clamp(shadow->brightness, 0.0f, 1.0f);
-                over(pixel, grey, grey, grey,
-                     std::clamp(shadow->alpha, 0.0f, 1.0f) *
-                         shadowMask.at(x - shadowX, y - shadowY));
+                over(pixel, grey, grey, grey, std::clamp(shadow->alpha, 0.0f, 1.0f) * shadowCover);
             }
             if (outline > 0) {
                 const ccColor4B& o = fill->outlineColor;
-                over(pixel, o.r / 255.0f, o.g / 255.0f, o.b / 255.0f,
-                     o.a / 255.0f * outlineMask.at(x, y));
+                over(pixel, o.r / 255.0f, o.g / 255.0f, o.b / 255.0f, o.a / 255.0f * outlineCover);
             }
             over(pixel, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                 color.a / 255.0f * fillMask.at(x, y));
+                 color.a / 255.0f * fillCover);
             uint8_t* out = &result.pixels[(size_t(y) * width + x) * 4];
             out[0] = toByte(pixel.r);
             out[1] = toByte(pixel.g);
