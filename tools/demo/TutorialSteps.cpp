@@ -124,9 +124,9 @@ bool screenQuiet() {
 }
 
 // The wait for the screen to come to rest: the board quiet for cQuietFrames
-// (or cSettleFrames passed), then a paint of the page that holds what the
-// board told it meanwhile (a won puzzle's menu entry), then cQuietFrames for
-// that picture to reach the window.
+// (or cSettleFrames passed); for a screenshot (page) then a paint of the
+// page that holds what the board told it meanwhile (a won puzzle's menu
+// entry), and cQuietFrames for that picture to reach the window.
 struct Rest {
     int frames = 0;
     int quiet = 0;
@@ -134,16 +134,18 @@ struct Rest {
     int after = 0;
 };
 
-bool rested(Rest& rest, BrowserPageHost& page) {
+bool rested(Rest& rest, BrowserPageHost* page) {
     if (rest.paints < 0) {
         rest.quiet = screenQuiet() ? rest.quiet + 1 : 0;
         if (++rest.frames < cSettleFrames && rest.quiet < cQuietFrames)
             return false;
-        rest.paints = page.settledPaintCount();
-        page.repaint();
+        if (page == nullptr)
+            return true;
+        rest.paints = page->settledPaintCount();
+        page->repaint();
         return false;
     }
-    return page.settledPaintCount() > rest.paints && ++rest.after >= cQuietFrames;
+    return page->settledPaintCount() > rest.paints && ++rest.after >= cQuietFrames;
 }
 
 // A mouse event to push: its SDL type and window pixel.
@@ -589,7 +591,7 @@ DemoScript::Step playMoves(BrowserPageHost& page, const std::filesystem::path& s
                 // are spent is dragged from where it stops).
                 if (move.ready && !move.ready())
                     return State::Waiting;
-                if (!rested(p.beforeInput, page))
+                if (!rested(p.beforeInput, nullptr))
                     return State::Waiting;
                 p.events.clear();
                 p.pushed = 0;
@@ -637,7 +639,7 @@ DemoScript::Step playMoves(BrowserPageHost& page, const std::filesystem::path& s
                 p.beforeShot = {};
             }
             if (!move.shot.empty()) {
-                if (!rested(p.beforeShot, page))
+                if (!rested(p.beforeShot, &page))
                     return State::Waiting;
                 if (screenshotStep(shots / move.shot)() != State::Done)
                     return State::Failed;
@@ -730,7 +732,7 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         }
         if (!tutorialShown(name))
             return State::Waiting;
-        return rested(entry->rest, page) ? State::Done : State::Waiting;
+        return rested(entry->rest, &page) ? State::Done : State::Waiting;
     });
     script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
     // First Blood's line, the longest, plays 19 moves with their bubbles'
