@@ -131,7 +131,8 @@ struct Rest {
     int frames = 0;
     int quiet = 0;
     int paints = -1; // the page's settled paints when one was asked for
-    int after = 0;
+    int after = 0;  // frames since that paint came
+    int waited = 0; // frames since it was asked for
 };
 
 bool rested(Rest& rest, BrowserPageHost* page) {
@@ -145,7 +146,11 @@ bool rested(Rest& rest, BrowserPageHost* page) {
         page->repaint();
         return false;
     }
-    return page->settledPaintCount() > rest.paints && ++rest.after >= cQuietFrames;
+    if (page->settledPaintCount() > rest.paints)
+        ++rest.after;
+    // A page that paints no more (gone, or starting again) holds nothing up
+    // for longer than the board may.
+    return rest.after >= cQuietFrames || ++rest.waited >= cSettleFrames;
 }
 
 // A mouse event to push: its SDL type and window pixel.
