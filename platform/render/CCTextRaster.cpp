@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace cocos2d {
 
@@ -102,11 +103,10 @@ void stamp(Mask& mask, SDL_Surface* rendered, int x, int y) {
 }
 
 // Two passes of a box blur of that radius, each horizontal then vertical.
-Mask blurred(const Mask& source, int radius) {
-    Mask result = source;
+Mask blurred(Mask result, int radius) {
     if (radius <= 0)
         return result;
-    Mask scratch(source.width, source.height);
+    Mask scratch(result.width, result.height);
     const float norm = 1.0f / float(2 * radius + 1);
     for (int pass = 0; pass < 2; ++pass) {
         for (int y = 0; y < result.height; ++y) {
@@ -242,8 +242,9 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
     else
         top = (height - blockHeight) / 2;
 
+    // A layer the style leaves out keeps an empty mask (no coverage).
     Mask fillMask(width, height);
-    Mask outlineMask(width, height);
+    Mask outlineMask(outline > 0 ? width : 0, outline > 0 ? height : 0);
     std::vector<int> lineTops;
     const SDL_Color white{255, 255, 255, 255};
     for (size_t i = 0; i < lines.size(); ++i) {
@@ -272,12 +273,12 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
         }
     }
 
-    Mask shadowMask(width, height);
+    Mask shadowMask(0, 0);
     if (shadow) {
-        Mask shape(width, height);
-        for (size_t i = 0; i < shape.value.size(); ++i)
-            shape.value[i] = std::max(fillMask.value[i], outlineMask.value[i]);
-        shadowMask = blurred(shape, blur);
+        Mask shape = fillMask;
+        for (size_t i = 0; i < outlineMask.value.size(); ++i)
+            shape.value[i] = std::max(shape.value[i], outlineMask.value[i]);
+        shadowMask = blurred(std::move(shape), blur);
     }
 
     const ccColor4B fillColor = fill ? fill->fillColor : ccc4(255, 255, 255, 255);
@@ -291,20 +292,23 @@ CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& 
         if (gradient && !lineTops.empty())
             color = fill->gradient.colorAt(float(y - lineTops[line]) / float(lineSkip));
         for (int x = 0; x < width; ++x) {
+            const float shadowCover = shadow ? shadowMask.at(x - shadowX, y - shadowY) : 0.0f;
+            const float outlineCover = outlineMask.at(x, y);
+            const float fillCover = fillMask.at(x, y);
+            // A pixel no layer covers stays clear, as the canvas starts.
+            if (shadowCover <= 0 && outlineCover <= 0 && fillCover <= 0)
+                continue;
             Pixel pixel;
             if (shadow) {
                 const float grey = std::clamp(shadow->brightness, 0.0f, 1.0f);
-                over(pixel, grey, grey, grey,
-                     std::clamp(shadow->alpha, 0.0f, 1.0f) *
-                         shadowMask.at(x - shadowX, y - shadowY));
+                over(pixel, grey, grey, grey, std::clamp(shadow->alpha, 0.0f, 1.0f) * shadowCover);
             }
             if (outline > 0) {
                 const ccColor4B& o = fill->outlineColor;
-                over(pixel, o.r / 255.0f, o.g / 255.0f, o.b / 255.0f,
-                     o.a / 255.0f * outlineMask.at(x, y));
+                over(pixel, o.r / 255.0f, o.g / 255.0f, o.b / 255.0f, o.a / 255.0f * outlineCover);
             }
             over(pixel, color.r / 255.0f, color.g / 255.0f, color.b / 255.0f,
-                 color.a / 255.0f * fillMask.at(x, y));
+                 color.a / 255.0f * fillCover);
             uint8_t* out = &result.pixels[(size_t(y) * width + x) * 4];
             out[0] = toByte(pixel.r);
             out[1] = toByte(pixel.g);

@@ -23,6 +23,8 @@
 #include "scene/widgets/Button.h"
 
 #include "platform/engine/CCDirector.h"
+#include "platform/engine/CCScene.h"
+#include "platform/render/CCSprite.h"
 
 #include <SDL.h>
 #include <nlohmann/json.hpp>
@@ -41,9 +43,11 @@ namespace {
 
 using State = DemoScript::State;
 
-// Frames after an input before the step's screenshot: the bubbles' and the
-// action's animations have played.
+// The screen's rest before an input or a screenshot (see rested): the
+// board quiet for cQuietFrames, or cSettleFrames passed, what the bubbles'
+// and the action's animations take at most.
 constexpr int cSettleFrames = 90;
+constexpr int cQuietFrames = 3;
 constexpr int cDragMoves = 8;
 
 // The puzzle's catalogue entry: category and index, -1 when missing.
@@ -87,6 +91,66 @@ Entity* entityOn(int32_t gridType, const char* proto) {
             return entity;
     }
     return nullptr;
+}
+
+// True when nothing on the shown scene moves on its own any more but the
+// tutorial's arrow bobbing once it has faded in: no unit's action plays and
+// no node runs an action (a bubble's entrance, a fade, a score flying off).
+bool nodeQuiet(CCNode* node, const CCNode* arrow) {
+    if (node == nullptr)
+        return true;
+    if (node == arrow) {
+        if (node->numberOfRunningActions() > 1 || static_cast<CCSprite*>(node)->getOpacity() != 255)
+            return false;
+    } else if (node->numberOfRunningActions() > 0) {
+        return false;
+    }
+    const auto* children = node->getChildren();
+    for (size_t i = 0; children != nullptr && i < children->count(); ++i)
+        if (!nodeQuiet(children->getObjectAtIndex(i), arrow))
+            return false;
+    return true;
+}
+
+bool screenQuiet() {
+    if (gCurrentGame != nullptr && gCurrentGame->mPlayingAction != nullptr)
+        return false;
+    const PuzzleDialogManager* dialogs = PuzzleDialogManager::current();
+    const PuzzleArrow* arrow = dialogs != nullptr && dialogs->currentArrow() >= 0
+                                   ? dialogs->arrow(dialogs->currentArrow())
+                                   : nullptr;
+    return nodeQuiet(CCDirector::sharedDirector()->getRunningScene(),
+                     arrow != nullptr ? arrow->sprite() : nullptr);
+}
+
+// The wait for the screen to come to rest: the board quiet for cQuietFrames
+// (or cSettleFrames passed); for a screenshot (page) then a paint of the
+// page that holds what the board told it meanwhile (a won puzzle's menu
+// entry), and cQuietFrames for that picture to reach the window.
+struct Rest {
+    int frames = 0;
+    int quiet = 0;
+    int paints = -1; // the page's settled paints when one was asked for
+    int after = 0;  // frames since that paint came
+    int waited = 0; // frames since it was asked for
+};
+
+bool rested(Rest& rest, BrowserPageHost* page) {
+    if (rest.paints < 0) {
+        rest.quiet = screenQuiet() ? rest.quiet + 1 : 0;
+        if (++rest.frames < cSettleFrames && rest.quiet < cQuietFrames)
+            return false;
+        if (page == nullptr)
+            return true;
+        rest.paints = page->settledPaintCount();
+        page->repaint();
+        return false;
+    }
+    if (page->settledPaintCount() > rest.paints)
+        ++rest.after;
+    // A page that paints no more (gone, or starting again) holds nothing up
+    // for longer than the board may.
+    return rest.after >= cQuietFrames || ++rest.waited >= cSettleFrames;
 }
 
 // A mouse event to push: its SDL type and window pixel.
@@ -167,9 +231,10 @@ std::string sightMismatch(const Sight& sight) {
 }
 
 // One move of the tutorial: the wait until the screen takes the input
-// (none when ready is empty), the input, pushed over frames, then the wait
-// for what it brings about and for what the player then sees (not looked
-// at without a sight), then the screenshot (none for an empty name).
+// (ready, when given) and has come to rest, the input, pushed over frames,
+// then the wait for what it brings about and for what the player then sees
+// (not looked at without a sight), then, once the screen rests again, the
+// screenshot (none for an empty name).
 struct Move {
     std::string what;
     Plan plan;
@@ -504,26 +569,34 @@ std::vector<Move> tutorialMoves(const std::string& name) {
     return {};
 }
 
-// Plays the moves in order: the planned events pushed one a frame, then
-// the wait, the settling frames and the screenshot.
-DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string& name) {
+// Plays the moves in order: the rest, the planned events pushed one a
+// frame, then the wait, the rest and the screenshot.
+DemoScript::Step playMoves(BrowserPageHost& page, const std::filesystem::path& shots,
+                           const std::string& name) {
     struct Progress {
         std::vector<Move> moves;
         size_t next = 0;
         std::vector<MouseEvent> events;
         size_t pushed = 0;
         bool planned = false;
-        int settled = -1;
+        bool done = false; // what the move brings about came
         int waited = 0;
+        Rest beforeInput;
+        Rest beforeShot;
     };
     const auto progress = std::make_shared<Progress>();
     progress->moves = tutorialMoves(name);
-    return [progress, shots] {
+    return [&page, progress, shots] {
         Progress& p = *progress;
         while (p.next < p.moves.size()) {
             Move& move = p.moves[p.next];
             if (!p.planned) {
+                // The input goes where the screen shows things once they
+                // have come to rest (a unit that walks on after its points
+                // are spent is dragged from where it stops).
                 if (move.ready && !move.ready())
+                    return State::Waiting;
+                if (!rested(p.beforeInput, nullptr))
                     return State::Waiting;
                 p.events.clear();
                 p.pushed = 0;
@@ -532,7 +605,7 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                     return State::Failed;
                 }
                 p.planned = true;
-                p.settled = -1;
+                p.done = false;
                 p.waited = 0;
             }
             if (p.pushed < p.events.size()) {
@@ -540,7 +613,7 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                 pushMouse(event.type, event.x, event.y);
                 return State::Waiting;
             }
-            if (p.settled < 0) {
+            if (!p.done) {
                 // What the player sees may follow the move's outcome by a
                 // few frames (a unit's action ends after its points are
                 // spent): it is waited for as the outcome is.
@@ -567,16 +640,18 @@ DemoScript::Step playMoves(const std::filesystem::path& shots, const std::string
                 }
                 std::printf("%s\n", move.what.c_str());
                 std::fflush(stdout);
-                p.settled = 0;
+                p.done = true;
+                p.beforeShot = {};
             }
             if (!move.shot.empty()) {
-                if (p.settled++ < cSettleFrames)
+                if (!rested(p.beforeShot, &page))
                     return State::Waiting;
                 if (screenshotStep(shots / move.shot)() != State::Done)
                     return State::Failed;
             }
             ++p.next;
             p.planned = false;
+            p.beforeInput = {};
         }
         return State::Done;
     };
@@ -629,7 +704,7 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
     struct Entry {
         bool asking = false;
         bool clicked = false;
-        int frames = 0;
+        Rest rest;
     };
     const auto entry = std::make_shared<Entry>();
     script.add("the puzzle's entry clicked", [&page, entry, name] {
@@ -662,10 +737,10 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
         }
         if (!tutorialShown(name))
             return State::Waiting;
-        return ++entry->frames > cSettleFrames ? State::Done : State::Waiting;
+        return rested(entry->rest, &page) ? State::Done : State::Waiting;
     });
     script.add(name + "-1-start.png", screenshotStep(shots / (name + "-1-start.png")));
     // First Blood's line, the longest, plays 19 moves with their bubbles'
     // screenshots; the bound leaves room for a busy machine.
-    script.add("the puzzle played", playMoves(shots, name), 720000);
+    script.add("the puzzle played", playMoves(page, shots, name), 720000);
 }
