@@ -7,6 +7,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <list>
+#include <mutex>
+#include <unordered_map>
 #include <utility>
 
 namespace cocos2d {
@@ -171,7 +175,114 @@ std::vector<std::string> CCTextRaster::wrap(const std::string& text, const std::
     return lines;
 }
 
+namespace {
+
+// Everything that decides a text's pixels: the text, the font's name and
+// the file it stands for, and each value of the style.
+std::string rasterKey(const std::string& text, const CCTextRaster::Style& style) {
+    std::string key;
+    auto add = [&key](const auto& value) {
+        char bytes[sizeof(value)];
+        std::memcpy(bytes, &value, sizeof(value));
+        key.append(bytes, sizeof(value));
+    };
+    auto addString = [&key, &add](const std::string& value) {
+        add(value.size());
+        key += value;
+    };
+    addString(text);
+    addString(style.fontName);
+    addString(CCFontTable::fileForName(style.fontName));
+    add(style.pixelSize);
+    add(style.minPixelSize);
+    add(style.box.width);
+    add(style.box.height);
+    add(style.alignment);
+    add(style.shadow != nullptr);
+    if (const DropShadowInfo* shadow = style.shadow) {
+        add(shadow->offsetX);
+        add(shadow->offsetY);
+        add(shadow->alpha);
+        add(shadow->brightness);
+        add(shadow->blur);
+    }
+    add(style.outlineFill != nullptr);
+    if (const OutlineFillInfo* fill = style.outlineFill) {
+        add(fill->outlineColor);
+        add(fill->outlineWidth);
+        add(fill->fillColor);
+        add(fill->gradient.getStops().size());
+        for (const GradientInfo::Stop& stop : fill->gradient.getStops()) {
+            add(stop.color);
+            add(stop.pos);
+        }
+    }
+    return key;
+}
+
+// The texts rendered last, by key, the latest first: a label made again
+// with the same text and style (a tooltip rebuilt as the pointer moves, a
+// scene's labels made anew for the next turn) takes its pixels from here.
+// Bounded in entries and in bytes.
+class RasterCache {
+public:
+    bool find(const std::string& key, CCTextRaster::Result& result) {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        const auto found = mIndex.find(key);
+        if (found == mIndex.end())
+            return false;
+        mEntries.splice(mEntries.begin(), mEntries, found->second);
+        result = found->second->second;
+        return true;
+    }
+
+    void add(std::string key, const CCTextRaster::Result& result) {
+        const size_t bytes = result.pixels.size();
+        if (bytes > cMostBytes / 8)
+            return;
+        const std::lock_guard<std::mutex> lock(mMutex);
+        if (mIndex.count(key) != 0)
+            return;
+        mEntries.emplace_front(std::move(key), result);
+        mIndex.emplace(mEntries.front().first, mEntries.begin());
+        mBytes += bytes;
+        while (mEntries.size() > cMostEntries || mBytes > cMostBytes) {
+            mBytes -= mEntries.back().second.pixels.size();
+            mIndex.erase(mEntries.back().first);
+            mEntries.pop_back();
+        }
+    }
+
+private:
+    static constexpr size_t cMostEntries = 256;
+    static constexpr size_t cMostBytes = size_t(16) << 20;
+    using Entry = std::pair<std::string, CCTextRaster::Result>;
+    std::mutex mMutex;
+    std::list<Entry> mEntries;
+    std::unordered_map<std::string, std::list<Entry>::iterator> mIndex;
+    size_t mBytes = 0;
+};
+
+RasterCache& rasterCache() {
+    static RasterCache cache;
+    return cache;
+}
+
+} // namespace
+
 CCTextRaster::Result CCTextRaster::render(const std::string& text, const Style& style) {
+    const std::string key = rasterKey(text, style);
+    Result result;
+    if (rasterCache().find(key, result))
+        return result;
+    result = renderUncached(text, style);
+    // Nothing drawn (no font yet, an empty text) is not kept.
+    if (!result.pixels.empty())
+        rasterCache().add(key, result);
+    return result;
+}
+
+CCTextRaster::Result CCTextRaster::renderUncached(const std::string& text, const Style& style) {
     Result result;
     const int boxWidth = int(std::lround(style.box.width));
     const int boxHeight = int(std::lround(style.box.height));

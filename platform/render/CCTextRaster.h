@@ -35,12 +35,18 @@ public:
         float pixelSize = 0.0f; // the font size used
     };
 
+    // The same text and style give the same pixels: those rendered lately
+    // are kept (a bounded number of them) and handed out again.
     static Result render(const std::string& text, const Style& style);
     // The lines of the text wrapped at a width (0: only at line breaks), for
     // a font size; wordCut (when given) tells whether a word wider than the
     // width had to be cut.
     static std::vector<std::string> wrap(const std::string& text, const std::string& fontName,
                                          int pixelSize, int width, bool* wordCut = nullptr);
+
+private:
+    // Renders the text, whether or not it was rendered before.
+    static Result renderUncached(const std::string& text, const Style& style);
 };
 
 } // namespace cocos2d

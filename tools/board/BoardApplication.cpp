@@ -17,7 +17,10 @@
 #include "platform/engine/CCKeypadDispatcher.h"
 #include "platform/engine/CCScene.h"
 #include "platform/render/CCEGLView.h"
+#include "platform/render/CCFrameDamage.h"
+#include "platform/render/CCGLRenderer.h"
 
+#include <GLES/gl.h>
 #include <SDL2/SDL.h>
 
 #include <cstdio>
@@ -300,21 +303,65 @@ void BoardApplication::onKey(int key) {
     }
 }
 
-void BoardApplication::drawFrame() {
+bool BoardApplication::drawFrame() {
     runHandOver();
-    runTick();
+    const bool drawn = tickAndDraw();
     if (mAppearIn > 0 && --mAppearIn == 0) {
         CCDirector::sharedDirector()->viewDidAppear(false);
         showEnd();
     }
+    return drawn;
+}
+
+bool BoardApplication::tickAndDraw() {
+    CCDirector* director = CCDirector::sharedDirector();
+    auto* renderer = dynamic_cast<CCGLRenderer*>(director->getRenderer());
+    if (renderer == nullptr) {
+        runTick();
+        return true;
+    }
+    // The tick keeps what the scene draws; then the frame is drawn only
+    // where it differs from the last one, from that record.
+    using Mode = CCGLRenderer::FrameMode;
+    renderer->setFrameMode(Mode::Record);
+    runTick();
+    renderer->setFrameMode(Mode::Draw);
+    const ccFrameDamage& damage = renderer->recordedDamage();
+    std::vector<ccPixelRect> parts = damage.rects;
+    ccMergeRects(parts, cMostFrameParts);
+    // The first frame of this view, one the record cannot draw in parts,
+    // and any change of a view whose picture a swap does not keep: whole,
+    // the scene drawn as it stands.
+    if (mRedrawWanted || damage.whole || !renderer->recordedReplayable() ||
+        (!parts.empty() && !mView->keepsBackBuffer())) {
+        mRedrawWanted = false;
+        glDisable(GL_SCISSOR_TEST);
+        director->drawScene();
+        return true;
+    }
+    for (const ccPixelRect& part : parts) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(part.x, part.y, part.width, part.height);
+        renderer->replayRecorded(part);
+    }
+    glDisable(GL_SCISSOR_TEST);
+    return !parts.empty();
 }
 
 bool BoardApplication::runFrame() {
-    if (!mView->pollEvents())
-        return false;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) {
+        // What the window system did to the window (shown again, exposed,
+        // resized) is drawn over whole.
+        if (event.type == SDL_WINDOWEVENT)
+            mRedrawWanted = true;
+        if (!mView->handleEvent(event))
+            return false;
+    }
     if (checkRunTick()) {
-        drawFrame();
-        mView->swapBuffers();
+        // A frame the same as the last is not drawn, nor shown again.
+        if (drawFrame())
+            mView->swapBuffers();
     } else {
         SDL_Delay(1);
     }

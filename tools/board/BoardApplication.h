@@ -68,8 +68,10 @@ public:
     // One pass of the main loop: events, then a frame when one is due.
     // False once the window was asked to close.
     bool runFrame();
-    // One frame as the loop draws it, without events or waiting.
-    void drawFrame();
+    // One frame as the loop draws it, without events or waiting: the scene
+    // ticks, and its picture is drawn where it changed since the last
+    // frame. False when nothing changed, so nothing was drawn.
+    bool drawFrame();
     // The keys the view does not handle itself.
     void onKey(int key);
     // Ends the player's turn and shows the game with the other player's
@@ -121,6 +123,12 @@ private:
     enum class HandOver { None, Pass, Rematch };
     // Carries out the hand-over asked for, if any.
     void runHandOver();
+    // The engine's tick, its picture drawn where it changed; false when
+    // nothing was drawn.
+    bool tickAndDraw();
+    // The most parts a frame is drawn in; more are drawn as their bounding
+    // box.
+    static constexpr size_t cMostFrameParts = 12;
 
     // A new game of seed after turns self-played turns, and the player to
     // move; an empty blob when it cannot be set up.
@@ -149,4 +157,7 @@ private:
     // Frames to draw before the scene shown last gets viewDidAppear (scene
     // changes apply a frame later); 0 when none is waiting.
     int mAppearIn = 0;
+    // Set until the view's first frame is drawn, and when the window
+    // system asks for the picture again: the next frame is drawn whole.
+    bool mRedrawWanted = true;
 };

@@ -1,5 +1,6 @@
 #include "RenderTest.h"
 
+#include "platform/render/CCFontTable.h"
 #include "platform/render/CCLabelBMFont.h"
 #include "platform/render/CCLabelTTF.h"
 #include "platform/render/CCTextRaster.h"
@@ -72,6 +73,50 @@ TEST_F(LabelTest, BoxedLabelsTakeTheBoxAndShrinkTowardsTheSecondSize) {
             EXPECT_FLOAT_EQ(label->getDrawnFontSize(), 26) << c.secondSize;
         }
     }
+}
+
+// Texts rendered before are handed out again only for the same text and
+// style: a shadow or an outline changed in place, another font file behind
+// the name, or another size renders anew, and what comes back the second
+// time is what the first rendering drew.
+TEST_F(LabelTest, KeptTextPixelsFollowEveryPartOfTheStyle) {
+    DropShadowInfo shadow(2, -2, 0.5f, 0, 1);
+    OutlineFillInfo fill(ccColor4B{0, 0, 0, 255}, 1, ccColor4B{255, 255, 255, 255});
+    CCTextRaster::Style style;
+    style.fontName = "ArialRoundedMTBold";
+    style.pixelSize = 20;
+    style.shadow = &shadow;
+    style.outlineFill = &fill;
+    const CCTextRaster::Result first = CCTextRaster::render("Kept", style);
+    ASSERT_FALSE(first.pixels.empty());
+    const CCTextRaster::Result again = CCTextRaster::render("Kept", style);
+    EXPECT_EQ(again.pixels, first.pixels);
+    EXPECT_EQ(again.width, first.width);
+    EXPECT_EQ(again.height, first.height);
+    EXPECT_FLOAT_EQ(again.pixelSize, first.pixelSize);
+
+    shadow.blur = 3;
+    const CCTextRaster::Result blurred = CCTextRaster::render("Kept", style);
+    EXPECT_NE(blurred.pixels, first.pixels) << "a shadow changed in place";
+    fill.fillColor = ccColor4B{255, 0, 0, 255};
+    EXPECT_NE(CCTextRaster::render("Kept", style).pixels, blurred.pixels)
+        << "a fill changed in place";
+    fill.gradient.addColor(ccColor4B{0, 0, 255, 255}, 1);
+    const CCTextRaster::Result gradient = CCTextRaster::render("Kept", style);
+    fill.gradient.addColor(ccColor4B{0, 255, 0, 255}, 0);
+    EXPECT_NE(CCTextRaster::render("Kept", style).pixels, gradient.pixels) << "a gradient's stop";
+    style.pixelSize = 24;
+    EXPECT_NE(CCTextRaster::render("Kept", style).width, gradient.width) << "another size";
+
+    const std::string file = CCFontTable::fileForName("Tarnwick Sans");
+    style = CCTextRaster::Style();
+    style.fontName = "Kept Face";
+    style.pixelSize = 20;
+    CCFontTable::setFileForName("Kept Face", CCFontTable::fileForName("ArialRoundedMTBold"));
+    const CCTextRaster::Result rounded = CCTextRaster::render("Kept", style);
+    CCFontTable::setFileForName("Kept Face", file);
+    const CCTextRaster::Result sans = CCTextRaster::render("Kept", style);
+    EXPECT_NE(sans.pixels, rounded.pixels) << "another file behind the name";
 }
 
 // A word that does not fit the box's width at the label's size makes the
