@@ -79,14 +79,14 @@ inline std::vector<uint8_t> stateOf(const GameRecord& record) {
 }
 
 // The pause between two reads of a game while the bot plays its turn:
-// 2 ms, then twice the last, at most 32 ms. Every read has the server load
+// 2 ms, then twice the last, at most 8 ms. Every read has the server load
 // and encode the whole state, which would otherwise take the cores the
 // bot's turn needs.
 class PollPause {
 public:
     void operator()() {
         std::this_thread::sleep_for(mPause);
-        mPause = std::min(mPause * 2, std::chrono::milliseconds(32));
+        mPause = std::min(mPause * 2, std::chrono::milliseconds(8));
     }
 
 private:
