@@ -78,18 +78,34 @@ inline std::vector<uint8_t> stateOf(const GameRecord& record) {
     return {record.mStateData.get(), record.mStateData.get() + record.mStateSize};
 }
 
+// The pause between two reads of a game while the bot plays its turn:
+// 2 ms, then twice the last, at most 8 ms. Every read has the server load
+// and encode the whole state, which would otherwise take the cores the
+// bot's turn needs.
+class PollPause {
+public:
+    void operator()() {
+        std::this_thread::sleep_for(mPause);
+        mPause = std::min(mPause * 2, std::chrono::milliseconds(8));
+    }
+
+private:
+    std::chrono::milliseconds mPause{2};
+};
+
 // The game as client sees it once its current turn player is nickname;
 // null after a minute without.
 inline std::unique_ptr<GameRecord> waitForTurn(const ServiceClient& client, int64_t id,
                                                const std::string& nickname) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    PollPause pause;
     while (std::chrono::steady_clock::now() < deadline) {
         std::unique_ptr<GameRecord> game =
             client.post("Game/getGameState", {}, {}, {{"gameid", std::to_string(id)}})
                 .game(nickname);
         if (game != nullptr && game->mCurrentTurnPlayer == nickname)
             return game;
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        pause();
     }
     return nullptr;
 }

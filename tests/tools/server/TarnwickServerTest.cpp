@@ -318,6 +318,7 @@ TEST_F(TarnwickServerTest, AWholeGameThroughTheServiceClientEndsTheSameForTheSam
         // The listed record once its turn is Alice's or the game is over.
         const auto fetch = [&](std::vector<uint8_t>& state, int32_t& turns, bool& complete) {
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+            PollPause pause;
             while (std::chrono::steady_clock::now() < deadline) {
                 if (client.getGameState(id) != 0)
                     return false;
@@ -332,7 +333,7 @@ TEST_F(TarnwickServerTest, AWholeGameThroughTheServiceClientEndsTheSameForTheSam
                 });
                 if (ready)
                     return true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                pause();
             }
             return false;
         };
