@@ -35,6 +35,8 @@ unsigned gMemoryLimitMB = 0; // 0: the default
 std::thread::id gMainThread;
 std::mutex gStatementMutex;
 std::vector<std::string> gStatements; // from other threads, for the next pump
+// The requests of the scheme (files and calls) heard so far (main thread).
+uint64_t gSchemeRequests = 0;
 
 // Hands a request its answer: the stream's bytes, of that length.
 void finishScheme(WebKitURISchemeRequest* request, GInputStream* stream, uint64_t length,
@@ -122,6 +124,7 @@ void dropWaitingRequests() {
 void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     // No more of a URL than the bound is looked at, nor copied.
     const char* uri = webkit_uri_scheme_request_get_uri(request);
+    ++gSchemeRequests;
     SchemeRequest resolved = ClientHandler::OnBeforeResourceLoad(
         std::string_view(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)));
     if (!resolved.bridge) {
@@ -804,20 +807,44 @@ void OffscreenPage::pump() {
     // more than a few milliseconds of it: a page busy with many requests
     // has the rest done in the next passes.
     constexpr int64_t kWorkBudgetUs = 8000;
+    constexpr int kMostDispatched = 64;
+    // A page that asks us one thing after another (the scripts of a
+    // document as its parser comes to them, the calls of its scripts
+    // filling in its texts, those of a screen shown) waits on each answer,
+    // and its next request comes a millisecond or two after it: while they
+    // keep coming no more than kCallGapUs apart, the pass goes on serving
+    // them up to kCallBurstUs, instead of keeping the page waiting a frame
+    // for each (a page loaded anew after its process ended asks over a
+    // hundred such things before it is back).
+    constexpr int64_t kCallGapUs = 5000;
+    constexpr int64_t kCallBurstUs = 30000;
+    constexpr int kMostDispatchedInBurst = 1024;
     const int64_t workStart = g_get_monotonic_time();
     // While a document loads, its requests and calls come one after the
     // other, each waiting for our answer to the one before: the rest of the
     // budget waits for the next, so that a frame serves several of them
     // (after a restart the page is back the sooner).
     const bool loading = webkit_web_view_is_loading(mView) != FALSE;
+    uint64_t callsHeard = gSchemeRequests;
+    int64_t lastCallUs = workStart - kCallGapUs;
     int dispatched = 0;
-    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs) {
-        if (g_main_context_iteration(nullptr, FALSE) != FALSE)
-            ++dispatched;
-        else if (loading)
-            g_usleep(250);
-        else
+    for (;;) {
+        const int64_t now = g_get_monotonic_time();
+        const bool calling = now - lastCallUs < kCallGapUs;
+        if (now - workStart >= (calling ? kCallBurstUs : kWorkBudgetUs) ||
+            dispatched >= (calling ? kMostDispatchedInBurst : kMostDispatched))
             break;
+        if (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+            ++dispatched;
+            if (gSchemeRequests != callsHeard) {
+                callsHeard = gSchemeRequests;
+                lastCallUs = g_get_monotonic_time();
+            }
+        } else if (loading || calling) {
+            g_usleep(250);
+        } else {
+            break;
+        }
     }
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.
