@@ -35,8 +35,8 @@ unsigned gMemoryLimitMB = 0; // 0: the default
 std::thread::id gMainThread;
 std::mutex gStatementMutex;
 std::vector<std::string> gStatements; // from other threads, for the next pump
-// The requests of the scheme (files and calls) heard so far (main thread).
-uint64_t gSchemeRequests = 0;
+// The native calls of the page heard so far (main thread).
+uint64_t gBridgeCalls = 0;
 
 // Hands a request its answer: the stream's bytes, of that length.
 void finishScheme(WebKitURISchemeRequest* request, GInputStream* stream, uint64_t length,
@@ -124,7 +124,6 @@ void dropWaitingRequests() {
 void serveScheme(WebKitURISchemeRequest* request, gpointer) {
     // No more of a URL than the bound is looked at, nor copied.
     const char* uri = webkit_uri_scheme_request_get_uri(request);
-    ++gSchemeRequests;
     SchemeRequest resolved = ClientHandler::OnBeforeResourceLoad(
         std::string_view(uri, strnlen(uri, kSchemeMaxUrlBytes + 1)));
     if (!resolved.bridge) {
@@ -132,6 +131,7 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
         scheduleTurns();
         return;
     }
+    ++gBridgeCalls;
     const OffscreenPage* page = gOSRBrowser;
     const bool otherWindow =
         page == nullptr || webkit_uri_scheme_request_get_web_view(request) != page->webView();
@@ -808,14 +808,15 @@ void OffscreenPage::pump() {
     // has the rest done in the next passes.
     constexpr int64_t kWorkBudgetUs = 8000;
     constexpr int kMostDispatched = 64;
-    // A page that asks us one thing after another (the scripts of a
-    // document as its parser comes to them, the calls of its scripts
-    // filling in its texts, those of a screen shown) waits on each answer,
-    // and its next request comes a millisecond or two after it: while they
-    // keep coming no more than kCallGapUs apart, the pass goes on serving
-    // them up to kCallBurstUs, instead of keeping the page waiting a frame
-    // for each (a page loaded anew after its process ended asks over a
-    // hundred such things before it is back).
+    // A page's scripts that call us one call after another (a document
+    // filling in its texts as it loads, a screen shown) wait on each answer,
+    // their process doing nothing else meanwhile, and the next call comes a
+    // millisecond or two after it: while calls keep coming no more than
+    // kCallGapUs apart, the pass goes on serving them up to kCallBurstUs,
+    // instead of keeping the page waiting a frame for each (a page loaded
+    // anew after its process ended makes a hundred such calls before it is
+    // back). Files do not extend a pass: a page given its many images
+    // sooner would only be kept at work the longer without answering.
     constexpr int64_t kCallGapUs = 5000;
     constexpr int64_t kCallBurstUs = 30000;
     constexpr int kMostDispatchedInBurst = 1024;
@@ -825,7 +826,7 @@ void OffscreenPage::pump() {
     // budget waits for the next, so that a frame serves several of them
     // (after a restart the page is back the sooner).
     const bool loading = webkit_web_view_is_loading(mView) != FALSE;
-    uint64_t callsHeard = gSchemeRequests;
+    uint64_t callsHeard = gBridgeCalls;
     int64_t lastCallUs = workStart - kCallGapUs;
     int dispatched = 0;
     for (;;) {
@@ -836,8 +837,8 @@ void OffscreenPage::pump() {
             break;
         if (g_main_context_iteration(nullptr, FALSE) != FALSE) {
             ++dispatched;
-            if (gSchemeRequests != callsHeard) {
-                callsHeard = gSchemeRequests;
+            if (gBridgeCalls != callsHeard) {
+                callsHeard = gBridgeCalls;
                 lastCallUs = g_get_monotonic_time();
             }
         } else if (loading || calling) {
