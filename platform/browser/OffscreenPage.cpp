@@ -35,6 +35,8 @@ unsigned gMemoryLimitMB = 0; // 0: the default
 std::thread::id gMainThread;
 std::mutex gStatementMutex;
 std::vector<std::string> gStatements; // from other threads, for the next pump
+// The native calls of the page heard so far (main thread).
+uint64_t gBridgeCalls = 0;
 
 // Hands a request its answer: the stream's bytes, of that length.
 void finishScheme(WebKitURISchemeRequest* request, GInputStream* stream, uint64_t length,
@@ -129,6 +131,7 @@ void serveScheme(WebKitURISchemeRequest* request, gpointer) {
         scheduleTurns();
         return;
     }
+    ++gBridgeCalls;
     const OffscreenPage* page = gOSRBrowser;
     const bool otherWindow =
         page == nullptr || webkit_uri_scheme_request_get_web_view(request) != page->webView();
@@ -804,20 +807,45 @@ void OffscreenPage::pump() {
     // more than a few milliseconds of it: a page busy with many requests
     // has the rest done in the next passes.
     constexpr int64_t kWorkBudgetUs = 8000;
+    constexpr int kMostDispatched = 64;
+    // A page's scripts that call us one call after another (a document
+    // filling in its texts as it loads, a screen shown) wait on each answer,
+    // their process doing nothing else meanwhile, and the next call comes a
+    // millisecond or two after it: while calls keep coming no more than
+    // kCallGapUs apart, the pass goes on serving them up to kCallBurstUs,
+    // instead of keeping the page waiting a frame for each (a page loaded
+    // anew after its process ended makes a hundred such calls before it is
+    // back). Files do not extend a pass: a page given its many images
+    // sooner would only be kept at work the longer without answering.
+    constexpr int64_t kCallGapUs = 5000;
+    constexpr int64_t kCallBurstUs = 30000;
+    constexpr int kMostDispatchedInBurst = 1024;
     const int64_t workStart = g_get_monotonic_time();
     // While a document loads, its requests and calls come one after the
     // other, each waiting for our answer to the one before: the rest of the
     // budget waits for the next, so that a frame serves several of them
     // (after a restart the page is back the sooner).
     const bool loading = webkit_web_view_is_loading(mView) != FALSE;
+    uint64_t callsHeard = gBridgeCalls;
+    int64_t lastCallUs = workStart - kCallGapUs;
     int dispatched = 0;
-    while (dispatched < 64 && g_get_monotonic_time() - workStart < kWorkBudgetUs) {
-        if (g_main_context_iteration(nullptr, FALSE) != FALSE)
-            ++dispatched;
-        else if (loading)
-            g_usleep(250);
-        else
+    for (;;) {
+        const int64_t now = g_get_monotonic_time();
+        const bool calling = now - lastCallUs < kCallGapUs;
+        if (now - workStart >= (calling ? kCallBurstUs : kWorkBudgetUs) ||
+            dispatched >= (calling ? kMostDispatchedInBurst : kMostDispatched))
             break;
+        if (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+            ++dispatched;
+            if (gBridgeCalls != callsHeard) {
+                callsHeard = gBridgeCalls;
+                lastCallUs = g_get_monotonic_time();
+            }
+        } else if (loading || calling) {
+            g_usleep(250);
+        } else {
+            break;
+        }
     }
     // Making the context current again is a GL call of its own: a pass
     // with no page work (a window at rest) does without.
