@@ -203,9 +203,15 @@ TEST_F(SentStateBoundsTest, LongListsAndLargeArchivesAreRefusedWithinTheHonestCh
             problem = TurnReplayCheck::checkTurn(turn.mReceived, row.state, turn.mMover, -1);
         });
         EXPECT_EQ(problem, "the state does not load") << row.name;
-        EXPECT_LE(cost, 2 * honest) << row.name;
-        std::printf("%s: refused in %.3f ms, the honest check %.3f ms\n", row.name, cost * 1e3,
-                    honest * 1e3);
+        // What the archive's size bound lets through costs at least the
+        // inflation of its bytes into memory touched for the first time (a
+        // name as long as the body is a megabyte before its read can refuse
+        // it): the refusal may cost twice the honest check and that
+        // inflation, no more.
+        const double inflation = cpuSeconds([&] { archiveOf(row.state); });
+        EXPECT_LE(cost, 2 * (honest + inflation)) << row.name;
+        std::printf("%s: refused in %.3f ms, the honest check %.3f ms, its inflation %.3f ms\n",
+                    row.name, cost * 1e3, honest * 1e3, inflation * 1e3);
     }
 }
 
