@@ -147,8 +147,11 @@ inline RawReply rawExchange(int port, const std::string& request, const char* so
     if (fd < 0)
         return {};
     RawReply reply;
+    // Every caller expects an answer, so only a failing case waits this long;
+    // a sanitized server decoding a large body on a busy machine can take
+    // more than the default.
     if (sendAll(fd, request))
-        reply = readRawReply(fd);
+        reply = readRawReply(fd, std::chrono::seconds(120));
     close(fd);
     return reply;
 }

@@ -14,6 +14,7 @@
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
 
+#include "tools/server/ConnectionLimits.h"
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
 
@@ -54,6 +55,7 @@ protected:
         // Short bounds keep the test short; the attacks are the same.
         options.limits.idle = std::chrono::seconds(2);
         options.limits.arrival = mArrival;
+        options.limits.reply = mReply;
         mServer = std::make_unique<LoopbackServer>(options);
         ASSERT_TRUE(mServer->start()) << mServer->error();
         for (const char* name : {"alice", "bob"}) {
@@ -63,8 +65,9 @@ protected:
     }
     const ServiceClient& as(const std::string& name) const { return mClients.at(name); }
 
-    // From a request's first byte to its last.
+    // From a request's first byte to its last, and to write one reply.
     std::chrono::seconds mArrival{3};
+    ConnectionLimits::Duration mReply = ConnectionLimits{}.reply;
 
     // One list poll of Bob's: its time in milliseconds; false when it was
     // not answered with the list.
@@ -260,6 +263,20 @@ TEST_F(ServerStallTest, RequestsWaitForWorkersInTurnByAddress) {
                 seconds, medianOf(during), *std::max_element(during.begin(), during.end()));
 }
 
+// The cases that hold bodies and replies or send large bodies have long
+// arrival and reply bounds, so that only the bounds they test end a request:
+// a fast sender's body reaches the size cap within them even on a loaded
+// machine under the sanitizers (64 MB took over 3 s there), and the bodies
+// and replies a case holds outlast its steps, which took longer than the
+// usual bounds on such a machine.
+class ServerBodyBoundsTest : public ServerStallTest {
+protected:
+    ServerBodyBoundsTest() {
+        mArrival = std::chrono::seconds(60);
+        mReply = std::chrono::seconds(600);
+    }
+};
+
 // Bodies held at once are bounded: one address holds 80 MB of them, all
 // together 256 MB (each request's first 16 KB aside, counted in steps of a
 // megabyte). A declared length
@@ -267,7 +284,7 @@ TEST_F(ServerStallTest, RequestsWaitForWorkersInTurnByAddress) {
 // over the cap with 413, and a chunked body with 503 once it outgrows what
 // is left; Bob's small requests are answered all along, and a body's room
 // is given back when it ends.
-TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading) {
+TEST_F(ServerBodyBoundsTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading) {
     constexpr size_t cMB = 1u << 20;
     const auto startBody = [&](const char* source, const std::string& framing) {
         const int fd = connectTo(mServer->port(), source);
@@ -346,7 +363,7 @@ TEST_F(ServerStallTest, BodiesHeldAtOnceAreBoundedAndTheRestRefusedBeforeReading
 // state from there decoded: its bytes are held the same way first. Bob at
 // another address is served meanwhile, and once her connections close, she
 // is served again, and her turn is taken.
-TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
+TEST_F(ServerBodyBoundsTest, RepliesNotTakenAreBoundedPerAddress) {
     std::string big(10u << 20, '\0');
     for (size_t i = 0; i < big.size(); ++i)
         big[i] = static_cast<char>(i * 131 + (i >> 10));
@@ -397,16 +414,9 @@ TEST_F(ServerStallTest, RepliesNotTakenAreBoundedPerAddress) {
     EXPECT_EQ(holds(0), 0u);
 }
 
-// A fast sender's body reaches the size cap within this arrival bound even
-// on a loaded machine under the sanitizers (64 MB took over 3 s there).
-class ServerStallCapTest : public ServerStallTest {
-protected:
-    ServerStallCapTest() { mArrival = std::chrono::seconds(60); }
-};
-
 // A chunked body that never ends is read up to the size cap and answered
 // 413, as a declared length over the cap is; meanwhile Bob is answered.
-TEST_F(ServerStallCapTest, AChunkedBodyOverTheCapIsRefusedWith413) {
+TEST_F(ServerBodyBoundsTest, AChunkedBodyOverTheCapIsRefusedWith413) {
     const double floor = floorMedian();
     resetPeak();
     const long before = peakKib();
