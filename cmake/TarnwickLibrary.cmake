@@ -76,11 +76,15 @@ function(tarnwick_own_files variable folder extension)
   set(${variable} ${own} PARENT_SCOPE)
 endfunction()
 
-# tarnwick_library(<name>)
+# tarnwick_library(<name> [GLUE])
 #
 # Builds the static library of the current source folder from every .cpp in it
 # and in its subfolders, but not in a subfolder with a CMakeLists.txt of its
 # own: that one is another library (rules/core is `rulescore`).
+# GLUE marks a library whose own code the tests spend next to none of their
+# time in (a layer over outside libraries, the bridge's handlers): it is not
+# optimised in the checked trees (tarnwick_optimise_when_checked), where that
+# would only add compile time.
 # Each library gets an include root of its own holding a link to its folder,
 # so that "<folder>/<File>.h" is on the include path of the targets that link
 # it, themselves or through public links. That alone does not keep every
@@ -91,13 +95,16 @@ endfunction()
 # (cmake/TarnwickLayers.cmake); tools/check-links.py, after the build, the
 # includes that the links do not cover.
 function(tarnwick_library name)
+  cmake_parse_arguments(ARG "GLUE" "" "" ${ARGN})
   tarnwick_own_files(sources ${CMAKE_CURRENT_SOURCE_DIR} cpp)
   tarnwick_own_files(headers ${CMAKE_CURRENT_SOURCE_DIR} h)
   add_library(${name} STATIC ${sources} ${headers})
   set_property(TARGET ${name} PROPERTY TARNWICK_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
 
   tarnwick_include_root(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  tarnwick_optimise_when_checked(${name})
+  if(NOT ARG_GLUE)
+    tarnwick_optimise_when_checked(${name})
+  endif()
 endfunction()
 
 # tarnwick_include_root(<target> <PUBLIC|PRIVATE> <folder>)
@@ -136,14 +143,17 @@ endfunction()
 # tarnwick_optimise_when_checked(<target>)
 #
 # In a sanitizer or fuzz tree built for debugging, the target's own sources
-# are optimised (-O1, which keeps every sanitizer check). Every library gets
-# it (tarnwick_library): the tests spend most of their time in the
-# libraries' code (the rules in every self-play, replay and server test, the
-# content's loading at every program and server start, the scene's and the
-# renderer's drawing in every screen test), and that saves far more test
-# time than the optimiser costs in compile time; the tests' and programs'
-# own sources, glue that runs little, stay at -O0. Other trees keep their
-# build type's flags.
+# are optimised (-O1, which keeps every sanitizer check). Every library but
+# the glue ones gets it (tarnwick_library): the tests spend most of their
+# time in the libraries' code (the rules in every self-play, replay and
+# server test, the content's loading at every program and server start, the
+# scene's and the renderer's drawing in every screen test), and that saves
+# far more test time than the optimiser costs in compile time; the glue
+# libraries' code (the shell, the service client, the browser and platform
+# client layers: under 2% of their own tests' processor time, the rest in
+# the sanitizers' runtime, the kernel and outside libraries) and the tests'
+# and programs' own sources, which run little, stay at -O0. Other trees keep
+# their build type's flags.
 function(tarnwick_optimise_when_checked target)
   if((TARNWICK_SANITIZE OR TARNWICK_FUZZ) AND CMAKE_BUILD_TYPE STREQUAL "Debug")
     target_compile_options(${target} PRIVATE -O1)
