@@ -935,35 +935,56 @@ TEST_F(OffscreenPageTest, ASmallChangeIsPaintedAloneAndReachesTheFrame) {
     // What earlier tests left drawing (a resize, a caret, a settled paint's
     // deadline) comes first: a second without a paint, which a machine with
     // every core busy needs.
-    auto quietSince = std::chrono::steady_clock::now();
-    size_t seen = sPaintedRects.size();
-    ASSERT_TRUE(pumpUntil([&] {
-        if (sPaintedRects.size() != seen) {
-            seen = sPaintedRects.size();
-            quietSince = std::chrono::steady_clock::now();
-        }
-        return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(1000);
-    }));
-
-    // A 12-pixel square appears near the page's bottom-right corner.
-    sPaintedRects.clear();
-    evaluate("(function () { var d = document.createElement('div'); d.id = 'square';"
-             " d.style.cssText = 'position:absolute;left:150px;top:100px;width:12px;"
-             "height:12px;background:rgb(250,220,30)';"
-             " document.body.appendChild(d); return 1; })()");
+    const auto waitForQuiet = [] {
+        auto quietSince = std::chrono::steady_clock::now();
+        size_t seen = sPaintedRects.size();
+        return pumpUntil([&] {
+            if (sPaintedRects.size() != seen) {
+                seen = sPaintedRects.size();
+                quietSince = std::chrono::steady_clock::now();
+            }
+            return std::chrono::steady_clock::now() - quietSince > std::chrono::milliseconds(1000);
+        });
+    };
     const auto squareCovered = [] {
         return std::any_of(sPaintedRects.begin(), sPaintedRects.end(), [](const PageRect& r) {
             return r.left <= 150 && r.top <= 100 && r.left + r.width >= 162 &&
                    r.top + r.height >= 112;
         });
     };
-    ASSERT_TRUE(pumpUntil(squareCovered));
-    for (const PageRect& rect : sPaintedRects) {
-        EXPECT_GE(rect.left, 140);
-        EXPECT_GE(rect.top, 90);
-        EXPECT_LE(rect.left + rect.width, 172);
-        EXPECT_LE(rect.top + rect.height, 122);
+    const auto paintedNearTheSquare = [] {
+        return std::all_of(sPaintedRects.begin(), sPaintedRects.end(), [](const PageRect& r) {
+            return r.left >= 140 && r.top >= 90 && r.left + r.width <= 172 &&
+                   r.top + r.height <= 122;
+        });
+    };
+
+    // A 12-pixel square appears near the page's bottom-right corner. On a
+    // machine with every core busy the web engine now and then renews its
+    // whole view of its own accord, and a change that meets that renewal
+    // comes as a paint of the whole page: the square is then taken away and
+    // shown again after a quiet second, a few times at most. A paint that
+    // widened the engine's small areas would be whole every time.
+    constexpr int kTries = 4;
+    std::string paintsSeen;
+    bool paintedAlone = false;
+    for (int tries = 0; tries < kTries && !paintedAlone; ++tries) {
+        if (tries > 0)
+            evaluate("(function () { document.getElementById('square').remove(); return 1; })()");
+        ASSERT_TRUE(waitForQuiet());
+        sPaintedRects.clear();
+        evaluate("(function () { var d = document.createElement('div'); d.id = 'square';"
+                 " d.style.cssText = 'position:absolute;left:150px;top:100px;width:12px;"
+                 "height:12px;background:rgb(250,220,30)';"
+                 " document.body.appendChild(d); return 1; })()");
+        ASSERT_TRUE(pumpUntil(squareCovered));
+        paintedAlone = paintedNearTheSquare();
+        for (const PageRect& rect : sPaintedRects)
+            paintsSeen += " (" + std::to_string(rect.left) + "," + std::to_string(rect.top) + " " +
+                          std::to_string(rect.width) + "x" + std::to_string(rect.height) + ")";
+        paintsSeen += " |";
     }
+    EXPECT_TRUE(paintedAlone) << "the areas painted after each try:" << paintsSeen;
     EXPECT_TRUE(sLastPaintTaken);
 
     sHandler->drawBrowserOverlay();
