@@ -64,6 +64,26 @@ namespace {
 
 const std::filesystem::path cKeptFolder = TARNWICK_DESKTOP_SHOTS;
 
+// The program's page, for a test that sees the page load again after its web
+// process ended: the test takes the page as not ready (gPageReady, which the
+// program itself never takes back once the page said it loaded) so as to
+// see the new page say so. Start-up's wait for the page (its bound counts
+// from the program's start) is over by then, whatever time the test's
+// steps before took on a busy machine.
+class ReloadingPageHost : public BrowserPageHost {
+public:
+    using BrowserPageHost::BrowserPageHost;
+    // The page is to load again: not ready until it says so.
+    void awaitReload() {
+        mStartedUp = true;
+        gPageReady = false;
+    }
+    bool awaitsReadiness() const override { return !mStartedUp; }
+
+private:
+    bool mStartedUp = false;
+};
+
 // Everything X says of the windows of the display.
 std::string windowList() {
     std::string out;
@@ -452,14 +472,14 @@ TEST_F(DesktopTest, APageWhoseProcessEndedIsLoadedAndFilledAgain) {
     // No server: the page's automatic login is refused at once.
     setenv("TARNWICK_SERVER_URL", "http://127.0.0.1:9/", 1);
     installBridgeSeams();
-    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    ReloadingPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
     bool ended = false;
     bool refilled = false;
     page.setWorkHandler([&] {
         if (!ended && gPageReady && page.pageShown()) {
             ended = true;
-            gPageReady = false;
+            page.awaitReload();
             webkit_web_view_terminate_web_process(getOSRBrowser()->webView());
         }
         // The refill tells the player.
@@ -641,7 +661,7 @@ TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
     Phase phase = Phase::Opening;
     int opening = 0;
     std::string before;
-    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    ReloadingPageHost page(TARNWICK_SOURCE_DIR);
     PageAsker asker{page};
     std::string& seen = asker.seen;
     const auto ask = [&asker](const std::string& question) { asker.ask(question); };
@@ -665,7 +685,7 @@ TEST_F(DesktopTest, AGameShownWhenThePagesProcessEndedIsShownAgainWhole) {
             if (seen.find("\"screen\":\"SettingsScreen\"") == std::string::npos)
                 return;
             before = seen;
-            gPageReady = false;
+            page.awaitReload();
             seen.clear();
             webkit_web_view_terminate_web_process(getOSRBrowser()->webView());
             phase = Phase::Restarting;
@@ -845,7 +865,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     Phase phase = Phase::Opening;
     int opening = 0;
     std::string shownAfter;
-    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    ReloadingPageHost page(TARNWICK_SOURCE_DIR);
     PageAsker asker{page};
     std::string& seen = asker.seen;
     const auto ask = [&asker](const std::string& question) { asker.ask(question); };
@@ -875,7 +895,7 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
             // still waiting on a hung page would never be answered.
             runInPage("document.getElementById('NewsFrame').contentWindow.postMessage('loop', '*');");
             hangStart = std::chrono::steady_clock::now();
-            gPageReady = false;
+            page.awaitReload();
             phase = Phase::Hanging;
             return;
         case Phase::Hanging:
@@ -977,7 +997,7 @@ TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack
     std::thread siteThread([&site] { site.listen_after_bind(); });
     const std::string bomb = "http://127.0.0.1:" + std::to_string(sitePort) + "/bomb.html";
     OffscreenPage::setMemoryLimitForNewPages(kBoundMB);
-    BrowserPageHost page(TARNWICK_SOURCE_DIR);
+    ReloadingPageHost page(TARNWICK_SOURCE_DIR);
     const auto start = std::chrono::steady_clock::now();
     bool newsSet = false;
     bool back = false;
@@ -995,7 +1015,7 @@ TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack
         if (!newsSet && gPageReady && page.pageShown()) {
             newsSet = true;
             pageMB = webProcessMegabytes();
-            gPageReady = false;
+            page.awaitReload();
             runInPage("navigateTo('News'); $('#NewsFrame').attr('src', '" + bomb + "');");
         }
         if (newsSet && gPageReady && messageBoxShown()) {
