@@ -405,17 +405,21 @@ void OffscreenPage::sendKey(KeyType type, int key, int modifiers, bool repeat) {
     const unsigned state = gdkModifiers(modifiers);
     // Enter on a focused link: only the keys that follow a link arm it (a
     // key that types nothing is no request to leave the game), and a held
-    // key opens no more than its first down did.
-    const bool arms = type == kKeyDown && !repeat &&
-                      (keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter);
-    submitInput(InputKind::kKey, 1, [this, type, keyval, state, arms] {
+    // key opens no more than its first down did. Its repeats leave that
+    // first down's arming as it is: the engine asks for the window only
+    // once it has asked us whether the link may open one, which a busy
+    // machine may answer after the first repeats came.
+    const bool followsLink = keyval == GDK_KEY_Return || keyval == GDK_KEY_KP_Enter;
+    const bool arms = type == kKeyDown && !repeat && followsLink;
+    const bool holds = type == kKeyDown && repeat && followsLink;
+    submitInput(InputKind::kKey, 1, [this, type, keyval, state, arms, holds] {
         if (type == kKeyDown) {
             keepKeyboardInOurPage();
             // A key is the player's latest gesture: only an arming one
             // leaves the link armed, whatever a press before it armed.
             if (arms)
                 armOutsideLink();
-            else
+            else if (!holds)
                 mOutsideLinkArmed = false;
         }
         sendKeyval(GTK_WIDGET(mView), keyval, state, type == kKeyDown);

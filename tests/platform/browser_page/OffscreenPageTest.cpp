@@ -1740,6 +1740,11 @@ TEST_F(OffscreenPageTest, AHeldKeyOpensOneOutsideAddressAndAHeldBackspaceKeepsDe
     }
     key(SDLK_RETURN, true);
     ASSERT_TRUE(pumpUntil([] { return evaluate("String(window.frameReport)") == "released"; }));
+    // The engine asks for the window once its own question about the link
+    // was answered, which on a busy machine may come after the release.
+    EXPECT_TRUE(pumpUntil([&opened, &tap] {
+        return !opened.empty() && !tap->linesStarting("page: ").empty();
+    })) << "opened " << opened.size() << " address(es), logged: " << tap->linesStarting("page: ");
     waitForPaints();
     const std::string lines = tap->linesStarting("page: ");
     tap.reset();
