@@ -10,7 +10,7 @@
 if(NOT DEFINED CMAKE_UNITY_BUILD)
   set(CMAKE_UNITY_BUILD ON)
 endif()
-set(TARNWICK_UNITY_BATCH 16 CACHE STRING "Sources compiled together in one object of a unity build")
+set(TARNWICK_UNITY_BATCH 32 CACHE STRING "Sources compiled together in one object of a unity build")
 set(CMAKE_UNITY_BUILD_BATCH_SIZE ${TARNWICK_UNITY_BATCH})
 
 # tarnwick_unity_alone()

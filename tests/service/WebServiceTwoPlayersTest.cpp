@@ -19,12 +19,12 @@
 
 namespace {
 
-constexpr const char* cSeed = "<ServerSeed>"
+constexpr const char* cTwoAccountsSeed = "<ServerSeed>"
                               "<Account login='alice' password='pw' nickname='Alice'/>"
                               "<Account login='bob' password='pw' nickname='Bob'/>"
                               "</ServerSeed>";
 
-std::vector<uint8_t> bytesOf(const std::string& text) {
+std::vector<uint8_t> stateBytes(const std::string& text) {
     return {text.begin(), text.end()};
 }
 
@@ -40,14 +40,14 @@ struct Player {
         ASSERT_EQ(client.login(), 0);
     }
     int submit(int64_t id, const std::string& state, int32_t turnCount) {
-        const std::vector<uint8_t> bytes = bytesOf(state);
+        const std::vector<uint8_t> bytes = stateBytes(state);
         int32_t taunt = 0;
         return client.submitTurn(id, bytes.data(), int32_t(bytes.size()), taunt, turnCount, -1,
                                  -1);
     }
     // As the shell accepts: the record takes the completed state first.
     int accept(int64_t id, const std::string& state) {
-        const std::vector<uint8_t> bytes = bytesOf(state);
+        const std::vector<uint8_t> bytes = stateBytes(state);
         client.withGame(id, [&](GameRecord* record) {
             if (record != nullptr)
                 record->setState(bytes.data(), int32_t(bytes.size()));
@@ -76,7 +76,7 @@ protected:
         mFolder = std::filesystem::temp_directory_path() /
                   ("tarnwick-two-players-" + std::to_string(getpid()));
         std::filesystem::create_directories(mFolder);
-        std::ofstream(mFolder / "seed.xml") << cSeed;
+        std::ofstream(mFolder / "seed.xml") << cTwoAccountsSeed;
         LoopbackServerOptions options;
         options.startWithoutContent = true;
         options.seed = mFolder / "seed.xml";
@@ -84,7 +84,7 @@ protected:
         ASSERT_TRUE(mServer->start()) << mServer->error();
         mAlice.logIn(mServer->baseUrl(), "alice");
         mBob.logIn(mServer->baseUrl(), "bob");
-        const std::vector<uint8_t> created = bytesOf("created");
+        const std::vector<uint8_t> created = stateBytes("created");
         ASSERT_EQ(mAlice.client.createGame("Bob", "orcs", created.data(), int32_t(created.size()),
                                            mId),
                   0);
