@@ -33,7 +33,7 @@ run_case() {
   mkdir -p "$work/$name"
   XDG_RUNTIME_DIR="$work/$name" XDG_DATA_HOME="$work/$name" SDL_AUDIODRIVER=dummy \
     NO_AT_BRIDGE=1 DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
-    "${pin[@]}" xvfb-run -a -s "-screen 0 1600x1200x24" \
+    "${pin[@]}" bash "$root/tools/with-xvfb.sh" \
     "$build/tools/tarnwick-demo" --root "$root" --desktop 1600x1200x32 \
     --measure "$seconds" "$@" 2>&1 | grep -E '^(measured|frames|replays|page paints)'
 }

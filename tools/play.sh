@@ -4,12 +4,12 @@
 # Starts tarnwick-server on 127.0.0.1:$TARNWICK_PORT (8787; 0 takes a free
 # port) with its database in the user's data folder, the bot "Bot" and the
 # demo seed, unless a server already answers there; then runs tarnwick
-# against it. Without a display it runs tarnwick-demo --shots under xvfb-run
-# instead, which logs in as demo through the page's login form, plays a turn
-# against the bot until the bot's answer is back, and leaves a screenshot of
-# each step in the folder it prints (further switches go to it, e.g.
-# --new-games). Stops the server it started when the
-# client ends, and exits with the client's code.
+# against it. Without a display it runs tarnwick-demo --shots on a virtual
+# display of its own (tools/with-xvfb.sh) instead, which logs in as demo
+# through the page's login form, plays a turn against the bot until the
+# bot's answer is back, and leaves a screenshot of each step in the folder
+# it prints (further switches go to it, e.g. --new-games). Stops the
+# server it started when the client ends, and exits with the client's code.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$(cd "${1:-$root/build/release}" && pwd)
@@ -65,7 +65,7 @@ if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
 else
   shots=${TARNWICK_SHOTS:-$(mktemp -d "${TMPDIR:-/tmp}/tarnwick-shots.XXXXXX")}
   echo "no display: playing a turn as demo headless; screenshots in $shots"
-  xvfb-run -a -s "-screen 0 1600x1200x24" \
+  bash "$root/tools/with-xvfb.sh" \
     "$build/tools/tarnwick-demo" --root "$root" --shots "$shots" "$@" || status=$?
   echo "screenshots in $shots"
 fi

@@ -66,22 +66,21 @@ if [ -z "$port" ]; then
   exit 1
 fi
 
-# Each side on a display of its own (distinct first numbers, so that the two
-# searches for a free one do not meet), with its own data and runtime folders.
+# Each side on a display of its own, with its own data and runtime folders.
 side() {
-  local name=$1 first=$2
+  local name=$1
   env -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER SDL_AUDIODRIVER=dummy NO_AT_BRIDGE=1 \
     DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
     XDG_DATA_HOME="$work/$name" XDG_RUNTIME_DIR="$work/$name" TMPDIR="$work/$name" \
     TARNWICK_SERVER_URL="http://127.0.0.1:$port/" \
-    timeout -k 5 "$bound" xvfb-run -a -n "$first" -s "-screen 0 1600x1200x24" \
+    timeout -k 5 "$bound" bash "$root/tools/with-xvfb.sh" \
     "$demo" --root "$root" --two-players "$name" --db "$work/server.sqlite3" \
     --shots "$work/shots/$name" >"$work/$name.log" 2>&1
 }
 start=$(date +%s)
-side demo 80 &
+side demo &
 sides+=($!)
-side ann 140 &
+side ann &
 sides+=($!)
 status=0
 wait "${sides[0]}" || status=1
