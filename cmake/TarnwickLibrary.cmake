@@ -159,3 +159,15 @@ function(tarnwick_optimise_when_checked target)
     target_compile_options(${target} PRIVATE -O1)
   endif()
 endfunction()
+
+# tarnwick_optimise_sources_when_checked(<source>...)
+#
+# The same for a few sources of a glue library that do work per pixel (the
+# page's conversion into its texture, over the whole page at each full
+# paint): each is compiled on its own, out of the unity batches, at -O1.
+function(tarnwick_optimise_sources_when_checked)
+  if((TARNWICK_SANITIZE OR TARNWICK_FUZZ) AND CMAKE_BUILD_TYPE STREQUAL "Debug")
+    set_source_files_properties(${ARGN} PROPERTIES COMPILE_OPTIONS -O1
+                                SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
+endfunction()
