@@ -84,7 +84,10 @@ TEST_F(BoardPlayTest, EveryPassShowsTheLastTurnsUnitsWhereTheModelHasThem) {
                 const size_t before = playing->mCommands.size();
                 drag(viewPoint(*entity),
                      squarePoint(drop.mGridType, entity->mOwner, GridSlot(drop.mX, drop.mY)));
-                frames(120);
+                // A second of the clock: the drop's animations are over in
+                // less than that (its changes to the picture shrink to the
+                // idle puppets' within 40 frames).
+                frames(60);
                 EXPECT_EQ(playing->mCommands.size(), before + 1) << when << ": drop refused";
                 break;
             }
