@@ -680,7 +680,10 @@ protected:
                 const size_t made = game()->mCommands.size();
                 drag(viewPoint(*game()->getEntity(drop.mEntityId)),
                      squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
-                frames(180);
+                // A second of the clock: the deploy's points reach the
+                // tally after about half of it, and it stays so for the two
+                // seconds more the case once waited.
+                frames(60);
                 EXPECT_EQ(game()->mCommands.size(), made + 1) << "the deploy was refused";
                 return game()->getCurrentPlayer()->mScore - before;
             }
