@@ -84,7 +84,10 @@ TEST_F(BoardPlayTest, EveryPassShowsTheLastTurnsUnitsWhereTheModelHasThem) {
                 const size_t before = playing->mCommands.size();
                 drag(viewPoint(*entity),
                      squarePoint(drop.mGridType, entity->mOwner, GridSlot(drop.mX, drop.mY)));
-                frames(120);
+                // A second of the clock: the drop's animations are over in
+                // less than that (its changes to the picture shrink to the
+                // idle puppets' within 40 frames).
+                frames(60);
                 EXPECT_EQ(playing->mCommands.size(), before + 1) << when << ": drop refused";
                 break;
             }
@@ -677,7 +680,10 @@ protected:
                 const size_t made = game()->mCommands.size();
                 drag(viewPoint(*game()->getEntity(drop.mEntityId)),
                      squarePoint(cGridGameBoard, 0, GridSlot(drop.mX, drop.mY)));
-                frames(180);
+                // A second of the clock: the deploy's points reach the
+                // tally after about half of it, and it stays so for the two
+                // seconds more the case once waited.
+                frames(60);
                 EXPECT_EQ(game()->mCommands.size(), made + 1) << "the deploy was refused";
                 return game()->getCurrentPlayer()->mScore - before;
             }
