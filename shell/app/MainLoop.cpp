@@ -10,6 +10,7 @@
 #include "content/RegisteredOptions.h"
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCApplication.h"
+#include "platform/engine/CCAutoreleasePool.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScheduler.h"
 #include "platform/render/CCEGLView.h"
@@ -192,6 +193,23 @@ cocos2d::ccFrameDamage tickBoard(cocos2d::CCApplication* app, bool unseen) {
     return damage;
 }
 
+// The end of a frame in which the board does not tick (the game view is
+// hidden), as the end of its tick would be. The board that left (a puzzle's
+// Continue pops its scene) while the page hid the game view before the next
+// tick is taken off all the same; and what the engine let go of since the
+// last tick is freed now: the scene's timers and actions let go of it and its
+// nodes through the autorelease pool, which only the board's tick empties,
+// so a left scene with its game would otherwise outlive its pop behind the
+// menus until a board shows again.
+void endFrameWithoutBoard() {
+    if (!cocos2d::CCDirector::hasSharedDirector())
+        return;
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    if (director->isSceneLeaving())
+        director->applyPendingSceneChange();
+    cocos2d::CCPoolManager::sharedPoolManager()->finalize();
+}
+
 // The frame interval without the focus: 1 / "BackgroundFPSCap" (10 when
 // unset).
 double backgroundFrameInterval() {
@@ -239,6 +257,8 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
     if (gAppMinimized) {
         if (shown.gameView)
             tickBoard(app, true);
+        else
+            endFrameWithoutBoard();
         paceMinimisedFrames(shown.gameView);
         gRedrawWanted = true;
         return false;
@@ -252,12 +272,8 @@ bool drawDueFrame(PageHost* host, cocos2d::CCApplication* app, bool forced) {
         parts = damage.rects;
         const cocos2d::CCGLRenderer* renderer = glRenderer();
         replay = renderer != nullptr && renderer->recordedReplayable();
-    } else if (cocos2d::CCDirector::hasSharedDirector() &&
-               cocos2d::CCDirector::sharedDirector()->isSceneLeaving()) {
-        // The board left (a puzzle's Continue pops its scene) and the page
-        // hid the game view before the next tick: the scene is taken off all
-        // the same, or it would stay behind the menus with its game.
-        cocos2d::CCDirector::sharedDirector()->applyPendingSceneChange();
+    } else {
+        endFrameWithoutBoard();
     }
     if (host != nullptr) {
         const SDL_Rect area = host->newPictureArea();

@@ -4,7 +4,9 @@
 //
 // A pass draws a frame only when the engine says one is due and the frame
 // has something new to show: the board's tick while the game view shows
-// (its scene kept, not drawn, so that it can be compared with the last),
+// (its scene kept, not drawn, so that it can be compared with the last) or,
+// while the game view is hidden, the end of a frame as the tick's would be
+// (a board popped is taken off, what the engine let go of is freed),
 // then the page's image, the board over it and the popups, the swap, all
 // under the game lock and nothing else under it. A frame is drawn whole
 // when the page brought a new picture, a popup came, went or changed, the

@@ -8,6 +8,9 @@
 
 #include "SamplePuzzleTestSupport.h"
 
+#include "shell/app/AppDelegate.h"
+#include "shell/app/MainLoop.h"
+
 #include "puzzle/PuzzleArrow.h"
 #include "puzzle/PuzzleScriptRuntime.h"
 #include "puzzle/PuzzleSectionTrigger.h"
@@ -320,6 +323,31 @@ const Shown cHoldArcherArrow{"Defend", {}, rack(0, "archer")};
 const Shown cHoldDefend{"Defend", {}, cNoArrow};
 const Shown cHoldEnded{"", {}, cNoArrow};
 
+// Hold the Line won: the wizard's chained bolt twice, then an archer in the
+// last row; a turn taken back first brings the archers' note back.
+Line holdLine() {
+    const Shown reminder{"Defend", {"Challenge_HoldTheLine_Reminder"}, cNoArrow};
+    return {
+        tapping(cHoldArchers),
+        tapping(cHoldArcherArrow),
+        deploying("archer", GridSlot(1, 2), cHoldDefend),
+        undoing(cHoldArchers),
+        tapping(cHoldArcherArrow),
+        deploying("wizard", GridSlot(1, 2), cHoldDefend),
+        moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
+        moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
+        deploying("archer", GridSlot(1, 3), reminder),
+        tapping(cHoldDefend),
+        moving(GridSlot(1, 3), GridSlot(4, 3), cHoldEnded),
+    };
+}
+
+// Hold the Line lost: GO pressed with the axe throwers standing.
+Line holdLostLine() {
+    return {tapping(cHoldArchers), tapping(cHoldArcherArrow),
+            deploying("archer", GridSlot(1, 2), cHoldDefend), pressingGo(cHoldDefend)};
+}
+
 } // namespace
 
 TEST_F(SamplePuzzlesTest, FirstBloodIsWonByDeployingAttackingHealingAndPressingGo) {
@@ -608,23 +636,7 @@ TEST_F(SamplePuzzlesTest, MeetTheCouncilShowsOneBubbleWhenThePointsRunOut) {
 }
 
 TEST_F(SamplePuzzlesTest, HoldTheLineIsWonByThreeKnockOuts) {
-    // The wizard's chained bolt twice, then an archer in the last row; a
-    // turn taken back first brings the archers' note back.
-    const Shown reminder{"Defend", {"Challenge_HoldTheLine_Reminder"}, cNoArrow};
-    play("ChallengeHoldTheLine", cHoldStart,
-         {
-             tapping(cHoldArchers),
-             tapping(cHoldArcherArrow),
-             deploying("archer", GridSlot(1, 2), cHoldDefend),
-             undoing(cHoldArchers),
-             tapping(cHoldArcherArrow),
-             deploying("wizard", GridSlot(1, 2), cHoldDefend),
-             moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
-             moving(GridSlot(1, 2), GridSlot(4, 2), cHoldDefend),
-             deploying("archer", GridSlot(1, 3), reminder),
-             tapping(cHoldDefend),
-             moving(GridSlot(1, 3), GridSlot(4, 3), cHoldEnded),
-         });
+    play("ChallengeHoldTheLine", cHoldStart, holdLine());
     expectEnd(true);
 }
 
@@ -712,9 +724,7 @@ TEST_F(SamplePuzzlesTest, TheHighlightedGoKeepsItsLabelReadable) {
 }
 
 TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
-    play("ChallengeHoldTheLine", cHoldStart,
-         {tapping(cHoldArchers), tapping(cHoldArcherArrow),
-          deploying("archer", GridSlot(1, 2), cHoldDefend), pressingGo(cHoldDefend)});
+    play("ChallengeHoldTheLine", cHoldStart, holdLostLine());
     expectEnd(false);
     PuzzleCompleteLayer* layer = completeLayer();
     ASSERT_NE(layer, nullptr);
@@ -730,9 +740,7 @@ TEST_F(SamplePuzzlesTest, TheDefeatsRetryTriesTheSamePuzzleAgain) {
 }
 
 TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
-    play("ChallengeHoldTheLine", cHoldStart,
-         {tapping(cHoldArchers), tapping(cHoldArcherArrow),
-          deploying("archer", GridSlot(1, 2), cHoldDefend), pressingGo(cHoldDefend)});
+    play("ChallengeHoldTheLine", cHoldStart, holdLostLine());
     PuzzleCompleteLayer* layer = completeLayer();
     ASSERT_NE(layer, nullptr);
     ASSERT_NE(layer->getSecondButton(), nullptr);
@@ -748,6 +756,45 @@ TEST_F(SamplePuzzlesTest, TheDefeatsBackLeavesTheBoardForTheChallengesPage) {
                                    }),
               after.end())
         << "Back did not lead to the challenges";
+}
+
+// The completion layer's second button leaves the board for the menus, and
+// the page's answer to the same click (leaving the puzzle's board hides the
+// game view) can come before the board's next tick: the program's next
+// frame takes the board off all the same, and lets go of the scene and its
+// game with it rather than keeping them behind the menus.
+TEST_F(SamplePuzzlesTest, TheBoardLeftAsThePageHidesItIsLetGoOfAtTheNextFrame) {
+    struct Case {
+        const char* what;
+        Line line;
+        bool won;
+    };
+    // The defeat first: the win stores the puzzle as completed.
+    const Case cases[] = {{"the defeat's Back", holdLostLine(), false},
+                          {"the win's Continue", holdLine(), true}};
+    // The program's main loop from here on; its view goes with the test.
+    ASSERT_TRUE(appDelegate().runStart(nullptr, 960, 640));
+    struct ViewGone {
+        ~ViewGone() { appDelegate().destroyView(); }
+    } viewGone;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        play("ChallengeHoldTheLine", cHoldStart, c.line);
+        expectEnd(c.won);
+        PuzzleCompleteLayer* layer = completeLayer();
+        ASSERT_NE(layer, nullptr);
+        const Button* button = layer->getSecondButton();
+        ASSERT_NE(button, nullptr);
+        mPage.setGameViewShown(true);
+        const cocos2d::CCPoint at = viewPoint(button->getParent(), button->getPosition());
+        send(&cocos2d::CCTouchDispatcher::touchesBegan, at);
+        send(&cocos2d::CCTouchDispatcher::touchesEnded, at);
+        answerBridgeCall("hideGameView", "[]");
+        ASSERT_FALSE(mPage.gameViewShown());
+        runFrameTick(true);
+        EXPECT_EQ(director()->getRunningScene(), nullptr);
+        EXPECT_EQ(gGameScene, nullptr) << "the left board outlives its frame";
+    }
 }
 
 // The turn taken back, by the action points or by the settings menu's

@@ -12,6 +12,7 @@
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/render/CCEGLView.h"
 #include "content/RegisteredOptions.h"
+#include "platform/engine/CCActionInterval.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCScene.h"
 #include "platform/engine/CCScheduler.h"
@@ -122,6 +123,42 @@ TEST_F(MainLoopTest, ABoardPoppedAsTheGameViewHidesLeavesAtTheNextFrame) {
     EXPECT_EQ(pass(frame), withPerPass({"frame", "page:drawPage", "swapBuffers"}));
     EXPECT_EQ(director->getRunningScene(), nullptr);
     EXPECT_FALSE(director->isSceneLeaving());
+}
+
+// The board's scene is held by its actions and timers, which let go of it
+// through the engine's autorelease pool as it leaves; a frame without the
+// board's tick frees it all the same, the window seen or minimised, so that
+// no left board lives on behind the menus.
+TEST_F(MainLoopTest, ABoardPoppedWhileTheGameViewIsHiddenIsFreedAtTheNextFrame) {
+    struct Board : cocos2d::CCScene {
+        bool* freed = nullptr;
+        ~Board() override { *freed = true; }
+    };
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+    // A board kept past its case is freed later: its flag outlives the loop.
+    bool freedAt[2] = {false, false};
+    for (const bool minimised : {false, true}) {
+        SCOPED_TRACE(minimised ? "minimised" : "seen");
+        bool& freed = freedAt[minimised ? 1 : 0];
+        auto* board = new Board();
+        board->freed = &freed;
+        board->init();
+        director->replaceScene(board);
+        board->release();
+        page().setGameViewShown(true);
+        pass(0.1);
+        ASSERT_EQ(director->getRunningScene(), board);
+        board->runAction(cocos2d::CCDelayTime::actionWithDuration(60.0f));
+        pass(0.1);
+        director->popScene();
+        page().setGameViewShown(false);
+        gAppMinimized = minimised;
+        pass(cMinimisedFrameSeconds);
+        EXPECT_EQ(director->getRunningScene(), nullptr);
+        EXPECT_TRUE(freed) << "the left board outlives its frame";
+        gAppMinimized = false;
+        director->runWithScene(cocos2d::CCScene::node());
+    }
 }
 
 // The menus rest: a due frame with nothing new is neither drawn nor
