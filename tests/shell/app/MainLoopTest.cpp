@@ -152,11 +152,14 @@ TEST_F(MainLoopTest, ABoardPoppedWhileTheGameViewIsHiddenIsFreedAtTheNextFrame) 
         pass(0.1);
         director->popScene();
         page().setGameViewShown(false);
-        gAppMinimized = minimised;
+        if (minimised)
+            handleWindowEvent(windowEvent(SDL_WINDOWEVENT_MINIMIZED));
         pass(cMinimisedFrameSeconds);
         EXPECT_EQ(director->getRunningScene(), nullptr);
         EXPECT_TRUE(freed) << "the left board outlives its frame";
-        gAppMinimized = false;
+        if (minimised)
+            handleWindowEvent(windowEvent(SDL_WINDOWEVENT_RESTORED));
+        EXPECT_FALSE(gAppMinimized);
         director->runWithScene(cocos2d::CCScene::node());
     }
 }
