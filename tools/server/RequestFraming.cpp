@@ -16,6 +16,36 @@ bool isBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
+// A Content-Length: plain decimal digits, or a list of them ("5, 5") that
+// all say the same; a length past 64 bits reads as the largest.
+bool readLength(std::string_view value, uint64_t& length) {
+    bool first = true;
+    while (true) {
+        const size_t comma = value.find(',');
+        std::string_view item = value.substr(0, comma);
+        while (!item.empty() && isBlank(item.front()))
+            item.remove_prefix(1);
+        while (!item.empty() && isBlank(item.back()))
+            item.remove_suffix(1);
+        if (item.empty())
+            return false;
+        uint64_t number = 0;
+        for (const char c : item) {
+            if (c < '0' || c > '9')
+                return false;
+            const uint64_t digit = static_cast<uint64_t>(c - '0');
+            number = number > (UINT64_MAX - digit) / 10 ? UINT64_MAX : number * 10 + digit;
+        }
+        if (!first && number != length)
+            return false;
+        length = number;
+        first = false;
+        if (comma == std::string_view::npos)
+            return true;
+        value.remove_prefix(comma + 1);
+    }
+}
+
 } // namespace
 
 size_t RequestFraming::feed(std::string_view data) {
@@ -97,12 +127,15 @@ void RequestFraming::headLine() {
     }
     if (mLine != "\r\n")
         return;
-    // The head is whole: the headers that frame the body, each the first of
-    // its name (httplib's lookup), as httplib reads a header line.
+    // The head is whole: the headers that frame the body, read strictly
+    // (RFC 9112 sections 5.1 and 6.3). Whatever a proxy in front could read
+    // otherwise ends the request at its head: a name with blanks before its
+    // colon, a length that is empty, not plain digits or a list that
+    // differs, a second length that differs, a transfer coding other than
+    // chunked alone, a second transfer coding, or a length beside chunks.
     bool lengthSeen = false;
     bool encodingSeen = false;
-    bool conflicting = false;
-    std::string length;
+    bool unsure = false;
     size_t start = mHead.find('\n') + 1;
     for (size_t end; (end = mHead.find('\n', start)) != std::string::npos; start = end + 1) {
         std::string_view line(mHead.data() + start, end + 1 - start);
@@ -114,30 +147,36 @@ void RequestFraming::headLine() {
         const size_t colon = line.find(':');
         if (colon == std::string_view::npos)
             continue;
+        if (colon > 0 && isBlank(line[colon - 1])) {
+            unsure = true;
+            break;
+        }
         const std::string name(line.substr(0, colon));
         std::string_view value = line.substr(colon + 1);
         while (!value.empty() && isBlank(value.front()))
             value.remove_prefix(1);
-        if (value.empty())
-            continue;
         if (strcasecmp(name.c_str(), "Content-Length") == 0) {
+            uint64_t length = 0;
             // Another length that says otherwise: a proxy may have taken
             // either.
-            if (lengthSeen) {
-                conflicting = conflicting || value != length;
-                continue;
+            if (!readLength(value, length) || (lengthSeen && length != mDeclared)) {
+                unsure = true;
+                break;
             }
             lengthSeen = true;
-            length = value;
-            mDeclared = std::strtoull(length.c_str(), nullptr, 10);
-        } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0 && !encodingSeen) {
+            mDeclared = length;
+        } else if (strcasecmp(name.c_str(), "Transfer-Encoding") == 0) {
+            if (encodingSeen || strcasecmp(std::string(value).c_str(), "chunked") != 0) {
+                unsure = true;
+                break;
+            }
             encodingSeen = true;
-            mChunked = strcasecmp(std::string(value).c_str(), "chunked") == 0;
+            mChunked = true;
         }
     }
     mHead.clear();
     mHead.shrink_to_fit();
-    if (conflicting || (lengthSeen && encodingSeen)) {
+    if (unsure || (lengthSeen && encodingSeen)) {
         mDeclared = 0;
         finish(Outcome::Conflicting);
     } else if (mMethod != "POST") {

@@ -3,13 +3,15 @@
 // Where one request ends in the bytes a connection sends, found as they
 // arrive and the way httplib reads them: the request line and the header
 // lines up to the first empty one ("\r\n"), then, for a POST, a body of its
-// Content-Length or in chunks (Transfer-Encoding "chunked" first, no
-// trailer). No other
-// method has a body here. Headers a proxy in front could read otherwise
-// (two lengths that differ, a length beside a transfer coding) end the
-// request at its head, refused. The connection loop feeds it what comes and keeps
-// the request's bytes until the request is whole or cut; a worker then reads
-// exactly those bytes (ConnectionStream).
+// Content-Length or in chunks (Transfer-Encoding "chunked", no trailer). No
+// other method has a body here. Framing headers a proxy in front could read
+// otherwise end the request at its head, refused (RFC 9112 sections 5.1 and
+// 6.3): a header name with blanks before its colon, a Content-Length that is
+// empty, not plain decimal digits or a list of different values, two
+// lengths that differ, a Transfer-Encoding other than "chunked" alone or
+// given twice, a length beside a transfer coding. The connection loop feeds
+// it what comes and keeps the request's bytes until the request is whole or
+// cut; a worker then reads exactly those bytes (ConnectionStream).
 
 #include <cstddef>
 #include <cstdint>
@@ -24,9 +26,11 @@ public:
         HeadTooLarge, // cut at the head's bound without its end
         TooLarge,     // the body is over the bound (declared, or as it came)
         Malformed,    // chunk framing that httplib would not read
-        Conflicting,  // headers that disagree on where the body ends: two
-                      // different Content-Lengths, or one with a
-                      // Transfer-Encoding (RFC 9112 section 6.3)
+        Conflicting,  // headers that leave where the body ends unsure: a
+                      // name with blanks before its colon, a length that is
+                      // not one plain decimal, two different lengths, a
+                      // coding other than one "chunked", or a length with
+                      // a Transfer-Encoding (RFC 9112 sections 5.1, 6.3)
     };
 
     RequestFraming(size_t maxHeadBytes, size_t maxBodyBytes)

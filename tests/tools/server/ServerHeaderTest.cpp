@@ -165,9 +165,11 @@ TEST_F(ServerHeaderTest, OtherMethodsAreRefusedBeforeTheirBodyIsRead) {
 }
 
 // Framing headers a proxy in front could read otherwise than the server
-// (two Content-Lengths that differ, a length beside chunks) are refused
-// with 400 and the connection closed: what follows the head is never read
-// as a request of its own. Two equal lengths are one length.
+// (two Content-Lengths that differ, a length beside chunks, a length that
+// is not one plain decimal, a coding other than one "chunked", a blank
+// before a name's colon) are refused with 400 and the connection closed:
+// what follows the head is never read as a request of its own. Two equal
+// lengths are one length, and so is a list of equal ones.
 TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClosed) {
     ServerProcess server({"--port", "0", "--db", (mFolder / "server.sqlite3").string()});
     const int port = server.readPort();
@@ -191,6 +193,31 @@ TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClos
                                     "0\r\n\r\n" + clock, 400},
         {"a GET with two lengths", "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
                                    "Content-Length: 0\r\nContent-Length: 31\r\n\r\n" + clock, 400},
+        {"a list of two lengths", head + "Content-Length: 10, " + std::to_string(smuggled.size()) +
+                                      "\r\n\r\n" + smuggled, 400},
+        {"a length with a sign", head + "Content-Length: +10\r\n\r\n" + smuggled, 400},
+        {"a length in hex", head + "Content-Length: 0x0a\r\n\r\n" + smuggled, 400},
+        {"a length and more", head + "Content-Length: 10;x\r\n\r\n" + smuggled, 400},
+        {"an empty length", head + "Content-Length:\r\n\r\n" + smuggled, 400},
+        {"an empty length beside one", head + "Content-Length: 10\r\nContent-Length: \r\n\r\n" +
+                                           smuggled, 400},
+        {"a blank before the colon", head + "Content-Length : " + std::to_string(smuggled.size()) +
+                                         "\r\n\r\n" + smuggled, 400},
+        {"a blank before the second colon",
+         head + "Content-Length: 0\r\nContent-Length\t: " + std::to_string(smuggled.size()) +
+             "\r\n\r\n" + smuggled, 400},
+        {"a blank before another name's colon", head + "Accept : */*\r\n\r\n" + clock, 400},
+        {"a blank before the coding's colon",
+         head + "Transfer-Encoding : chunked\r\nContent-Length: 10\r\n\r\n" + smuggled, 400},
+        {"an unknown coding", head + "Transfer-Encoding: gzip\r\n\r\n" + clock, 400},
+        {"a list of codings", head + "Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n" + clock,
+         400},
+        {"an empty coding", head + "Transfer-Encoding:\r\n\r\n" + clock, 400},
+        {"chunks twice", head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                             "0\r\n\r\n" + clock, 400},
+        {"chunks, then another coding", head + "Transfer-Encoding: chunked\r\n"
+                                               "Transfer-Encoding: identity\r\n\r\n0\r\n\r\n" + clock,
+         400},
     };
     for (const auto& row : rows) {
         const int fd = connectTo(port);
@@ -214,6 +241,9 @@ TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClos
     const std::string twice = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
                               "Content-Length: 0\r\nContent-Length: 0\r\n\r\n";
     EXPECT_EQ(rawExchange(port, twice).status, 200);
+    const std::string same = "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
+                             "Content-Length:0 , 0\t\r\n\r\n";
+    EXPECT_EQ(rawExchange(port, same).status, 200);
     EXPECT_EQ(rawExchange(port, clock).status, 200);
 }
 
