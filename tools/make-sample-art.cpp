@@ -28,6 +28,8 @@
 // puppets and content images whose paths start with one of them are written
 // (nothing of the interface, fonts or pages). Runs the same way every time, so
 // the committed output only changes when the content or this tool changes.
+// `--help` prints the usage; any other argument that begins with a dash prints
+// it and exits with code 2, writing nothing.
 
 #include "rules/action/PlaybackEffects.h"
 
@@ -38,6 +40,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -1958,8 +1961,17 @@ Canvas drawShellImage(Font& font, const std::string& path, int width, int height
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: make-sample-art DATA_FOLDER [PREFIX...]\n");
+    static constexpr char cUsage[] = "usage: make-sample-art DATA_FOLDER [PREFIX...]\n";
+    // No folder or path begins with a dash: such an argument is a switch,
+    // and the only one known asks for the usage.
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(cUsage, stdout);
+            return 0;
+        }
+    }
+    if (argc < 2 || std::any_of(argv + 1, argv + argc, [](const char* arg) { return arg[0] == '-'; })) {
+        std::fputs(cUsage, stderr);
         return 2;
     }
     const fs::path data = argv[1];
