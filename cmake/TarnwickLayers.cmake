@@ -5,18 +5,20 @@
 # library of ours links one of ours that its row does not allow, when a
 # library of ours has no row, or when the table itself names a library that
 # is none, or one of a layer not below the row's. Links are read from the
-# targets as CMake holds them (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES)
-# and each word of a link that names a library of ours counts, whatever the
-# command, alias or condition around it.
+# targets as CMake holds them (LINK_LIBRARIES and INTERFACE_LINK_LIBRARIES,
+# nothing else: no link option, no source) and each word of a link that
+# names a library of ours (or its archive's file name, libX.a) counts,
+# whatever the command, alias or condition around it.
 #
 # What only generation resolves is not seen here: a name a generator
 # expression builds from pieces or reads from a property, the links an
-# IMPORTED target passes on, a link made by a call deferred past this one.
-# tools/check-links.py checks that after generation, on the graph CMake
-# resolved (the file API's codemodel: each library's dependencies must be
-# libraries its row's libraries reach, on and on). For it this writes, to
-# ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt, each row, each library's
-# folders and its direct links with their scope.
+# IMPORTED target passes on, a link made by a call deferred past this one,
+# and a link option. tools/check-links.py checks that after generation, on
+# what CMake resolved (the file API's codemodel): each library's
+# dependencies must be libraries its row's libraries reach, on and on, and
+# so must each library a link line names, by path, "-l" or option. For it
+# this writes, to ${PROJECT_BINARY_DIR}/tarnwick-libraries.txt, each row,
+# each library's folders and its direct links with their scope.
 
 function(tarnwick_all_targets variable folder)
   get_property(targets DIRECTORY ${folder} PROPERTY BUILDSYSTEM_TARGETS)

@@ -21,6 +21,17 @@ plain add_library one the folders of the files it lists.
   was there when CMake started: the configure step leaves it in the tree
   (BUILD/.cmake/api/v1/query/codemodel-v2), and when the last run left it
   unanswered (a tree's first run) this runs CMake on the tree once more.
+- The link lines: a library linked by its archive's path, by "-l" or by a
+  link option is no dependency of the graph, so every link line of the
+  codemodel is read too (a program's or shared library's
+  link.commandFragments, a static library's archiver line). Each library
+  of ours a fragment names (its archive or an object of it by path, its
+  archive's file name, "-lNAME", "-l:FILE", within options split at ","
+  and "=") must be reached by the row of the library whose call put it
+  there (the fragment's backtrace: the first target that call names); on a
+  program's line, by the rows of the libraries the program links (a link
+  option's backtrace is the program's own link call). A cycle CMake chains
+  is reported by the link that closed it, when a link line names it.
 
 What each object of a library read is taken from the dependencies the build
 recorded (ninja -t deps), each path through its real path, so that an
@@ -46,8 +57,8 @@ headers it names by their paths are included by the library's sources).
 Without built objects (a tree configured but not built) the includes are
 resolved as text: a quoted one beside its file first, then under the
 repository's root. The check fails, saying why, when the make program (it
-must be Ninja) cannot run or fails, or when objects of a library are built
-but the dependency log names none of them. Exits 1 on any finding, printing
+must be Ninja) cannot run or fails, or when a library has objects built but
+the dependency log names none of its objects (each library on its own). Exits 1 on any finding, printing
 each; 0 when the graph, the links and the includes agree.
 
 Usage: python3 tools/check-links.py [BUILD]   (a configured, built tree;
@@ -143,14 +154,15 @@ def read_deps(build):
 
 
 def built_objects(libraries):
-    """The first object file found in each library's object folder."""
+    """(library, the first object file found in its object folder), for
+    each library with one."""
     found = []
     for name, library in sorted(libraries.items()):
         folder = os.path.join(library['binary'], 'CMakeFiles', name + '.dir')
         for here, _, names in os.walk(folder):
             objects = [n for n in names if n.endswith(('.o', '.obj'))]
             if objects:
-                found.append(os.path.join(here, sorted(objects)[0]))
+                found.append((name, os.path.join(here, sorted(objects)[0])))
                 break
     return found
 
@@ -205,35 +217,170 @@ def read_codemodel(build):
         for target in configuration['targets']:
             with open(os.path.join(reply, target['jsonFile']), encoding='utf-8') as f:
                 detail = json.load(f)
-            graph[target['name']] = (detail['type'], sorted(
-                {names[d['id']] for d in detail.get('dependencies', [])}))
+            nodes = detail.get('backtraceGraph', {})
+
+            def origin(backtrace, nodes=nodes):
+                # The call that made an item: the innermost node of its
+                # backtrace, a file of the sources and a line.
+                if backtrace is None:
+                    return None
+                node = nodes['nodes'][backtrace]
+                if 'line' not in node:
+                    return None
+                return nodes['files'][node['file']], node['line']
+
+            # Its link line (a program's or a shared library's) or the
+            # archiver's (a static library's): each fragment with the call
+            # that put it there.
+            fragments = [(fragment['fragment'], origin(fragment.get('backtrace')))
+                         for step in ('link', 'archive')
+                         for fragment in detail.get(step, {}).get('commandFragments', [])]
+            graph[target['name']] = {
+                'type': detail['type'],
+                'dependencies': sorted({names[d['id']] for d in detail.get('dependencies', [])}),
+                'fragments': fragments,
+                'artifacts': [a['path'] for a in detail.get('artifacts', [])],
+                'file': detail.get('nameOnDisk'),
+            }
     return graph
 
 
-def check_graph(graph, rows):
+def check_graph(graph, rows, planted):
     """Each library's dependencies in the generated graph against what its
     row's libraries reach, on and on: whatever spelt it, a library of ours
     that the table does not reach from the row is refused. A program or a
-    custom target a library waits for only orders the build."""
+    custom target a library waits for only orders the build. CMake lays the
+    libraries of a cycle in a chain; a cycle closed by a link that the link
+    lines name (planted: (library, library it links)) is reported there, by
+    that link, and not by the chain."""
     findings = []
-    for name, (kind, dependencies) in sorted(graph.items()):
-        if not kind.endswith('_LIBRARY'):
+    for name, target in sorted(graph.items()):
+        if not target['type'].endswith('_LIBRARY'):
             continue
         if name not in rows:
             findings.append(f'{name}: a library of ours without a row in cmake/layers.txt '
                             '(in the generated graph)')
             continue
         reached = row_reach(rows, name)
-        for other in dependencies:
-            if graph[other][0].endswith('_LIBRARY') and other not in reached:
-                # CMake lays the libraries of a cycle in a chain: the link
-                # that closed it may be another of the cycle's.
-                cycle = (f' (a cycle: {other}\'s row reaches {name}, and CMake chains a cycle\'s '
-                         'libraries, so the link may lie elsewhere in it)'
-                         if name in row_reach(rows, other) else '')
-                findings.append(f'{name} depends on {other} once generated, which neither its row in '
-                                f'cmake/layers.txt nor the rows of the libraries it allows reach{cycle}')
+        for other in target['dependencies']:
+            if not graph[other]['type'].endswith('_LIBRARY') or other in reached:
+                continue
+            cycle = name in row_reach(rows, other)
+            if cycle and any({name, other} <= row_reach(rows, linked) | {linked}
+                             for _, linked in planted):
+                continue
+            # The link that closed the cycle may be another of the chain's.
+            note = (f' (a cycle: {other}\'s row reaches {name}, and CMake chains a cycle\'s '
+                    'libraries, so the link may lie elsewhere in it)' if cycle else '')
+            findings.append(f'{name} depends on {other} once generated, which neither its row in '
+                            f'cmake/layers.txt nor the rows of the libraries it allows reach{note}')
     return findings
+
+
+def linked_names(fragment, build, libraries):
+    """The libraries of ours one fragment of a link line names: an archive
+    or an object of theirs by its path (or an archive by its file name),
+    "-lNAME", "-l:FILE", with the linker's options split at "," and "="."""
+    names, previous = [], ''
+    for word in re.split(r'[\s,=]+', fragment):
+        word = word.strip('"\'')
+        if previous in ('-l', '--library'):
+            named = libraries['by_file'].get(f'lib{word}.a') or libraries['by_file'].get(f'lib{word}.so')
+        elif word.startswith('-l:'):
+            named = libraries['by_file'].get(os.path.basename(word[3:]))
+        elif word.startswith('-l'):
+            named = libraries['by_file'].get(f'lib{word[2:]}.a') or \
+                libraries['by_file'].get(f'lib{word[2:]}.so')
+        elif word:
+            path = real_path(os.path.join(build, word))
+            match = OBJECT.search(path)
+            named = (libraries['by_path'].get(path) or libraries['by_file'].get(os.path.basename(word))
+                     or (match.group(1) if match and path.startswith(build + os.sep)
+                         and match.group(1) in libraries['by_file'].values() else None))
+        else:
+            named = None
+        if named:
+            names.append(named)
+        previous = word
+    return names
+
+
+def call_target(root, place):
+    """The target a call names first (target_link_libraries(rules ...), a
+    deferred one's too, set_property(TARGET rules ...)), read from the line
+    of the sources that made it."""
+    path = place[0] if os.path.isabs(place[0]) else os.path.join(root, place[0])
+    try:
+        with open(path, encoding='utf-8', errors='replace') as f:
+            text = ''.join(f.readlines()[place[1] - 1:place[1] + 4])
+    except OSError:
+        return None
+    match = re.match(r'\s*(?:cmake_language\s*\(.*?\bCALL\s+)?\w+\s*\(?\s*(?:TARGET\s+)?'
+                     r'([A-Za-z0-9_.+-]+)[\s)]', text, re.S)
+    return match.group(1) if match else None
+
+
+def check_link_lines(graph, rows, root, build):
+    """Each link line of the generated tree (a program's, a shared
+    library's; the archiver's line of a static one) against the rows: a
+    library of ours it names, however spelt (a path, "-l", an option), must
+    be one that the row of the library whose call put it there reaches, and
+    one the rows of the libraries a program links reach. ([findings],
+    {(library, library its call named)})."""
+    build = real_path(build)
+    libraries = {'by_path': {}, 'by_file': {}}
+    for name, target in graph.items():
+        if name in rows and target['file']:
+            libraries['by_file'][target['file']] = name
+            for artifact in target['artifacts']:
+                libraries['by_path'][real_path(os.path.join(build, artifact))] = name
+    made, unreached = {}, {}
+    for name, target in sorted(graph.items()):
+        if name in rows:
+            allowed = row_reach(rows, name) | {name}
+        elif target['type'].endswith('_LIBRARY'):
+            continue  # a library without a row, which the graph's check reports
+        else:
+            allowed = set()
+            for other in target['dependencies']:
+                if other in rows:
+                    allowed |= row_reach(rows, other) | {other}
+        for fragment, place in target['fragments']:
+            for other in linked_names(fragment, build, libraries):
+                caller = call_target(root, place) if place else None
+                shown = os.path.relpath(fragment, build) if os.path.isabs(fragment) else fragment
+                if caller in rows and other != caller and other not in row_reach(rows, caller):
+                    made.setdefault((place, caller, other), (shown, []))[1].append(name)
+                elif other not in allowed:
+                    unreached.setdefault((name, other), (shown, place))
+    findings = []
+    for (place, caller, other), (shown, lines) in sorted(made.items()):
+        cycle = (f' (the link that closes a cycle: {other}\'s row reaches {caller})'
+                 if caller in row_reach(rows, other) and other in graph_reach(graph, caller) else '')
+        more = f' (and {len(lines) - 1} more)' if len(lines) > 1 else ''
+        findings.append(f'{place[0]}:{place[1]}: {caller} puts {other} on the link line of '
+                        f'{lines[0]}{more} ({shown}), which its row in cmake/layers.txt does '
+                        f'not reach{cycle}')
+    for (name, other), (shown, place) in sorted(unreached.items()):
+        # What a link named above brings along is that link's.
+        if any(name in lines and other in row_reach(rows, linked) | {linked}
+               for (_, _, linked), (_, lines) in made.items()):
+            continue
+        where = f', from {place[0]}:{place[1]}' if place else ''
+        findings.append(f'{name}: its link line names {other} ({shown}{where}), which the rows of '
+                        'the libraries it links do not reach')
+    return findings, {(caller, other) for _, caller, other in made}
+
+
+def graph_reach(graph, name):
+    """The targets a target depends on in the generated graph, on and on."""
+    reached, todo = set(), list(graph[name]['dependencies'])
+    while todo:
+        other = todo.pop()
+        if other not in reached:
+            reached.add(other)
+            todo.extend(graph[other]['dependencies'])
+    return reached
 
 
 def row_reach(rows, name):
@@ -304,15 +451,18 @@ def check(build):
     owner = Owners(libraries)
     shown_path = lambda path: os.path.relpath(path, root).replace(os.sep, '/')
     try:
-        findings = check_graph(read_codemodel(build), rows)
+        graph = read_codemodel(build)
+        findings, planted = check_link_lines(graph, rows, root, build)
+        findings = check_graph(graph, rows, planted) + findings
         deps = read_deps(build)
     except Failure as failure:
         return [f'check-links: {failure}']
-    built = built_objects(libraries)
-    if built and not any(name in libraries for name in deps):
-        return [f'check-links: {os.path.relpath(built[0], build)} is built, but the dependency '
-                'log (ninja -t deps) names no object of a library: build the tree with Ninja '
-                'again, or remove its objects, so that what each object read can be checked']
+    unread = [(name, built) for name, built in built_objects(libraries) if name not in deps]
+    if unread:
+        return [f'check-links: {os.path.relpath(built, build)} of {name} is built, but the '
+                f'dependency log (ninja -t deps) names no object of {name}: build the tree with '
+                'Ninja again, or remove its objects, so that what each object read can be '
+                'checked' for name, built in unread]
     for name in sorted(libraries):
         declared = links.get(name, {})
         reached = reach(links, name)

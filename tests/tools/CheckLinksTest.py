@@ -1,14 +1,16 @@
 #!/usr/bin/env python3
 """The layer order and tools/check-links.py on a configured copy of the
 tree's sources: the clean copy configures and passes; each plant below,
-made alone, is refused by the configure step (a link against the layer
-order that names a library of ours) or, once the one object it touches is
-built, by the check with exactly its findings (a link only generation
-resolves, an include against the links); each legal plant passes both.
-Every planted include compiles: only the configure step and the check stand
-between it and the graph. Then the check must fail, saying why, on a built
-tree whose dependency log names none of its objects and on one whose make
-program cannot run.
+made alone (or a few on libraries of their own, each with its own
+finding), is refused by the configure step (a link against the layer order
+that names a library of ours) or, once the one object it touches is built,
+by the check with exactly its findings (a link only generation resolves, a
+library named on a link line by its path, a flag or an option, an include
+against the links); each legal plant passes both. Every planted include
+compiles: only the configure step and the check stand between it and the
+graph. Then the check must fail, saying why, on a built tree whose
+dependency log names the objects of one library built and not another's,
+on one whose log is gone and on one whose make program cannot run.
 
 Usage: CheckLinksTest.py REPOSITORY C_COMPILER CXX_COMPILER
 """
@@ -29,13 +31,23 @@ PUZZLE_ROW = 'puzzle         10      rules widgets content engine scene settings
 GRAPH_FINDINGS = [f'steam depends on {other} once generated, which neither its row in '
                   'cmake/layers.txt nor the rows of the libraries it allows reach'
                   for other in ('audio', 'engine')]
-# rules linking scene closes a cycle, which CMake lays in a chain: rules
-# before widgets before scene.
-CYCLE_FINDINGS = [
-    f'{name} depends on {other} once generated, which neither its row in cmake/layers.txt nor the '
-    f'rows of the libraries it allows reach (a cycle: {other}\'s row reaches {name}, and CMake '
-    'chains a cycle\'s libraries, so the link may lie elsewhere in it)'
-    for name, other in (('rules', 'widgets'), ('widgets', 'scene'))]
+
+
+def put_on_link_lines(place, caller, other, shown, cycle=False):
+    """The finding of a link of a library its row does not reach, named by
+    the call that made it: a pattern, for the line and the programs are not
+    the test's to fix."""
+    note = f' \\(the link that closes a cycle: {other}\'s row reaches {caller}\\)' if cycle else ''
+    return re.compile(rf'{re.escape(place)}:\d+: {caller} puts {other} on the link line of \S+'
+                      rf'( \(and \d+ more\))? \({re.escape(shown)}\), which its row in '
+                      rf'cmake/layers\.txt does not reach{note}')
+
+
+# rules linking scene closes a cycle, which CMake lays in a chain (rules
+# before widgets before scene): the link that closed it is named, not the
+# chain.
+CYCLE_FINDINGS = [put_on_link_lines('rules/CMakeLists.txt', 'rules', 'scene', 'scene/libscene.a',
+                                    cycle=True)]
 
 
 # Each plant: what it does to files (a text is appended, a new file made; a
@@ -61,7 +73,8 @@ PLANTS = [
     # of a library of ours in them.
     ('a link whose name a generator expression builds',
      {'platform/steam/CMakeLists.txt': 'target_link_libraries(steam PRIVATE "$<1:au>$<1:dio>")'}, None,
-     ('check', GRAPH_FINDINGS)),
+     ('check', GRAPH_FINDINGS + [put_on_link_lines('platform/steam/CMakeLists.txt', 'steam', 'audio',
+                                                   'platform/audio/libaudio.a')])),
     ('a link read from a target property',
      {'platform/steam/CMakeLists.txt': 'set_property(TARGET steam PROPERTY PLANTED_LINK audio)\n'
                                        'target_link_libraries(steam PRIVATE "$<TARGET_PROPERTY:PLANTED_LINK>")'},
@@ -78,6 +91,23 @@ PLANTS = [
     ('an upward link whose name a generator expression builds',
      {'rules/CMakeLists.txt': 'target_link_libraries(rules PRIVATE "$<1:sce>$<1:ne>")'}, None,
      ('check', CYCLE_FINDINGS)),
+    # Links that never become a dependency of the graph, each on its own
+    # library (one configure step for the three): a link option naming an
+    # archive, an archive's path and "-l" flags, their names built by
+    # generator expressions. The option is named by the program whose link
+    # line holds it, the others by the call that made them.
+    ('links spelt as an option, a path and a flag',
+     {'rules/CMakeLists.txt': 'target_link_options(rules INTERFACE $<TARGET_FILE:scene>)',
+      'service/CMakeLists.txt':
+          'target_link_libraries(service PRIVATE "${PROJECT_BINARY_DIR}/$<1:puz>$<1:zle>/$<1:libpuz>$<1:zle.a>")',
+      'platform/steam/CMakeLists.txt':
+          'target_link_libraries(steam INTERFACE -L${PROJECT_BINARY_DIR}/platform/$<1:au>$<1:dio> '
+          '-l$<1:au>$<1:dio>)'}, None,
+     ('check', [put_on_link_lines('platform/steam/CMakeLists.txt', 'steam', 'audio', '-laudio'),
+                put_on_link_lines('service/CMakeLists.txt', 'service', 'puzzle', 'puzzle/libpuzzle.a'),
+                re.compile(r'make-sample-art: its link line names scene \(scene/libscene\.a, from '
+                           r'tools/CMakeLists\.txt:\d+\), which the rows of the libraries it links '
+                           r'do not reach')])),
     # A new word in puzzle's row, the link and an include of it.
     ('a new link its row allows',
      {'cmake/layers.txt': (PUZZLE_ROW, PUZZLE_ROW + ' sound'),
@@ -255,9 +285,12 @@ def try_plant(tree, name, appended, source, expected):
                 return [f'{name}: {source} did not compile:\n{output}']
         code, output = tree.check()
         findings = output.splitlines()[:-1] if code == 1 else []
-        if code != (1 if expected[1] else 0) or findings != expected[1]:
+        if code != (1 if expected[1] else 0) or len(findings) != len(expected[1]) or not all(
+                found == wanted if isinstance(wanted, str) else wanted.fullmatch(found)
+                for found, wanted in zip(findings, expected[1])):
             failures.append(f'{name}: the check exited {code}, expected only\n  ' +
-                            '\n  '.join(expected[1] or ['nothing']) + f'\ngot:\n{output}')
+                            '\n  '.join(getattr(e, 'pattern', e) for e in expected[1] or ['nothing']) +
+                            f'\ngot:\n{output}')
         return failures
     finally:
         for file, text in originals.items():
@@ -281,8 +314,9 @@ def try_plant(tree, name, appended, source, expected):
 
 
 def try_unread_tree(tree):
-    """The failures of the check on a built tree it cannot read: the
-    dependency log gone, then a make program that cannot run."""
+    """The failures of the check on a built tree it cannot read: a
+    dependency log that names the objects of one library built and not
+    another's, the log gone, then a make program that cannot run."""
     failures = []
     if tree.lists_planted:
         tree.configure()
@@ -292,10 +326,26 @@ def try_unread_tree(tree):
     if code != 0:
         return [f'puzzle/PuzzleArrow.cpp did not compile:\n{output}']
     log = os.path.join(tree.build, '.ninja_deps')
+    # rulescore's object (one no plant built, so the log holds no older
+    # entry of it) built after the log was taken: the log names puzzle's
+    # object only.
+    shutil.copyfile(log, log + '.puzzle')
+    other = tree.object_of('rules/core/RNG.cpp')
+    code, output = run(['ninja', '-C', tree.build, other])
+    os.replace(log + '.puzzle', log)
+    try:
+        if code != 0:
+            return [f'rules/core/RNG.cpp did not compile:\n{output}']
+        code, output = tree.check()
+        if code != 1 or 'names no object of rulescore' not in output or 'of puzzle:' in output:
+            failures.append(f'a dependency log that names puzzle\'s objects and not rulescore\'s: '
+                            f'the check exited {code}:\n{output}')
+    finally:
+        os.remove(os.path.join(tree.build, other))
     os.rename(log, log + '.away')
     try:
         code, output = tree.check()
-        if code != 1 or 'names no object of a library' not in output:
+        if code != 1 or 'names no object of puzzle' not in output:
             failures.append(f'a built tree with no dependency log: the check exited {code}:\n{output}')
     finally:
         os.rename(log + '.away', log)
