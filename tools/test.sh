@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Installs what is needed, then builds everything once, with clang, in
-# build/sanitize (its configure step refuses a link against the layer order,
-# and once it is built tools/check-links.py checks that each library links
-# every library whose headers it includes): Debug with AddressSanitizer and
+# build/sanitize (its configure step refuses a link against the layer order;
+# once it is built tools/check-links.py checks the generated graph and every
+# link line against that order, that each library reads only headers of the
+# libraries it reaches by its links, and that it links every library whose
+# headers it includes): Debug with AddressSanitizer and
 # UndefinedBehaviorSanitizer, the tests, the programs, the benchmarks and the
 # fuzz targets together (the libraries carry the fuzzers' coverage marks;
 # the tests' and programs' own objects leave them out, which saves a third
@@ -11,9 +13,11 @@
 # one that cannot set up fails the run; no timing is judged), then the fuzz
 # targets on their seed corpora side by side, one a core, for about
 # TARNWICK_FUZZ_SECONDS (90) of wall time in all whatever the number of cores
-# (each target's share of the cores' time, the game-state blob's twice as
-# long, at least 10 s). Fails on the first failing build or test, or on any
-# fuzzer's crash or sanitizer report.
+# (a target runs one share, the game-state blob's two: the wall time over
+# the shares of the busiest core, with the targets laid out one a core as
+# they start, so more cores than targets add nothing; at least 5 s). Fails
+# on the first failing build or test, or on any fuzzer's crash or sanitizer
+# report.
 #
 # One tree instead of three (an optimised one, a sanitizer one and a fuzz
 # one) is what keeps the whole run within an hour on two cores: compiling,
@@ -76,15 +80,29 @@ rm -rf "$fuzz/logs" && mkdir -p "$fuzz/logs"
 
 # The targets run side by side, at most one a core; a failing one leaves a
 # ".failed" mark beside its log, and the run fails once every target ended.
-# The cores' time of the stage is shared out in shares: one a target, two for
-# the game-state blob's.
+# A target runs for one share of the stage, the game-state blob's for two.
+# The share is what makes the stage last fuzz_wall: the targets are laid out
+# as the loop below starts them (in order, each on the core that frees
+# first, as many at once as there are cores and targets), and the busiest
+# core's shares divide the wall time. More cores than targets add nothing.
 fuzz_wall=${TARNWICK_FUZZ_SECONDS:-90}
-fuzz_shares=1
+fuzz_loads=()
 for seeds in tests/fuzz/corpus/*/; do
-  fuzz_shares=$((fuzz_shares + 1))
+  [ "${#fuzz_loads[@]}" -lt "$jobs" ] && fuzz_loads+=(0)
+  least=0
+  for i in "${!fuzz_loads[@]}"; do
+    [ "${fuzz_loads[i]}" -lt "${fuzz_loads[least]}" ] && least=$i
+  done
+  units=1
+  [ "$(basename "$seeds")" = game_blob_fuzzer ] && units=2
+  fuzz_loads[least]=$((fuzz_loads[least] + units))
 done
-fuzz_share=$((fuzz_wall * jobs / fuzz_shares))
-[ "$fuzz_share" -lt 10 ] && fuzz_share=10
+fuzz_units=1
+for load in "${fuzz_loads[@]}"; do
+  [ "$load" -gt "$fuzz_units" ] && fuzz_units=$load
+done
+fuzz_share=$((fuzz_wall / fuzz_units))
+[ "$fuzz_share" -lt 5 ] && fuzz_share=5
 run_fuzzer() {
   local target=$1 seeds=$2 seconds=$fuzz_share
   [ "$target" = game_blob_fuzzer ] && seconds=$((2 * fuzz_share))
