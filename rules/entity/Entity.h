@@ -362,6 +362,8 @@ private:
     // The record of this entity in the action; null without one.
     ActionResultInfo* resultIn(CandidateAction* action) const;
     struct AttackTally;
+    // One attack run as its steps (Entity_attack.cpp).
+    struct AttackRun;
     // The square an attack's splash is centred on.
     GridSlot impactSquare(const Entity* target) const;
     // Kills a knocked-out target, raising a dead unit of this attacker's on

@@ -46,165 +46,241 @@ struct Entity::AttackTally {
     bool corpseExplosion = false;
 };
 
+// One attack, run as its steps in their order: the charge paid, the charge
+// along the row and the targets gathered, the power worked out, each target
+// hit, then what follows the hits.
+struct Entity::AttackRun {
+    AttackRun(Entity& attacker, CandidateAction& action, const ProtoEntity& proto,
+              const ProtoAttackInfo& info, int32_t targetId)
+        : attacker(attacker), game(*attacker.mGame), action(action), proto(proto), info(info),
+          targetId(targetId), target(game.getEntity(targetId)) {}
+
+    // Notes the attacker's health and power; false when its charge does not
+    // pay for the attack, else pays it.
+    bool payCharge();
+    // Charges along the row at a target beyond range, or gathers the targets.
+    void gatherTargets();
+    // The multipliers, the power (a corpse explosion's, none when the attack
+    // only spots), the splash centre and the chain's base.
+    void workOutPower();
+    void hitTargets();
+    // One enemy target in its place of the list: its damage, then what the
+    // hit did.
+    void strike(Entity& hit, size_t place, bool primary);
+    int32_t dealDamage(Entity& hit, size_t place, bool primary, bool victoryUnit);
+    void noteHit(Entity& hit, ActionResultInfo& record, bool primary, bool victoryUnit,
+                 int32_t dealt, int32_t healthBefore, bool fullBefore);
+    // The magnet's pull, the score, the attacker's heal, its action buffs
+    // and the achievements.
+    void finish();
+
+    Entity& attacker;
+    Game& game;
+    CandidateAction& action;
+    const ProtoEntity& proto;
+    const ProtoAttackInfo& info;
+    const int32_t targetId;
+    Entity* const target;
+    ActionResultInfo* own = nullptr;
+    int32_t range = 0;
+    bool charged = false;
+    int32_t distance = 0;
+    std::vector<int32_t> targets;
+    float multiplier = 1.0f;
+    bool chain = false;
+    int32_t scoreMultiplier = 0;
+    AttackTally tally;
+    int32_t power = 0;
+    int32_t spotting = -1;
+    GridSlot impact;
+    float chainBase = 0.0f;
+    bool damageWorkedOut = false;
+    bool spottedBefore = false;
+};
+
 void Entity::attack(int32_t targetId, CandidateAction* action) {
     const ProtoEntity* proto = getProto();
     const ProtoAttackInfo* info = proto != nullptr ? proto->mAttackInfo.get() : nullptr;
     if (mGame == nullptr || info == nullptr || action == nullptr)
         return;
-    Entity* target = mGame->getEntity(targetId);
-    ActionResultInfo* own = action->getOrCreateResult(mId);
-    own->mInitialHealthFraction = getHealthFraction();
-    own->mPower = getPower(target);
-    if (mCharge < info->mChargeCost)
+    AttackRun run(*this, *action, *proto, *info, targetId);
+    if (!run.payCharge())
         return;
-    mCharge -= info->mChargeCost;
+    run.gatherTargets();
+    run.workOutPower();
+    run.hitTargets();
+    run.finish();
+}
 
-    const int32_t range = getRange();
-    bool charged = false;
-    if (info->mIntercept > 0 && target != nullptr && mGrid != nullptr && target->mGrid == mGrid &&
-        distanceTo(targetId, true) > range && target->mSlot.y == mSlot.y) {
-        chargeToTarget(targetId, action);
+bool Entity::AttackRun::payCharge() {
+    own = action.getOrCreateResult(attacker.mId);
+    own->mInitialHealthFraction = attacker.getHealthFraction();
+    own->mPower = attacker.getPower(target);
+    if (attacker.mCharge < info.mChargeCost)
+        return false;
+    attacker.mCharge -= info.mChargeCost;
+    return true;
+}
+
+void Entity::AttackRun::gatherTargets() {
+    range = attacker.getRange();
+    if (info.mIntercept > 0 && target != nullptr && attacker.mGrid != nullptr &&
+        target->mGrid == attacker.mGrid && attacker.distanceTo(targetId, true) > range &&
+        target->mSlot.y == attacker.mSlot.y) {
+        attacker.chargeToTarget(targetId, &action);
         charged = true;
     }
-    const int32_t distance = target != nullptr ? distanceTo(targetId, true) : 0;
-    std::vector<int32_t> targets;
+    distance = target != nullptr ? attacker.distanceTo(targetId, true) : 0;
     if (!charged)
-        collectAttackTargets(targetId, targets, action);
+        attacker.collectAttackTargets(targetId, targets, &action);
     else if (target != nullptr)
         targets.push_back(targetId);
+}
 
-    const float multiplier =
-        distance > 1 ? info->mRangedDamageMultiplier : info->mMeleeDamageMultiplier;
-    const bool chain = info->mChainRadius > 0 && info->mChainJumps > 0 && !info->mChainHealOnly;
-    const int32_t scoreMultiplier = mGame->getScoreMultiplier(mOwner);
-    AttackTally tally;
-    int32_t power = getPower(target);
-    if (target != nullptr && target->mState == cStateKnockedOut && info->mCorpseExplosion > 0.0f) {
+void Entity::AttackRun::workOutPower() {
+    multiplier = distance > 1 ? info.mRangedDamageMultiplier : info.mMeleeDamageMultiplier;
+    chain = info.mChainRadius > 0 && info.mChainJumps > 0 && !info.mChainHealOnly;
+    scoreMultiplier = game.getScoreMultiplier(attacker.mOwner);
+    power = attacker.getPower(target);
+    if (target != nullptr && target->mState == cStateKnockedOut && info.mCorpseExplosion > 0.0f) {
         const ProtoEntity* corpse = target->getProto();
         const float size = corpse != nullptr && corpse->mHitPoints > 0
                                ? static_cast<float>(target->getMaxHealth()) /
                                      static_cast<float>(corpse->mHitPoints)
                                : 1.0f;
-        power = truncateToInt(static_cast<float>(power) * info->mCorpseExplosion * size);
+        power = truncateToInt(static_cast<float>(power) * info.mCorpseExplosion * size);
         tally.corpseExplosion = true;
     }
-    const int32_t spotting = Database::getProtoIdByName("spottingBuff");
-    if (info->mSpotTargetRange > 0 && target != nullptr && distance > range &&
+    spotting = Database::getProtoIdByName("spottingBuff");
+    if (info.mSpotTargetRange > 0 && target != nullptr && distance > range &&
         !target->hasEquippedProto(spotting)) {
         power = 0;
         own->mSpotted = true;
     }
+    impact = attacker.impactSquare(target);
+    chainBase = (attacker.getRoleBonus() * 0.1f + 1.0f) * info.mChainFalloff;
+}
 
-    const GridSlot impact = impactSquare(target);
-    const float chainBase = (getRoleBonus() * 0.1f + 1.0f) * info->mChainFalloff;
-    bool damageWorkedOut = false;
-    bool spottedBefore = false;
+void Entity::AttackRun::hitTargets() {
     for (size_t i = 0; i < targets.size(); ++i) {
-        Entity* hit = mGame->getEntity(targets[i]);
+        Entity* hit = game.getEntity(targets[i]);
         if (hit == nullptr || hit->mState == cStateDead)
             continue;
         const bool primary = hit->mId == targetId;
         if (hit->mState == cStateKnockedOut) {
             if (primary)
-                stompCorpse(*hit, action, tally);
+                attacker.stompCorpse(*hit, &action, tally);
             continue;
         }
         if (own->mSpotted) {
-            markSpotted(*hit, action, spottedBefore);
+            attacker.markSpotted(*hit, &action, spottedBefore);
             spottedBefore = true;
             continue;
         }
-        if (hit->mOwner == mOwner)
+        if (hit->mOwner == attacker.mOwner)
             continue;
-
-        ActionResultInfo* record = action->getOrCreateResult(hit->mId);
-        const int32_t healthBefore = hit->mHealth;
-        const bool fullBefore = healthBefore >= hit->getMaxHealth();
-        if (primary && info->mAttachProto >= 0)
-            attachDebuff(*hit, info->mAttachProto, action);
-
-        const bool victoryUnit = hit->isVictoryUnit();
-        const int32_t victoryBase = victoryUnit ? mGame->getVictoryDamageModifier(mOwner) : 0;
-        const float assault = victoryUnit && primary ? info->mAssaultBoost : 1.0f;
-        float splash = getAoeFactor(impact, hit->mSlot);
-        if (!primary) {
-            const float reduction = hit->getSplashReduction();
-            if (reduction > 0.0f)
-                splash *= 1.0f - reduction;
-        }
-        const float pierce =
-            info->mPierceMultiplier > 0.0f && !primary ? info->mPierceMultiplier : 1.0f;
-        const float chainFactor =
-            chain && info->mChainFalloff > 0.0f
-                ? static_cast<float>(std::pow(chainBase, static_cast<float>(i)))
-                : 1.0f;
-        int32_t bonus = 0;
-        const bool lowHealth = hit->isLowHealth(-1.0f);
-        if (info->mExecute && lowHealth) {
-            bonus = 1000000;
-            tally.executed = true;
-        }
-        if (!lowHealth) {
-            bonus += info->mCutdownBonus;
-            tally.cutdown = tally.cutdown || info->mCutdownBonus > 0;
-        }
-        float backstab = 1.0f;
-        const bool behind = mOwner == 0 ? mSlot.x > hit->mSlot.x : mSlot.x < hit->mSlot.x;
-        if (info->mBackstabMultiplier > 0.0f && !victoryUnit && behind) {
-            backstab = info->mBackstabMultiplier;
-            own->mBackstabbed = true;
-        }
-        const int32_t damage =
-            truncateToInt(static_cast<float>(power) *
-                              (splash * multiplier * pierce * chainFactor * backstab * assault) +
-                          static_cast<float>(bonus));
-        const int32_t unmitigated =
-            truncateToInt(static_cast<float>(victoryBase) * splash * chainFactor * assault);
-        const int32_t dealt = hit->takeDamage(damage, proto->mDamageType, unmitigated);
-        damageWorkedOut = true;
-
-        tally.total += dealt;
-        tally.biggestHit = std::max(tally.biggestHit, dealt);
-        if (!victoryUnit)
-            tally.leechBase += dealt;
-        if (dealt > 0) {
-            ++tally.hits;
-            applyKnockback(hit, target != nullptr ? target : this, GridSlot(0, 0),
-                           info->mMagnetRange > 0);
-        }
-        // Without a "spottingBuff" in the content there is no mark to take
-        // off (a negative id would take any item).
-        if (info->mUsesSpotter && primary && spotting >= 0)
-            hit->removeEquippedItemMatching(spotting, -1, false);
-        const bool knockedOut = hit->mState == cStateKnockedOut;
-        const ProtoEntity* hitProto = hit->getProto();
-        if (knockedOut && hitProto != nullptr && hitProto->mDiesOnKnockOut) {
-            hit->kill(false, mId);
-            record->mKilled = true;
-        }
-        const float spikes = hit->getSpikes();
-        if (spikes > 0.0f)
-            tally.reflected += truncateToInt(spikes * static_cast<float>(dealt));
-        if (victoryUnit && board() != nullptr)
-            tally.reflected += truncateToInt(static_cast<float>(dealt) *
-                                             board()->getCrystalSpikesBonus(hit->mOwner));
-        record->mHealthChange = hit->mHealth - healthBefore;
-        record->mChainTarget = chain;
-        if (knockedOut) {
-            ++tally.knockOuts;
-            tally.oneShot = tally.oneShot || fullBefore;
-            const ScoringInfo* scoring = SettingsManager::instance().mScoringInfo.get();
-            record->mScore = scoring != nullptr ? scoring->mKnockout * scoreMultiplier : 0;
-        }
+        strike(*hit, i, primary);
     }
+}
 
+void Entity::AttackRun::strike(Entity& hit, size_t place, bool primary) {
+    ActionResultInfo* record = action.getOrCreateResult(hit.mId);
+    const int32_t healthBefore = hit.mHealth;
+    const bool fullBefore = healthBefore >= hit.getMaxHealth();
+    if (primary && info.mAttachProto >= 0)
+        attacker.attachDebuff(hit, info.mAttachProto, &action);
+    const bool victoryUnit = hit.isVictoryUnit();
+    const int32_t dealt = dealDamage(hit, place, primary, victoryUnit);
+    noteHit(hit, *record, primary, victoryUnit, dealt, healthBefore, fullBefore);
+}
+
+int32_t Entity::AttackRun::dealDamage(Entity& hit, size_t place, bool primary, bool victoryUnit) {
+    const int32_t victoryBase = victoryUnit ? game.getVictoryDamageModifier(attacker.mOwner) : 0;
+    const float assault = victoryUnit && primary ? info.mAssaultBoost : 1.0f;
+    float splash = attacker.getAoeFactor(impact, hit.mSlot);
+    if (!primary) {
+        const float reduction = hit.getSplashReduction();
+        if (reduction > 0.0f)
+            splash *= 1.0f - reduction;
+    }
+    const float pierce = info.mPierceMultiplier > 0.0f && !primary ? info.mPierceMultiplier : 1.0f;
+    const float chainFactor = chain && info.mChainFalloff > 0.0f
+                                  ? static_cast<float>(std::pow(chainBase, static_cast<float>(place)))
+                                  : 1.0f;
+    int32_t bonus = 0;
+    const bool lowHealth = hit.isLowHealth(-1.0f);
+    if (info.mExecute && lowHealth) {
+        bonus = 1000000;
+        tally.executed = true;
+    }
+    if (!lowHealth) {
+        bonus += info.mCutdownBonus;
+        tally.cutdown = tally.cutdown || info.mCutdownBonus > 0;
+    }
+    float backstab = 1.0f;
+    const bool behind = attacker.mOwner == 0 ? attacker.mSlot.x > hit.mSlot.x
+                                             : attacker.mSlot.x < hit.mSlot.x;
+    if (info.mBackstabMultiplier > 0.0f && !victoryUnit && behind) {
+        backstab = info.mBackstabMultiplier;
+        own->mBackstabbed = true;
+    }
+    const int32_t damage =
+        truncateToInt(static_cast<float>(power) *
+                          (splash * multiplier * pierce * chainFactor * backstab * assault) +
+                      static_cast<float>(bonus));
+    const int32_t unmitigated =
+        truncateToInt(static_cast<float>(victoryBase) * splash * chainFactor * assault);
+    const int32_t dealt = hit.takeDamage(damage, proto.mDamageType, unmitigated);
+    damageWorkedOut = true;
+    return dealt;
+}
+
+void Entity::AttackRun::noteHit(Entity& hit, ActionResultInfo& record, bool primary,
+                                bool victoryUnit, int32_t dealt, int32_t healthBefore,
+                                bool fullBefore) {
+    tally.total += dealt;
+    tally.biggestHit = std::max(tally.biggestHit, dealt);
+    if (!victoryUnit)
+        tally.leechBase += dealt;
+    if (dealt > 0) {
+        ++tally.hits;
+        attacker.applyKnockback(&hit, target != nullptr ? target : &attacker, GridSlot(0, 0),
+                                info.mMagnetRange > 0);
+    }
+    // Without a "spottingBuff" in the content there is no mark to take off
+    // (a negative id would take any item).
+    if (info.mUsesSpotter && primary && spotting >= 0)
+        hit.removeEquippedItemMatching(spotting, -1, false);
+    const bool knockedOut = hit.mState == cStateKnockedOut;
+    const ProtoEntity* hitProto = hit.getProto();
+    if (knockedOut && hitProto != nullptr && hitProto->mDiesOnKnockOut) {
+        hit.kill(false, attacker.mId);
+        record.mKilled = true;
+    }
+    const float spikes = hit.getSpikes();
+    if (spikes > 0.0f)
+        tally.reflected += truncateToInt(spikes * static_cast<float>(dealt));
+    if (victoryUnit && attacker.board() != nullptr)
+        tally.reflected += truncateToInt(static_cast<float>(dealt) *
+                                         attacker.board()->getCrystalSpikesBonus(hit.mOwner));
+    record.mHealthChange = hit.mHealth - healthBefore;
+    record.mChainTarget = chain;
+    if (knockedOut) {
+        ++tally.knockOuts;
+        tally.oneShot = tally.oneShot || fullBefore;
+        const ScoringInfo* scoring = SettingsManager::instance().mScoringInfo.get();
+        record.mScore = scoring != nullptr ? scoring->mKnockout * scoreMultiplier : 0;
+    }
+}
+
+void Entity::AttackRun::finish() {
     if (!charged)
-        pullInMagnetTargets();
+        attacker.pullInMagnetTargets();
     if (tally.total > 0)
-        scoreDamage(scoreMultiplier, *own);
-    healFromAttack(*info, tally, *own);
-    consumeActionBuffs(damageWorkedOut);
-    reportAttackAchievements(target, distance, tally);
+        attacker.scoreDamage(scoreMultiplier, *own);
+    attacker.healFromAttack(info, tally, *own);
+    attacker.consumeActionBuffs(damageWorkedOut);
+    attacker.reportAttackAchievements(target, distance, tally);
 }
 
 GridSlot Entity::impactSquare(const Entity* target) const {
