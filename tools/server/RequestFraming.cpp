@@ -176,7 +176,11 @@ void RequestFraming::headLine() {
     }
     mHead.clear();
     mHead.shrink_to_fit();
-    if (unsure || (lengthSeen && encodingSeen)) {
+    // A GET with a body: httplib reads none for it and would take the body
+    // for the next request, where a proxy in front takes it for this one's.
+    // Any other method is refused and its connection closed after the head.
+    const bool getWithBody = mMethod == "GET" && (mChunked || mDeclared > 0);
+    if (unsure || (lengthSeen && encodingSeen) || getWithBody) {
         mDeclared = 0;
         finish(Outcome::Conflicting);
     } else if (mMethod != "POST") {

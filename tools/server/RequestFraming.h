@@ -9,7 +9,8 @@
 // 6.3): a header name with blanks before its colon, a Content-Length that is
 // empty, not plain decimal digits or a list of different values, two
 // lengths that differ, a Transfer-Encoding other than "chunked" alone or
-// given twice, a length beside a transfer coding. The connection loop feeds
+// given twice, a length beside a transfer coding, a GET with a body (which
+// httplib would read as the next request). The connection loop feeds
 // it what comes and keeps the request's bytes until the request is whole or
 // cut; a worker then reads exactly those bytes (ConnectionStream).
 
@@ -29,8 +30,9 @@ public:
         Conflicting,  // headers that leave where the body ends unsure: a
                       // name with blanks before its colon, a length that is
                       // not one plain decimal, two different lengths, a
-                      // coding other than one "chunked", or a length with
-                      // a Transfer-Encoding (RFC 9112 sections 5.1, 6.3)
+                      // coding other than one "chunked", a length with a
+                      // Transfer-Encoding (RFC 9112 sections 5.1, 6.3), or
+                      // a GET with a body
     };
 
     RequestFraming(size_t maxHeadBytes, size_t maxBodyBytes)

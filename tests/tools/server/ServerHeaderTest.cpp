@@ -167,7 +167,8 @@ TEST_F(ServerHeaderTest, OtherMethodsAreRefusedBeforeTheirBodyIsRead) {
 // Framing headers a proxy in front could read otherwise than the server
 // (two Content-Lengths that differ, a length beside chunks, a length that
 // is not one plain decimal, a coding other than one "chunked", a blank
-// before a name's colon) are refused with 400 and the connection closed:
+// before a name's colon, a GET with a body, which the server would read as
+// the next request) are refused with 400 and the connection closed:
 // what follows the head is never read as a request of its own. Two equal
 // lengths are one length, and so is a list of equal ones.
 TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClosed) {
@@ -215,6 +216,10 @@ TEST_F(ServerHeaderTest, ConflictingFramingHeadersAreRefusedAndTheConnectionClos
         {"an empty coding", head + "Transfer-Encoding:\r\n\r\n" + clock, 400},
         {"chunks twice", head + "Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n" +
                              "0\r\n\r\n" + clock, 400},
+        {"a GET with a body", "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                                  std::to_string(clock.size()) + "\r\n\r\n" + clock, 400},
+        {"a GET with chunks", "GET /Accounts/getTime HTTP/1.1\r\nHost: x\r\n"
+                              "Transfer-Encoding: chunked\r\n\r\n0\r\n\r\n" + clock, 400},
         {"chunks, then another coding", head + "Transfer-Encoding: chunked\r\n"
                                                "Transfer-Encoding: identity\r\n\r\n0\r\n\r\n" + clock,
          400},
