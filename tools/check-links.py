@@ -58,8 +58,9 @@ Without built objects (a tree configured but not built) the includes are
 resolved as text: a quoted one beside its file first, then under the
 repository's root. The check fails, saying why, when the make program (it
 must be Ninja) cannot run or fails, or when a library has objects built but
-the dependency log names none of its objects (each library on its own). Exits 1 on any finding, printing
-each; 0 when the graph, the links and the includes agree.
+the dependency log names none of its objects (each library on its own).
+Exits 1 on any finding, printing each; 0 when the graph, the link lines,
+the links and the includes agree.
 
 Usage: python3 tools/check-links.py [BUILD]   (a configured, built tree;
 build/sanitize of the repository by default)
@@ -596,7 +597,8 @@ def main():
     if findings:
         print(f'check-links: {len(findings)} finding(s)', file=sys.stderr)
         return 1
-    print('check-links: the generated graph keeps the layer order; every library links what it includes')
+    print('check-links: the generated graph and its link lines keep the layer order; every library '
+          'links what it includes')
     return 0
 
 
