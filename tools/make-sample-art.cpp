@@ -1970,7 +1970,8 @@ int main(int argc, char** argv) {
             return 0;
         }
     }
-    if (argc < 2 || std::any_of(argv + 1, argv + argc, [](const char* arg) { return arg[0] == '-'; })) {
+    const auto isSwitch = [](const char* arg) { return arg[0] == '-'; };
+    if (argc < 2 || std::any_of(argv + 1, argv + argc, isSwitch)) {
         std::fputs(cUsage, stderr);
         return 2;
     }

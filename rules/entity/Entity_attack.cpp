@@ -204,9 +204,10 @@ int32_t Entity::AttackRun::dealDamage(Entity& hit, size_t place, bool primary, b
             splash *= 1.0f - reduction;
     }
     const float pierce = info.mPierceMultiplier > 0.0f && !primary ? info.mPierceMultiplier : 1.0f;
-    const float chainFactor = chain && info.mChainFalloff > 0.0f
-                                  ? static_cast<float>(std::pow(chainBase, static_cast<float>(place)))
-                                  : 1.0f;
+    const float chainFactor =
+        chain && info.mChainFalloff > 0.0f
+            ? static_cast<float>(std::pow(chainBase, static_cast<float>(place)))
+            : 1.0f;
     int32_t bonus = 0;
     const bool lowHealth = hit.isLowHealth(-1.0f);
     if (info.mExecute && lowHealth) {
@@ -218,8 +219,8 @@ int32_t Entity::AttackRun::dealDamage(Entity& hit, size_t place, bool primary, b
         tally.cutdown = tally.cutdown || info.mCutdownBonus > 0;
     }
     float backstab = 1.0f;
-    const bool behind = attacker.mOwner == 0 ? attacker.mSlot.x > hit.mSlot.x
-                                             : attacker.mSlot.x < hit.mSlot.x;
+    const bool behind =
+        attacker.mOwner == 0 ? attacker.mSlot.x > hit.mSlot.x : attacker.mSlot.x < hit.mSlot.x;
     if (info.mBackstabMultiplier > 0.0f && !victoryUnit && behind) {
         backstab = info.mBackstabMultiplier;
         own->mBackstabbed = true;
