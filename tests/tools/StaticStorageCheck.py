@@ -26,7 +26,7 @@ import sys
 # What the compiler and the sanitizers add beside our objects.
 TOOL_SYMBOLS = re.compile(
     r"^(__odr_asan|___asan|__asan|__sancov|__ubsan|\.L|__llvm|__profc|__profd|"
-    r"completed\.|__TMC_END__|__dso_handle)")
+    r"completed\.|__TMC_END__|__dso_handle|__unnamed_\d+$)")
 
 
 def writable(section):
@@ -37,8 +37,8 @@ def writable(section):
 
 def symbols(library):
     """(member, demangled name, section) of each writable static object."""
-    out = subprocess.run(["objdump", "-t", "--demangle", library], check=True,
-                         capture_output=True, text=True).stdout
+    out = subprocess.run(["objdump", "-t", library], check=True, capture_output=True,
+                         text=True).stdout
     member = None
     found = []
     for line in out.splitlines():
@@ -58,8 +58,15 @@ def symbols(library):
             name = name[len(".hidden "):]
         if TOOL_SYMBOLS.match(name):
             continue
-        found.append((member, name, section))
-    return found
+        # The parts of an object the optimiser split ("name.0", "name.1")
+        # are that object.
+        found.append((member, re.sub(r"(\.\d+)+$", "", name), section))
+    names = sorted({name for _, name, _ in found})
+    demangled = subprocess.run(["c++filt"], input="\n".join(names) + "\n", check=True,
+                               capture_output=True, text=True).stdout.splitlines()
+    # The ABI tags one library's strings carry and another's not.
+    readable = {raw: text.replace("[abi:cxx11]", "") for raw, text in zip(names, demangled)}
+    return sorted({(member, readable[name], section) for member, name, section in found})
 
 
 def read_list(path):
