@@ -10,6 +10,7 @@
 #include "ServerBotTestSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
+#include "SignedInPlayersSupport.h"
 
 #include "tools/server/LoopbackServer.h"
 #include "tools/server/ServerGames.h"
@@ -114,23 +115,11 @@ FormFields turnFieldsOf(int64_t id, const std::vector<uint8_t>& state) {
             {"currentTurnCount", std::to_string(turnCountOf(state))}};
 }
 
-class ServerThreadsTest : public ServerFolderTest {
+class ServerThreadsTest : public SignedInPlayersTest {
 protected:
     void SetUp() override {
         ServerFolderTest::SetUp();
-        ASSERT_TRUE(loadSampleContent());
-        mServer = startSeededServer(cSixAccountsSeed);
-        ASSERT_NE(mServer, nullptr);
-        for (const char* name : {"alice", "bob", "carol", "dave", "eve", "frank"}) {
-            mClients.emplace(name, ServiceClient(mServer->baseUrl()));
-            ASSERT_TRUE(mClients.at(name).login(name, "pw"));
-        }
-    }
-    const ServiceClient& as(const std::string& name) const { return mClients.at(name); }
-    std::optional<ServerGame> stored(int64_t id) {
-        std::optional<ServerGame> game;
-        mServer->database().transaction([&] { game = ServerGames(mServer->database()).find(id); });
-        return game;
+        startSignedIn(cSixAccountsSeed, {"alice", "bob", "carol", "dave", "eve", "frank"});
     }
     // The game of creator (seat 0) against acceptor (seat 1, by nickname)
     // with the game's first states; its id, or -1.
@@ -167,9 +156,6 @@ protected:
                       {"iscomplete", "0"}};
         return as(seats[mover]).post("Game/submitTurn", turnFieldsOf(id, state), fields).mRoot;
     }
-
-    std::unique_ptr<LoopbackServer> mServer;
-    std::map<std::string, ServiceClient> mClients;
 };
 
 } // namespace
