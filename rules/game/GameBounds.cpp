@@ -227,9 +227,10 @@ int64_t contentSquares() {
 // Lists no game's content makes shorter: an equipment grid's slots, a
 // record's flags.
 constexpr int64_t cShortList = 64;
-// The generator's saved words (its state and the count left), an array
-// every game holds whatever its content: read before the entities' bound
-// gives way to theirs, so a small board's content must not bound it.
+// The generator's saved words (its state and the count left): an array
+// every game holds whatever its content, read right after the entities while
+// the bound of the lists before them still holds, so that the content of a
+// small board (5 x 3: 357) does not refuse every state that holds one.
 constexpr int64_t cGeneratorWords = RNG::cStateWords + 1;
 
 // What the content's set-up puts in a game at most: two chests of the
