@@ -34,6 +34,22 @@ stage set-up
 bash tools/setup.sh
 
 jobs=$(nproc)
+
+# --tsan: instead of the run below, the rules' libraries and their threads
+# test alone (checks, set-ups and bot turns on eight threads), built with
+# clang's ThreadSanitizer in build/tsan and run; a race fails it
+# (docs/testing.md gives its time on two cores).
+if [ "${1:-}" = --tsan ]; then
+  stage "ThreadSanitizer build of the rules and rules_threads_tests"
+  CC=clang CXX=clang++ cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_C_FLAGS=-fsanitize=thread -DCMAKE_CXX_FLAGS=-fsanitize=thread \
+    -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread
+  cmake --build build/tsan -j "$jobs" --target rules_threads_tests
+  stage "rules_threads_tests under ThreadSanitizer"
+  TSAN_OPTIONS=${TSAN_OPTIONS:-halt_on_error=1} build/tsan/tests/rules/rules_threads_tests
+  stage end
+  exit 0
+fi
 # Dynamic TLS is not tracked: blocks a driver library kept in it after it was
 # unloaded crash the leak checker's thread walk at exit.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:intercept_tls_get_addr=0}

@@ -49,8 +49,10 @@ const FieldKey<P> cBuffFlagKeys[] = {
     {"EquipWithOngoingBegin", K::Presence, &P::mEquipWithOngoingBegin},
 };
 
-std::vector<int32_t> gLinkedAttachProtos;
-std::vector<int32_t> gUnequipProtos;
+// The two collect operations' lists, each thread's own: the rules play on
+// several threads at once, each reading its list right after its call.
+thread_local std::vector<int32_t> gLinkedAttachProtos;
+thread_local std::vector<int32_t> gUnequipProtos;
 
 bool fail(const char* message) {
     std::printf("**> %s\n", message);

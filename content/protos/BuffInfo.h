@@ -104,16 +104,17 @@ public:
     // Applies the effects of that type and stat to value, in list order, each
     // with its value scaled by factor.
     void applyStatEffects(int32_t effectType, int32_t stat, float& value, float factor) const;
-    // Fills the shared list linkedAttachProtos() with the attach protos of the
+    // Fills the list linkedAttachProtos() with the attach protos of the
     // attachProtoToLinkedUnits effects that apply to protoId; its length.
     int32_t collectLinkedAttachProtos(int32_t protoId) const;
-    // Fills the shared list unequipProtos() with the target protos of the
+    // Fills the list unequipProtos() with the target protos of the
     // UnequipProto effects; its length.
     int32_t collectUnequipProtos() const;
     bool hasEffectOfType(int32_t effectType) const;
 
-    // The lists of the last collect calls, shared by all buffs: read them
-    // right after the call, the next call overwrites them.
+    // The lists of the calling thread's last collect calls, shared by all
+    // buffs on that thread (each thread has its own pair): read them right
+    // after the call, the thread's next call overwrites them.
     static const std::vector<int32_t>& linkedAttachProtos();
     static const std::vector<int32_t>& unequipProtos();
 

@@ -4,13 +4,20 @@
 #include "platform/engine/CCFileUtils.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <thread>
+
+#include <unistd.h>
 
 namespace CocosDenshion {
 
 namespace {
 
 SimpleAudioEngine* gSharedEngine = nullptr;
+// The thread that made the engine; none (a default id) before that. Set
+// once the engine exists, read by any thread.
+std::atomic<std::thread::id> gEngineThread{};
 
 double steadySeconds() {
     using namespace std::chrono;
@@ -28,9 +35,18 @@ float unit(float value) {
 } // namespace
 
 SimpleAudioEngine* SimpleAudioEngine::sharedEngine() {
-    if (!gSharedEngine)
+    if (!gSharedEngine) {
         gSharedEngine = new SimpleAudioEngine();
+        gEngineThread.store(std::this_thread::get_id());
+    }
     return gSharedEngine;
+}
+
+bool SimpleAudioEngine::onAudioThread() {
+    const std::thread::id maker = gEngineThread.load();
+    if (maker != std::thread::id())
+        return maker == std::this_thread::get_id();
+    return gettid() == getpid();
 }
 
 void SimpleAudioEngine::end() {

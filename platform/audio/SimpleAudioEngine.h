@@ -22,9 +22,15 @@ namespace CocosDenshion {
 
 class SimpleAudioEngine {
 public:
+    // The engine, made on first use. The program makes it on one thread
+    // (the client's main thread) and uses it there only.
     static SimpleAudioEngine* sharedEngine();
     // Stops everything, closes the back end and destroys the engine.
     static void end();
+    // Whether the calling thread is the audio thread: the one that made the
+    // engine, or, before one is made, the process's first thread. Any
+    // thread may ask.
+    static bool onAudioThread();
 
     // Replaces the back end (the old one closes).
     void setBackend(std::unique_ptr<AudioBackend> backend);

@@ -33,9 +33,10 @@ namespace {
 
 // The entities the cast being executed touched (its knockback reads them)
 // and the allies that share its transferred health. Each is filled and read
-// within one cast; casts never nest.
-std::vector<int32_t> gTouchedIds;
-std::vector<int32_t> gAllyIds;
+// within one cast; casts never nest on a thread, and each thread that plays
+// (the server's checks and its bot side by side) has its own.
+thread_local std::vector<int32_t> gTouchedIds;
+thread_local std::vector<int32_t> gAllyIds;
 
 bool isVictoryProto(const Entity* entity) {
     const ProtoEntity* proto = entity != nullptr ? entity->getProto() : nullptr;

@@ -26,8 +26,9 @@
 
 namespace {
 
-// The entities whose intake is running, outermost first.
-std::vector<int32_t> gIntakeChain;
+// The entities whose intake is running on this thread, outermost first
+// (each thread that plays has its own chain).
+thread_local std::vector<int32_t> gIntakeChain;
 
 // Keeps an entity in the chain while its intake runs.
 class IntakeScope {

@@ -23,9 +23,11 @@
 namespace {
 
 // Items that attach items to linked units may chain; data could make the
-// chain endless, so it stops at this depth.
+// chain endless, so it stops at this depth. The depth is this thread's: a
+// count shared by threads that play side by side would lose updates and
+// could stay at the limit for good.
 constexpr int32_t cMaxLinkedAttachDepth = 8;
-int32_t gLinkedAttachDepth = 0;
+thread_local int32_t gLinkedAttachDepth = 0;
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "rules/game/GameBounds.h"
 
 #include "rules/action/CandidateAction.h"
+#include "rules/core/RNG.h"
 #include "rules/entity/Entity.h"
 #include "rules/game/Game.h"
 #include "rules/game/Player.h"
@@ -226,6 +227,11 @@ int64_t contentSquares() {
 // Lists no game's content makes shorter: an equipment grid's slots, a
 // record's flags.
 constexpr int64_t cShortList = 64;
+// The generator's saved words (its state and the count left): an array
+// every game holds whatever its content, read right after the entities while
+// the bound of the lists before them still holds, so that the content of a
+// small board (5 x 3: 357) does not refuse every state that holds one.
+constexpr int64_t cGeneratorWords = RNG::cStateWords + 1;
 
 // What the content's set-up puts in a game at most: two chests of the
 // largest allocation and the pieces of the fullest board.
@@ -296,7 +302,7 @@ int64_t GameBounds::mostListLength(const StateHorizon& horizon) {
     if (horizon.mHeldEntities >= 0)
         most = std::min(most, horizon.mHeldEntities +
                                   int64_t{std::max(horizon.mTurnsAfterHeld, 0)} * perTurn);
-    return std::max({most, contentSquares(), cShortList});
+    return std::max({most, contentSquares(), cShortList, cGeneratorWords});
 }
 
 int64_t GameBounds::mostListLengthAfterEntities(size_t entities) {

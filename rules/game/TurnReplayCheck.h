@@ -28,11 +28,25 @@
 // suits it), and which tiles a random entry of an allocation keeps (drawn
 // from the cosmetic generator; read off the sent state's tiles).
 //
-// Both run on any thread, several threads at once (what play touches is
-// each thread's own), and leave no trace on the thread: its games list,
-// scene, undo stack, statistics, sound and cosmetic generator are as they
-// were. A sent state is bounded before it is read: its archive by the
-// state it follows and what a turn adds, or by what set-up makes.
+// Both run on any thread, several threads at once, and leave no trace on
+// the thread: its games list, scene, undo stack, statistics, sound and
+// cosmetic generator are as they were. What play writes is each thread's
+// own (thread_local): the current game and scene, the cosmetic generator,
+// the sound switch (off on any thread but the audio engine's), the undo
+// stack, the stat tracker, the games list a check installs, the hit-delay
+// list, and the rules' scratch lists and counts (a cast's touched ids and
+// allies, the damage intake's chain, the depth of linked attaches, the
+// buffs' collect lists). What the threads share is listed, each with why
+// it is safe, in tests/rules/threads/SharedStatics.txt, which the test
+// rules_shared_statics holds to the built libraries' symbol tables: filled
+// once before any thread plays (the content, options, strings, paths,
+// preferences, seams, constant tables), atomic (the generators' seeding
+// counter), under a named lock (the game lock, the missing files
+// reported), or written by the client's main thread only on roads no
+// check takes (drawing, playback, touches, sound: the director, the
+// autorelease pool, puppets, effect groups, the renderer).
+// A sent state is bounded before it is read: its archive by the state it
+// follows and what a turn adds, or by what set-up makes.
 
 #include <cstdint>
 #include <span>

@@ -9,7 +9,9 @@
 #include "platform/audio/SimpleAudioEngine.h"
 #include "platform/engine/CCNode.h"
 
-thread_local bool gSoundsEnabled = true;
+// On for the audio thread; off for every other (the server's workers, the
+// rules' checks), which then never reach the audio engine.
+thread_local bool gSoundsEnabled = CocosDenshion::SimpleAudioEngine::onAudioThread();
 
 namespace {
 

@@ -21,9 +21,11 @@ namespace cocos2d {
 class CCNode;
 }
 
-// Gates every effect; true at start. Each thread's own (the client plays
-// sounds from its main thread; the rules' checks on other threads turn
-// theirs off).
+// Gates every effect. Each thread's own: it starts on for the thread that
+// made the audio engine (before the engine exists, the process's first
+// thread; the client plays sounds from its main thread) and off for every
+// other, so that no worker (the server's checks and bot, which show no
+// scene) reaches the audio engine.
 extern thread_local bool gSoundsEnabled;
 
 // Plays the sound set of that name (its variants never loop; true even when

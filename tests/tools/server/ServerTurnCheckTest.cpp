@@ -8,6 +8,7 @@
 #include "ServerBotTestSupport.h"
 #include "ServerTestSupport.h"
 #include "ServiceClientSupport.h"
+#include "SignedInPlayersSupport.h"
 
 #include "rules/game/GameBounds.h"
 
@@ -45,23 +46,11 @@ FormFields stateFields(const std::vector<uint8_t>& state, const std::string& sub
     return fields;
 }
 
-class ServerTurnCheckTest : public ServerFolderTest {
+class ServerTurnCheckTest : public SignedInPlayersTest {
 protected:
     void SetUp() override {
         ServerFolderTest::SetUp();
-        ASSERT_TRUE(loadSampleContent());
-        mServer = startSeededServer(cSeed);
-        ASSERT_NE(mServer, nullptr);
-        for (const char* name : {"alice", "bob"}) {
-            mClients.emplace(name, ServiceClient(mServer->baseUrl()));
-            ASSERT_TRUE(mClients.at(name).login(name, "pw"));
-        }
-    }
-    const ServiceClient& as(const std::string& name) const { return mClients.at(name); }
-    std::optional<ServerGame> stored(int64_t id) {
-        std::optional<ServerGame> game;
-        mServer->database().transaction([&] { game = ServerGames(mServer->database()).find(id); });
-        return game;
+        startSignedIn(cSeed, {"alice", "bob"});
     }
     // Alice's game against Bob with these first states; its id, or -1 (an
     // invitation whose acceptance is refused is withdrawn, as Alice may have
@@ -85,9 +74,6 @@ protected:
                          {{"substatus", "resigned"}, {"iscomplete", "0"}});
         return -1;
     }
-
-    std::unique_ptr<LoopbackServer> mServer;
-    std::map<std::string, ServiceClient> mClients;
 };
 
 } // namespace
