@@ -1,6 +1,8 @@
 #include "puzzle/PuzzleDialog.h"
 
 #include "puzzle/PuzzleScriptNode.h"
+#include "rules/game/Game.h"
+#include "rules/grid/EntityGrid.h"
 #include "rules/seams/GameSceneInterface.h"
 
 #include "content/FontNames.h"
@@ -30,6 +32,28 @@ int32_t alignment(const std::string& value, const char* first, const char* last)
 
 CCActionInterval* easedOut(CCActionInterval* action) {
     return CCEaseOut::actionWithAction(action, 2.0f);
+}
+
+// The height at which a bubble of that size, centred at the point, leaves
+// the local player's rack clear: the hints point at its tiles, which a
+// window smaller than the board's art (the medium layout) brings under a
+// bubble at the bottom. Lifted just above the rack, never above top.
+float clearOfTheRack(const CCPoint& centre, const CCSize& size, float top) {
+    const Game* game = gCurrentGame;
+    EntityGrid* rack = game != nullptr ? game->getGrid(cGridTileRack, -1) : nullptr;
+    if (rack == nullptr)
+        return centre.y;
+    const CCPoint origin = rack->getViewPosition();
+    const CCSize extent = rack->getViewSize();
+    if (extent.width <= 0.0f || extent.height <= 0.0f)
+        return centre.y;
+    const CCRect tiles(origin.x, origin.y, extent.width, extent.height);
+    const CCRect bubble(centre.x - size.width / 2, centre.y - size.height / 2, size.width,
+                        size.height);
+    if (!CCRect::CCRectIntersectsRect(tiles, bubble))
+        return centre.y;
+    const float above = tiles.origin.y + tiles.size.height + size.height / 2;
+    return std::max(centre.y, std::min(above, top - size.height / 2));
 }
 
 } // namespace
@@ -71,6 +95,7 @@ bool PuzzleDialog::load(const PuzzleResultNode* node, CCNode* parent) {
     const float x[] = {size.width / 2, window.width / 2, window.width - size.width / 2};
     const float y[] = {top - size.height / 2, window.height / 2, size.height / 2};
     mRestingPosition = CCPoint(x[mHAlign], y[mVAlign]);
+    mRestingPosition.y = clearOfTheRack(mRestingPosition, size, top);
 
     if (mShowTapIcon) {
         if (CCSprite* icon = CCSprite::spriteWithFile(cTapIcon)) {
