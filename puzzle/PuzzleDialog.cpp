@@ -36,18 +36,20 @@ CCActionInterval* easedOut(CCActionInterval* action) {
 
 // The height at which a bubble of that size, centred at the point, leaves
 // the local player's rack clear: the hints point at its tiles, which a
-// window smaller than the board's art (the medium layout) brings under a
-// bubble at the bottom. Lifted just above the rack, never above top.
+// narrow board (the medium layout's) brings under a bubble at the bottom.
+// Lifted just above the tiles, never above top.
 float clearOfTheRack(const CCPoint& centre, const CCSize& size, float top) {
     const Game* game = gCurrentGame;
     EntityGrid* rack = game != nullptr ? game->getGrid(cGridTileRack, -1) : nullptr;
     if (rack == nullptr)
         return centre.y;
+    // The tiles as drawn: a unit's art stands above its slot, about as high
+    // again as the rack (its puppet has no size of its own to ask).
     const CCPoint origin = rack->getViewPosition();
     const CCSize extent = rack->getViewSize();
-    if (extent.width <= 0.0f || extent.height <= 0.0f)
+    const CCRect tiles(origin.x, origin.y, extent.width, 2 * extent.height);
+    if (tiles.size.width <= 0.0f || tiles.size.height <= 0.0f)
         return centre.y;
-    const CCRect tiles(origin.x, origin.y, extent.width, extent.height);
     const CCRect bubble(centre.x - size.width / 2, centre.y - size.height / 2, size.width,
                         size.height);
     if (!CCRect::CCRectIntersectsRect(tiles, bubble))

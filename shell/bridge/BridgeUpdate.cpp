@@ -33,9 +33,7 @@ void showOpeningFrame(CocosV8Handler& handler, int64_t gameId) {
     if (host != nullptr)
         host->drawPage();
     runInPage("showCurrentGameEntryByGameID('" + std::to_string(gameId) + "'); ");
-    // A board hidden while its game stays the shown one (the team
-    // selection's list, a new game created from it) shows again too.
-    if (handler.mCurrentGameID == 0 || host == nullptr || !host->gameViewShown())
+    if (handler.mCurrentGameID == 0)
         runInPage("$('#GameBoard').show(); cef.uiapp.showGameView();  ");
     else if (cocos2d::CCDirector::hasSharedDirector())
         cocos2d::CCDirector::sharedDirector()->viewDidAppear(false);
