@@ -337,6 +337,30 @@ struct HandledPage {
     CocosV8Handler handler{client, store};
 };
 
+// The board's scene on a hand-stepped director, with the program's puzzle
+// scripts, in the large layout, for as long as it lives.
+struct BoardScene {
+    BoardScene() {
+        installPuzzleScriptSupport();
+        setSceneServices(&services);
+        installPuzzleSceneSupport();
+        director->setWinSizeInPixels(cocos2d::CCSize(1024, 768));
+        GameScene::setLayoutMode(2);
+    }
+    ~BoardScene() {
+        director->end();
+        director->tick(0);
+        releaseOpenedGame();
+        gCurrentGame = nullptr;
+        setSceneServices(nullptr);
+        setPuzzleScriptFactory(nullptr);
+        GameScene::setDialogManagerFactory(nullptr);
+        GameScene::setLayoutMode(0);
+    }
+    GameSceneServices services;
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+};
+
 // The page's client pointed at the server and logged in as demo through
 // the page's form.
 void logInAsDemoThroughTheForm(HandledPage& page) {
@@ -409,15 +433,8 @@ using PuzzlePagesTest = ListAndChatPageTest;
 
 TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirstTutorial) {
     HandledPage page(recordCall);
-    // The board's scene on a hand-stepped director, with the program's
-    // puzzle scripts.
-    installPuzzleScriptSupport();
-    GameSceneServices sceneServices;
-    setSceneServices(&sceneServices);
-    installPuzzleSceneSupport();
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setWinSizeInPixels(cocos2d::CCSize(1024, 768));
-    GameScene::setLayoutMode(2);
+    BoardScene boardScene;
+    cocos2d::CCDirector* director = boardScene.director;
 
     runInPage("$('#TutorialsNav').click();");
     EXPECT_EQ(read("$('#TutorialsScreen').is(':visible')"), "true");
@@ -524,15 +541,7 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').text()"),
               puzzleMenuTitle(*settings.getPuzzle(settings.mChallengesCategoryIndex, 0)));
 
-    director->end();
-    director->tick(0);
-    releaseOpenedGame();
-    gCurrentGame = nullptr;
     sHost->setGameViewShown(false);
-    setSceneServices(nullptr);
-    setPuzzleScriptFactory(nullptr);
-    GameScene::setDialogManagerFactory(nullptr);
-    GameScene::setLayoutMode(0);
 }
 
 // The entries of a category as the menu shows them: its sub-categories'
@@ -1149,16 +1158,10 @@ TEST_F(SessionPageTest, ALineTypedBesideATeamSelectionGoesToTheGameWhoseChatShow
         return lines;
     };
 
-    // The board's scene, as the program runs it, on a hand-stepped director.
-    installPuzzleScriptSupport();
-    GameSceneServices sceneServices;
-    setSceneServices(&sceneServices);
-    installPuzzleSceneSupport();
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setWinSizeInPixels(cocos2d::CCSize(1024, 768));
-    GameScene::setLayoutMode(2);
-
     HandledPage page(recordCall);
+    // The board's scene, as the program runs it.
+    BoardScene boardScene;
+    cocos2d::CCDirector* director = boardScene.director;
     // The pages' own list and chat, as the program installs them.
     gamesPageHooks().rebuildGamesList = rebuildGamesList;
     gamesPageHooks().refreshChat = refreshChat;
@@ -1246,15 +1249,7 @@ TEST_F(SessionPageTest, ALineTypedBesideATeamSelectionGoesToTheGameWhoseChatShow
 
     runInPage("$('#LogoutButton').click();");
     settle();
-    director->end();
-    director->tick(0);
-    releaseOpenedGame();
-    gCurrentGame = nullptr;
     sHost->setGameViewShown(false);
-    setSceneServices(nullptr);
-    setPuzzleScriptFactory(nullptr);
-    GameScene::setDialogManagerFactory(nullptr);
-    GameScene::setLayoutMode(0);
     resetGamesPageHooks();
 }
 
