@@ -113,10 +113,13 @@ function logoutSuccess() {
 }
 
 // The service ended the login (the account logged in again on this
-// computer, or logged out there): as a logout, and the login form says why.
-function loginEnded() {
+// computer, or logged out there): as a logout, and the login form says why;
+// turnKept: a turn the service refused for it waits for the next login.
+function loginEnded(turnKept) {
   logoutSuccess();
-  $('#LoginMessage').text(pageText('Your login has ended. Please log in again.'));
+  $('#LoginMessage').text(pageText(turnKept === true
+      ? 'Your login has ended. Log in again to send this turn.'
+      : 'Your login has ended. Please log in again.'));
 }
 
 function logoutFailed() { locAlert('Logout failed.'); }

@@ -55,6 +55,9 @@ public:
     cocos2d::CCLabelTTF* label() const { return mLabel; }
     cocos2d::CCSprite* tapIcon() const { return mIcon; }
     const cocos2d::CCPoint& restingPosition() const { return mRestingPosition; }
+    // The bubble's scale where it rests: below 1 where it gives way to the
+    // rack's tiles beside it.
+    float restingScale() const { return mRestingScale; }
 
 private:
     std::string mName;
@@ -72,4 +75,5 @@ private:
     cocos2d::CCLabelTTF* mLabel = nullptr; // held by the bubble
     cocos2d::CCSprite* mIcon = nullptr;    // held by the bubble
     cocos2d::CCPoint mRestingPosition;
+    float mRestingScale = 1.0f;
 };

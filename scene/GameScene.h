@@ -144,6 +144,9 @@ public:
     // Success: the tally goes, the taunts or the rack refill play, the
     // turn statistics are committed.
     void onSubmitTurnDone(int result);
+    // The notice of a turn the service refused because the game moved on
+    // under it ("The game changed while you played...").
+    void showStaleTurnNotice();
     // The action-points button: a tap undoes one action when the
     // preference "Vellix_PartialUndo" is on outside puzzles, else the whole
     // turn; a hold always the whole turn; during a replay a tap skips it.
@@ -456,6 +459,9 @@ public:
     PuppetInstance* mEndEffectText = nullptr;
     std::vector<cocos2d::CCNode*> mEffectNodes; // retained
     uint64_t mSubmitRecordStamp = 0;
+    // The last submit was refused for an ended login and the shell kept
+    // its turn (written by the submit job, read by its completion).
+    bool mTurnKeptForLogin = false;
     int64_t mNextGameId = -1;
     bool mNextGameStatusOk = false;
     std::vector<cocos2d::CCNode*> mEffects;          // one reference each

@@ -23,7 +23,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <exception>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using namespace cocos2d;
@@ -147,15 +149,36 @@ int GameScene::submitTurnWorker() {
 
     int32_t version = 0;
     BConfig::instance().getInt(cOptSubmitTurnVersion, version);
+    RefusedTurn sent;
+    sent.gameId = game->mGameID;
+    sent.stateVersion = record->mStateDataVersion;
+    sent.turnCount = game->mTurnCount;
+    sent.taunt = taunt;
+    sent.status = status;
+    sent.substatus = substatus;
+    sent.asServerTurn = version > 2;
     int result = 0;
-    if (version > 2) {
-        result = gamesList().submitServerTurn(game->mGameID, ServerTurn(*game), status, substatus);
+    if (sent.asServerTurn) {
+        const ServerTurn turn(*game);
+        result = gamesList().submitServerTurn(game->mGameID, turn, status, substatus);
+        if (result == cNotLoggedInResult) {
+            try {
+                sent.serverTurn = turn.toArchive();
+            } catch (const std::exception&) {
+                sent.serverTurn.clear();
+            }
+        }
     } else {
-        const std::vector<uint8_t> state = game->saveToBuffer();
-        result =
-            gamesList().submitTurn(game->mGameID, state.data(), static_cast<int32_t>(state.size()),
-                                   taunt, game->mTurnCount, status, substatus);
+        sent.state = game->saveToBuffer();
+        result = gamesList().submitTurn(game->mGameID, sent.state.data(),
+                                        static_cast<int32_t>(sent.state.size()), taunt,
+                                        game->mTurnCount, status, substatus);
     }
+    // Refused because the login had ended: the shell keeps the turn for the
+    // next login of the account, and tells that the login ended.
+    mTurnKeptForLogin = result == cNotLoggedInResult &&
+                        (!sent.asServerTurn || !sent.serverTurn.empty()) &&
+                        shellServices().keepTurnForNextLogin(std::move(sent));
     // The game moved on under the turn (an acceptance, a turn sent from
     // elsewhere): the service's state is fetched, and the completion opens
     // the game again on it.
@@ -182,11 +205,13 @@ void GameScene::onSubmitTurnDone(int result) {
         const int64_t gameId = mGame->mGameID;
         shellServices().gotoGame(gameId, false);
         GameScene* shown = dynamic_cast<GameScene*>(gGameScene);
-        (shown != nullptr ? shown : this)
-            ->showNotice("The game changed while you played.\nYour turn was not sent: play it "
-                         "again\non the board as it stands now.");
+        (shown != nullptr ? shown : this)->showStaleTurnNotice();
         return;
     }
+    // The shell kept the turn and tells that the login ended: the
+    // connection is not at fault.
+    if (result == cNotLoggedInResult && mTurnKeptForLogin)
+        return;
     if (result != 0) {
         showNotice("Failed to submit turn.\nPlease check your internet connection\nor try "
                    "again later.");
@@ -243,6 +268,11 @@ void GameScene::onSubmitTurnDone(int result) {
         gamesList().getGameState(game->mGameID);
         shellServices().gotoGame(game->mGameID, false);
     }
+}
+
+void GameScene::showStaleTurnNotice() {
+    showNotice("The game changed while you played.\nYour turn was not sent: play it again\non "
+               "the board as it stands now.");
 }
 
 bool GameScene::isHotSeat() const {

@@ -39,6 +39,10 @@ void ShellServices::showTeamDetailsFromBoard(int32_t civId) {
     std::printf("**> showTeamDetailsFromBoard %d\n", civId);
 }
 
+bool ShellServices::keepTurnForNextLogin(RefusedTurn /*turn*/) {
+    return false;
+}
+
 bool ShellServices::runsHotSeat() const {
     return false;
 }

@@ -10,6 +10,24 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+// A submitted turn that the service refused because the login it was
+// signed with had ended: what sending it again takes.
+struct RefusedTurn {
+    int64_t gameId = 0;
+    // The version of the state the turn was built on (the record's).
+    int64_t stateVersion = 0;
+    int32_t turnCount = 0;
+    int32_t taunt = 0;
+    int32_t status = -1;
+    int32_t substatus = -1;
+    // The game's state after the turn, or (the second form of the submit)
+    // the turn record's archive.
+    std::vector<uint8_t> state;
+    std::string serverTurn;
+    bool asServerTurn = false;
+};
 
 class ShellServices {
 public:
@@ -33,6 +51,11 @@ public:
     // The game on the board now holds the state of that version (the turn
     // it submitted), not the one it was opened at; nothing here.
     virtual void shownStateReplaced(int64_t gameId, int64_t stateVersion);
+    // The service refused the submitted turn with "NotLoggedIn": true when
+    // the shell keeps it, to be sent once the same account logged in again
+    // (the login had ended: the shell tells it); false here, and the board
+    // shows its failure notice.
+    virtual bool keepTurnForNextLogin(RefusedTurn turn);
 
     // A game of two seats on one screen (a local game outside puzzles) that
     // the program runs itself; the built-in services run none. In such a

@@ -353,6 +353,9 @@ public:
     // until the next refresh: 0. 1 "NotLoggedIn", 2 otherwise.
     int submitServerTurn(int64_t gameId, const ServerTurn& turn, int32_t status,
                          int32_t substatus) override;
+    // The same with the turn record's archive already written.
+    int submitServerTurnArchive(int64_t gameId, const std::string& archive, int32_t status,
+                                int32_t substatus);
     // On "Success" a Deleted game is removed and the list refreshed: 0;
     // otherwise 2.
     int updatePlayerStatus(int64_t gameId, int32_t status, int32_t substatus) override;

@@ -287,6 +287,13 @@ int WebService::submitServerTurn(int64_t gameId, const ServerTurn& turn, int32_t
         std::printf("submitServerTurn: the turn record was not written: %s\n", error.what());
         return 2;
     }
+    return submitServerTurnArchive(gameId, archive, status, substatus);
+}
+
+int WebService::submitServerTurnArchive(int64_t gameId, const std::string& archive,
+                                        int32_t status, int32_t substatus) {
+    if (gGameInitFailed)
+        return 2;
     const RequestStamp stamp = this->stamp(Endpoint::SubmitTurn);
     ServerRequest request(stamp.mUrl);
     stamp.addIdentity(request);

@@ -121,6 +121,10 @@ public:
     const PageQuad& pageQuad() const { return mPageQuad; }
     const PageQuad& loadingQuad() const { return mLoadingQuad; }
     const PageQuad& loadingLabelQuad() const { return mLoadingLabelQuad; }
+    // The loading screen's text (null without one).
+    const cocos2d::CCLabelTTF* loadingLabel() const { return mLoadingLabel; }
+    // The least font size the loading text shrinks to, to fit its box.
+    static constexpr float cLoadingLabelSmallestSize = 16.0f;
 
 private:
     uint32_t now() const;

@@ -167,9 +167,11 @@ void ClientOSRHandler::showLoadingScreen(const std::string& text, const std::str
     mLoadingTexture = CCTextureCache::sharedTextureCache()->addImage(kLoadingImage);
     if (mLoadingTexture)
         mLoadingTexture->retain();
+    // The header font's 128 takes more than the box's 64 lines of pixels:
+    // the text shrinks until it fits whole.
     mLoadingLabel = CCLabelTTF::labelWithString(text.c_str(), CCSize(1024, 64),
                                                 static_cast<CCImage::ETextAlign>(2),
-                                                headerFont.c_str(), 128, -1);
+                                                headerFont.c_str(), 128, cLoadingLabelSmallestSize);
     if (mLoadingLabel)
         mLoadingLabel->retain();
     mLoadingQuad = loadingImageQuad(board, mPageHeight);

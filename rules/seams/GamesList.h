@@ -24,6 +24,8 @@ class ServerTurn;
 // was built on a state the service has since replaced ("StaleState"): the
 // game is to be fetched again.
 constexpr int cStaleStateResult = 3;
+// The code of a request the service refused with "NotLoggedIn".
+constexpr int cNotLoggedInResult = 1;
 
 class GamesList {
 public:

@@ -3,10 +3,13 @@
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/Popup.h"
 #include "shell/games/GameOpening.h"
+#include "shell/games/KeptTurn.h"
 #include "shell/page/PuzzleMenus.h"
 #include "shell/page/TeamSelect.h"
 
 #include "service/WebService.h"
+
+#include <utility>
 
 void DesktopShellServices::runWithProgressHUD(const std::function<int()>& job,
                                               const std::string& text,
@@ -22,6 +25,10 @@ void DesktopShellServices::shownStateReplaced(int64_t gameId, int64_t stateVersi
     CocosV8Handler* handler = cocosV8Handler();
     if (handler != nullptr && handler->mCurrentGameID == gameId)
         handler->mShownStateVersion = stateVersion;
+}
+
+bool DesktopShellServices::keepTurnForNextLogin(RefusedTurn turn) {
+    return ::keepTurnForNextLogin(webService(), std::move(turn));
 }
 
 void DesktopShellServices::startNewGameFromRecord(int64_t gameId, bool open) {

@@ -19,4 +19,6 @@ public:
     void showTeamDetailsFromBoard(int32_t civId) override;
     // The page bridge's record of the state the board shows.
     void shownStateReplaced(int64_t gameId, int64_t stateVersion) override;
+    // Kept for the next login of the account (KeptTurn.h).
+    bool keepTurnForNextLogin(RefusedTurn turn) override;
 };

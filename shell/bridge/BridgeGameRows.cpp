@@ -135,11 +135,19 @@ BridgeResult bridgeEnableGamesList(CocosV8Handler& handler, const BridgeArgument
 }
 
 BridgeResult bridgeChatTyped(CocosV8Handler& handler, const BridgeArguments& arguments) {
+    // The chat on screen is the shown game's: the line goes there, whatever
+    // the team selection beside it is for.
     const int64_t gameId = handler.mCurrentGameID;
     std::string text = arguments.text(0);
-    if (gameId == 0 || onlyBlanks(text))
+    if (onlyBlanks(text))
         return std::nullopt;
     truncateUtf8(text, cChatLineBytes);
+    // No game's chat to take it (the page emptied its input already): the
+    // line is marked and its text given back, never dropped.
+    if (gameId == 0) {
+        showChatLineNotSent(text);
+        return std::nullopt;
+    }
     startSendChatWorker(handler, gameId, text);
     showTypedChatLine(handler, gameId, text);
     return std::nullopt;

@@ -4,6 +4,7 @@
 #include "shell/app/ShellState.h"
 #include "shell/bridge/ServerVersionCheck.h"
 #include "shell/games/GameOpening.h"
+#include "shell/games/KeptTurn.h"
 #include "shell/page/PageHost.h"
 
 #include "platform/browser/PageText.h"
@@ -37,6 +38,9 @@ void completeBridgeLogin(CocosV8Handler& handler) {
     if (handler.service().registerSteam(platformId) == 1)
         print("Warning: Unable to register steamID " + platformId + " to BM account.\n");
     runInPage("loginSuccess();");
+    // A turn refused when the last login ended goes now, or is dropped
+    // when another account logged in.
+    sendKeptTurn(handler);
 }
 
 void restoreLoginOnPage(CocosV8Handler& handler) {
@@ -70,6 +74,7 @@ void forgetUserSession(CocosV8Handler& handler) {
     handler.mGameToOpen = 0;
     handler.mDeferredGameID = 0;
     handler.mCurrentGameID = 0;
+    handler.mTeamSelectGameID = 0;
     handler.mRebuildGamesList = false;
     handler.mGamesListBuilt = false;
     handler.mGamesListEnabled = false;
@@ -115,14 +120,16 @@ BridgeResult bridgeLogoutButton(CocosV8Handler& handler, const BridgeArguments&)
 
 bool loginEndDue(const CocosV8Handler& handler) {
     const WebService& service = handler.service();
-    return service.loginEnded() && service.isLoggedIn() && !playedTurnUnsent();
+    // A turn on the board holds the ended login until its submit is
+    // refused: the turn is then kept for the next login, and the end told.
+    return service.loginEnded() && service.isLoggedIn() && (hasKeptTurn() || !playedTurnUnsent());
 }
 
 bool endLoginTheServiceEnded(CocosV8Handler& handler) {
     if (!loginEndDue(handler))
         return false;
     handler.service().forgetEndedLogin();
-    endUserSession(handler, "loginEnded();");
+    endUserSession(handler, hasKeptTurn() ? "loginEnded(true);" : "loginEnded();");
     return true;
 }
 

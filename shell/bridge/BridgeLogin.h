@@ -18,7 +18,9 @@ void restoreLoginOnPage(CocosV8Handler& handler);
 // The service ended the login (WebService::loginEnded: another login or a
 // logout of this device): unless a turn played on the board waits unsent,
 // the login ends here as a logout does and the page's login form says why
-// ("loginEnded();"). True when it ended; the update calls it every pass.
+// ("loginEnded();"; "loginEnded(true);" when the board's submit was refused
+// and its turn is kept for the next login, KeptTurn.h). True when it ended;
+// the update calls it every pass.
 bool endLoginTheServiceEnded(CocosV8Handler& handler);
 // Whether endLoginTheServiceEnded would end the login now.
 bool loginEndDue(const CocosV8Handler& handler);

@@ -5,6 +5,7 @@
 #include "shell/bridge/BridgeLogin.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/games/GameOpening.h"
+#include "shell/games/KeptTurn.h"
 #include "shell/games/Matchmaking.h"
 #include "shell/page/GamesPageHooks.h"
 #include "shell/page/PageHost.h"
@@ -114,6 +115,10 @@ void CocosV8Handler::update() {
     if (uint32_t(passTime - mLastGamesListPollTime) > gamesListPollInterval(*this, idleTier)) {
         mLastGamesListPollTime = passTime;
         mGamesListRequested = false;
+        // A turn kept from an ended login whose sending failed is tried
+        // again at the poll's pace.
+        if (hasKeptTurn())
+            sendKeptTurn(*this);
         startGamesListWorker(*this);
     }
 
@@ -225,12 +230,16 @@ bool CocosV8Handler::hasUnsentChatLines() const {
     return !mUnsentChatLines.empty();
 }
 
+void showChatLineNotSent(const std::string& text) {
+    runInPage("chatNotSent(" + doubleQuotedForPage(text) + ");");
+}
+
 void reportUnsentChatLines(CocosV8Handler& handler) {
     for (const CocosV8Handler::UnsentChatLine& line : handler.takeUnsentChatLines()) {
         // The chat of the line's game shows: its line says so and the text
         // goes back to the input. Another game's line is told by a notice.
         if (line.gameId == handler.mCurrentGameID)
-            runInPage("chatNotSent(" + doubleQuotedForPage(line.text) + ");");
+            showChatLineNotSent(line.text);
         else
             runInPage("locAlert('Your chat line was not sent.');");
     }

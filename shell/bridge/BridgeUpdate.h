@@ -45,6 +45,9 @@ int sendChatThreadProc(WebService& service, int64_t gameId, const std::string& t
 // game's through "chatNotSent(text);" (its line marked, the text back in
 // the input), another game's by a notice. Main thread (the update).
 void reportUnsentChatLines(CocosV8Handler& handler);
+// The shown chat's line of that text was not sent: the page marks it and
+// gives the text back to an empty input.
+void showChatLineNotSent(const std::string& text);
 // Fetches the count of unread news.
 void newsThreadProc(WebService& service);
 

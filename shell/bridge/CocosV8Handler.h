@@ -79,10 +79,15 @@ public:
     int32_t mMatchmakeResult = 0;
     int64_t mMatchmakeGameID = 0;
     std::atomic<bool> mMatchmakeDone{false};
-    // Read by the games-list worker.
+    // The game the board and the chat show (0: none); read by the
+    // games-list worker. The team selection, which may show beside them,
+    // keeps its own game (mTeamSelectGameID).
     std::atomic<int64_t> mCurrentGameID{0};
     int64_t mDeferredGameID = 0;
     bool mForceChatRefresh = false;
+    // The game the team selection is for: an invitation's id, or 0 for a
+    // new game or matchmaking.
+    int64_t mTeamSelectGameID = 0;
     std::string mTeamSelectOpponent;
     bool mTeamSelectMatchmake = false;
     bool mGamesListEnabled = false;

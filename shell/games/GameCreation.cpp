@@ -124,13 +124,12 @@ bool createGameRequest(CocosV8Handler& handler, std::string team, const std::str
             runInPage(text);
         return false;
     }
-    // The list is fetched at once with the new game as the current one; it
-    // opens after the page's next rebuild.
-    handler.mCurrentGameID = gameId;
+    // The list is fetched at once; the new game opens after the page's next
+    // rebuild. Until then the board and the chat keep the game they show
+    // (mCurrentGameID), whose lines still go to it.
     gamesListThreadProc(&handler, handler.service());
     runInPage("navigateTo('GamesList'); addCreateEntry();");
     handler.mDeferredGameID = gameId;
-    handler.mCurrentGameID = 0;
     return true;
 }
 

@@ -188,7 +188,9 @@ void showTeamSelectForOpponent(WebService& service, int64_t gameId) {
 BridgeResult bridgePopulateTeamSelect(CocosV8Handler& handler, const BridgeArguments& arguments) {
     const std::string opponent = arguments.text(0);
     const int64_t gameId = arguments.gameId(1);
-    handler.mCurrentGameID = gameId;
+    // The board and its chat, which stay on screen beside the selection,
+    // keep their own game.
+    handler.mTeamSelectGameID = gameId;
     handler.mTeamSelectOpponent = opponent;
     handler.mTeamSelectMatchmake = arguments.boolean(2);
     populateTeamSelect(handler.service(), opponent, gameId, handler.mTeamSelectMatchmake,
@@ -197,7 +199,7 @@ BridgeResult bridgePopulateTeamSelect(CocosV8Handler& handler, const BridgeArgum
 }
 
 BridgeResult bridgeTeamRosterSelection(CocosV8Handler& handler, const BridgeArguments& arguments) {
-    const std::string request = "requestGame('" + std::to_string(handler.mCurrentGameID.load()) +
+    const std::string request = "requestGame('" + std::to_string(handler.mTeamSelectGameID) +
                                 "', " + singleQuotedForPage(handler.mTeamSelectOpponent) + ", " +
                                 singleQuotedForPage(arguments.text(0)) + ", " +
                                 (handler.mTeamSelectMatchmake ? "1" : "0") + ");";

@@ -108,6 +108,7 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
           "played a turn against the bot", "accepted the invitation: game ",
           "chat oldest first after reopening: demo: Good luck, Ann!|demo: Your move first.|demo: "
           "Have fun.",
+          "a chat line typed beside the team selection is stored in the board's game",
           "created a game against the bot", "an unknown name: Invalid player name.",
           "matchmade a game against the bot", "longest frame gap while matchmaking: ",
           "the whole list: ", "logged in as ann", "Ann sees only 2 games of their own",
@@ -118,7 +119,8 @@ TEST_F(PlayScriptTest, PlaysATurnAgainstTheBotThroughThePageThenLogsInByTheStore
                              "board.png",          "drop.png",         "submitted.png",
                              "back.png",           "invitation.png",   "invitation-team.png",
                              "accepted.png",       "chat.png",         "chat-reopened.png",
-                             "create-game.png",    "team-select.png",  "team-details.png",
+                             "create-game.png",    "team-select.png",  "team-select-chat.png",
+                             "team-details.png",
                              "new-game.png",       "invalid-name.png", "matchmaking.png",
                              "matched.png",        "whole-list.png",   "logged-out.png",
                              "second-account.png", "appearance.png",   "password.png"})

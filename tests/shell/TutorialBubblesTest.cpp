@@ -3,7 +3,8 @@
 // clear of the players' banners and the VS badge, and inside the scene; and
 // every hint (a bubble that leaves the board to the player) stands clear of
 // what the player must see and hit: the units on the board, the deploy
-// squares, and the square, rack slot or control its arrow points at.
+// squares, the rack's tiles, and the square, rack slot or control its arrow
+// points at.
 
 #include "SamplePuzzleTestSupport.h"
 
@@ -153,10 +154,15 @@ TEST_P(TutorialBubblesTest, EveryBubbleStandsClearOfTheBanners) {
     const CCSize window = director()->getWinSize();
     const CCPoint origin = shown->convertToWorldSpace(CCPointZero);
     const CCRect sceneBox(origin.x, origin.y, window.width, window.height);
+    // Each bubble's size where it rests (smaller beside the rack's tiles).
+    std::map<const CCSprite*, float> restingScales;
+    for (const auto& [name, arrows] : hintsAndArrows())
+        if (const PuzzleDialog* dialog = dialogs()->dialog(name))
+            restingScales[dialog->bubble()] = dialog->restingScale();
     for (CCSprite* bubble : found) {
-        // Where it rests, at full size.
+        // Where it rests, at its resting size.
         const float scale = bubble->getScale();
-        bubble->setScale(1.0f);
+        bubble->setScale(restingScales.count(bubble) != 0 ? restingScales[bubble] : 1.0f);
         const CCRect box = worldBox(bubble);
         bubble->setScale(scale);
         for (CCSprite* part : {shown->mLocalBanner, shown->mOpponentBanner, shown->mVsBadge}) {
@@ -203,6 +209,17 @@ TEST_P(TutorialBubblesTest, NoHintCoversWhatThePlayerMustHit) {
             else if (unit == nullptr && board->isInDeployZone(0, slot))
                 always.push_back(cell(*board, slot, "deploy square"));
         }
+    // And the rack's tiles: each a disc about three quarters of a slot wide,
+    // standing on its slot's centre, the art a hint asks a tile of.
+    const float slotWidth = std::fabs(rack->pointForCoords(GridSlot(1, 0), true).x -
+                                      rack->pointForCoords(GridSlot(0, 0), true).x);
+    for (int32_t x = 0; x < rack->getWidth(); ++x)
+        if (gCurrentGame->getEntity(rack->getEntityIdAt(GridSlot(x, 0))) != nullptr) {
+            const CCPoint centre = rack->pointForCoords(GridSlot(x, 0), true);
+            always.push_back({"rack tile (" + std::to_string(x) + ", 0)",
+                              CCRect(centre.x - 0.36f * slotWidth, centre.y, 0.72f * slotWidth,
+                                     0.75f * slotWidth)});
+        }
     int32_t checked = 0;
     for (const auto& [name, arrows] : hintsAndArrows()) {
         const PuzzleDialog* hint = layer->dialog(name);
@@ -227,7 +244,8 @@ TEST_P(TutorialBubblesTest, NoHintCoversWhatThePlayerMustHit) {
                     {"arrow's " + text("uiElement"), CCRect(at.x - 16, at.y - 16, 32, 32)});
             }
         }
-        const CCSize size = hint->bubble()->getContentSize();
+        const CCSize full = hint->bubble()->getContentSize();
+        const CCSize size(full.width * hint->restingScale(), full.height * hint->restingScale());
         const CCPoint& centre = hint->restingPosition();
         const CCRect box(centre.x - size.width / 2, centre.y - size.height / 2, size.width,
                          size.height);

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Two people playing each other: one tarnwick-server on 127.0.0.1 and two
 # tarnwick-demo runs, demo's and Ann's, each on an X display and in a data
-# folder of its own (TwoPlayersSteps). Besides the game they start, the
+# folder of its own (TwoPlayersSteps). demo's third turn in the game they
+# start is refused because a second copy of the program on his device logs
+# in, and goes with his next login. Besides the game they start, the
 # server holds one of theirs that self-play brought a crystal attack from its
 # end (tarnwick-cli endgame), which they play to its end, and the same
 # position seated the other way round; Ann resigns that one while demo
@@ -111,6 +113,7 @@ for line in "Ann's road is done" "Ann played turn 2" "Ann's crystals destroyed b
   grep -qF "$line" "$work/ann.log" || { echo "missing in Ann's log: $line"; exit 1; }
 done
 for shot in demo/invited.png demo/accepted.png demo/demo-turn-1.png demo/demo-turn-3-before.png \
+            demo/login-ended.png demo/kept-turn-sent.png \
             demo/chat.png demo/password.png demo/declined.png \
             demo/ending-before.png demo/victory.png demo/victory-list.png \
             demo/resigned-watching.png demo/resigned-building.png \

@@ -8,6 +8,7 @@
 
 #include "shell/bridge/BridgeUpdate.h"
 #include "shell/games/GameCreation.h"
+#include "shell/games/KeptTurn.h"
 #include "shell/page/GamesListPage.h"
 
 #include "content/protos/Database.h"
@@ -20,13 +21,17 @@
 #include "rules/game/SelfPlay.h"
 #include "rules/grid/EntityGrid.h"
 #include "rules/grid/TileRack.h"
+#include "platform/render/CCLabelBMFont.h"
+#include "platform/render/CCLabelTTF.h"
 #include "scene/GameScene.h"
 #include "scene/ShellServices.h"
+#include "scene/widgets/MessageLayer.h"
 #include "scene/widgets/Button.h"
 #include "service/ListNotifications.h"
 #include "service/ServiceWorkers.h"
 #include "tools/server/ServerGames.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -53,6 +58,12 @@ public:
         if (mHandler.mCurrentGameID == gameId)
             mHandler.mShownStateVersion = version;
     }
+    bool keepTurnForNextLogin(RefusedTurn turn) override {
+        mKeptState = turn.state;
+        return ::keepTurnForNextLogin(mClient, std::move(turn));
+    }
+    // The state of the last turn handed over to be kept.
+    std::vector<uint8_t> mKeptState;
 
 private:
     WebService& mClient;
@@ -113,8 +124,9 @@ protected:
         setGamesList(&mClient);
         return result;
     }
-    std::vector<uint8_t> bobsState(int64_t id) {
-        return mBob.withGame(id, [](const GameRecord* record) {
+    std::vector<uint8_t> bobsState(int64_t id) { return stateHeldBy(mBob, id); }
+    std::vector<uint8_t> stateHeldBy(WebService& client, int64_t id) {
+        return client.withGame(id, [](const GameRecord* record) {
             return record != nullptr && record->mStateData != nullptr
                        ? std::vector<uint8_t>(record->mStateData.get(),
                                               record->mStateData.get() + record->mStateSize)
@@ -148,13 +160,15 @@ protected:
                   0);
     }
     // Bob plays his side on the state he holds (seat, his turn count).
-    int bobPlays(int64_t id, int32_t seat, int32_t turns) {
+    int bobPlays(int64_t id, int32_t seat, int32_t turns) { return playsOn(mBob, id, seat, turns); }
+    // A client other than the program's plays that seat on the state it holds.
+    int playsOn(WebService& client, int64_t id, int32_t seat, int32_t turns) {
         return asBob([&] {
             SelfPlay play{SelfPlayOptions{}};
             SelfPlayTurn turn;
             SelfPlayResult result;
             const std::vector<uint8_t> next =
-                play.playTurn(bobsState(id), seat, turns, turn, result);
+                play.playTurn(stateHeldBy(client, id), seat, turns, turn, result);
             if (next.empty())
                 return -1;
             // The count his client sends: the played game's own.
@@ -165,8 +179,8 @@ protected:
             const int32_t count = played->mTurnCount;
             played->release();
             int32_t taunt = 0;
-            return loaded ? mBob.submitTurn(id, next.data(), int32_t(next.size()), taunt, count,
-                                            -1, -1)
+            return loaded ? client.submitTurn(id, next.data(), int32_t(next.size()), taunt, count,
+                                              -1, -1)
                           : -1;
         });
     }
@@ -437,4 +451,109 @@ TEST_F(TwoSeatsTest, TheBoardsTurnButtonsFollowTheListThePollBrings) {
     }
     EXPECT_TRUE(board()->mSubmitButton->getIsVisible()) << "alice's turn on the board";
     EXPECT_FALSE(board()->mNextGameButton->getIsVisible());
+}
+
+// One account in two copies of the program on one device: the second
+// copy's login ends the first's while a turn waits on its board. The GO is
+// refused for the ended login, which the page's login form then says,
+// never the connection's notice; the turn goes with the account's next
+// login when the game still stands where it was built; when the other copy
+// played the turn meanwhile, the board shows the game as it stands and
+// says why; another account's login drops it.
+TEST_F(TwoSeatsTest, ATurnRefusedForAnEndedLoginGoesWithTheAccountsNextLogin) {
+    enum class Then { NothingElse, TheCopyPlays, AnotherAccountLogsIn };
+    for (const Then then : {Then::NothingElse, Then::TheCopyPlays, Then::AnotherAccountLogsIn}) {
+        SCOPED_TRACE(int(then));
+        int64_t id = 0;
+        ASSERT_EQ(createGameWithCiv(mClient, "orcs", "bob", id), 0);
+        bobAccepts(id, "humans");
+        ASSERT_EQ(mClient.getGameState(id), 0);
+        open(id);
+        ASSERT_NE(board(), nullptr);
+        ASSERT_EQ(stored(id).mTurnCount, 0);
+
+        // The copy on this device logs in as alice.
+        BSecureStorage copyStore;
+        WebService copy;
+        copy.setSecureStorage(&copyStore);
+        // The program's client's device (the loopback client's fixed id).
+        copy.setDeviceIdProvider([] { return std::string("device-01"); });
+        const std::string base = mSeats->baseUrl();
+        copy.setBaseUrls(base, base, base, base);
+        // The program's client stays the installed games list.
+        mClient.setBaseUrls(base, base, base, base);
+        copyStore.setStoredUsername("alice");
+        copyStore.setStoredPassword("pw-a");
+        ASSERT_EQ(asBob([&] { return copy.login(); }), 0);
+
+        newStatements();
+        submitOnTheBoard();
+        EXPECT_EQ(stored(id).mTurnCount, 0);
+        const std::vector<uint8_t> played = mServices->mKeptState;
+        EXPECT_FALSE(played.empty());
+        // No notice on the board: the page tells it, at the next update.
+        std::vector<std::string> notices;
+        for (cocos2d::CCNode* child : *board()->getChildren())
+            if (auto* notice = dynamic_cast<MessageLayer*>(child)) {
+                cocos2d::CCNode* label = notice->getTextLabel();
+                if (auto* ttf = dynamic_cast<cocos2d::CCLabelTTF*>(label))
+                    notices.push_back(ttf->getString());
+                else if (auto* bitmap = dynamic_cast<cocos2d::CCLabelBMFont*>(label))
+                    notices.push_back(bitmap->getString());
+                else
+                    notices.push_back("?");
+            }
+        EXPECT_TRUE(notices.empty()) << notices.front();
+        pass(1);
+        const std::vector<std::string> told = newStatements();
+        EXPECT_EQ(std::count(told.begin(), told.end(), "loginEnded(true);"), 1);
+        EXPECT_EQ(std::count(told.begin(), told.end(), "loginEnded();"), 0);
+        EXPECT_FALSE(mClient.isLoggedIn());
+        EXPECT_TRUE(hasKeptTurn());
+
+        if (then == Then::TheCopyPlays) {
+            ASSERT_EQ(asBob([&] { return copy.getGameState(id); }), 0);
+            ASSERT_EQ(playsOn(copy, id, 0, 1), 0);
+        }
+        if (then == Then::AnotherAccountLogsIn) {
+            call("loginButton", {"bob", "pw-b"});
+            ASSERT_TRUE(mClient.isLoggedIn());
+            EXPECT_FALSE(hasKeptTurn());
+            call("logoutButton", {"", ""});
+        }
+        const std::string copysState = stored(id).mState;
+        call("loginButton", {"alice", "pw-a"});
+        ASSERT_TRUE(mClient.isLoggedIn());
+        EXPECT_FALSE(hasKeptTurn());
+        const ServerGame game = stored(id);
+        switch (then) {
+        case Then::NothingElse:
+            EXPECT_EQ(game.mTurnCount, 1);
+            EXPECT_EQ(std::vector<uint8_t>(game.mState.begin(), game.mState.end()), played);
+            break;
+        case Then::TheCopyPlays:
+            EXPECT_EQ(game.mTurnCount, 1);
+            EXPECT_EQ(game.mState, copysState);
+            EXPECT_NE(std::vector<uint8_t>(game.mState.begin(), game.mState.end()), played);
+            break;
+        case Then::AnotherAccountLogsIn:
+            EXPECT_EQ(game.mTurnCount, 0);
+            break;
+        }
+        // The board shows the game as the service holds it, with the
+        // reason when the turn was not sent.
+        if (then == Then::AnotherAccountLogsIn) {
+            EXPECT_EQ(gCurrentGame, nullptr);
+        } else {
+            ASSERT_NE(board(), nullptr);
+            ASSERT_NE(gCurrentGame, nullptr);
+            EXPECT_EQ(gCurrentGame->mGameID, id);
+            EXPECT_EQ(stateOf(id), std::vector<uint8_t>(game.mState.begin(), game.mState.end()));
+            size_t stale = 0;
+            for (cocos2d::CCNode* child : *board()->getChildren())
+                if (dynamic_cast<MessageLayer*>(child) != nullptr)
+                    ++stale;
+            EXPECT_EQ(stale, then == Then::TheCopyPlays ? 1u : 0u);
+        }
+    }
 }

@@ -1,5 +1,6 @@
 #include "NewGameSteps.h"
 
+#include "DemoInput.h"
 #include "PageSteps.h"
 
 #include "shell/app/ShellState.h"
@@ -122,6 +123,48 @@ void addCreate(DemoScript& script, BrowserPageHost& page, const std::string& wha
         cGameWaitMs);
 }
 
+// A line typed into the chat beside the team selection (the board and its
+// chat stay on screen): it goes to the game on the board, whose chat it is,
+// shown as demo's line and stored there.
+void addChatBesideTheSelection(DemoScript& script, BrowserPageHost& page,
+                               const std::filesystem::path& shots) {
+    static const std::string line = "typed beside the team selection";
+    const auto centre = std::make_shared<std::pair<int, int>>();
+    script.add("the chat input beside the selection",
+               elementCentreStep(page, "#ChatInput", [centre](int x, int y) {
+                   *centre = {x, y};
+               }));
+    script.add("typing beside the selection", [centre] {
+        pushFocus();
+        pushClick(centre->first, centre->second);
+        pushText(line);
+        pushKey(SDLK_RETURN, SDL_SCANCODE_RETURN);
+        return State::Done;
+    });
+    script.add("the line in the board's chat",
+               pageStep(page, "",
+                        "$('#TeamSelectScreen').is(':visible') && $('#ChatInput').val() === '' && "
+                        "$('#ChatText .ChatLine').last().text() === " +
+                            nlohmann::json("demo: " + line).dump()));
+    script.add("the line stored in the board's game", [] {
+        boost::recursive_mutex::scoped_lock lock(gameDataMutex());
+        const int64_t gameId = gCurrentGame != nullptr ? gCurrentGame->mGameID : 0;
+        if (gameId == 0 || webService().getGameChats(gameId) != 0)
+            return State::Failed;
+        const GameRecord* record = webService().findGame(gameId);
+        const bool stored =
+            record != nullptr && !record->mChats.empty() &&
+            std::any_of(record->mChats.begin(), record->mChats.end(),
+                        [](const auto& chat) { return chat->mText == line && chat->mFrom == "demo"; });
+        std::printf("a chat line typed beside the team selection %s game %lld\n",
+                    stored ? "is stored in the board's" : "is missing from the board's",
+                    (long long)gameId);
+        std::fflush(stdout);
+        return stored ? State::Done : State::Failed;
+    });
+    script.add("team-select-chat.png", screenshotStep(shots / "team-select-chat.png"));
+}
+
 } // namespace
 
 void addNewGameSteps(DemoScript& script, BrowserPageHost& page,
@@ -134,6 +177,7 @@ void addNewGameSteps(DemoScript& script, BrowserPageHost& page,
     addTeamChoice(script, page, "CreateGameChooseTeam", "Start game with Bot");
     addPick(script, page);
     script.add("team-select.png", screenshotStep(shots / "team-select.png"));
+    addChatBesideTheSelection(script, page, shots);
     script.add("the team's details",
                pageStep(page,
                         "$('#TeamSelectRoster .RosterEntry').eq(1).find('.RosterDetails').click();",

@@ -500,6 +500,12 @@ std::vector<Move> tutorialMoves(const std::string& name) {
             {"the warrior attacked", dragFrom(GridSlot(1, 2), GridSlot(2, 2)), completionShown,
              shot("7-won")},
         };
+    // The two tutorials played no further: their first hint at the bottom,
+    // over the rack it asks a tile of.
+    if (name == "MeetTheDarkElves" || name == "MeetTheTribe")
+        return {
+            {"the meeting bubble tapped", tapBubble(), shown("Deploy"), shot("2-deploy")},
+        };
     if (name == "MeetTheDwarves")
         return {
             {"the meeting bubble tapped", tapBubble(), shown("Deploy"), shot("2-deploy")},
@@ -716,10 +722,14 @@ void addTutorialSteps(DemoScript& script, BrowserPageHost& page,
                 entry->asking = true;
                 const std::string id =
                     "NavPuzzleButton" + std::to_string(category) + "-" + std::to_string(index);
-                page.evaluate("JSON.stringify((function (r) { return [Math.round(r.left + "
+                // A notice over the menu (no server to reach) is closed
+                // first, as a person presses its OK to reach the entry
+                // under it in the medium layout.
+                page.evaluate("($('#PageNotice:visible button').click(), "
+                              "JSON.stringify((function (r) { return [Math.round(r.left + "
                               "r.width / 2), Math.round(r.top + r.height / 2)]; })(document."
                               "getElementById('" +
-                                  id + "').getBoundingClientRect()))",
+                                  id + "').getBoundingClientRect())))",
                               [entry](const std::string& answer) {
                                   const nlohmann::json at =
                                       nlohmann::json::parse(answer, nullptr, false);

@@ -7,6 +7,7 @@
 #include "shell/app/ShellState.h"
 #include "shell/page/BrowserPageHost.h"
 
+#include "content/LocalAvatar.h"
 #include "platform/engine/CCDirector.h"
 #include "platform/engine/CCMenu.h"
 #include "platform/engine/CCNode.h"
@@ -24,10 +25,12 @@
 #include "rules/grid/GameBoard.h"
 #include "rules/links/CocosEntityLink.h"
 #include "rules/seams/GameSceneInterface.h"
+#include "rules/seams/GamesList.h"
 #include "scene/GameScene.h"
 #include "scene/SettingsLayer.h"
 #include "scene/widgets/Button.h"
 #include "scene/widgets/ConfirmLayer.h"
+#include "service/BSecureStorage.h"
 #include "service/WebService.h"
 
 #include <boost/thread/recursive_mutex.hpp>
@@ -656,6 +659,59 @@ void addTurnSteps(DemoScript& script, const std::shared_ptr<Road>& road, const s
     });
 }
 
+// demo's turn, played while a second copy of the program on his device
+// logs in as demo (which ends this copy's login): GO is refused for the
+// ended login, the login form says that the turn waits for the next login,
+// and the login through the form sends it; the board shows the game.
+void addKeptTurnSteps(DemoScript& script, const std::shared_ptr<Road>& road, DemoPage& login,
+                      int turnBefore) {
+    const auto gameId = [road] { return road->invitation; };
+    script.add("the other's turn " + std::to_string(turnBefore) + " in the server's tables",
+               tableIs(road, turnOf(road), std::to_string(turnBefore) + "|demo"), cOtherWaitMs);
+    addReloadSteps(script, road->page, gameId);
+    const std::string shot = "demo-turn-" + std::to_string(turnBefore + 1);
+    script.add(shot + "-before.png", shotStep(road, shot + "-before.png"));
+    script.add("a tile dragged", dragStep());
+    script.add("a second copy on this device logs in as demo", [] {
+        BSecureStorage store;
+        WebService copy;
+        copy.setSecureStorage(&store);
+        const std::string device = getStoredUDID();
+        copy.setDeviceIdProvider([device] { return device; });
+        const std::string base = webService().makeUrl("");
+        copy.setBaseUrls(base, base, base, base);
+        // The program's client stays the installed one.
+        setGamesList(&webService());
+        setLocalAvatarSource(&webService());
+        store.setStoredUsername("demo");
+        store.setStoredPassword("demo");
+        return copy.login() == 0 ? State::Done : State::Failed;
+    });
+    script.add("GO", goStep());
+    script.add("the submit question's OK", confirmStep());
+    script.add("the login form says that the turn waits", pageIs(road->page, [] {
+                   return std::string("$('#LoginScreen').is(':visible') && "
+                                      "$('#LoginMessage').text() === ") +
+                          jsText("Your login has ended. Log in again to send this turn.");
+               }),
+               cOtherWaitMs);
+    script.add("login-ended.png", shotStep(road, "login-ended.png"));
+    script.add("the next login", [&login] {
+        login.startAnotherLogin();
+        return State::Done;
+    });
+    addFormLoginSteps(script, login, "demo", "demo");
+    script.add("the kept turn in the server's tables",
+               tableIs(road, turnOf(road), std::to_string(turnBefore + 1) + "|Ann"), cOtherWaitMs);
+    script.add("the board shows the game with the turn sent", boardSettled(gameId), cOtherWaitMs);
+    script.add("kept-turn-sent.png", shotStep(road, "kept-turn-sent.png"));
+    script.add("the kept turn's report", [turnBefore] {
+        report("demo played turn " + std::to_string(turnBefore + 1) +
+               ", kept through an ended login and sent with the next");
+        return State::Done;
+    });
+}
+
 // The player's status and substatus in the declined game.
 std::function<std::string()> statusOf(const std::shared_ptr<Road>& road, const std::string& name) {
     return [road, name] {
@@ -1057,7 +1113,7 @@ const char* const cWatchingLine = "Your move, Ann.";
 const char* const cBuildingLine = "Thinking...";
 const char* const cFirstTurnLine = "Accepted: you start.";
 
-void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
+void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road, DemoPage& login) {
     BrowserPageHost& page = road->page;
     addInviteSteps(script, road, "demo", "Ann", &Road::invitation, "invited.png");
     // Ann accepts before demo's first turn: her team in the tables, no turn.
@@ -1082,7 +1138,7 @@ void addDemoSteps(DemoScript& script, const std::shared_ptr<Road>& road) {
     script.add("accepted.png", shotStep(road, "accepted.png"));
     addTurnSteps(script, road, "demo", "Ann", 0, "demo-turn-1");
     addChatLineSteps(script, road, cDemoLine, std::string("demo: ") + cDemoLine, 1);
-    addTurnSteps(script, road, "demo", "Ann", 2, "demo-turn-3");
+    addKeptTurnSteps(script, road, login, 2);
     script.add("Ann's answer in the chat", pageIs(page, [] {
                    return "$('#ChatText .ChatLine').last().text() === " +
                           jsText(std::string("Ann: ") + cAnnLine);
@@ -1242,7 +1298,7 @@ void addTwoPlayersSteps(DemoScript& script, BrowserPageHost& page, DemoPage& log
     addFindEndingStep(script, road);
     if (role == TwoPlayersRole::Demo) {
         addLoginSteps(script, login, shots, "demo", "demo");
-        addDemoSteps(script, road);
+        addDemoSteps(script, road, login);
         return;
     }
     // Ann logs in once demo's invitation is there, so that her login's list

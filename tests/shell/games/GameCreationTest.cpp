@@ -174,7 +174,8 @@ TEST_F(GameCreationTest, ACreatedGameOpensAfterTheNextRebuild) {
     mHandler->mCurrentGameID = 7;
     newStatements();
     EXPECT_EQ(call("createGame", {"bob", "orcs"}), true);
-    EXPECT_EQ(mHandler->mCurrentGameID, 0);
+    // The board and the chat keep the game they show until the new one opens.
+    EXPECT_EQ(mHandler->mCurrentGameID, 7);
     EXPECT_EQ(mHandler->mDeferredGameID, 300);
     EXPECT_TRUE(requested(Endpoint::GetGameList));
     EXPECT_EQ(pageCalls(newStatements()), "navigateTo GamesList\naddCreateEntry");

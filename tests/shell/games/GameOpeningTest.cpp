@@ -506,6 +506,8 @@ TEST_F(GameRowsTest, ChatTypedPostsAndShowsALineCutAtAWholeCharacter) {
         std::string typed;
         std::string line; // posted and shown; empty: neither
     };
+    // Without a game whose chat can take it, a line is marked not sent and
+    // given back: never posted, never dropped silently.
     const std::string ascii(200, 'a');
     std::string twoByte; // "é" 100 times: the cut falls inside the 71st
     for (int i = 0; i < 100; ++i)
@@ -525,6 +527,10 @@ TEST_F(GameRowsTest, ChatTypedPostsAndShowsALineCutAtAWholeCharacter) {
         call("chatTyped", {c.typed});
         const std::vector<std::string> ran(statements().begin() + ptrdiff_t(before),
                                            statements().end());
+        if (c.current == 0) {
+            EXPECT_EQ(ran, std::vector<std::string>{"chatNotSent(\"" + c.typed + "\");"});
+            continue;
+        }
         if (c.line.empty()) {
             EXPECT_TRUE(ran.empty()) << c.typed;
             continue;

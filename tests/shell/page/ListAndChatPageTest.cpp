@@ -6,10 +6,13 @@
 
 #include "../../tools/server/ServiceClientSupport.h"
 
+#include "shell/app/ShellState.h"
+#include "shell/bridge/BridgeUpdate.h"
 #include "shell/bridge/CocosV8Handler.h"
 #include "shell/desktop/LayoutModes.h"
 #include "shell/page/BrowserPageHost.h"
 #include "shell/page/ChatPage.h"
+#include "shell/page/GamesPageHooks.h"
 #include "shell/page/GamesListPage.h"
 #include "shell/page/PageHost.h"
 
@@ -38,7 +41,9 @@
 #include "platform/browser/ClientOSRHandler.h"
 #include "platform/browser/OffscreenPage.h"
 #include "platform/engine/CCFileUtils.h"
+#include "platform/render/CCLabelTTF.h"
 #include "service/BSecureStorage.h"
+#include "service/GameRecordReader.h"
 #include "service/ServiceWorkers.h"
 #include "service/WebService.h"
 #include "tools/server/LoopbackServer.h"
@@ -332,6 +337,30 @@ struct HandledPage {
     CocosV8Handler handler{client, store};
 };
 
+// The board's scene on a hand-stepped director, with the program's puzzle
+// scripts, in the large layout, for as long as it lives.
+struct BoardScene {
+    BoardScene() {
+        installPuzzleScriptSupport();
+        setSceneServices(&services);
+        installPuzzleSceneSupport();
+        director->setWinSizeInPixels(cocos2d::CCSize(1024, 768));
+        GameScene::setLayoutMode(2);
+    }
+    ~BoardScene() {
+        director->end();
+        director->tick(0);
+        releaseOpenedGame();
+        gCurrentGame = nullptr;
+        setSceneServices(nullptr);
+        setPuzzleScriptFactory(nullptr);
+        GameScene::setDialogManagerFactory(nullptr);
+        GameScene::setLayoutMode(0);
+    }
+    GameSceneServices services;
+    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
+};
+
 // The page's client pointed at the server and logged in as demo through
 // the page's form.
 void logInAsDemoThroughTheForm(HandledPage& page) {
@@ -404,15 +433,8 @@ using PuzzlePagesTest = ListAndChatPageTest;
 
 TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirstTutorial) {
     HandledPage page(recordCall);
-    // The board's scene on a hand-stepped director, with the program's
-    // puzzle scripts.
-    installPuzzleScriptSupport();
-    GameSceneServices sceneServices;
-    setSceneServices(&sceneServices);
-    installPuzzleSceneSupport();
-    cocos2d::CCDirector* director = cocos2d::CCDirector::sharedDirector();
-    director->setWinSizeInPixels(cocos2d::CCSize(1024, 768));
-    GameScene::setLayoutMode(2);
+    BoardScene boardScene;
+    cocos2d::CCDirector* director = boardScene.director;
 
     runInPage("$('#TutorialsNav').click();");
     EXPECT_EQ(read("$('#TutorialsScreen').is(':visible')"), "true");
@@ -519,15 +541,7 @@ TEST_F(PuzzlePagesTest, TheTutorialsMenuListsTheSampleCategoriesAndStartsTheFirs
     EXPECT_EQ(read("$('#ChallengesScreen .PuzzleEntry').text()"),
               puzzleMenuTitle(*settings.getPuzzle(settings.mChallengesCategoryIndex, 0)));
 
-    director->end();
-    director->tick(0);
-    releaseOpenedGame();
-    gCurrentGame = nullptr;
     sHost->setGameViewShown(false);
-    setSceneServices(nullptr);
-    setPuzzleScriptFactory(nullptr);
-    GameScene::setDialogManagerFactory(nullptr);
-    GameScene::setLayoutMode(0);
 }
 
 // The entries of a category as the menu shows them: its sub-categories'
@@ -1084,6 +1098,178 @@ TEST_F(SessionPageTest, APasswordChangedInTheSettingsIsTheOneTheNextLoginTakes) 
     runInPage("$('#LogoutButton').click();");
     settle();
     EXPECT_EQ(read("$('#LoginScreen').is(':visible')"), "true");
+}
+
+// The chat beside a team selection, through the page as a player uses it
+// (clicks and Enter in the chat's input), against a server of its own: demo
+// has his game against Bo on the board with its chat when he presses
+// Accept on Ann's invitation, and later creates a new game against Ann.
+// The board and the chat stay on screen beside the team selection, and
+// every line typed there goes to the game whose chat it is, shown as
+// demo's: neither Ann's invitation nor the new game gets a line.
+TEST_F(SessionPageTest, ALineTypedBesideATeamSelectionGoesToTheGameWhoseChatShows) {
+    // First states built by the rules: demo against Bo (both set up, demo to
+    // move) and Ann's invitation (her side set up).
+    const auto firstState = [](int32_t seed, std::vector<const char*> civs) {
+        const std::lock_guard<boost::recursive_mutex> lock(gameDataMutex());
+        Game* game = new Game();
+        bool built = game->init(seed);
+        for (size_t seat = 0; seat < civs.size(); ++seat) {
+            int32_t civ = -1;
+            SettingsManager::instance().civIDForName(civs[seat], civ);
+            built = built && game->setUpFirstState(int32_t(seat), civ);
+        }
+        std::string text;
+        if (built) {
+            const std::vector<uint8_t> blob = game->saveToBuffer();
+            text = encodeBase64(std::string_view(reinterpret_cast<const char*>(blob.data()),
+                                                 blob.size()));
+            std::erase(text, '\n');
+        }
+        game->release();
+        return text;
+    };
+    const std::string boGame = firstState(21, {"humans", "orcs"});
+    const std::string invitation = firstState(22, {"orcs"});
+    ASSERT_FALSE(boGame.empty());
+    ASSERT_FALSE(invitation.empty());
+    std::ofstream(sFolder / "chat-seed.xml")
+        << "<ServerSeed><Account login='demo' password='demo' nickname='demo'/>"
+           "<Account login='ann' password='ann' nickname='Ann'/>"
+           "<Account login='bo' password='bo' nickname='Bo'/>"
+           "<Game id='21' created='2026-03-01 10:00:00' lastTurn='2026-03-02 10:00:00' "
+           "creator='demo' turnPlayer='demo' state='"
+        << boGame
+        << "'><Player name='demo' civ='humans'/><Player name='Bo' civ='orcs'/></Game>"
+           "<Game id='22' created='2026-03-01 10:00:00' creator='Ann' turnPlayer='demo' state='"
+        << invitation << "'><Player name='Ann' civ='orcs'/><Player name='demo'/></Game>"
+        << "</ServerSeed>";
+    LoopbackServerOptions options;
+    options.startWithoutContent = true;
+    options.seed = sFolder / "chat-seed.xml";
+    LoopbackServer server(options);
+    ASSERT_TRUE(server.start()) << server.error();
+    const auto linesOf = [&server](int64_t id) {
+        std::vector<std::string> lines;
+        server.database().transaction([&] {
+            for (const ServerChat& chat : ServerGames(server.database()).chats(id))
+                lines.push_back(chat.mFrom + ": " + chat.mText);
+        });
+        return lines;
+    };
+
+    HandledPage page(recordCall);
+    // The board's scene, as the program runs it.
+    BoardScene boardScene;
+    cocos2d::CCDirector* director = boardScene.director;
+    // The pages' own list and chat, as the program installs them.
+    gamesPageHooks().rebuildGamesList = rebuildGamesList;
+    gamesPageHooks().refreshChat = refreshChat;
+    gamesPageHooks().refreshTimeTexts = refreshTimeTexts;
+    gamesPageHooks().prepChat = prepChat;
+    const std::string base = server.baseUrl();
+    page.client.setBaseUrls(base, base, base, base);
+    ASSERT_EQ(logInThroughTheFormFor("demo", "demo"), "demo|");
+    ASSERT_EQ(page.client.getGameList(), 0);
+    rebuildGamesList(page.handler);
+    runInPage("navigateTo('GamesList');");
+    // One pass of the update, the opening interval over.
+    const auto update = [&page, director] {
+        page.handler.mLastGameOpenTime = shellMilliseconds() - cGameOpenInterval - 1;
+        page.handler.mLastGamesListPollTime = shellMilliseconds();
+        page.handler.update();
+        director->tick(0);
+        settle();
+    };
+    // A line typed into the chat's input and sent with Enter, once its post
+    // is answered and the update has told what it must.
+    const auto type = [&page, &update](const std::string& text) {
+        runInPage("$('#ChatInput').val(" + nlohmann::json(text).dump() +
+                  ").trigger($.Event('keydown', {key: 'Enter', keyCode: 13}));");
+        read("''");
+        for (int i = 0; i < 500 && serviceWorkers().runningCount() > 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        update();
+    };
+    const char* const chatShown = "$('#ChatPlayer1 .ChatName').text() + ' / ' + "
+                                  "$('#ChatPlayer2 .ChatName').text() + ' | ' + "
+                                  "$('#ChatText .ChatLine').map(function () { return "
+                                  "$(this).text(); }).get().join(' | ')";
+
+    // Bo's game on the board, with its chat.
+    read("$('.GameEntry[data-game=21]').click()");
+    update();
+    ASSERT_NE(gCurrentGame, nullptr);
+    ASSERT_EQ(gCurrentGame->mGameID, 21);
+    EXPECT_EQ(read(chatShown), "demo / Bo | ");
+
+    // Accept on Ann's invitation: its team selection shows beside the
+    // board and the chat, which stay Bo's game's.
+    read("$('.GameEntry[data-game=22] .InvitationAccept').click()");
+    update();
+    ASSERT_EQ(read("$('#TeamSelectScreen').is(':visible') + ' ' + $('#GameBoard').is(':visible') "
+                   "+ ' ' + $('#ChatArea').is(':visible')"),
+              "true true true");
+    type("meant for Bo only");
+    EXPECT_EQ(read(chatShown), "demo / Bo | demo: meant for Bo only");
+
+    // A new game against Ann: the selection for it, then the game created.
+    runInPage("navigateTo('GamesList');");
+    read("$('.CreateEntry').first().click()");
+    runInPage("$('#CreateGameOpponentName').val('Ann');");
+    read("$('#CreateGameChooseTeam').click()");
+    ASSERT_EQ(read("$('#TeamSelectScreen').is(':visible') + ' ' + $('#TeamSelectTitle').text()"),
+              "true Start game with Ann");
+    type("still for Bo");
+    read("$('#TeamSelectRoster .RosterEntry').eq(1).click()");
+    settle();
+    read("$('#TeamSelectCreateGame').click()");
+    settle();
+    const int64_t created = page.handler.mDeferredGameID;
+    EXPECT_GT(created, 22);
+    type("and this one too");
+    EXPECT_EQ(read(chatShown),
+              "demo / Bo | demo: meant for Bo only | demo: still for Bo | demo: and this one too");
+
+    // The service keeps the newest first.
+    EXPECT_EQ(linesOf(21), (std::vector<std::string>{"demo: and this one too",
+                                                     "demo: still for Bo",
+                                                     "demo: meant for Bo only"}));
+    EXPECT_TRUE(linesOf(22).empty());
+    EXPECT_TRUE(linesOf(created).empty());
+    // Ann, on her own client, reads nothing in either of her games.
+    ServiceClient ann(base);
+    ASSERT_TRUE(ann.login("ann", "ann"));
+    for (const int64_t id : {int64_t(22), created}) {
+        const std::string read =
+            ann.post("Chat/getGameChats", {{"gameid", std::to_string(id)}}).mBody;
+        for (const char* line : {"meant for Bo only", "still for Bo", "and this one too"})
+            EXPECT_EQ(read.find(line), std::string::npos) << id << ": " << read;
+    }
+
+    runInPage("$('#LogoutButton').click();");
+    settle();
+    sHost->setGameViewShown(false);
+    resetGamesPageHooks();
+}
+
+// The loading screen's "Loading..." is drawn whole: the header font's size
+// is more than its box is high, and the text shrinks until it fits.
+TEST_F(SessionPageTest, TheLoadingTextFitsItsBox) {
+    for (const int mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        GameScene::setLayoutMode(mode);
+        sHost->showLoadingScreen();
+        const ClientOSRHandler* client = ClientOSRHandler::instance();
+        ASSERT_NE(client, nullptr);
+        const cocos2d::CCLabelTTF* label = client->loadingLabel();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->getFontSize(), 128.0f);
+        EXPECT_LE(label->getDrawnFontSize(), 64.0f);
+        EXPECT_GE(label->getDrawnFontSize(), ClientOSRHandler::cLoadingLabelSmallestSize);
+        sHost->releaseLoadingScreen();
+    }
+    GameScene::setLayoutMode(0);
 }
 
 using AppearancePageTest = ListAndChatPageTest;

@@ -91,6 +91,9 @@ TEST_F(LoginPageTest, TheProgramsStatementsSwitchScreens) {
         // The service ended the login: logged out, and the form says why.
         {"loginEnded();", "enableGamesList[false]\nscreen LoginScreen",
          "Your login has ended. Please log in again."},
+        // A turn refused for it waits for the next login.
+        {"loginEnded(true);", "enableGamesList[false]\nscreen LoginScreen",
+         "Your login has ended. Log in again to send this turn."},
         {"logoutSuccess();", "enableGamesList[false]\nscreen LoginScreen", ""},
     };
     for (const auto& c : cases) {

@@ -358,7 +358,10 @@ TEST_F(TeamSelectTest, APickedTeamArmsTheCreateButtonWithTheSelection) {
                 c.request + "\n" + R"(#TeamSelectCreateGame.css["background",)" +
                 R"("url('tarnwick://UI/AccountGreenButton-Up.png') transparent no-repeat"])");
     }
-    EXPECT_EQ(mHandler->mCurrentGameID, 12345);
+    // The selection keeps its game apart from the one the board and the
+    // chat show.
+    EXPECT_EQ(mHandler->mTeamSelectGameID, 12345);
+    EXPECT_EQ(mHandler->mCurrentGameID, 0);
 }
 
 TEST_F(TeamSelectTest, TheBoardOpensTheDetailsOfItsCivAndARematchAgainstTheOpponent) {
