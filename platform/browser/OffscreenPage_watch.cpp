@@ -20,6 +20,7 @@
 // of its own, a long load of a game) is not counted against the page.
 
 #include "platform/browser/OffscreenPage.h"
+#include "platform/browser/OffscreenPage_news.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -136,12 +137,14 @@ void OffscreenPage::readWebProcessTimes() {
 
 void OffscreenPage::watchProcess() {
     const int64_t now = g_get_monotonic_time();
-    if (mLastPumpUs != 0 && now - mLastPumpUs > kPumpGapUs) {
+    const int64_t sincePump = mLastPumpUs != 0 ? now - mLastPumpUs : 0;
+    if (sincePump > kPumpGapUs) {
         // The page's answer may be waiting behind the program's own pause.
-        mPingSentUs += now - mLastPumpUs;
-        mLastAnswerUs += now - mLastPumpUs;
+        mPingSentUs += sincePump;
+        mLastAnswerUs += sincePump;
     }
     mLastPumpUs = now;
+    watchNews(now, sincePump > kPumpGapUs ? 0 : sincePump);
     if (!mWatching)
         return;
     if (!mPingOut) {
@@ -189,13 +192,16 @@ void OffscreenPage::sendPing() {
     mPingSentUs = g_get_monotonic_time();
     mTimesRead = false;
     const uint64_t number = ++mPingNumber;
+    // Its answer also says whether a frame not ours is loaded.
     webkit_web_view_evaluate_javascript(
-        mView, "0", 1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
+        mView, kNewsPing, -1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
             GError* error = nullptr;
             JSCValue* value =
                 webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            const bool framesNotOurs =
+                value != nullptr && jsc_value_is_number(value) && jsc_value_to_int32(value) == 1;
             if (value != nullptr)
                 g_object_unref(value);
             if (error != nullptr) {
@@ -208,6 +214,7 @@ void OffscreenPage::sendPing() {
             OffscreenPage& page = *ping->page;
             if (ping->number != page.mPingNumber)
                 return; // one sent before the process last ended
+            page.noteFramesNotOurs(framesNotOurs);
             page.mPingOut = false;
             page.mLastAnswerUs = g_get_monotonic_time();
         },
