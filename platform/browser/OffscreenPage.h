@@ -81,9 +81,10 @@ public:
         kStuttered,     // our page's pings were late too long in the window
         kNetworkMemory, // the network process grew beyond its bound
     };
-    // The window over which our page's late pings' waits are summed, and
-    // the share of it that, waited while a frame not ours is loaded, takes
-    // the news away (a page busy once for 2.5 s waits less).
+    // The window over which our page's late pings' waits are summed (by
+    // default; it follows the hang bound), and the share of it that, waited
+    // while a frame not ours is loaded, takes the news away (a page busy
+    // once for 2.5 s waits less).
     static constexpr uint32_t kStutterWindowMs = 10000;
     static constexpr double kStutterShare = 0.3;
     // The network process's memory: beyond the watch's bound (resident,

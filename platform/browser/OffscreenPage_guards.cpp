@@ -87,6 +87,9 @@ constexpr const char* kGuardScript = R"JS((function () {
   document.addEventListener('selectionchange', function () {
     if (selectedText()) handler.postMessage(ours ? 13 : 12);
   });
+  // A field's text selected (by script too, with no focus and no change of
+  // the document's selection).
+  window.addEventListener('select', function () { handler.postMessage(ours ? 13 : 12); }, true);
 })();)JS";
 
 // The view's drag signals: nothing is dragged out of the view, nor dropped

@@ -160,7 +160,9 @@ void OffscreenPage::noteFramesNotOurs(bool loaded) {
 
 void OffscreenPage::watchNews(int64_t now, int64_t sincePump) {
     NewsWatch& watch = *mNewsWatch;
-    const int64_t window = int64_t(kStutterWindowMs) * 1000;
+    // The window follows the hang bound (a test that lets a page work for
+    // minutes lets it keep our page waiting as long).
+    const int64_t window = mHangBoundUs * int64_t(kStutterWindowMs) / int64_t(kHangBoundMs);
     while (!watch.late.empty() && now - watch.late.front().first > window) {
         watch.lateUs -= watch.late.front().second;
         watch.late.pop_front();

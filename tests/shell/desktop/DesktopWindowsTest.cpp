@@ -744,9 +744,10 @@ TEST_F(DesktopTest, ANewsPageThatLoopsWithoutEndIsEndedAndTheMenusComeBackWithTh
     resetPopups();
 }
 
-// A news page that allocates without end: its web process is ended once it
-// passes the memory bound (lowered here), within one of its measures, and
-// the menus come back without the news.
+// A news page that allocates without end (in a worker, its main thread
+// free): its web process is ended once it passes the memory bound (lowered
+// here), within one of its measures, and the menus come back without the
+// news.
 TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack) {
     ASSERT_TRUE(OffscreenPage::initToolkit());
     prepareLayoutModeTwo();
@@ -758,14 +759,19 @@ TEST_F(DesktopTest, ANewsPageThatAllocatesWithoutEndIsStoppedAndTheMenusComeBack
     constexpr long kGrowthPerPollMB = 320;
     httplib::Server site;
     site.Get("/bomb.html", [](const httplib::Request&, httplib::Response& reply) {
+        // In a worker: filled on the page's main thread, that memory would
+        // keep it from answering our page most of the time, and the news
+        // would be taken away before it grew.
         reply.set_content("<!DOCTYPE html><html><body>News<script>"
-                          "var kept = [];"
-                          "top.postMessage('growing', '*');"
-                          "var grow = setInterval(function () {"
+                          "var source = 'var kept = [];"
+                          " var grow = setInterval(function () {"
                           "  if (kept.length * 32 > " + std::to_string(kBoundMB + 1024) + ") {"
-                          "    clearInterval(grow); top.postMessage('grown', '*'); return; }"
+                          "    clearInterval(grow); postMessage(\\'grown\\'); return; }"
                           "  kept.push(new Uint8Array(32 << 20).fill(kept.length + 1));"
-                          "}, 100);"
+                          " }, 100);';"
+                          "var worker = new Worker(URL.createObjectURL(new Blob([source])));"
+                          "worker.onmessage = function (e) { top.postMessage(e.data, '*'); };"
+                          "top.postMessage('growing', '*');"
                           "</script></body></html>",
                           "text/html");
     });

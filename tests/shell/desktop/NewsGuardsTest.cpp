@@ -18,6 +18,7 @@
 #include <gtk/gtk.h>
 
 #include <algorithm>
+#include <csignal>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -653,4 +654,69 @@ TEST_F(NewsGuardsTest, NewsThatFillsTheNetworkProcessIsTakenAwayBeforeItsBound) 
     // Measured four times a second: up to two measures' growth past it.
     EXPECT_LT(peakMB, long(kBoundMB) + 200);
     std::printf("the network process: at most %ld MB (bound %u MB)\n", peakMB, kBoundMB);
+}
+
+// The network process ends (as the engine ends it beyond its own bound;
+// here from outside) while the news shows: the engine says nothing of it,
+// and the page comes back as after its web process's end, filled again and
+// without the news, the player told.
+TEST_F(NewsGuardsTest, AnEndedNetworkProcessBringsThePageBack) {
+    LocalSite site;
+    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
+        reply.set_content("<!DOCTYPE html><html><body>News<script>top.postMessage('ready', '*');"
+                          "</script></body></html>",
+                          "text/html");
+    });
+    ASSERT_TRUE(site.start());
+    ReloadingPageHost page(TARNWICK_SOURCE_DIR);
+    QuestionAsker asker{page};
+    const auto start = Clock::now();
+    int step = 0;
+    long ended = 0;
+    std::string after;
+    page.setWorkHandler([&] {
+        if (secondsSince(start) > 60)
+            quitApplication();
+        switch (step) {
+        case 0:
+            if (!gPageReady || !page.pageShown())
+                return;
+            runInPage(kOpenNews);
+            step = 1;
+            return;
+        case 1:
+            asker.ask("String(window.newsReport)");
+            if (asker.seen != "ready")
+                return;
+            // The newest: the page's.
+            forEachWebProcess([&ended](long pid, long) { ended = std::max(ended, pid); },
+                              "WebKitNetworkPr");
+            if (ended == 0)
+                return;
+            page.awaitReload();
+            kill(pid_t(ended), SIGKILL);
+            step = 2;
+            return;
+        case 2:
+            if (!gPageReady || !messageBoxShown())
+                return;
+            step = 3;
+            return;
+        default:
+            asker.ask("$('#NewsFrame').attr('src') || 'none'");
+            if (asker.seen.empty())
+                return;
+            after = asker.seen;
+            quitApplication();
+            return;
+        }
+    });
+    EXPECT_EQ(runShellOnPage(page), 0);
+    site.stop();
+    EXPECT_EQ(step, 3) << "the page did not come back";
+    EXPECT_EQ(count("pageRestartedWithoutNews"), 1);
+    EXPECT_EQ(count("prepLaunch:refill"), 1);
+    EXPECT_EQ(popupState().text, localizedString(cNewsMemoryText));
+    // The news is not loaded again.
+    EXPECT_EQ(after, "none");
 }
