@@ -63,21 +63,13 @@ constexpr const char* kTakeNewsAway =
 bool networkProcessResident(long pid, unsigned long long notBefore, long& residentKB) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/stat", pid);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
-    const char* open = read ? std::strchr(line, '(') : nullptr;
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    const std::string fields = procStatFields(path, "WebKitNetworkPr");
     long ppid = 0;
     unsigned long long started = 0;
     long pages = 0;
     // pid (comm) state ppid ... starttime (22) vsize rss (24).
-    if (open == nullptr || close == nullptr ||
-        std::strncmp(open + 1, "WebKitNetworkPr", 15) != 0 ||
-        std::sscanf(close + 1,
+    if (fields.empty() ||
+        std::sscanf(fields.c_str(),
                     " %*c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %*u %*u %*d %*d %*d %*d %*d %*d "
                     "%llu %*u %ld",
                     &ppid, &started, &pages) != 3 ||
@@ -120,6 +112,36 @@ unsigned long long ticksSinceBoot() {
 unsigned gNetworkLimitMB = 0; // 0: the default
 
 } // namespace
+
+bool evaluatedNumber(GObject* view, GAsyncResult* result, int& number) {
+    GError* error = nullptr;
+    JSCValue* value =
+        webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
+    number = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
+    if (value != nullptr)
+        g_object_unref(value);
+    if (error == nullptr)
+        return true;
+    const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
+    g_error_free(error);
+    return !cancelled;
+}
+
+std::string procStatFields(const char* path, const char* name) {
+    FILE* file = std::fopen(path, "r");
+    if (file == nullptr)
+        return {};
+    char line[1024];
+    const bool read = std::fgets(line, sizeof line, file) != nullptr;
+    std::fclose(file);
+    // pid (name) state ppid ...: the name may hold blanks and parentheses.
+    const char* open = read ? std::strchr(line, '(') : nullptr;
+    const char* close = read ? std::strrchr(line, ')') : nullptr;
+    if (open == nullptr || close == nullptr || close < open ||
+        std::strncmp(open + 1, name, std::min<size_t>(std::strlen(name), 15)) != 0)
+        return {};
+    return close + 1;
+}
 
 const char* const kNewsPing =
     "(function () { " TARNWICK_FRAME_NOT_OURS
@@ -199,18 +221,9 @@ void OffscreenPage::takeNewsAway(NewsTakenAway why) {
         mView, kTakeNewsAway, -1, kNewsWorld, nullptr, G_CANCELLABLE(mCancellable),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<Taking> taking(static_cast<Taking*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            const int taken = value != nullptr && jsc_value_is_number(value) ? jsc_value_to_int32(value) : 0;
-            if (value != nullptr)
-                g_object_unref(value);
-            if (error != nullptr) {
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                g_error_free(error);
-                if (cancelled)
-                    return; // the page is gone
-            }
+            int taken = 0;
+            if (!evaluatedNumber(view, result, taken))
+                return; // the page is gone
             OffscreenPage& page = *taking->page;
             NewsWatch& watch = *page.mNewsWatch;
             if (taking->number != watch.takeAwayNumber)

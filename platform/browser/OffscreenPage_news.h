@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <utility>
 
 struct OffscreenPage::NewsWatch {
@@ -45,3 +46,12 @@ extern const char* const kNewsPing;
 // The engine's bound on the network process's memory (kNetworkEngineLimitMB,
 // measured every second), for the data managers made from now on.
 void boundNetworkProcess();
+
+// The number an evaluation answered (0 for none or another value, a script
+// error among them); false when it was cancelled (the page went).
+bool evaluatedNumber(struct _GObject* view, struct _GAsyncResult* result, int& number);
+
+// The fields of a /proc stat file (a process's or one of its tasks') after
+// its name, when that name begins with name (the kernel keeps 15 bytes of
+// it); empty when the file cannot be read or the name differs.
+std::string procStatFields(const char* path, const char* name);

@@ -55,23 +55,15 @@ constexpr int64_t kStuckTimes = 12;
 bool mainThreadTimes(long pid, int64_t& ranUs, int64_t& waitedUs) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", pid, pid);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
+    const std::string fields = procStatFields(path, "WebKitWebProces");
     // pid (comm) state ppid ... utime stime: fields 14 and 15.
-    const char* open = read ? std::strchr(line, '(') : nullptr;
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
     char state = 0;
     long ppid = 0;
     unsigned long long user = 0;
     unsigned long long system = 0;
     const long ticks = sysconf(_SC_CLK_TCK);
-    if (open == nullptr || close == nullptr || ticks <= 0 ||
-        std::strncmp(open + 1, "WebKitWebProces", 15) != 0 ||
-        std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
+    if (fields.empty() || ticks <= 0 ||
+        std::sscanf(fields.c_str(), " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
                     &ppid, &user, &system) != 4 ||
         ppid != long(getpid()))
         return false;
@@ -197,24 +189,14 @@ void OffscreenPage::sendPing() {
         mView, kNewsPing, -1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            const bool framesNotOurs =
-                value != nullptr && jsc_value_is_number(value) && jsc_value_to_int32(value) == 1;
-            if (value != nullptr)
-                g_object_unref(value);
-            if (error != nullptr) {
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                g_error_free(error);
-                if (cancelled)
-                    return; // the page is gone
-            }
+            int framesNotOurs = 0;
+            if (!evaluatedNumber(view, result, framesNotOurs))
+                return; // the page is gone
             // Any answer, a script error among them, is the process's.
             OffscreenPage& page = *ping->page;
             if (ping->number != page.mPingNumber)
                 return; // one sent before the process last ended
-            page.noteFramesNotOurs(framesNotOurs);
+            page.noteFramesNotOurs(framesNotOurs == 1);
             page.mPingOut = false;
             page.mLastAnswerUs = g_get_monotonic_time();
         },

@@ -75,6 +75,63 @@ struct QuestionAsker {
     }
 };
 
+// Counts the toolkit's and GLib's warnings and criticals while it lives.
+class ToolkitWarnings {
+public:
+    ToolkitWarnings() {
+        for (const char* domain : kDomains)
+            mHandlers.push_back(g_log_set_handler(
+                domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+                [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
+                    static_cast<ToolkitWarnings*>(self)->lines.push_back(std::string(domain) + ": " +
+                                                                          message);
+                },
+                this));
+    }
+    ~ToolkitWarnings() {
+        for (size_t i = 0; i < mHandlers.size(); ++i)
+            g_log_remove_handler(kDomains[i], mHandlers[i]);
+    }
+    ToolkitWarnings(const ToolkitWarnings&) = delete;
+    ToolkitWarnings& operator=(const ToolkitWarnings&) = delete;
+    std::vector<std::string> lines;
+
+private:
+    static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject"};
+    std::vector<guint> mHandlers;
+};
+
+// The news frame's top-left corner on the page, once the news said it is
+// ready ("x y"), else empty.
+const char* const kReadyNewsCorner =
+    "(function () { if (String(window.newsReport) !== 'ready') return '';"
+    " var r = document.getElementById('NewsFrame').getBoundingClientRect();"
+    " return Math.round(r.left) + ' ' + Math.round(r.top); })()";
+
+const char* const kOpenNews = "window.addEventListener('message', function (e) {"
+                              " window.newsReport = String(e.data); });"
+                              " navigateTo('News'); drawNews();";
+
+// The site's news page.
+void serveNews(LocalSite& site, std::string page) {
+    site.server.Get("/News/getTarnwickNews",
+                    [page](const httplib::Request&, httplib::Response& reply) {
+                        reply.set_content(page, "text/html");
+                    });
+}
+
+// Step 0 of a case: once the page shows, the News screen opened as its
+// button opens it, the news's messages kept in window.newsReport (step 1).
+bool newsOpened(BrowserPageHost& page, int& step) {
+    if (step > 0)
+        return true;
+    if (!gPageReady || !page.pageShown())
+        return false;
+    runInPage(kOpenNews);
+    step = 1;
+    return false;
+}
+
 } // namespace
 
 class NewsGuardsTest : public DesktopTest {
@@ -238,9 +295,7 @@ TEST_F(NewsGuardsTest, AStutteringNewsPageIsTakenAwayAndTheMenusAnswerAgain) {
 // with the same unread count.
 TEST_F(NewsGuardsTest, TheNewsRunsOnlyWhileItsScreenShows) {
     LocalSite site;
-    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content(
-            "<!DOCTYPE html><html><body>News<canvas id=c width=200 height=100></canvas><script>"
+    serveNews(site, "<!DOCTYPE html><html><body>News<canvas id=c width=200 height=100></canvas><script>"
             "var frames = 0, work = 0;"
             "function draw() { var g = document.getElementById('c').getContext('2d');"
             "  g.fillStyle = 'rgb(' + (frames % 255) + ',0,0)'; g.fillRect(0, 0, 200, 100);"
@@ -251,9 +306,7 @@ TEST_F(NewsGuardsTest, TheNewsRunsOnlyWhileItsScreenShows) {
             "  var w = new Worker(URL.createObjectURL(new Blob([source])));"
             "  w.onmessage = function () { ++work; }; }"
             "setInterval(function () { top.postMessage(frames + ' ' + work, '*'); }, 50);"
-            "</script></body></html>",
-            "text/html");
-    });
+            "</script></body></html>");
     site.server.Post("/News/getTarnwickNewsGetLargeID",
                      [](const httplib::Request&, httplib::Response& reply) {
                          reply.set_content("<root key=\"9\" diff=\"3\"/>", "text/xml");
@@ -305,10 +358,7 @@ TEST_F(NewsGuardsTest, TheNewsRunsOnlyWhileItsScreenShows) {
         case Phase::Opening:
             if (!gPageReady || !page.pageShown())
                 return;
-            // What the News button does.
-            runInPage("window.addEventListener('message', function (e) {"
-                      " window.newsReport = String(e.data); });"
-                      " navigateTo('News'); drawNews();");
+            runInPage(kOpenNews);
             phase = Phase::Running;
             return;
         case Phase::Running: {
@@ -383,58 +433,14 @@ TEST_F(NewsGuardsTest, TheNewsRunsOnlyWhileItsScreenShows) {
                 cpuAtRest);
 }
 
-namespace {
-
-// Counts the toolkit's and GLib's warnings and criticals while it lives.
-class ToolkitWarnings {
-public:
-    ToolkitWarnings() {
-        for (const char* domain : kDomains)
-            mHandlers.push_back(g_log_set_handler(
-                domain, GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
-                [](const gchar* domain, GLogLevelFlags, const gchar* message, gpointer self) {
-                    static_cast<ToolkitWarnings*>(self)->lines.push_back(std::string(domain) + ": " +
-                                                                          message);
-                },
-                this));
-    }
-    ~ToolkitWarnings() {
-        for (size_t i = 0; i < mHandlers.size(); ++i)
-            g_log_remove_handler(kDomains[i], mHandlers[i]);
-    }
-    ToolkitWarnings(const ToolkitWarnings&) = delete;
-    ToolkitWarnings& operator=(const ToolkitWarnings&) = delete;
-    std::vector<std::string> lines;
-
-private:
-    static constexpr const char* kDomains[] = {"Gtk", "Gdk", "GLib", "GLib-GObject"};
-    std::vector<guint> mHandlers;
-};
-
-// The news frame's top-left corner on the page, once the news said it is
-// ready ("x y"), else empty.
-const char* const kReadyNewsCorner =
-    "(function () { if (String(window.newsReport) !== 'ready') return '';"
-    " var r = document.getElementById('NewsFrame').getBoundingClientRect();"
-    " return Math.round(r.left) + ' ' + Math.round(r.top); })()";
-
-const char* const kOpenNews = "window.addEventListener('message', function (e) {"
-                              " window.newsReport = String(e.data); });"
-                              " navigateTo('News'); drawNews();";
-
-} // namespace
-
 // A date field of the news, clicked twice, then the window's focus lost and
 // back: no picker opens, and the toolkit logs nothing.
 TEST_F(NewsGuardsTest, ADateFieldOfTheNewsOpensNoPicker) {
     LocalSite site;
-    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content("<!DOCTYPE html><html><body style='margin:0'>"
+    serveNews(site, "<!DOCTYPE html><html><body style='margin:0'>"
                           "<input type=date style='position:absolute; left:10px; top:10px;"
                           " width:200px; height:30px'><script>top.postMessage('ready', '*');"
-                          "</script></body></html>",
-                          "text/html");
-    });
+                          "</script></body></html>");
     ASSERT_TRUE(site.start());
     const ToolkitWarnings warnings;
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
@@ -446,13 +452,8 @@ TEST_F(NewsGuardsTest, ADateFieldOfTheNewsOpensNoPicker) {
     page.setWorkHandler([&] {
         if (secondsSince(start) > 60)
             quitApplication();
-        if (step == 0) {
-            if (!gPageReady || !page.pageShown())
-                return;
-            runInPage(kOpenNews);
-            step = 1;
+        if (!newsOpened(page, step))
             return;
-        }
         if (step == 1) {
             asker.ask(kReadyNewsCorner);
             if (asker.seen.find(' ') == std::string::npos)
@@ -496,9 +497,7 @@ TEST_F(NewsGuardsTest, ADateFieldOfTheNewsOpensNoPicker) {
 // click in it, leaves both as the player had them.
 TEST_F(NewsGuardsTest, TheNewsLeavesThePlayersClipboardAndSelection) {
     LocalSite site;
-    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content(
-            "<!DOCTYPE html><html><body style='margin:0'><p id=t>Buy now at the site</p><script>"
+    serveNews(site, "<!DOCTYPE html><html><body style='margin:0'><p id=t>Buy now at the site</p><script>"
             "function select() { var r = document.createRange();"
             "  r.selectNodeContents(document.getElementById('t'));"
             "  getSelection().removeAllRanges(); getSelection().addRange(r); }"
@@ -507,9 +506,7 @@ TEST_F(NewsGuardsTest, TheNewsLeavesThePlayersClipboardAndSelection) {
             "  select(); var copied = document.execCommand('copy');"
             "  top.postMessage('copied ' + copied, '*'); }, 0); });"
             "setTimeout(function () { top.postMessage('ready', '*'); }, 1500);"
-            "</script></body></html>",
-            "text/html");
-    });
+            "</script></body></html>");
     ASSERT_TRUE(site.start());
     // Another program on the display holds the player's copy and selection.
     GdkDisplay* other = gdk_display_open(std::getenv("DISPLAY"));
@@ -536,13 +533,9 @@ TEST_F(NewsGuardsTest, TheNewsLeavesThePlayersClipboardAndSelection) {
     page.setWorkHandler([&] {
         if (secondsSince(start) > 60)
             quitApplication();
-        switch (step) {
-        case 0:
-            if (!gPageReady || !page.pageShown())
-                return;
-            runInPage(kOpenNews);
-            step = 1;
+        if (!newsOpened(page, step))
             return;
+        switch (step) {
         case 1:
             asker.ask(kReadyNewsCorner);
             if (asker.seen.find(' ') == std::string::npos)
@@ -587,17 +580,14 @@ TEST_F(NewsGuardsTest, TheNewsLeavesThePlayersClipboardAndSelection) {
 TEST_F(NewsGuardsTest, NewsThatFillsTheNetworkProcessIsTakenAwayBeforeItsBound) {
     constexpr unsigned kBoundMB = 320;
     LocalSite site;
-    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content("<!DOCTYPE html><html><body>News<script>"
+    serveNews(site, "<!DOCTYPE html><html><body>News<script>"
                           "var kept = [];"
                           "var grow = setInterval(function () {"
                           "  if (kept.length >= 64) { clearInterval(grow); return; }"
                           "  var bytes = new Uint8Array(16 << 20).fill(kept.length + 1);"
                           "  kept.push(URL.createObjectURL(new Blob([bytes]))); }, 100);"
                           "top.postMessage('ready', '*');"
-                          "</script></body></html>",
-                          "text/html");
-    });
+                          "</script></body></html>");
     ASSERT_TRUE(site.start());
     OffscreenPage::setNetworkMemoryLimitForNewPages(kBoundMB);
     BrowserPageHost page(TARNWICK_SOURCE_DIR);
@@ -620,13 +610,9 @@ TEST_F(NewsGuardsTest, NewsThatFillsTheNetworkProcessIsTakenAwayBeforeItsBound) 
             lastSample = Clock::now();
             peakMB = std::max(peakMB, networkMegabytes());
         }
-        switch (step) {
-        case 0:
-            if (!gPageReady || !page.pageShown())
-                return;
-            runInPage(kOpenNews);
-            step = 1;
+        if (!newsOpened(page, step))
             return;
+        switch (step) {
         case 1:
             asker.ask("String(window.newsReport) + '|' + $('#NewsFrame').attr('src')");
             if (asker.seen != "ready|about:blank")
@@ -662,11 +648,8 @@ TEST_F(NewsGuardsTest, NewsThatFillsTheNetworkProcessIsTakenAwayBeforeItsBound) 
 // without the news, the player told.
 TEST_F(NewsGuardsTest, AnEndedNetworkProcessBringsThePageBack) {
     LocalSite site;
-    site.server.Get("/News/getTarnwickNews", [](const httplib::Request&, httplib::Response& reply) {
-        reply.set_content("<!DOCTYPE html><html><body>News<script>top.postMessage('ready', '*');"
-                          "</script></body></html>",
-                          "text/html");
-    });
+    serveNews(site, "<!DOCTYPE html><html><body>News<script>top.postMessage('ready', '*');"
+                          "</script></body></html>");
     ASSERT_TRUE(site.start());
     ReloadingPageHost page(TARNWICK_SOURCE_DIR);
     QuestionAsker asker{page};
@@ -677,13 +660,9 @@ TEST_F(NewsGuardsTest, AnEndedNetworkProcessBringsThePageBack) {
     page.setWorkHandler([&] {
         if (secondsSince(start) > 60)
             quitApplication();
-        switch (step) {
-        case 0:
-            if (!gPageReady || !page.pageShown())
-                return;
-            runInPage(kOpenNews);
-            step = 1;
+        if (!newsOpened(page, step))
             return;
+        switch (step) {
         case 1:
             asker.ask("String(window.newsReport)");
             if (asker.seen != "ready")
