@@ -182,15 +182,18 @@ int main() {
                 " window.newsReport = String(e.data); }); navigateTo('News'); 1");
             pumpFor([] { return false; }, 1);
         };
+        // The news loaded into the frame; when it was set there (its
+        // scripts begin at once).
         const auto showNews = [&](const std::string& kind) {
             loadPage();
             ask("$('#NewsFrame').attr('src', 'http://127.0.0.1:" + std::to_string(port) +
                 "/news?kind=" + kind + "'); 1");
+            const auto set = Clock::now();
             pumpFor([&] {
-                ask("String(window.newsReport)");
-                return answer == "busy";
+                ask("String(window.newsReport) + ' ' + $('#NewsFrame').attr('src')");
+                return answer.starts_with("busy") || answer.ends_with("about:blank");
             }, 30);
-            return Clock::now();
+            return set;
         };
         const auto frameBlank = [&] {
             ask("$('#NewsFrame').attr('src')");

@@ -48,14 +48,16 @@ constexpr int64_t kNetworkSearchUs = 1'000'000;
     " return p !== 'tarnwick:' && p !== 'about:'; } } catch (e) {} return true; }"                \
     " var frames = document.querySelectorAll('iframe, frame, object, embed');"
 
-// Sends each frame not ours to a blank document (an object or embed goes);
-// answers how many. One sent there already, its blank document not shown
-// yet, is not counted again.
+// Replaces each frame not ours by a copy of its element on a blank document
+// (an object or embed goes): the frame's document ends at once, where a
+// load of the blank document would wait its turn behind the site's timers;
+// answers how many.
 constexpr const char* kTakeNewsAway =
     "(function () { " TARNWICK_FRAME_NOT_OURS
     " var taken = 0; for (var i = 0; i < frames.length; ++i) { var f = frames[i];"
-    " if (!notOurs(f) || f.getAttribute('src') === 'about:blank') continue; ++taken;"
-    " if (f.tagName === 'IFRAME' || f.tagName === 'FRAME') f.src = 'about:blank'; else f.remove(); }"
+    " if (!notOurs(f)) continue; ++taken;"
+    " if (f.tagName !== 'IFRAME' && f.tagName !== 'FRAME') { f.remove(); continue; }"
+    " var blank = f.cloneNode(false); blank.setAttribute('src', 'about:blank'); f.replaceWith(blank); }"
     " return taken; })()";
 
 // The process's resident kilobytes, when it is a network process of this
