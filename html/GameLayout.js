@@ -61,6 +61,8 @@ function navigateTo(screen) {
   $('.Screen').hide();
   target.show().closest('.Screen').show();
   var shown = target.closest('.Screen').attr('id');
+  // The news runs only while its screen shows.
+  if (typeof newsScreenShown === 'function') newsScreenShown(shown === 'NewsScreen');
   if ((shown === 'TutorialsScreen' || shown === 'ChallengesScreen') &&
       typeof puzzleScreenShown === 'function')
     puzzleScreenShown(shown.replace(/Screen$/, ''));

@@ -56,8 +56,31 @@ function drawNews() {
     var app = settingsApp();
     if (!app)
         return;
-    $('#NewsFrame').attr('src', app.getNewsURL());
+    showNewsPage(app.getNewsURL());
     showUnreadNews(app.getNumUnreadNewsItems());
+}
+
+// The news frame's page; one it shows already is not loaded again.
+function showNewsPage(address) {
+    var frame = $('#NewsFrame');
+    if (frame.attr('src') !== address)
+        frame.attr('src', address);
+}
+
+// The news runs only while its screen shows: leaving the screen sends its
+// frame to a blank document (its scripts, timers, workers, animation frames
+// and blobs end with it), showing it loads the news again. The unread count
+// stays as it was.
+function newsScreenShown(shown) {
+    var frame = $('#NewsFrame');
+    if (!shown) {
+        if (frame.attr('src') && frame.attr('src') !== 'about:blank')
+            frame.attr('src', 'about:blank');
+        return;
+    }
+    var app = settingsApp();
+    if (app)
+        showNewsPage(app.getNewsURL());
 }
 
 // The count of unread news items; the program gives it again when the news

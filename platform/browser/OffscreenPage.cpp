@@ -1,4 +1,5 @@
 #include "platform/browser/OffscreenPage.h"
+#include "platform/browser/OffscreenPage_news.h"
 
 #include "platform/browser/BridgeDispatcher.h"
 #include "platform/browser/ClientHandler.h"
@@ -7,6 +8,7 @@
 #include "platform/browser/PageStorage.h"
 #include "platform/browser/PageUrlBound.h"
 #include "platform/browser/RefusalLog.h"
+#include "platform/browser/SelectionKeeper.h"
 
 #include <SDL2/SDL.h>
 #include <gio/gunixinputstream.h>
@@ -226,6 +228,7 @@ WebKitWebContext* newPageContext(const PageStorage& storage, int proxyPort,
                                  unsigned memoryLimitMB) {
     const std::string data = storage.dataFolder();
     const std::string cache = storage.cacheFolder();
+    boundNetworkProcess();
     WebKitWebsiteDataManager* manager =
         data.empty() ? webkit_website_data_manager_new_ephemeral()
                      : WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
@@ -468,8 +471,11 @@ struct OffscreenPage::Callbacks {
                 page->mSpareGone = true; // dropped at the next pump
             return;
         }
+        // Ended because the network process went (it is the engine's
+        // last guard on that process's memory): as beyond the bound.
+        const bool networkGone = std::exchange(page->mNewsWatch->networkGone, false);
         const ProcessStop stop = page->mHung ? ProcessStop::kHung
-                                 : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT
+                                 : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT || networkGone
                                      ? ProcessStop::kOutOfMemory
                                      : ProcessStop::kCrashed;
         std::fprintf(stderr, "the page's web process ended (%s)\n",
@@ -481,6 +487,7 @@ struct OffscreenPage::Callbacks {
         page->mWatching = false;
         page->mPingOut = false;
         ++page->mPingNumber;
+        page->mNewsWatch->forget();
         page->forgetInputInFlight();
         // The news's doing: the spare's process, started already, shows the
         // page from now on, once this signal of the view it replaces is
@@ -553,6 +560,7 @@ bool OffscreenPage::initToolkit() {
 OffscreenPage::OffscreenPage(int width, int height) {
     const GLContextKeeper keeper;
     gMainThread = std::this_thread::get_id();
+    mNewsWatch = std::make_unique<NewsWatch>();
     mStorage = std::make_unique<PageStorage>();
     mProxy = std::make_unique<PageProxy>();
     WebKitWebContext* context =
@@ -607,8 +615,6 @@ OffscreenPage::~OffscreenPage() {
     const GLContextKeeper keeper;
     gOSRBrowser = nullptr;
     mPaintHandler = nullptr;
-    if (mPrimaryHandler != 0)
-        g_signal_handler_disconnect(gtk_clipboard_get(GDK_SELECTION_PRIMARY), mPrimaryHandler);
     {
         std::lock_guard<std::mutex> lock(gStatementMutex);
         gStatements.clear();

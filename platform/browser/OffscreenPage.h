@@ -50,6 +50,7 @@
 
 class PageProxy;
 class PageStorage;
+class SelectionKeeper;
 struct _WebKitSettings;
 struct _WebKitUserContentManager;
 struct _WebKitWebContext;
@@ -74,6 +75,24 @@ public:
     // processor or waiting for one) without answering a ping before the
     // process is ended, by default.
     static constexpr uint32_t kHangBoundMs = 5000;
+    // Why the frames not ours (the news) were taken away, the page itself
+    // left as it was.
+    enum class NewsTakenAway {
+        kStuttered,     // our page's pings were late too long in the window
+        kNetworkMemory, // the network process grew beyond its bound
+    };
+    // The window over which our page's late pings' waits are summed (by
+    // default; it follows the hang bound), and the share of it that, waited
+    // while a frame not ours is loaded, takes the news away (a page busy
+    // once for 2.5 s waits less).
+    static constexpr uint32_t kStutterWindowMs = 10000;
+    static constexpr double kStutterShare = 0.3;
+    // The network process's memory: beyond the watch's bound (resident,
+    // measured every kNetworkPollMs) the news is taken away; the engine's
+    // own bound on it stands above, the last guard.
+    static constexpr unsigned kNetworkMemoryLimitMB = 1024;
+    static constexpr unsigned kNetworkEngineLimitMB = 1536;
+    static constexpr uint32_t kNetworkPollMs = 250;
 
     // A rectangle of the page as drawn now; its pixels are valid during
     // the call only.
@@ -108,6 +127,11 @@ public:
     void setProcessGoneHandler(std::function<void(ProcessStop)> handler) {
         mProcessGoneHandler = std::move(handler);
     }
+    // What the page does once the news was taken away (the shell leaves it
+    // out until the next start).
+    void setNewsTakenAwayHandler(std::function<void(NewsTakenAway)> handler) {
+        mNewsTakenAwayHandler = std::move(handler);
+    }
     // How long the web process's main thread may be at work without
     // answering a ping before the process is ended (kHangBoundMs
     // unless a test changes it).
@@ -122,6 +146,10 @@ public:
     // The memory bound of pages made from now on (kMemoryLimitMB unless a
     // test lowers it); 0 restores the default.
     static void setMemoryLimitForNewPages(unsigned megabytes);
+    // The watch's bound on the network process's memory for pages made
+    // from now on (kNetworkMemoryLimitMB unless a test lowers it); 0
+    // restores the default.
+    static void setNetworkMemoryLimitForNewPages(unsigned megabytes);
     // Loads the page that was shown anew.
     void reload();
     // What the page closing itself does (default: an SDL quit event).
@@ -195,7 +223,8 @@ private:
     // What the script told: 0 a key, 1 a press in a frame of ours, 2 a
     // press in a frame not ours, 3 a release; 11 a copy or cut refused,
     // 12 a frame not ours selected text, 13 a selection of ours, 14 a
-    // drag refused.
+    // drag refused, 15 a date or time picker refused, 16 a copy or cut of
+    // ours, 17 a document not ours started.
     void noteInputArrived(int what);
     // A key down a frame not ours was refused (its name, as the page
     // names it): the keyboard goes back to our page and a character goes
@@ -205,12 +234,12 @@ private:
     // took it without the player's click in it.
     void keepKeyboardInOurPage();
 
-    // Frames not ours write nothing to the desktop's selection, nor drag
-    // anything out of the view (OffscreenPage_guards.cpp).
+    // Frames not ours leave the desktop's clipboard and selection as the
+    // player had them, open no date or time picker, and drag nothing out of
+    // the view (OffscreenPage_guards.cpp).
     void guardSelectionAndDrags();
     static void guardDrags(_WebKitWebView* view);
     void noteSelection(bool ours);
-    void notePrimaryOwner(bool ours);
 
     // A view of the page's settings and scripts, its handlers connected,
     // in no window yet; the caller holds its one reference.
@@ -233,6 +262,18 @@ private:
     void readWebProcessTimes();
     void sendPing();
     void endHungProcess();
+    // The news's watch (OffscreenPage_news.cpp): our page's late pings over
+    // the sliding window, and the network process's memory; either takes
+    // the frames not ours away from our script world at the page's next
+    // turn. A document not ours tells when it starts, and the ping's answer
+    // says whether such a frame is still loaded; a
+    // network process that ended has the page come back as after its web
+    // process's end.
+    struct NewsWatch;
+    void watchNews(int64_t now, int64_t sincePump);
+    void noteFramesNotOurs(bool loaded);
+    void takeNewsAway(NewsTakenAway why);
+    void watchNetworkProcess(int64_t now);
     // What was sent counts as arrived (the page's process went, or the
     // wait gave up on it).
     void forgetInputInFlight();
@@ -271,6 +312,8 @@ private:
     PaintHandler mPaintHandler;
     std::function<void()> mCloseHandler;
     std::function<void(ProcessStop)> mProcessGoneHandler;
+    std::function<void(NewsTakenAway)> mNewsTakenAwayHandler;
+    std::unique_ptr<NewsWatch> mNewsWatch;
     std::string mLoadFailure;
     _cairo_region* mDamage = nullptr;  // drawn anew since the last paint
     _cairo_surface* mCanvas = nullptr; // page-sized, ARGB32; made on first paint
@@ -296,12 +339,9 @@ private:
     int64_t mInputWaitStartUs = 0; // the wait began or the page last told
     bool mLastPressForeign = false; // the player's last press was in a frame not ours
     bool mSpaceDown = false;        // Space went down; its text may arm the link
-    // The desktop's selection: whether ours, and whether the last text
-    // selected in the page was a frame not ours.
-    bool mPrimaryOurs = false;
-    bool mForeignSelection = false;
-    int64_t mSelectionToldUs = 0;
-    uint64_t mPrimaryHandler = 0;
+    // What the player holds on the desktop's clipboard and selection.
+    std::unique_ptr<SelectionKeeper> mClipboardKeeper;
+    std::unique_ptr<SelectionKeeper> mPrimaryKeeper;
     // The watch: a document shows (the process lives), a ping is out since
     // mPingSentUs, the last answer or start, the last pump.
     bool mWatching = false;

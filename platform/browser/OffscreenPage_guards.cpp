@@ -6,9 +6,11 @@
 // own world in every frame, before any of the site's handlers, with the
 // frame's selection dropped so that the engine copies nothing either.
 // The desktop's selection (PRIMARY), which the engine fills with whatever
-// text a frame selects: the same script tells which frame selected last,
-// and while the text of a frame not ours is the last selected, the
-// selection is let go of whenever it is ours (its owner is watched).
+// text a frame selects: the same script tells which frame selected last.
+// What the engine writes of a frame not ours all the same (a copy's empty
+// clipboard, a selection) is put back as the player had it
+// (SelectionKeeper). The same script keeps the engine's date and time
+// pickers shut.
 // Drags: the script cancels a drag that starts in a frame not ours; any
 // drag the view would still begin is cancelled, with no icon window, and
 // nothing is dropped on the view.
@@ -18,6 +20,7 @@
 #include "platform/browser/OffscreenPage.h"
 
 #include "platform/browser/RefusalLog.h"
+#include "platform/browser/SelectionKeeper.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -33,6 +36,8 @@ constexpr const char* kGuardScript = R"JS((function () {
   var ours = location.protocol === 'tarnwick:';
   function stop(event) { event.preventDefault(); event.stopImmediatePropagation(); }
   if (!ours) {
+    // A document not ours starts: the news's watch counts from now.
+    handler.postMessage(17);
     ['copy', 'cut'].forEach(function (type) {
       window.addEventListener(type, function (event) {
         event.stopImmediatePropagation();
@@ -45,6 +50,30 @@ constexpr const char* kGuardScript = R"JS((function () {
       stop(event);
       handler.postMessage(14);
     }, true);
+    // The engine's date and time pickers: no signal of its own asks for
+    // them, and in an off-screen view they leave the toolkit pointing at a
+    // freed widget. The click or key that would open one goes no further.
+    var pickers = /^(date|time|month|week|datetime-local)$/;
+    function refusePicker(event) {
+      var field = event.target;
+      if (!event.isTrusted || !field || field.tagName !== 'INPUT' ||
+          !pickers.test(String(field.type).toLowerCase()))
+        return;
+      stop(event);
+      if (event.type !== 'keyup') handler.postMessage(15);
+    }
+    window.addEventListener('click', refusePicker, true);
+    ['keydown', 'keyup'].forEach(function (type) {
+      window.addEventListener(type, function (event) {
+        if (event.key === 'Enter' || event.key === ' ' || event.key === 'F4' ||
+            (event.altKey && /^(ArrowDown|ArrowUp)$/.test(event.key)))
+          refusePicker(event);
+      }, true);
+    });
+  } else {
+    ['copy', 'cut'].forEach(function (type) {
+      window.addEventListener(type, function () { handler.postMessage(16); }, true);
+    });
   }
   function selectedText() {
     var selection = window.getSelection();
@@ -58,6 +87,9 @@ constexpr const char* kGuardScript = R"JS((function () {
   document.addEventListener('selectionchange', function () {
     if (selectedText()) handler.postMessage(ours ? 13 : 12);
   });
+  // A field's text selected (by script too, with no focus and no change of
+  // the document's selection).
+  window.addEventListener('select', function () { handler.postMessage(ours ? 13 : 12); }, true);
 })();)JS";
 
 // The view's drag signals: nothing is dragged out of the view, nor dropped
@@ -111,16 +143,10 @@ void OffscreenPage::guardSelectionAndDrags() {
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 
-    GtkClipboard* primary = gtk_clipboard_get(GDK_SELECTION_PRIMARY);
-    mPrimaryHandler = g_signal_connect(
-        primary, "owner-change",
-        G_CALLBACK(+[](GtkClipboard*, GdkEventOwnerChange* event, gpointer self) {
-            // Only a window of this program is known to the toolkit.
-            const bool ours = event->owner != nullptr &&
-                              gdk_window_get_window_type(event->owner) != GDK_WINDOW_FOREIGN;
-            static_cast<OffscreenPage*>(self)->notePrimaryOwner(ours);
-        }),
-        this);
+    mClipboardKeeper = std::make_unique<SelectionKeeper>(
+        "CLIPBOARD", "page: put the player's clipboard back after a site's copy", false);
+    mPrimaryKeeper = std::make_unique<SelectionKeeper>(
+        "PRIMARY", "page: put the player's selection back after a site's selected text", true);
 }
 
 void OffscreenPage::guardDrags(_WebKitWebView* webView) {
@@ -141,23 +167,8 @@ void OffscreenPage::guardDrags(_WebKitWebView* webView) {
 }
 
 void OffscreenPage::noteSelection(bool ours) {
-    mForeignSelection = !ours;
-    mSelectionToldUs = g_get_monotonic_time();
-    if (!ours && mPrimaryOurs)
-        notePrimaryOwner(true);
-}
-
-void OffscreenPage::notePrimaryOwner(bool ours) {
-    mPrimaryOurs = ours;
-    // The engine writes the selection before the frame can tell of it; a
-    // frame not ours that told of a selection a moment ago still counts.
-    constexpr int64_t kSelectionTellUs = 1'000'000;
-    if (!ours || !mForeignSelection ||
-        g_get_monotonic_time() - mSelectionToldUs > kSelectionTellUs)
-        return;
-    // The engine put a site's text there: let go of it, so that the
-    // desktop's selection holds nothing.
-    mPrimaryOurs = false;
-    gtk_clipboard_clear(gtk_clipboard_get(GDK_SELECTION_PRIMARY));
-    logRefusal("page: took a site's selected text off the desktop's selection");
+    if (ours)
+        mPrimaryKeeper->noteAllowed();
+    else
+        mPrimaryKeeper->noteRefused();
 }

@@ -20,6 +20,7 @@
 #include "platform/browser/OffscreenPage.h"
 
 #include "platform/browser/RefusalLog.h"
+#include "platform/browser/SelectionKeeper.h"
 
 #include <SDL2/SDL.h>
 #include <gtk/gtk.h>
@@ -264,6 +265,9 @@ void OffscreenPage::noteInputArrived(int what) {
     case 3: // a release
         if (what == 1 || what == 2)
             mLastPressForeign = what == 2;
+        // The player's press in our page: the text selected next is theirs.
+        if (what == 1)
+            mPrimaryKeeper->noteAllowed();
         // One told after the wait gave up on it counts for nothing.
         if (mInputSeen < mInputSent)
             ++mInputSeen;
@@ -271,6 +275,7 @@ void OffscreenPage::noteInputArrived(int what) {
         return;
     case 11:
         logRefusal("page: refused a site's copy to the clipboard");
+        mClipboardKeeper->noteRefused();
         return;
     case 12:
     case 13:
@@ -278,6 +283,15 @@ void OffscreenPage::noteInputArrived(int what) {
         return;
     case 14:
         logRefusal("page: refused a drag out of a site's frame");
+        return;
+    case 15:
+        logRefusal("page: refused a site's date or time picker");
+        return;
+    case 16:
+        mClipboardKeeper->noteAllowed();
+        return;
+    case 17:
+        noteFramesNotOurs(true);
         return;
     default:
         return; // not ours to hear

@@ -20,6 +20,7 @@
 // of its own, a long load of a game) is not counted against the page.
 
 #include "platform/browser/OffscreenPage.h"
+#include "platform/browser/OffscreenPage_news.h"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -54,23 +55,15 @@ constexpr int64_t kStuckTimes = 12;
 bool mainThreadTimes(long pid, int64_t& ranUs, int64_t& waitedUs) {
     char path[64];
     std::snprintf(path, sizeof path, "/proc/%ld/task/%ld/stat", pid, pid);
-    FILE* file = std::fopen(path, "r");
-    if (file == nullptr)
-        return false;
-    char line[1024];
-    const bool read = std::fgets(line, sizeof line, file) != nullptr;
-    std::fclose(file);
+    const std::string fields = procStatFields(path, "WebKitWebProces");
     // pid (comm) state ppid ... utime stime: fields 14 and 15.
-    const char* open = read ? std::strchr(line, '(') : nullptr;
-    const char* close = read ? std::strrchr(line, ')') : nullptr;
     char state = 0;
     long ppid = 0;
     unsigned long long user = 0;
     unsigned long long system = 0;
     const long ticks = sysconf(_SC_CLK_TCK);
-    if (open == nullptr || close == nullptr || ticks <= 0 ||
-        std::strncmp(open + 1, "WebKitWebProces", 15) != 0 ||
-        std::sscanf(close + 1, " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
+    if (fields.empty() || ticks <= 0 ||
+        std::sscanf(fields.c_str(), " %c %ld %*d %*d %*d %*d %*u %*u %*u %*u %*u %llu %llu", &state,
                     &ppid, &user, &system) != 4 ||
         ppid != long(getpid()))
         return false;
@@ -136,12 +129,14 @@ void OffscreenPage::readWebProcessTimes() {
 
 void OffscreenPage::watchProcess() {
     const int64_t now = g_get_monotonic_time();
-    if (mLastPumpUs != 0 && now - mLastPumpUs > kPumpGapUs) {
+    const int64_t sincePump = mLastPumpUs != 0 ? now - mLastPumpUs : 0;
+    if (sincePump > kPumpGapUs) {
         // The page's answer may be waiting behind the program's own pause.
-        mPingSentUs += now - mLastPumpUs;
-        mLastAnswerUs += now - mLastPumpUs;
+        mPingSentUs += sincePump;
+        mLastAnswerUs += sincePump;
     }
     mLastPumpUs = now;
+    watchNews(now, sincePump > kPumpGapUs ? 0 : sincePump);
     if (!mWatching)
         return;
     if (!mPingOut) {
@@ -189,25 +184,19 @@ void OffscreenPage::sendPing() {
     mPingSentUs = g_get_monotonic_time();
     mTimesRead = false;
     const uint64_t number = ++mPingNumber;
+    // Its answer also says whether a frame not ours is loaded.
     webkit_web_view_evaluate_javascript(
-        mView, "0", 1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
+        mView, kNewsPing, -1, kWatchWorld, nullptr, G_CANCELLABLE(mCancellable),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             const std::unique_ptr<Ping> ping(static_cast<Ping*>(data));
-            GError* error = nullptr;
-            JSCValue* value =
-                webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(view), result, &error);
-            if (value != nullptr)
-                g_object_unref(value);
-            if (error != nullptr) {
-                const bool cancelled = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED);
-                g_error_free(error);
-                if (cancelled)
-                    return; // the page is gone
-            }
+            int framesNotOurs = 0;
+            if (!evaluatedNumber(view, result, framesNotOurs))
+                return; // the page is gone
             // Any answer, a script error among them, is the process's.
             OffscreenPage& page = *ping->page;
             if (ping->number != page.mPingNumber)
                 return; // one sent before the process last ended
+            page.noteFramesNotOurs(framesNotOurs == 1);
             page.mPingOut = false;
             page.mLastAnswerUs = g_get_monotonic_time();
         },

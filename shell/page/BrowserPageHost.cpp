@@ -70,6 +70,13 @@ void BrowserPageHost::doWork() {
         mPage = std::make_unique<OffscreenPage>(width, height);
         mClient->setPage(mPage.get());
         mPage->setProcessGoneHandler([this](OffscreenPage::ProcessStop stop) { restartPage(stop); });
+        // The news kept the menus waiting, or filled the network process:
+        // its frame is blank already, our page as it was; the news is left
+        // out until the next start, and the player is not bothered.
+        mPage->setNewsTakenAwayHandler([](OffscreenPage::NewsTakenAway) {
+            recordShellCall("newsTakenAway");
+            gNewsOff = true;
+        });
         // A click on the page's own buttons and links over the board is the
         // page's alone.
         mClient->setPageHitTest([this](int x, int y, std::function<void(bool)> answer) {

@@ -18,7 +18,9 @@
 // ends it again within kQuickStopAfterRestart of that is loaded anew with
 // the news off (gNewsOff), and one that still does is left stopped, the
 // player told each time once (GameDataLoad.h). One whose process hung, or
-// outgrew its memory bound, is loaded anew with the news off at once.
+// outgrew its memory bound, is loaded anew with the news off at once. News
+// that the page took away (it kept the menus waiting, or filled the network
+// process) is left out too, with nothing else changed and nothing said.
 // Every window event goes to the page and, while the game view shows, to
 // the engine's view as well. The page's client (the game view flag, the
 // loading screen, the idle measure) is ClientOSRHandler::instance().
