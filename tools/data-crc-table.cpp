@@ -9,7 +9,7 @@
 // its nesting again.
 
 #include "content/XmlNesting.h"
-#include "tools/PlainArguments.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <zlib.h>
 

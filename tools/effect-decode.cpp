@@ -7,7 +7,7 @@
 
 #include "platform/audio/EffectDecoder.h"
 #include "platform/audio/MixerAudioBackend.h"
-#include "tools/PlainArguments.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <sys/resource.h>
 

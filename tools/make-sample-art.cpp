@@ -32,7 +32,7 @@
 // it and exits with code 2, writing nothing.
 
 #include "rules/action/PlaybackEffects.h"
-#include "tools/PlainArguments.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>

@@ -11,9 +11,8 @@ class Entity;
 
 using CliArguments = std::vector<std::string_view>;
 
-// Prints the usage of every command to stderr and returns the exit code 2;
-// asked for (--help), to stdout, returning 0.
-int usage(bool asked = false);
+// Prints the usage of every command to stderr; returns the exit code 2.
+int usage();
 
 // The game-data steps of start-up, with the puzzle scripts' support
 // installed first: every loader runs, a failing one prints its line; false

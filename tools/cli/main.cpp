@@ -43,9 +43,9 @@ constexpr CliCommand cCommands[] = {
     {"sound", "NAME", true, runSound},
 };
 
-} // namespace
-
-int usage(bool asked) {
+// The usage of every command: on stderr with the exit code 2, or asked for
+// (--help) on stdout with 0.
+int printUsage(bool asked) {
     std::FILE* out = asked ? stdout : stderr;
     std::fprintf(out, "usage: tarnwick-cli [--root DIR] COMMAND, one of (content by default):\n");
     for (const CliCommand& command : cCommands)
@@ -53,6 +53,12 @@ int usage(bool asked) {
                      command.name.data(), static_cast<int>(command.synopsis.size()),
                      command.synopsis.data());
     return asked ? 0 : 2;
+}
+
+} // namespace
+
+int usage() {
+    return printUsage(false);
 }
 
 int main(int argc, char** argv) {
@@ -65,7 +71,7 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
         if (arg == "--help") // before the command or among its arguments
-            return usage(true);
+            return printUsage(true);
         else if (arg == "--root" && i + 1 < argc)
             setBaseFolder(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && name.empty())
