@@ -9,6 +9,7 @@
 // its nesting again.
 
 #include "content/XmlNesting.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <zlib.h>
 
@@ -19,10 +20,9 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: data-crc-table OUT.cpp DATA_DIR NAME...\n");
-        return 2;
-    }
+    if (const auto code =
+            answerSwitches(argc, argv, 2, "usage: data-crc-table OUT.cpp DATA_DIR NAME...\n"))
+        return *code;
     std::string entries;
     for (int i = 3; i < argc; ++i) {
         std::ifstream file(std::string(argv[2]) + "/" + argv[i] + ".xml", std::ios::binary);

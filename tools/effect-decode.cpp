@@ -7,6 +7,7 @@
 
 #include "platform/audio/EffectDecoder.h"
 #include "platform/audio/MixerAudioBackend.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <sys/resource.h>
 
@@ -14,10 +15,8 @@
 #include <cstdio>
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: effect-decode FILE...\n");
-        return 1;
-    }
+    if (const auto code = answerSwitches(argc, argv, 1, "usage: effect-decode FILE...\n"))
+        return *code;
     using namespace CocosDenshion;
     constexpr uint16_t kSigned16 = 0x8010; // SDL's AUDIO_S16LSB
     for (int i = 1; i < argc; ++i) {

@@ -261,9 +261,14 @@ int main(int argc, char** argv) {
     std::string screenshot;
     bool withPage = false;
     double pageSeconds = 300;
+    static constexpr char cUsage[] =
+        "usage: engine-demo [--root FOLDER] [--page [--page-seconds N]] [--screenshot FILE]\n";
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--root" && i + 1 < argc)
+        if (arg == "--help") {
+            std::fputs(cUsage, stdout);
+            return 0;
+        } else if (arg == "--root" && i + 1 < argc)
             root = argv[++i];
         else if (arg == "--page")
             withPage = true;
@@ -274,9 +279,7 @@ int main(int argc, char** argv) {
             // run moves to the root).
             screenshot = std::filesystem::absolute(argv[++i]).string();
         else {
-            std::fprintf(stderr,
-                         "usage: engine-demo [--root FOLDER] [--page [--page-seconds N]] "
-                         "[--screenshot FILE]\n");
+            std::fputs(cUsage, stderr);
             return 2;
         }
     }

@@ -32,6 +32,7 @@
 // it and exits with code 2, writing nothing.
 
 #include "rules/action/PlaybackEffects.h"
+#include "tools/arguments/PlainArguments.h"
 
 #include <stb/stb_image_write.h>
 #include <stb/stb_truetype.h>
@@ -1961,20 +1962,9 @@ Canvas drawShellImage(Font& font, const std::string& path, int width, int height
 } // namespace
 
 int main(int argc, char** argv) {
-    static constexpr char cUsage[] = "usage: make-sample-art DATA_FOLDER [PREFIX...]\n";
-    // No folder or path begins with a dash: such an argument is a switch,
-    // and the only one known asks for the usage.
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            std::fputs(cUsage, stdout);
-            return 0;
-        }
-    }
-    const auto isSwitch = [](const char* arg) { return arg[0] == '-'; };
-    if (argc < 2 || std::any_of(argv + 1, argv + argc, isSwitch)) {
-        std::fputs(cUsage, stderr);
-        return 2;
-    }
+    if (const auto code =
+            answerSwitches(argc, argv, 1, "usage: make-sample-art DATA_FOLDER [PREFIX...]\n"))
+        return *code;
     const fs::path data = argv[1];
     const std::vector<std::string> prefixes(argv + 2, argv + argc);
     const auto wanted = [&](const std::string& path) {

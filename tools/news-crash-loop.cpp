@@ -58,10 +58,20 @@ std::string hostileNews() {
 } // namespace
 
 int main(int argc, char** argv) {
+    static constexpr char cUsage[] = "usage: news-crash-loop [--seconds N]\n";
     int seconds = 60;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--seconds")
-            seconds = std::max(1, std::atoi(argv[i + 1]));
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help") {
+            std::fputs(cUsage, stdout);
+            return 0;
+        } else if (flag == "--seconds" && i + 1 < argc) {
+            seconds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            std::fputs(cUsage, stderr);
+            return 2;
+        }
+    }
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     namespace fs = std::filesystem;
     const fs::path folder =

@@ -99,10 +99,20 @@ std::string fillingNews(int megabytes) {
 } // namespace
 
 int main(int argc, char** argv) {
+    static constexpr char cUsage[] = "usage: news-memory [--bound MB]\n";
     unsigned bound = OffscreenPage::kMemoryLimitMB;
-    for (int i = 1; i + 1 < argc; i += 2)
-        if (std::string(argv[i]) == "--bound")
-            bound = unsigned(std::max(64, std::atoi(argv[i + 1])));
+    for (int i = 1; i < argc; ++i) {
+        const std::string flag = argv[i];
+        if (flag == "--help") {
+            std::fputs(cUsage, stdout);
+            return 0;
+        } else if (flag == "--bound" && i + 1 < argc) {
+            bound = unsigned(std::max(64, std::atoi(argv[++i])));
+        } else {
+            std::fputs(cUsage, stderr);
+            return 2;
+        }
+    }
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     httplib::Server site;
     site.Get("/news", [](const httplib::Request& request, httplib::Response& reply) {

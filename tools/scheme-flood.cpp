@@ -191,14 +191,22 @@ void print(const char* name, const Passes& passes, const Passes& quiet, const st
 } // namespace
 
 int main(int argc, char** argv) {
+    static constexpr char cUsage[] = "usage: scheme-flood [--requests N] [--big-requests N]\n";
     int requests = 3000;
     int bigRequests = 10;
-    for (int i = 1; i + 1 < argc; i += 2) {
+    for (int i = 1; i < argc; ++i) {
         const std::string flag = argv[i];
-        if (flag == "--requests")
-            requests = std::atoi(argv[i + 1]);
-        else if (flag == "--big-requests")
-            bigRequests = std::atoi(argv[i + 1]);
+        if (flag == "--help") {
+            std::fputs(cUsage, stdout);
+            return 0;
+        } else if (flag == "--requests" && i + 1 < argc) {
+            requests = std::atoi(argv[++i]);
+        } else if (flag == "--big-requests" && i + 1 < argc) {
+            bigRequests = std::atoi(argv[++i]);
+        } else {
+            std::fputs(cUsage, stderr);
+            return 2;
+        }
     }
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     namespace fs = std::filesystem;

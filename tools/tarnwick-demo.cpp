@@ -83,13 +83,16 @@ const DemoAccount cSecondAccount{"ann", "wren-lantern", "Ann"};
 // The whole road after the login: the list, the board, the turn, the bot.
 constexpr uint32_t cRoadTimeoutMs = 300000;
 
-int usage() {
-    std::fprintf(stderr, "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
-                         "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
-                         "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR [--puzzle NAME]] "
-                         "[--two-players demo|ann --db FILE --shots DIR] "
-                         "[--measure SECONDS [--replay] [--unfocused] [--minimised]]\n");
-    return 2;
+// The usage text, on stderr with the exit code 2, or asked for (--help) on
+// stdout with 0.
+int usage(bool asked = false) {
+    std::fprintf(asked ? stdout : stderr,
+                 "usage: tarnwick-demo [--root DIR] [--frames N] [--screenshot FILE] "
+                 "[--desktop WIDTHxHEIGHTxBITS] [--menu] [--popup TEXT] "
+                 "[--progress TEXT] [--shots DIR [--new-games]] [--tutorial DIR [--puzzle NAME]] "
+                 "[--two-players demo|ann --db FILE --shots DIR] "
+                 "[--measure SECONDS [--replay] [--unfocused] [--minimised]]\n");
+    return asked ? 0 : 2;
 }
 
 bool readNumber(std::string_view text, int& out) {
@@ -297,7 +300,9 @@ int main(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool hasValue = i + 1 < argc;
         DesktopMode desktop;
-        if (arg == "--root" && hasValue)
+        if (arg == "--help")
+            return usage(true);
+        else if (arg == "--root" && hasValue)
             options.root = argv[++i];
         else if (arg == "--frames" && hasValue && readNumber(argv[i + 1], frames))
             ++i;

@@ -28,19 +28,18 @@
 
 namespace {
 
-void printUsage() {
-    std::fprintf(stderr,
-                 "usage: tarnwick-server [--host ADDR] [--port N] [--db PATH] [--seed FILE] "
-                 "[--tls CERT KEY] [--bot NAME] [--root DIR]\n"
-                 "  --host ADDR     address to listen on (default 127.0.0.1)\n"
-                 "  --port N        port to listen on; 0 picks a free one (default 0)\n"
-                 "  --db PATH       the database file (default server.sqlite3 in the user's "
-                 "data folder)\n"
-                 "  --seed FILE     XML seed for a new database; ignored for an existing one\n"
-                 "  --tls CERT KEY  serve HTTPS with this certificate and private key (PEM)\n"
-                 "  --bot NAME      an opponent bot of that nickname plays its games\n"
-                 "  --root DIR      the folder holding the game content's data/ (default the "
-                 "current folder); the server does not start without it\n");
+void printUsage(std::FILE* out) {
+    std::fprintf(out, "usage: tarnwick-server [--host ADDR] [--port N] [--db PATH] [--seed FILE] "
+                      "[--tls CERT KEY] [--bot NAME] [--root DIR]\n"
+                      "  --host ADDR     address to listen on (default 127.0.0.1)\n"
+                      "  --port N        port to listen on; 0 picks a free one (default 0)\n"
+                      "  --db PATH       the database file (default server.sqlite3 in the user's "
+                      "data folder)\n"
+                      "  --seed FILE     XML seed for a new database; ignored for an existing one\n"
+                      "  --tls CERT KEY  serve HTTPS with this certificate and private key (PEM)\n"
+                      "  --bot NAME      an opponent bot of that nickname plays its games\n"
+                      "  --root DIR      the folder holding the game content's data/ (default the "
+                      "current folder); the server does not start without it\n");
 }
 
 bool readPort(const char* text, int& port) {
@@ -80,12 +79,12 @@ int main(int argc, char** argv) {
         } else if (arg == "--root" && hasValue) {
             setBaseFolder(argv[++i]);
         } else if (arg == "--help" || arg == "-h") {
-            printUsage();
+            printUsage(stdout);
             return 0;
         } else {
             std::fprintf(stderr, "tarnwick-server: unknown or incomplete option \"%s\"\n",
                          arg.c_str());
-            printUsage();
+            printUsage(stderr);
             return 2;
         }
     }

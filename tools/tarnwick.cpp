@@ -17,13 +17,17 @@
 #include <string_view>
 
 int main(int argc, char** argv) {
+    static constexpr char cUsage[] = "usage: tarnwick [--root DIR]\n";
     ShellOptions options;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--root" && i + 1 < argc) {
+        if (arg == "--help") {
+            std::fputs(cUsage, stdout);
+            return 0;
+        } else if (arg == "--root" && i + 1 < argc) {
             options.root = argv[++i];
         } else {
-            std::fprintf(stderr, "usage: tarnwick [--root DIR]\n");
+            std::fputs(cUsage, stderr);
             return 2;
         }
     }

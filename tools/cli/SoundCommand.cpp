@@ -23,7 +23,7 @@ constexpr auto cLongestSound = std::chrono::seconds(30);
 } // namespace
 
 int runSound(const CliArguments& arguments) {
-    if (arguments.size() != 1 || arguments[0].empty())
+    if (arguments.size() != 1 || arguments[0].empty() || arguments[0][0] == '-')
         return usage();
     if (!loadGameData(true))
         return 1;

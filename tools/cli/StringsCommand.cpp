@@ -17,6 +17,10 @@ int runStrings(const CliArguments& keys) {
         "Tarnwick",          "OnlyOneInstanceError", "32BitDesktopRequired",
         "ScreenResTooSmall", "Game Data Corrupt",    "Loading...",
     };
+    // No key begins with a dash: such an argument is a switch, and none is known.
+    if (std::any_of(keys.begin(), keys.end(),
+                    [](std::string_view key) { return key.starts_with('-'); }))
+        return usage();
     // The option keeps the program's own form, "vellix\en.lproj".
     std::string folder = BConfig::instance().stringById(cOptLanguageDirectory, "");
     std::replace(folder.begin(), folder.end(), '\\', '/');

@@ -43,16 +43,22 @@ constexpr CliCommand cCommands[] = {
     {"sound", "NAME", true, runSound},
 };
 
+// The usage of every command: on stderr with the exit code 2, or asked for
+// (--help) on stdout with 0.
+int printUsage(bool asked) {
+    std::FILE* out = asked ? stdout : stderr;
+    std::fprintf(out, "usage: tarnwick-cli [--root DIR] COMMAND, one of (content by default):\n");
+    for (const CliCommand& command : cCommands)
+        std::fprintf(out, "    %.*s %.*s\n", static_cast<int>(command.name.size()),
+                     command.name.data(), static_cast<int>(command.synopsis.size()),
+                     command.synopsis.data());
+    return asked ? 0 : 2;
+}
+
 } // namespace
 
 int usage() {
-    std::fprintf(stderr,
-                 "usage: tarnwick-cli [--root DIR] COMMAND, one of (content by default):\n");
-    for (const CliCommand& command : cCommands)
-        std::fprintf(stderr, "    %.*s %.*s\n", static_cast<int>(command.name.size()),
-                     command.name.data(), static_cast<int>(command.synopsis.size()),
-                     command.synopsis.data());
-    return 2;
+    return printUsage(false);
 }
 
 int main(int argc, char** argv) {
@@ -64,7 +70,9 @@ int main(int argc, char** argv) {
     CliArguments arguments;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
-        if (arg == "--root" && i + 1 < argc)
+        if (arg == "--help") // before the command or among its arguments
+            return printUsage(true);
+        else if (arg == "--root" && i + 1 < argc)
             setBaseFolder(argv[++i]);
         else if (!arg.empty() && arg[0] != '-' && name.empty())
             name = arg;
