@@ -34,6 +34,11 @@
 // says why; a spare view started meanwhile then shows the page
 // (OffscreenPage_watch.cpp).
 //
+// The scheme's requests are served in turns (OffscreenPage_scheme.cpp);
+// the page's web context and settings (OffscreenPage_context.cpp), its user
+// scripts (OffscreenPage_scripts.cpp) and the view's signals
+// (OffscreenPage_callbacks.cpp) have files of their own.
+//
 // Needs an X display (under Xvfb in tests); initToolkit says whether one
 // could be opened.
 
@@ -242,7 +247,8 @@ private:
     void noteSelection(bool ours);
 
     // A view of the page's settings and scripts, its handlers connected,
-    // in no window yet; the caller holds its one reference.
+    // in no window yet; the caller holds its one reference
+    // (OffscreenPage_callbacks.cpp).
     _WebKitWebView* newView(_WebKitSettings* settings, _WebKitUserContentManager* content);
     // The spare view (OffscreenPage_watch.cpp): made, with a web process of
     // its own started by a blank document, once the page shows one; when the
