@@ -127,7 +127,13 @@ const char* kEmpty = "<!DOCTYPE html><html><body>News<script>top.postMessage('bu
 
 } // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    static constexpr char cUsage[] = "usage: news-cost\n";
+    for (int i = 1; i < argc; ++i) {
+        const bool help = std::strcmp(argv[i], "--help") == 0;
+        std::fputs(cUsage, help ? stdout : stderr);
+        return help ? 0 : 2;
+    }
     setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent", 1);
     httplib::Server site;
     site.Get("/news", [](const httplib::Request& request, httplib::Response& reply) {
