@@ -97,7 +97,7 @@ void SelectionKeeper::State::check() {
         [](GtkClipboard* board, const gchar* text, gpointer data) {
             const std::unique_ptr<Checking> checking(static_cast<Checking*>(data));
             State& state = *checking->state;
-                    if (!state.alive || checking->number != state.reads || state.refusedUs == 0)
+            if (!state.alive || checking->number != state.reads || state.refusedUs == 0)
                 return;
             const std::optional<std::string> now =
                 text != nullptr && std::strlen(text) <= kMostKeptBytes
